@@ -1,0 +1,44 @@
+#include "control/Startup.h"
+
+#include <cstring>
+
+#include "base/DebugLog.h"
+#include "base/Declar.h"
+#include "base/GlobVars.h"
+#include "model/ParentObj.h"
+#include "model/RezClass.h"
+#include "model/RezObj.h"
+#include "numerics/Random.h"
+#include "platform/Files.h"
+
+void RegisterObjectClasses() {
+  RegisterRezClass(TRezObj::StaticClass());
+  RegisterRezClass(TGParentObj::StaticClass());
+}
+
+void PlanoxaStartup() { PlanoxaStartup(0, nullptr); }
+
+void PlanoxaStartup(int argc, char** argv) {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  plat::SetCommandLine(argc, argv);
+
+  // 1. A translation module replaces the built-in texts from here on.
+  LoadLanguageModule(LanguageLookup::First);
+  // 2. The object classes register themselves by name.
+  RegisterObjectClasses();
+  // 3. The second lookup also knows ".SLV".
+  LoadLanguageModule(LanguageLookup::Second);
+  // 4. The registered path of the control, for the debug log's header.
+  InitControlPath();
+  // 5. Debug mode: "/debug" or "-debug" on the host's command line.
+  for (int i = 1; i < argc; ++i)
+    if (argv[i] && (std::strcmp(argv[i], "/debug") == 0 || std::strcmp(argv[i], "-debug") == 0))
+      SetDebugMode(true);
+  // 6. Tables from the (possibly translated) resources, random seed, defaults.
+  FillMessageTables();
+  Randomize();
+  DefaultTextFont = plat::Font{};
+  InitCoordLimits();
+}

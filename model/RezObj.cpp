@@ -1,0 +1,730 @@
+#include "model/RezObj.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <unordered_set>
+
+#include "base/Errors.h"
+#include "base/GlobVars.h"
+#include "base/Utility.h"
+#include "model/ClassTagTable.h"
+#include "model/RezObjListe.h"
+#include "numerics/MathLib.h"
+#include "platform/ByteStream.h"
+#include "platform/Canvas.h"
+#include "platform/ComponentReader.h"
+#include "platform/Messages.h"
+#include "platform/Text1252.h"
+
+// ---- Class descriptor, pick order -------------------------------------------------------
+
+const TRezClass& TRezObj::StaticClass() {
+  static const TRezClass cls("TRezObj", nullptr);
+  return cls;
+}
+
+int ClassPickOrder(const TRezClass& cls) {
+  static constexpr const char* kOrder[] = {"TGSetsquare", "TGPoint",       "TGShortLine", "TGCircle",
+                                           "TGAngle",     "TGLocLine",     "TGStraightLine",
+                                           "TGCurve",     "TGName",        "TGNumber",
+                                           "TGTextObj",   "TGArea",        "TGImage"};
+  for (int i = 0; i < static_cast<int>(std::size(kOrder)); ++i)
+    if (cls.InheritsFrom(kOrder[i])) return i;
+  return 13;
+}
+
+namespace {
+
+TNameLabelFactory& LabelFactory() {
+  static TNameLabelFactory factory = nullptr;
+  return factory;
+}
+
+std::int32_t ParseInt(std::string_view text, std::string_view what) {
+  std::string_view t = text;
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  bool hex = false;
+  bool negative = false;
+  if (!t.empty() && (t.front() == '-' || t.front() == '+')) {
+    negative = t.front() == '-';
+    t.remove_prefix(1);
+  }
+  if (!t.empty() && t.front() == '$') {
+    hex = true;
+    t.remove_prefix(1);
+  } else if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+    hex = true;
+    t.remove_prefix(2);
+  }
+  std::int64_t value = 0;
+  auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), value, hex ? 16 : 10);
+  bool inRange = hex ? (value >= 0 && value <= 0xFFFFFFFFLL)
+                     : (value >= INT32_MIN && value <= INT32_MAX);
+  if (t.empty() || ec != std::errc() || ptr != t.data() + t.size() || !inRange)
+    throw EConvertError("'" + std::string(text) + "' ist kein gültiger Integerwert (" +
+                        std::string(what) + ")");
+  if (hex) value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+  return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+std::string ColorText(plat::Color c) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out = "$";
+  for (int shift = 28; shift >= 0; shift -= 4) out += digits[(c >> shift) & 0xF];
+  return out;
+}
+
+// Label offsets by the first class the object inherits from.
+struct LabelOffset {
+  const char* cls;
+  double dx, dy;
+};
+constexpr LabelOffset kLabelOffsets[] = {
+    {"TGPoint", 0.15, 0},   {"TGArc", 0.45, 0.5},     {"TGCircle", 0.25, 0.125},
+    {"TGShortLine", -0.3, 0.5}, {"TGHalfLine", 0.3, 1.2}, {"TGPolygon", 0, 0},
+    {"TGLocLine", 0, -0.15}, {"TGLine", 0.3, 2.5},    {"TGAngle", 0.7, 0.5},
+    {"TGIntArea", 0, 0}};
+
+}  // namespace
+
+void SetNameLabelFactory(TNameLabelFactory factory) { LabelFactory() = factory; }
+
+// ---- Creation and destruction --------------------------------------------------------------
+
+TRezObj::TRezObj(TRezObjListe* owner) : Owner(owner) {}
+
+TRezObj::~TRezObj() {
+  // Unlink from the parents that still belong to the owner; other entries may point to
+  // objects that are gone and are only dropped.
+  while (!Parents.IsEmpty()) {
+    TRezObj* parent = Parents.Get(0);
+    if (parent && Owner && Owner->Contains(parent)) parent->Children.RemoveAll(this);
+    Parents.Delete(0);
+  }
+}
+
+void DestroyRezObj(TRezObj* obj) {
+  if (!obj) return;
+  obj->BeforeDestroy();
+  delete obj;
+}
+
+void TRezObj::BeforeDestroy() {
+  if (IsShown()) SetVisible(false);
+  while (!Parents.IsEmpty()) {
+    TRezObj* parent = Parents.Get(0);
+    if (parent && Owner && Owner->Contains(parent))
+      RemoveParent(parent);
+    else
+      Parents.Delete(0);
+  }
+}
+
+void TRezObj::DestroyUnlinked() {
+  StateStack.Clear();
+  Children.Clear();
+  Parents.Clear();
+}
+
+void TRezObj::InitCreate(TRezObjListe* owner, bool visible) {
+  Owner = owner;
+  Id = owner ? owner->NewId() : 0;
+  GetDefaultName(Name);
+  ElementName = std::string(ClassToTag(ClassName()));
+  Flags = visible ? kNewObjectFlags : kNewHiddenObjectFlags;
+  Color = 0;
+  PenStyle = 0;
+  BrushStyle = 1;
+  Shape = 1;
+  LineWidth = 1;
+  AddData2Name = false;
+}
+
+void TRezObj::CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) {
+  Owner = owner;
+  Flags = kNewObjectFlags;
+  Color = 0;
+  PenStyle = 0;
+  LineWidth = 1;
+  Shape = 1;
+  BrushStyle = 1;
+  Groups = 0;
+  AddData2Name = false;
+  auto id = element.Attribute("id");
+  if (!id) throw EConvertError("Objekt ohne Id");
+  Id = ParseInt(*id, "id");
+  Name = MakeValidName(element.AttributeOr("name"));
+  if (plat::XmlNode appearance = element.FirstChildElement("appearance")) ReadAppearance(appearance);
+  if (plat::XmlNode parents = element.FirstChildElement("parents"))
+    Parents.FromIdText(parents.TextContent());
+}
+
+void TRezObj::ReadAppearance(const plat::XmlNode& a) {
+  if (auto v = a.Attribute("color")) Color = static_cast<plat::Color>(ParseInt(*v, "color")) & 0xFFFFFF;
+  if (auto v = a.Attribute("pen_style")) PenStyle = static_cast<std::uint8_t>(ParseInt(*v, "pen_style"));
+  if (auto v = a.Attribute("line_width")) LineWidth = ParseInt(*v, "line_width");
+  if (auto v = a.Attribute("shape")) SetShape(ParseInt(*v, "shape"));
+  if (auto v = a.Attribute("brush_style")) BrushStyle = static_cast<std::uint8_t>(ParseInt(*v, "brush_style"));
+  if (auto v = a.Attribute("visible"); v && plat::SameText1252(*v, "false")) Flags &= ~gfVisible;
+  if (auto v = a.Attribute("groups")) Groups = ParseInt(*v, "groups");
+  if (auto v = a.Attribute("add_data2name"); v && plat::SameText1252(*v, "true")) AddData2Name = true;
+}
+
+void TRezObj::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner) {
+  Owner = owner;
+  Id = reader.ReadInteger();
+  Name = MakeValidName(reader.ReadString());
+  Color = static_cast<plat::Color>(reader.ReadInteger()) & 0xFFFFFF;
+  PenStyle = static_cast<std::uint8_t>(reader.ReadInteger());
+  LineWidth = reader.ReadInteger();
+  SetShape(reader.ReadInteger());
+  // Only the state bits exist; anything above them would defeat the shown rule.
+  Flags = reader.ReadInteger() & 0x3FFF;
+  Parents.ReadFromReader(reader);
+  Children.ReadFromReader(reader);
+  LastDistance = reader.ReadFloat();
+  reader.ReadFloat();
+  reader.ReadInteger();
+  BrushStyle = static_cast<std::uint8_t>(reader.ReadInteger());
+}
+
+void TRezObj::CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) {
+  Owner = owner;
+  Id = stream.ReadInt16();
+  stream.ReadInt16();
+  int length = stream.ReadInt16();
+  if (length < 0) throw EStreamError("Ungültige Namenslänge");
+  Name = stream.ReadString(static_cast<std::size_t>(length));
+  Color = PaletteColor(stream.ReadInt16());
+  PenStyle = static_cast<std::uint8_t>(stream.ReadInt16());
+  LineWidth = stream.ReadInt16();
+  for (int i = 0; i < 3; ++i) SetShape(stream.ReadInt16());
+  Flags = stream.ReadUInt16() & ~0x400;
+  for (int i = 0; i < 3; ++i) {
+    std::int16_t parent = stream.ReadInt16();
+    if (parent > 0) Parents.AddId(parent);
+  }
+  Children.ReadFromStream(stream);
+  LastDistance = stream.ReadDouble();
+  BrushStyle = 1;
+}
+
+// ---- Appearance and state bits -------------------------------------------------------------
+
+bool TRezObj::CanPaint() const { return Owner && Owner->CanDraw(); }
+
+plat::Canvas* TRezObj::OwnerCanvas() const { return CanPaint() ? Owner->Canvas : nullptr; }
+
+int TRezObj::IndexInOwner() const { return Owner ? Owner->IndexOf(this) : -1; }
+
+void TRezObj::SetColor(plat::Color color) {
+  if (color == Color) return;
+  if (IsShown()) {
+    Erase();
+    Color = color;
+    Draw();
+  } else {
+    Color = color;
+  }
+}
+
+bool TRezObj::IsShown() const {
+  // The rule is numeric: valid and in the window, and at least one of the bits
+  // 0x100..0x800 (ghost, visible, permanent blink, re-derive) set.
+  if (Flags < 0x3100) return false;
+  if (Owner) {
+    if (!Owner->IsActive(this)) return false;
+    if (!Owner->ShowsGroups(Groups)) return false;
+  }
+  return true;
+}
+
+bool TRezObj::IsActiveVisible() const {
+  return Owner && Owner->IsActive(this) && (Flags & gfVisible) != 0;
+}
+
+void TRezObj::SetValid(bool b) {
+  if (b == IsValid()) return;
+  if (b)
+    Flags |= gfValid | gfInWindow;
+  else
+    Flags &= ~gfValid;
+}
+
+void TRezObj::SetVisible(bool b) {
+  if (b == IsVisible()) return;
+  if (b) {
+    Flags |= gfVisible;
+    if (!(Flags & gfGhost)) Draw();
+  } else {
+    if (!(Flags & gfGhost)) Erase();
+    Flags &= ~gfVisible;
+  }
+}
+
+void TRezObj::SetGhostShown(bool b) {
+  if (b == IsGhostShown()) return;
+  if (b) {
+    Flags |= gfGhost;
+    if (!IsVisible()) Draw();
+  } else {
+    if (!IsVisible()) Erase();
+    Flags &= ~gfGhost;
+  }
+}
+
+void TRezObj::SetDirty(bool b) {
+  if (b == IsDirty()) return;
+  if (b)
+    Flags |= gfDirty;
+  else
+    Flags &= ~gfDirty;
+  for (int i = Children.Count() - 1; i >= 0; --i) {
+    if (i >= Children.Count()) continue;
+    if (TRezObj* child = Children.Get(i)) child->SetDirty(b);
+  }
+}
+
+void TRezObj::SetPermanentBlink(bool b) {
+  if (b != IsPermanentBlink()) {
+    if (b)
+      Flags |= gfPermanentBlink;
+    else
+      Flags &= ~gfPermanentBlink;
+  }
+  if (TRezObj* label = GetNameLabel()) label->SetPermanentBlink(b);
+}
+
+void TRezObj::SetMarked(bool b) {
+  if (b == IsMarked()) return;
+  auto apply = [this, b] {
+    if (b)
+      Flags |= gfMarked;
+    else
+      Flags &= ~gfMarked;
+  };
+  if (IsShown()) {
+    Erase();
+    apply();
+    Draw();
+  } else {
+    apply();
+  }
+  // The children follow (plain points bound to this object excepted); the redraw of the
+  // whole picture waits for the outermost call, so a deep tree is redrawn once.
+  if (Owner) ++Owner->RedrawHold;
+  for (int i = Children.Count() - 1; i >= 0; --i) {
+    TRezObj* child = Children.Get(i);
+    if (child && !child->IsClass("TGPoint")) child->SetMarked(b);
+  }
+  if (Owner && --Owner->RedrawHold == 0) Owner->Redraw(Owner->LastActive, false);
+}
+
+void TRezObj::SetSelected(bool b) {
+  if (b == IsSelected()) return;
+  if (IsShown()) {
+    Erase();
+    Flags = b ? (Flags | gfSelected) : (Flags & ~gfSelected);
+    Draw();
+  } else {
+    Flags = b ? (Flags | gfSelected) : (Flags & ~gfSelected);
+  }
+  if (Owner && Owner->RedrawHold == 0) Owner->Redraw(Owner->LastActive, false);
+}
+
+void TRezObj::SetBlinking(bool b) {
+  if (b == IsBlinking()) return;
+  Flags = b ? (Flags | gfBlinking) : (Flags & ~gfBlinking);
+}
+
+bool TRezObj::SetReversed(bool b) {
+  bool old = IsReversed();
+  Flags = b ? (Flags | gfReversed) : (Flags & ~gfReversed);
+  return old;
+}
+
+bool TRezObj::SetInWindow(bool b) {
+  bool old = IsInWindow();
+  Flags = b ? (Flags | gfInWindow) : (Flags & ~gfInWindow);
+  return old;
+}
+
+void TRezObj::SetScreenPos(plat::Point pixel) {
+  if (pixel.x == ScreenX && pixel.y == ScreenY) return;
+  ScreenX = pixel.x;
+  ScreenY = pixel.y;
+  if (Owner) Owner->ScreenToWorld(ScreenX, ScreenY, X, Y);
+}
+
+void TRezObj::ContextMenuClick(const TMenuItem& item) {
+  if (Owner) plat::PostMessage(Owner->Window, MSG_OBJ_COMMAND, item.Tag, 0);
+}
+
+void TRezObj::GetDefaultName(std::string& text) const {
+  std::string_view prefix = NamePrefix();
+  text = Owner ? Owner->UniqueName(prefix) : std::string(prefix) + "1";
+}
+
+bool TRezObj::AllParentsClean() const {
+  for (const auto& e : Parents)
+    if (e.Obj && e.Obj->IsDirty()) return false;
+  return true;
+}
+
+bool TRezObj::IsSameAs(const TRezObj& other) const {
+  if (&other.ClassType() != &ClassType()) return false;
+  if (other.Parents.Count() != Parents.Count()) return false;
+  for (const auto& e : Parents)
+    if (!other.Parents.Contains(e.Obj)) return false;
+  return true;
+}
+
+TRezObj* TRezObj::GetDefiningObject(int i) { return Parents.Get(i); }
+
+void TRezObj::ConvertLegacyCoords() {
+  ScreenX = RoundClamped(X * LegacyCoordFactor);
+  ScreenY = RoundClamped(Y * LegacyCoordFactor);
+  if (Owner) Owner->ScreenToWorld(ScreenX, ScreenY, X, Y);
+}
+
+void TRezObj::PlaceAttached(TRezObj& text) {
+  text.SetValid(IsValid());
+  double dx = 0, dy = 0;
+  if (IsValid() && text.GetAttachOffsets(dx, dy)) {
+    text.X = X + dx;
+    text.Y = Y + dy;
+  }
+}
+
+void TRezObj::StoreAttachedOffset(TRezObj& text) { text.SetAttachOffsets(text.X - X, text.Y - Y); }
+
+void TRezObj::SetupPenBrush(bool drawing) {
+  plat::Canvas* canvas = Owner ? Owner->Canvas : nullptr;
+  if (!canvas) return;
+  double scale = Owner->OutputScale;
+  int ownWidth = std::max(1, static_cast<int>(std::lround(LineWidth * scale)));
+  auto ownStyle = static_cast<plat::PenStyle>(PenStyle <= 6 ? PenStyle : 0);
+  plat::Pen& pen = canvas->pen;
+  if (!drawing) {
+    pen.style = ownStyle;
+    pen.color = Owner->BackColor;
+    pen.width = ownWidth;
+    canvas->brush.color = Owner->BackColor;
+    return;
+  }
+  if (!IsVisible()) {
+    if (IsGhostShown()) {
+      pen.style = plat::PenStyle::Dash;
+      pen.color = ColorPalette[1];
+      pen.width = 1;
+    } else {
+      pen.style = ownStyle;
+      pen.color = Color;
+      pen.width = ownWidth;
+    }
+  } else if (IsSelected()) {
+    pen.width = 3;
+    if (IsDirty()) {
+      pen.style = plat::PenStyle::Dash;
+      pen.color = ColorPalette[7];
+    } else {
+      pen.style = plat::PenStyle::Solid;
+      pen.color = ColorPalette[3];
+    }
+  } else if (IsMarked()) {
+    pen.style = plat::PenStyle::Dash;
+    pen.color = ColorPalette[7];
+    pen.width = 3;
+  } else {
+    pen.style = ownStyle;
+    pen.color = Color;
+    pen.width = ownWidth;
+  }
+}
+
+// ---- Relations -------------------------------------------------------------------------------
+
+void TRezObj::CollectDependents(TObjPtrList& list) {
+  list.InsertObj(0, this);
+  for (int i = 0; i < Children.Count(); ++i) {
+    TRezObj* child = Children.Get(i);
+    if (child && !list.Contains(child)) child->CollectDependents(list);
+  }
+}
+
+void TRezObj::AddParent(TRezObj* obj) {
+  if (!obj || Parents.Contains(obj)) return;
+  obj->Children.AddObj(this);
+  Parents.AddObj(obj);
+}
+
+void TRezObj::RemoveParent(TRezObj* obj) {
+  if (!obj || !Parents.Contains(obj)) return;
+  obj->Children.RemoveAll(this);
+  Parents.RemoveAll(obj);
+}
+
+void TRezObj::ResolveParents() {
+  if (!Owner) return;
+  Parents.ReplaceIdsByObjects(*Owner);
+  LinkToParents();
+}
+
+void TRezObj::LinkToParents() {
+  for (const auto& e : Parents)
+    if (e.Obj) e.Obj->Children.AddObj(this);
+}
+
+void TRezObj::TakeOverChildren(TRezObj& other) {
+  if (&other == this) return;
+  for (const auto& e : other.Children)
+    if (e.Obj && !e.Obj->Parents.Contains(&other)) throw ERelationError(MsgText[71]);
+  while (!other.Children.IsEmpty()) {
+    TRezObj* child = other.Children.Get(0);
+    other.Children.Delete(0);
+    if (!child) continue;
+    int at = child->Parents.IndexOf(&other);
+    if (child->Parents.Contains(this))
+      child->Parents.Delete(at);  // already a parent: the other entry just goes
+    else
+      child->Parents.Replace(at, this);
+    Children.AddObj(child);
+  }
+}
+
+bool TRezObj::IsAncestorOf(const TRezObj* obj) const {
+  if (!obj) return false;
+  // Walk up from obj with a visited set of our own, so the user's marks stay as they are.
+  std::unordered_set<const TRezObj*> visited;
+  std::vector<const TRezObj*> stack{obj};
+  while (!stack.empty()) {
+    const TRezObj* o = stack.back();
+    stack.pop_back();
+    if (o == this) return true;
+    if (!visited.insert(o).second) continue;
+    for (const auto& e : o->Parents)
+      if (e.Obj && !visited.count(e.Obj)) stack.push_back(e.Obj);
+  }
+  return false;
+}
+
+void TRezObj::MarkAncestors(TRezObj* obj) {
+  std::vector<std::pair<TRezObj*, int>> stack;
+  if (!obj || obj->IsMarked()) return;
+  stack.push_back({obj, 0});
+  std::unordered_set<TRezObj*> onPath{obj};
+  while (!stack.empty()) {
+    auto& [o, next] = stack.back();
+    if (next < o->Parents.Count()) {
+      TRezObj* p = o->Parents.Get(next++);
+      if (p && !p->IsMarked() && onPath.insert(p).second) stack.push_back({p, 0});
+      continue;
+    }
+    o->Flags |= gfMarked;
+    stack.pop_back();
+  }
+}
+
+bool TRezObj::GetNameLabel(TRezObj*& label) const {
+  label = nullptr;
+  if (!(Flags & gfHasLabel)) return false;
+  for (const auto& e : Children)
+    if (e.Obj && e.Obj->InheritsFrom("TGName")) {
+      label = e.Obj;
+      return true;
+    }
+  return false;
+}
+
+void TRezObj::CopyAppearance(const TRezObj& other) {
+  Name = other.GetName();
+  Color = other.Color;
+  PenStyle = other.PenStyle;
+  LineWidth = other.LineWidth;
+  SetShape(other.Shape);
+  BrushStyle = other.BrushStyle;
+  Groups = other.Groups;
+  SetVisible(other.IsShown());
+}
+
+// ---- Drawing helpers -----------------------------------------------------------------------
+
+void TRezObj::Refresh() {
+  Erase();
+  Recompute();
+  Draw();
+}
+
+void TRezObj::DrawImmediately() {
+  if (!Owner || Owner->IsLoading()) return;
+  SetupPenBrush(true);
+  Draw();
+  Owner->DrawLogo();
+  Owner->CopyBufferToScreen();
+}
+
+void TRezObj::DrawWithPen(bool drawing) {
+  SetupPenBrush(drawing);
+  Draw();
+}
+
+void TRezObj::BlinkDraw() {
+  if (IsBlinking() && Owner && Owner->BlinkPhase != 0)
+    Erase();
+  else
+    Draw();
+}
+
+void TRezObj::StartBlinking(bool b) {
+  if (!b) return;
+  TRezObj* label = GetNameLabel();
+  if (Owner && Owner->BlinkPhase == 0) {
+    Erase();
+    if (label) label->Erase();
+  }
+  SetBlinking(true);
+  if (label) label->SetBlinking(true);
+}
+
+void TRezObj::ApplyStyle(int kind, int shape, plat::Color color, int brush) {
+  Erase();
+  LineWidth = 1;
+  switch (kind) {
+    case 0: PenStyle = 0; break;
+    case 1: PenStyle = 0; LineWidth = 3; break;
+    case 2: PenStyle = 0; LineWidth = 5; break;
+    case 3: PenStyle = 1; break;
+    case 4: PenStyle = 2; break;
+    case 5: PenStyle = 3; break;
+    default: break;
+  }
+  SetShape(0);
+  BrushStyle = static_cast<std::uint8_t>(brush);
+  SetColor(color);
+  Draw();
+}
+
+// ---- Undo range ------------------------------------------------------------------------------
+
+void TRezObj::SoftDelete() {
+  Name = "_" + Name;
+  if (IsShown()) Erase();
+}
+
+void TRezObj::Undelete() {
+  if (!Name.empty()) Name.erase(0, 1);
+  if (Owner && Owner->IsNameTaken(Name, this)) GetDefaultName(Name);
+  SetMarked(false);
+  SetDirty(false);
+  SetSelected(false);
+  Recompute();
+  if (IsShown()) Draw();
+}
+
+// ---- Values, names ------------------------------------------------------------------------------
+
+double TRezObj::GetValue(int kind) const {
+  if (kind == 1) return X;
+  if (kind == 2) return Y;
+  return 0;
+}
+
+void TRezObj::SetName(const std::string& text) {
+  if (text != Name) {
+    Name = text;
+    if (Owner) Owner->NotifyNamesChanged();
+  }
+  if (TRezObj* label = GetNameLabel()) {
+    label->NamesChanged();
+    return;
+  }
+  TNameLabelFactory factory = LabelFactory();
+  if (!factory || !Owner) return;
+  for (const LabelOffset& row : kLabelOffsets) {
+    if (!InheritsFrom(row.cls)) continue;
+    if (TRezObjPtr label = factory(*this, row.dx, row.dy)) {
+      Owner->AddObject(std::move(label));
+      Flags |= gfHasLabel;
+    }
+    return;
+  }
+}
+
+void TRezObj::FillNamePlaceholder(const TRezObj& obj, std::string& text) const {
+  std::size_t at = text.find('?');
+  if (at == std::string::npos) return;
+  std::string name;
+  if (TRezObj* label = obj.GetNameLabel())
+    label->GetDisplayName(name);
+  else
+    obj.GetDisplayName(name);
+  text.replace(at, 1, name);
+}
+
+std::string TRezObj::MakeUniqueName(std::string_view prefix) const {
+  for (int n = 1;; ++n) {
+    std::string candidate = std::string(prefix) + std::to_string(n);
+    bool taken = false;
+    if (Owner)
+      for (int i = 0; i < Owner->Count() && !taken; ++i)
+        taken = Owner->Get(i)->GetName() == candidate;
+    if (!taken) return candidate;
+  }
+}
+
+void TRezObj::CompleteLegacyLoad() {
+  if (Name.empty()) {
+    std::string name;
+    GetDefaultName(name);
+    SetName(name);
+  }
+  if (TRezObj* label = GetNameLabel()) StoreAttachedOffset(*label);
+}
+
+// ---- State stack -----------------------------------------------------------------------------
+
+void TRezObj::PushState() {
+  StateStack.PushValue(Flags);
+  StateStack.PushValue(X);
+  StateStack.PushValue(Y);
+  StateStack.PushValue(ScreenX);
+  StateStack.PushValue(ScreenY);
+}
+
+void TRezObj::PopState() {
+  StateStack.PopValue(ScreenY);
+  StateStack.PopValue(ScreenX);
+  StateStack.PopValue(Y);
+  StateStack.PopValue(X);
+  StateStack.PopValue(Flags);
+}
+
+// ---- XML writing ------------------------------------------------------------------------------
+
+void TRezObj::WriteAppearance(plat::XmlDocument&, plat::XmlNode& element) const {
+  std::vector<std::pair<const char*, std::string>> attrs;
+  if (Color != 0) attrs.emplace_back("color", ColorText(Color));
+  if (PenStyle != 0) attrs.emplace_back("pen_style", std::to_string(PenStyle));
+  if (LineWidth != 1) attrs.emplace_back("line_width", std::to_string(LineWidth));
+  if (Shape != 1) attrs.emplace_back("shape", std::to_string(Shape));
+  if (BrushStyle != 1) attrs.emplace_back("brush_style", std::to_string(BrushStyle));
+  if (Owner && !IsActiveVisible()) attrs.emplace_back("visible", "false");
+  if (Groups > 0) attrs.emplace_back("groups", std::to_string(Groups));
+  if (AddData2Name) attrs.emplace_back("add_data2name", "true");
+  if (attrs.empty()) return;
+  plat::XmlNode a = element.AppendElement("appearance");
+  for (auto& [name, value] : attrs) a.SetAttribute(name, value);
+}
+
+plat::XmlNode TRezObj::WriteXml(plat::XmlDocument& document) {
+  std::string_view tag = ClassToTag(ClassName());
+  if (tag.empty()) return {};
+  plat::XmlNode element = document.CreateElement(tag);
+  element.SetAttribute("id", std::to_string(Id));
+  element.SetAttribute("name", Name);
+  WriteAppearance(document, element);
+  if (!Parents.IsEmpty()) element.AppendElement("parents").AppendText(Parents.ToIdText());
+  return element;
+}

@@ -1,0 +1,250 @@
+#pragma once
+// The base of every object of a construction: identity, appearance, state bits, group
+// mask, parent and child links, world and screen position, and the virtual operations
+// through which the construction, the view, dragging, the file readers and writers and
+// the command executer treat all kinds alike.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/ObjPtrList.h"
+#include "base/PopupMenu.h"
+#include "model/RezClass.h"
+#include "platform/Color.h"
+#include "platform/Geometry.h"
+#include "platform/XmlDom.h"
+
+namespace plat {
+class ByteReader;
+class Canvas;
+class ComponentReader;
+}
+class TRezObjListe;
+
+// State bits of TRezObj::Flags (the older file formats store these values).
+enum : std::int32_t {
+  gfDirty = 0x1,
+  gfReversed = 0x2,
+  gfHasLabel = 0x4,
+  gfMarked = 0x10,
+  gfSelected = 0x20,
+  gfBlinking = 0x40,
+  gfTextDrag = 0x80,
+  gfGhost = 0x100,
+  gfVisible = 0x200,
+  gfPermanentBlink = 0x400,
+  gfDeriveParam = 0x800,
+  gfInWindow = 0x1000,
+  gfValid = 0x2000,
+};
+constexpr std::int32_t kNewObjectFlags = 0x3200;        // valid, in window, visible
+constexpr std::int32_t kNewHiddenObjectFlags = 0x3000;  // valid, in window
+
+// Pick ranks of the classes (ClassPickOrder), lowest first.
+int ClassPickOrder(const TRezClass& cls);
+
+class TRezObj {
+ public:
+  // A blank object of `owner` (no id, no name): the start of every reading constructor
+  // and of Create. Kinds construct blank objects the same way.
+  explicit TRezObj(TRezObjListe* owner);
+  virtual ~TRezObj();
+  TRezObj(const TRezObj&) = delete;
+  TRezObj& operator=(const TRezObj&) = delete;
+
+  static const TRezClass& StaticClass();
+  virtual const TRezClass& ClassType() const { return StaticClass(); }
+  bool IsClass(const TRezClass& cls) const { return &ClassType() == &cls; }
+  bool IsClass(std::string_view className) const { return className == ClassType().Name(); }
+  bool InheritsFrom(const TRezClass& cls) const { return ClassType().InheritsFrom(cls); }
+  bool InheritsFrom(std::string_view className) const { return ClassType().InheritsFrom(className); }
+  const char* ClassName() const { return ClassType().Name(); }
+
+  // ---- Fields, in declaration order ----
+  std::int32_t Id = 0;
+  std::int32_t Flags = 0;
+  std::int32_t Groups = 0;
+  plat::Color Color = 0;
+  std::string Name;
+  std::string ElementName;
+  std::uint8_t PenStyle = 0;
+  std::uint8_t BrushStyle = 1;
+  std::int32_t LineWidth = 1;
+  std::int32_t Shape = 1;
+  bool AddData2Name = false;
+  TDataStack StateStack;
+  TRezObjListe* Owner = nullptr;
+  TObjPtrList Parents{false};
+  TObjPtrList Children{false};
+  std::int32_t ScreenX = 0;
+  std::int32_t ScreenY = 0;
+  double X = 0;
+  double Y = 0;
+  double LastDistance = 0;
+  std::uint8_t DrawPending = 0;
+
+  // ---- Creation (second step of the constructors) ----
+
+  // A new object in a construction: id from the owner, default name, element name,
+  // start flags and default appearance. It is neither added nor computed.
+  void InitCreate(TRezObjListe* owner, bool visible);
+  // The common part of an object element: "id", "name", "appearance", "parents". A
+  // malformed number raises EConvertError. Kinds read their own content after calling it.
+  virtual void CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element);
+  virtual void CreateFromMacroXml(TRezObjListe* owner, const plat::XmlNode& element) {
+    CreateFromXml(owner, element);
+  }
+  // From the component stream of files 2.0 to 2.6.
+  virtual void CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner);
+  // From the 16-bit object stream of files before 2.0 (the common fields).
+  virtual void CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner);
+
+  // Teardown before the object is freed (called by DestroyRezObj): hides a shown object
+  // and unlinks it from the parents that are still in the owner's list.
+  virtual void BeforeDestroy();
+  // Frees the lists without unlinking (macro prototypes, whose parents are ids).
+  void DestroyUnlinked();
+
+  // ---- Virtual operations ----
+  virtual void SetColor(plat::Color color);
+  virtual void GetName(std::string& text) const { text = Name; }
+  virtual void GetDisplayName(std::string& text) const { GetName(text); }
+  std::string GetName() const {
+    std::string t;
+    GetName(t);
+    return t;
+  }
+  virtual bool IsShown() const;
+  virtual bool IsValid() const { return (Flags & gfValid) != 0; }
+  virtual void SetValid(bool b);
+  virtual bool IsVisible() const { return (Flags & gfVisible) != 0; }
+  virtual void SetVisible(bool b);
+  virtual bool IsGhostShown() const { return (Flags & gfGhost) != 0; }
+  virtual void SetGhostShown(bool b);
+  virtual bool IsDirty() const { return (Flags & gfDirty) != 0; }
+  virtual void SetDirty(bool b);
+  virtual bool IsPermanentBlink() const { return (Flags & gfPermanentBlink) != 0; }
+  virtual void SetPermanentBlink(bool b);
+  virtual bool IsMarked() const { return (Flags & gfMarked) != 0; }
+  virtual void SetMarked(bool b);
+  virtual bool IsSelected() const { return (Flags & gfSelected) != 0; }
+  virtual void SetSelected(bool b);
+  virtual bool IsBlinking() const { return (Flags & (gfBlinking | gfPermanentBlink)) != 0; }
+  virtual void SetBlinking(bool b);
+  virtual plat::Point GetScreenPos() const { return {ScreenX, ScreenY}; }
+  virtual void SetScreenPos(plat::Point pixel);
+  virtual void SetShape(std::int32_t n) { Shape = n; }
+  virtual void ContextMenuClick(const TMenuItem& item);
+  virtual void GetDefaultName(std::string& text) const;
+  virtual bool AllParentsClean() const;
+  virtual bool IsSameAs(const TRezObj& other) const;
+  virtual bool MatchesDefinition(std::string_view text) const { return false; }
+  virtual TRezObj* GetDefiningObject(int i);
+  virtual void AfterZoom() { Recompute(); }
+  virtual void UpdateScreen() = 0;
+  virtual void ConvertLegacyCoords();
+  virtual void PlaceAttached(TRezObj& text);
+  virtual void StoreAttachedOffset(TRezObj& text);
+  virtual void SetupPenBrush(bool drawing);
+  virtual void Draw() = 0;
+  virtual void Erase() = 0;
+  virtual void CollectDependents(TObjPtrList& list);
+  virtual void Refresh();
+  virtual void SoftDelete();
+  virtual void Undelete();
+  virtual plat::XmlNode WriteXml(plat::XmlDocument& document);
+  virtual plat::XmlNode WriteMacroXml(plat::XmlDocument& document) { return WriteXml(document); }
+  virtual void ResolveParents();
+  virtual void CopyAppearance(const TRezObj& other);
+  virtual void AfterLoad(bool fromXml) {}
+  virtual void Recompute() = 0;
+  virtual void CompleteLegacyLoad();
+  virtual bool AcceptsInput(int code) const { return code == 98 || code == 100; }
+  virtual void AddParent(TRezObj* obj);
+  virtual void RemoveParent(TRezObj* obj);
+  virtual void PushState();
+  virtual void PopState();
+  virtual void ApplyStyle(int kind, int shape, plat::Color color, int brush);
+  virtual void BuildContextMenu(TPopupMenu& menu) = 0;
+  virtual double DistanceTo(double x, double y) = 0;
+  virtual double GetValue(int kind) const;
+  virtual int GetCursor(plat::Point pixel) const { return 0; }
+  virtual bool IsAncestorOf(const TRezObj* obj) const;
+  // Sets gfMarked on obj and its ancestors, stopping at objects already marked.
+  static void MarkAncestors(TRezObj* obj);
+  virtual void SetName(const std::string& text);
+  virtual void NamesChanged() {}
+  virtual void GetValueText(std::string& text) const { text.clear(); }
+  // Only transformations describe themselves; other kinds are never asked.
+  virtual void GetDescription(std::string& text) const { text.clear(); }
+
+  // ---- Non-virtual operations ----
+  bool IsReversed() const { return (Flags & gfReversed) != 0; }
+  bool SetReversed(bool b);
+  bool IsInWindow() const { return (Flags & gfInWindow) != 0; }
+  bool SetInWindow(bool b);
+  bool IsActiveVisible() const;
+  bool GetNameLabel(TRezObj*& label) const;
+  TRezObj* GetNameLabel() const {
+    TRezObj* l = nullptr;
+    return GetNameLabel(l) ? l : nullptr;
+  }
+  // Moves every child of `other` to this object. Every child must list `other` among
+  // its parents; this is checked before anything moves, so a broken relation raises
+  // ERelationError and leaves both objects as they were.
+  void TakeOverChildren(TRezObj& other);
+  void FillNamePlaceholder(const TRezObj& obj, std::string& text) const;
+  std::string MakeUniqueName(std::string_view prefix) const;
+  void DrawImmediately();
+  void DrawWithPen(bool drawing);
+  void BlinkDraw();
+  void StartBlinking(bool b);
+  void RemoveGroups(std::int32_t mask) { Groups &= ~mask; }
+  int PickOrder() const { return ClassPickOrder(ClassType()); }
+  bool PicksBefore(const TRezClass& other) const { return PickOrder() < ClassPickOrder(other); }
+  // The object's index in its owner's list, -1 when it is not there.
+  int IndexInOwner() const;
+
+  // The default-name prefix of the kind ("go" for the base).
+  virtual std::string_view NamePrefix() const { return "go"; }
+
+  // Attached texts (labels, measurements, bound text boxes) keep their place relative to
+  // the object they belong to as two offsets; other kinds have none.
+  virtual bool GetAttachOffsets(double& dx, double& dy) const { return false; }
+  virtual void SetAttachOffsets(double dx, double dy) {}
+  // The pixel box of objects that occupy a box on screen (number displays).
+  virtual bool GetScreenBox(plat::Rect& box) const { return false; }
+
+ protected:
+  // The owner's current canvas, null when there is none to draw on.
+  plat::Canvas* OwnerCanvas() const;
+  // Adds the object to each resolved parent's children (no duplicates).
+  void LinkToParents();
+  // Whether drawing can happen now: an owner with a canvas that is not being freed.
+  bool CanPaint() const;
+
+ private:
+  void ReadAppearance(const plat::XmlNode& appearance);
+  void WriteAppearance(plat::XmlDocument& document, plat::XmlNode& element) const;
+};
+
+// Frees an object after its teardown; the deleter of TRezObjPtr.
+void DestroyRezObj(TRezObj* obj);
+
+// Makes the name label of an object that gets its first name (installed by the text
+// kinds); offsets are in world units. Without a factory no label is made.
+using TNameLabelFactory = TRezObjPtr (*)(TRezObj& obj, double dx, double dy);
+void SetNameLabelFactory(TNameLabelFactory factory);
+
+// The window message by which an object's context-menu item reaches the control.
+constexpr unsigned MSG_OBJ_COMMAND = 0x84BB;
+
+// Creation of a new object of kind T with Create semantics (two steps, so the kind's
+// virtual operations take part).
+template <class T, class... Args>
+TOwned<T> NewRezObj(TRezObjListe* owner, bool visible, Args&&... args) {
+  TOwned<T> obj(new T(owner, std::forward<Args>(args)...));
+  obj->InitCreate(owner, visible);
+  return obj;
+}

@@ -1,0 +1,535 @@
+#include "model/RezObjListe.h"
+
+#include <algorithm>
+#include <queue>
+
+#include "base/GlobVars.h"
+#include "model/ParentObj.h"
+#include "model/RezObj.h"
+#include "objects/RezGroup.h"
+
+TRezObjListe::TRezObjListe(plat::WindowHandle window, plat::Rect screenRect, plat::Canvas* canvas)
+    : Canvas(canvas),
+      ScreenRect(screenRect),
+      ScreenCanvas(canvas),
+      GroupList(std::make_unique<TRezGroupList>()),
+      Window(std::move(window)) {
+  LengthUnit = DefaultLengthUnit;
+  AreaUnit = DefaultAreaUnit;
+  AngleUnit = DefaultAngleUnit;
+  BackColor = plat::kWhite;
+  StartFont = DefaultTextFont;
+  KeepSolutionOrder = DefaultKeepSolutionOrder;
+  ScaleX = ViewScaleX;
+  ScaleY = -ViewScaleY;
+  PixelSize = ScaleX != 0 ? 1.0 / ScaleX : 0;
+  OutputScale = 1.0;
+  OutputMode = 1;
+  DefLocLineStatus = -1;
+  SetDefLocLineStatus(-1);
+}
+
+TRezObjListe::~TRezObjListe() {
+  destroying_ = true;
+  FreeAll();
+  DragList.Clear();
+}
+
+// ---- The list ---------------------------------------------------------------------------
+
+TRezObj* TRezObjListe::Get(int i) const {
+  if (i < 0 || i >= Count()) return nullptr;
+  return objects_[static_cast<std::size_t>(i)].get();
+}
+
+int TRezObjListe::IndexOf(const TRezObj* obj) const {
+  if (!Contains(obj)) return -1;
+  if (!indexValid_) {
+    indexCache_.clear();
+    indexCache_.reserve(objects_.size());
+    for (std::size_t i = 0; i < objects_.size(); ++i)
+      indexCache_.emplace(objects_[i].get(), static_cast<int>(i));
+    indexValid_ = true;
+  }
+  auto it = indexCache_.find(obj);
+  return it == indexCache_.end() ? -1 : it->second;
+}
+
+bool TRezObjListe::IsActive(const TRezObj* obj) const {
+  int i = IndexOf(obj);
+  return i >= 0 && i <= LastActive;
+}
+
+void TRezObjListe::InsertRaw(int index, TRezObjPtr obj) {
+  index = std::clamp(index, 0, Count());
+  obj->Owner = this;
+  members_.insert(obj.get());
+  if (index == Count() && indexValid_)
+    indexCache_[obj.get()] = index;
+  else
+    InvalidateIndex();
+  objects_.insert(objects_.begin() + index, std::move(obj));
+}
+
+TRezObjPtr TRezObjListe::RemoveRaw(int index) {
+  TRezObjPtr obj = std::move(objects_[static_cast<std::size_t>(index)]);
+  objects_.erase(objects_.begin() + index);
+  members_.erase(obj.get());
+  if (index == Count() && indexValid_)
+    indexCache_.erase(obj.get());
+  else
+    InvalidateIndex();
+  return obj;
+}
+
+void TRezObjListe::MoveObject(int from, int to) {
+  if (from < 0 || from >= Count() || to < 0 || to >= Count() || from == to) return;
+  TRezObjPtr obj = std::move(objects_[static_cast<std::size_t>(from)]);
+  objects_.erase(objects_.begin() + from);
+  objects_.insert(objects_.begin() + to, std::move(obj));
+  InvalidateIndex();
+}
+
+TRezObj* TRezObjListe::Append(TRezObjPtr obj) {
+  if (!obj) return nullptr;
+  TRezObj* raw = obj.get();
+  bool active = LastActive == Count() - 1;
+  InsertRaw(Count(), std::move(obj));
+  if (active) LastActive = Count() - 1;
+  return raw;
+}
+
+TRezObj* TRezObjListe::InsertAt(int index, TRezObjPtr obj) {
+  if (!obj) return nullptr;
+  TRezObj* raw = obj.get();
+  index = std::clamp(index, 0, Count());
+  if (index <= LastActive + 1) ++LastActive;
+  InsertRaw(index, std::move(obj));
+  return raw;
+}
+
+TRezObjPtr TRezObjListe::Extract(TRezObj* obj) {
+  int i = IndexOf(obj);
+  if (i < 0) return nullptr;
+  if (i <= LastActive) --LastActive;
+  if (DraggedObject == obj) DraggedObject = nullptr;
+  if (TracedObject == obj) TracedObject = nullptr;
+  if (AniSource == obj) AniSource = nullptr;
+  DragList.RemoveAll(obj);
+  return RemoveRaw(i);
+}
+
+// ---- Ids and lookups ---------------------------------------------------------------------
+
+std::int32_t TRezObjListe::NextFreeId() const {
+  std::int32_t largest = 0;
+  for (const auto& o : objects_) largest = std::max(largest, o->Id);
+  return largest + 1;
+}
+
+TRezObj* TRezObjListe::FindById(std::int32_t id) const {
+  if (id < 1) {
+    // Ids below 1 are variables of the task check; they are answered by its object.
+    return nullptr;
+  }
+  for (int i = Count() - 1; i >= 0; --i)
+    if (objects_[static_cast<std::size_t>(i)]->Id == id) return objects_[static_cast<std::size_t>(i)].get();
+  return nullptr;
+}
+
+TRezObj* TRezObjListe::FindActiveById(std::int32_t id) const {
+  for (int i = std::min(LastActive, Count() - 1); i >= 0; --i)
+    if (objects_[static_cast<std::size_t>(i)]->Id == id) return objects_[static_cast<std::size_t>(i)].get();
+  return nullptr;
+}
+
+TRezObj* TRezObjListe::FindByName(std::string_view text) const {
+  std::size_t start = 0;
+  while (start < text.size() && IsNameDelimiter(text[start])) ++start;
+  std::size_t end = start;
+  while (end < text.size() && !IsNameDelimiter(text[end])) ++end;
+  std::string_view name = text.substr(start, end - start);
+  if (!name.empty()) {
+    int last = std::min(LastActive, Count() - 1);
+    for (int i = 0; i <= last; ++i)
+      if (objects_[static_cast<std::size_t>(i)]->GetName() == name) return objects_[static_cast<std::size_t>(i)].get();
+  }
+  // "Namens-Anzeige für  X" names the label of X.
+  std::string_view templ = ObjDescrText[16];
+  if (templ.size() >= 2) templ.remove_suffix(2);
+  if (templ.empty() || text.substr(0, templ.size()) != templ) return nullptr;
+  std::string_view rest = text.substr(templ.size());
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  std::string target;
+  for (char c : rest)
+    if (IsNameChar(c)) target += c;
+  if (target.empty()) return nullptr;
+  int last = std::min(LastActive, Count() - 1);
+  for (int i = 0; i <= last; ++i) {
+    TRezObj* o = objects_[static_cast<std::size_t>(i)].get();
+    if (o->GetName() == target) return o->GetNameLabel();
+  }
+  return nullptr;
+}
+
+bool TRezObjListe::IsNameTaken(std::string_view name, const TRezObj* obj) const {
+  int last = std::min(LastActive, Count() - 1);
+  for (int i = 0; i <= last; ++i) {
+    const TRezObj* o = objects_[static_cast<std::size_t>(i)].get();
+    if (o == obj || o->GetName() != name) continue;
+    if (!obj || o->ClassType().IsRelatedTo(obj->ClassType())) return true;
+  }
+  return false;
+}
+
+TRezObj* TRezObjListe::FindTwin(const TRezObj& obj) const {
+  for (const auto& o : objects_)
+    if (o.get() != &obj && obj.IsSameAs(*o)) return o.get();
+  return nullptr;
+}
+
+TRezObj* TRezObjListe::FindCheckControl() const {
+  int last = std::min(LastActive, Count() - 1);
+  for (int i = 5; i <= last; ++i)
+    if (objects_[static_cast<std::size_t>(i)]->InheritsFrom("TGCheckControl")) return objects_[static_cast<std::size_t>(i)].get();
+  return nullptr;
+}
+
+TRezObj* TRezObjListe::FindSetsquare() const {
+  for (const auto& o : objects_)
+    if (o->IsClass("TGSetsquare")) return o.get();
+  return nullptr;
+}
+
+double TRezObjListe::FixLineLength(const TRezObj* p, const TRezObj* q) const {
+  for (const auto& o : objects_) {
+    if (!o->IsClass("TGFixLine") || o->Parents.Count() < 2) continue;
+    TRezObj* a = o->Parents[0];
+    TRezObj* b = o->Parents[1];
+    if ((a == p && b == q) || (a == q && b == p)) return o->GetValue(3);
+  }
+  return -1;
+}
+
+int TRezObjListe::CountHidden() const {
+  int n = 0;
+  int last = std::min(LastActive, Count() - 1);
+  for (int i = 5; i <= last; ++i) {
+    const TRezObj* o = objects_[static_cast<std::size_t>(i)].get();
+    if (o->IsValid() && !o->IsShown()) ++n;
+  }
+  return n;
+}
+
+int TRezObjListe::CountMarked() const {
+  int n = 0;
+  int last = std::min(LastActive, Count() - 1);
+  for (int i = 0; i <= last; ++i)
+    if (objects_[static_cast<std::size_t>(i)]->IsMarked()) ++n;
+  return n;
+}
+
+int TRezObjListe::ClearGhosts() {
+  int n = 0;
+  for (const auto& o : objects_) {
+    if (!o->IsGhostShown()) continue;
+    o->SetGhostShown(false);
+    ++n;
+  }
+  return n;
+}
+
+plat::Point TRezObjListe::FindNumberPlace() const {
+  plat::Rect candidate{20, 20, 170, 52};
+  int last = std::min(LastActive, Count() - 1);
+  for (int i = 5; i <= last; ++i) {
+    const TRezObj* o = objects_[static_cast<std::size_t>(i)].get();
+    plat::Rect box;
+    if (!o->InheritsFrom("TGNumber") || !o->GetScreenBox(box) || !box.Intersects(candidate)) continue;
+    candidate.top = box.bottom + 10;
+    candidate.bottom = box.bottom + 42;
+    if (candidate.bottom > ScreenRect.bottom) {
+      int left = candidate.left + 150;
+      candidate = {left, 20, left + 150, 52};
+    }
+    // Column after column; a drawing area full of displays ends at its right edge.
+    if (candidate.left > std::max(ScreenRect.right, 20)) break;
+    i = 4;
+  }
+  return {candidate.left, candidate.top};
+}
+
+// ---- Names -----------------------------------------------------------------------------------
+
+std::string TRezObjListe::UniqueName(std::string_view prefix) {
+  std::int32_t start = NameCounters ? NameCounters->GetNumber(prefix) : 1;
+  // The numbers already taken after this prefix (written without leading zeros).
+  std::unordered_set<std::int64_t> taken;
+  for (const auto& o : objects_) {
+    const std::string name = o->GetName();
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string_view digits(name);
+    digits.remove_prefix(prefix.size());
+    if (digits.size() > 10 || digits[0] == '0') continue;
+    std::int64_t v = 0;
+    bool ok = true;
+    for (char c : digits) {
+      if (c < '0' || c > '9') {
+        ok = false;
+        break;
+      }
+      v = v * 10 + (c - '0');
+    }
+    if (ok) taken.insert(v);
+  }
+  std::int64_t n = start;
+  while (taken.count(n)) ++n;
+  if (NameCounters) NameCounters->SetNumber(prefix, static_cast<std::int32_t>(n + 1));
+  return std::string(prefix) + std::to_string(n);
+}
+
+void TRezObjListe::NotifyNamesChanged() {
+  int last = std::min(LastActive, Count() - 1);
+  for (int i = 0; i <= last; ++i) objects_[static_cast<std::size_t>(i)]->NamesChanged();
+}
+
+// ---- Adding, deleting, restoring, freeing -----------------------------------------------------
+
+TRezObj* TRezObjListe::AddObject(TRezObjPtr obj, int& result, int index) {
+  result = kAddNew;
+  if (!obj) return nullptr;
+  TRezObj* added = nullptr;
+  if (TRezObj* twin = FindTwin(*obj)) {
+    if (IndexOf(twin) > LastActive) {
+      UndeleteObject(twin);
+      twin->SetVisible(obj->IsVisible());
+      result = kAddTwinRestored;
+    } else if (!obj->IsVisible() || twin->IsShown()) {
+      result = kAddTwinKept;
+    } else {
+      twin->SetVisible(true);
+      result = kAddTwinShown;
+    }
+    obj.reset();  // the new object is freed; its links go with it
+    added = twin;
+  } else {
+    added = obj.get();
+    ++LastActive;
+    InsertRaw(index < 0 ? LastActive : std::min(index, LastActive), std::move(obj));
+  }
+  added->DrawImmediately();
+  Modified = true;
+  return added;
+}
+
+void TRezObjListe::DeleteObject(TRezObj* obj) {
+  if (!obj || !IsActive(obj) || !deleting_.insert(obj).second) return;
+  for (int i = obj->Children.Count() - 1; i >= 0; --i) {
+    if (i >= obj->Children.Count()) continue;
+    TRezObj* child = obj->Children.Get(i);
+    if (!child) continue;
+    if (child->IsClass("TGPoint"))
+      child->RemoveParent(obj);
+    else
+      DeleteObject(child);
+  }
+  if (obj->InheritsFrom("TGFunktion") || obj->InheritsFrom("TGSetsquare") ||
+      obj->InheritsFrom("TGFixLine") || obj->InheritsFrom("TGName")) {
+    FreeObject(obj);
+  } else if (IsActive(obj)) {
+    obj->SoftDelete();
+    MoveObject(IndexOf(obj), LastActive);
+    --LastActive;
+  }
+  deleting_.erase(obj);
+  Modified = true;
+}
+
+void TRezObjListe::UndeleteObject(TRezObj* obj) {
+  if (!obj) return;
+  int i = IndexOf(obj);
+  if (i < 0) return;
+  if (i > LastActive) {
+    MoveObject(i, LastActive + 1);
+    obj->Undelete();
+    ++LastActive;
+  } else {
+    obj->SetVisible(true);
+  }
+  Modified = true;
+}
+
+void TRezObjListe::FreeObject(TRezObj* obj) { FreeObjectImpl(obj, true); }
+
+void TRezObjListe::FreeObjectImpl(TRezObj* obj, bool purgeReferences) {
+  if (obj && Contains(obj) && freeing_.insert(obj).second) {
+    while (!obj->Children.IsEmpty()) {
+      TRezObj* child = obj->Children.Get(0);
+      if (!child || !Contains(child)) {
+        obj->Children.Delete(0);
+      } else if (child->IsClass("TGPoint")) {
+        child->RemoveParent(obj);
+        obj->Children.RemoveAll(child);  // also a one-sided entry must go
+      } else {
+        FreeObjectImpl(child, purgeReferences);
+        obj->Children.RemoveAll(child);
+      }
+    }
+    if (purgeReferences) {
+      for (int i = Count() - 1; i >= 0; --i) {
+        TRezObj* o = objects_[static_cast<std::size_t>(i)].get();
+        if (o == obj) continue;
+        int at = o->Parents.IndexOf(obj);
+        if (at >= 0) o->Parents.Delete(at);
+        o->Children.RemoveAll(obj);
+      }
+    }
+    int index = IndexOf(obj);
+    if (index >= 0) {
+      if (DraggedObject == obj) DraggedObject = nullptr;
+      if (TracedObject == obj) TracedObject = nullptr;
+      if (AniSource == obj) AniSource = nullptr;
+      obj->BeforeDestroy();
+      TRezObjPtr owned = RemoveRaw(index);
+      if (index <= LastActive) --LastActive;
+      // The teardown ran already; free without running it twice.
+      delete owned.release();
+    }
+    freeing_.erase(obj);
+  }
+  DragList.Clear();
+}
+
+void TRezObjListe::PurgeDeleted() {
+  int last = std::min(LastActive, Count() - 1);
+  for (int i = last; i >= 0; --i) {
+    TRezObj* o = Get(i);
+    if (o && o->InheritsFrom("TGTransformation") && o->Children.IsEmpty()) DeleteObject(o);
+  }
+  for (int i = Count() - 1; i > LastActive; --i) {
+    if (i >= Count()) continue;
+    TRezObj* o = Get(i);
+    o->Flags &= 0x3004;
+    FreeObject(o);
+  }
+  LastActive = Count() - 1;
+}
+
+void TRezObjListe::FreeAll() {
+  PurgeDeleted();
+  // Everything goes: the scan for stale references that freeing one object needs is
+  // skipped, since no object is left to hold one.
+  while (!objects_.empty()) FreeObjectImpl(objects_.back().get(), false);
+  LastActive = -1;
+}
+
+void TRezObjListe::RemoveDuplicateLoci() {
+  for (int i = std::min(LastActive, Count() - 1); i >= 0; --i) {
+    TRezObj* locus = Get(i);
+    if (!locus || !locus->InheritsFrom("TGLocLine")) continue;
+    for (int j = Count() - 1; j >= 5; --j) {
+      TRezObj* o = Get(j);
+      if (o && o != locus && o->IsSameAs(*locus)) {
+        FreeObject(o);
+        i = std::min(i, Count());
+      }
+    }
+  }
+}
+
+int TRezObjListe::RemoveUnknownObjects() {
+  int result = 0;
+  for (const auto& o : objects_) {
+    if (!o->InheritsFrom("TGUnknown")) continue;
+    if (!o->Children.IsEmpty()) {
+      result = 2;
+      break;
+    }
+    result = 1;
+  }
+  for (int i = Count() - 1; i >= 0; --i) {
+    if (i >= Count()) continue;
+    TRezObj* o = Get(i);
+    if (o->InheritsFrom("TGUnknown")) FreeObject(o);
+  }
+  return result;
+}
+
+void TRezObjListe::ReplaceInLoci(TRezObj* obj, TRezObj* point) {
+  if (!obj || !point) return;
+  for (const auto& o : objects_) {
+    if (!o->InheritsFrom("TGLocLine")) continue;
+    for (int i = 0; i < o->Parents.Count(); ++i)
+      if (o->Parents[i] == obj) o->Parents.Replace(i, point);
+  }
+}
+
+std::vector<TRezObj*> TRezObjListe::FindParentCycles() const {
+  // Objects whose ancestors can all be ordered are peeled off from the roots; what is
+  // left stands on a cycle or below one.
+  const int n = Count();
+  std::vector<int> waiting(static_cast<std::size_t>(n), 0);
+  std::vector<std::vector<int>> dependents(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const TRezObj* o = objects_[static_cast<std::size_t>(i)].get();
+    std::vector<int> seen;
+    for (const auto& e : o->Parents) {
+      int k = e.Obj ? IndexOf(e.Obj) : -1;
+      if (k < 0 || std::find(seen.begin(), seen.end(), k) != seen.end()) continue;
+      seen.push_back(k);
+      ++waiting[static_cast<std::size_t>(i)];
+      dependents[static_cast<std::size_t>(k)].push_back(i);
+    }
+  }
+  std::vector<int> ready;
+  for (int i = 0; i < n; ++i)
+    if (waiting[static_cast<std::size_t>(i)] == 0) ready.push_back(i);
+  while (!ready.empty()) {
+    int i = ready.back();
+    ready.pop_back();
+    for (int d : dependents[static_cast<std::size_t>(i)])
+      if (--waiting[static_cast<std::size_t>(d)] == 0) ready.push_back(d);
+  }
+  std::vector<TRezObj*> out;
+  for (int i = 0; i < n; ++i)
+    if (waiting[static_cast<std::size_t>(i)] > 0) out.push_back(objects_[static_cast<std::size_t>(i)].get());
+  return out;
+}
+
+bool TRezObjListe::SortParentsFirst() {
+  const int n = Count();
+  if (n < 2) return true;
+  std::vector<TRezObj*> cyclic = FindParentCycles();
+  std::unordered_set<const TRezObj*> blocked(cyclic.begin(), cyclic.end());
+  // An object moves directly behind the parent with the largest index when that stands
+  // behind it, and the same place is looked at again. Objects on or below a cycle of
+  // parents take no part: they could never come to rest.
+  int i = 0;
+  while (i < n - 1) {
+    TRezObj* o = objects_[static_cast<std::size_t>(i)].get();
+    int k = 0;
+    if (!blocked.count(o)) {
+      k = o->Parents.IsEmpty() ? 0 : -1;
+      for (const auto& e : o->Parents) k = std::max(k, e.Obj ? IndexOf(e.Obj) : -1);
+    }
+    if (k > i) {
+      MoveObject(i, k);
+    } else {
+      ++i;
+    }
+  }
+  if (!cyclic.empty()) {
+    // Put the objects of the cycles behind all others, in their order.
+    std::stable_partition(objects_.begin(), objects_.end(),
+                          [&](const TRezObjPtr& o) { return !blocked.count(o.get()); });
+    InvalidateIndex();
+    return false;
+  }
+  return true;
+}
+
+// ---- Groups ------------------------------------------------------------------------------------
+
+bool TRezObjListe::ShowsGroups(std::int32_t mask) const {
+  return mask == 0 || !GroupList || GroupList->ShowsGroups(mask);
+}

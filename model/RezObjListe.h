@@ -1,0 +1,208 @@
+#pragma once
+// The construction: the ordered, owning list of all objects of one drawing with its
+// view, undo range, drag list, groups and file-level settings.
+//
+// Indexes 0..4 hold the coordinate system; user objects start at 5. Objects
+// 0..LastActive are active; the objects behind LastActive form the undo range (most
+// recent deletion first).
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "base/ObjPtrList.h"
+#include "model/RezClass.h"
+#include "platform/Bitmap.h"
+#include "platform/Canvas.h"
+#include "platform/Color.h"
+#include "platform/Font.h"
+#include "platform/Geometry.h"
+#include "platform/Messages.h"
+
+class TRezObj;
+class TGParentObj;
+class TRezGroupList;
+
+// AddObject results.
+enum : int {
+  kAddNew = 0,           // the object was added
+  kAddTwinKept = 2,      // an equal object exists and stays as it is
+  kAddTwinShown = 4,     // an equal hidden object was made visible
+  kAddTwinRestored = 5,  // an equal object came back from the undo range
+};
+
+class TRezObjListe {
+ public:
+  // An empty construction for a window, drawing area and screen canvas (the canvas
+  // may be null: nothing is drawn then).
+  TRezObjListe(plat::WindowHandle window, plat::Rect screenRect, plat::Canvas* canvas);
+  ~TRezObjListe();
+  TRezObjListe(const TRezObjListe&) = delete;
+  TRezObjListe& operator=(const TRezObjListe&) = delete;
+
+  // ---- The list ----
+  int Count() const { return static_cast<int>(objects_.size()); }
+  TRezObj* Get(int i) const;
+  TRezObj* operator[](int i) const { return Get(i); }
+  int IndexOf(const TRezObj* obj) const;
+  // Whether the object belongs to this construction (constant time).
+  bool Contains(const TRezObj* obj) const { return obj && members_.count(obj) != 0; }
+  bool IsActive(const TRezObj* obj) const;  // in the list and at most LastActive
+  // Moves the object at `from` to `to` (list indexes); LastActive is not changed.
+  void MoveObject(int from, int to);
+  // Appends without twin test or drawing (readers; tests); the object becomes active
+  // when `active` is set and the undo range is empty.
+  TRezObj* Append(TRezObjPtr obj);
+  // Takes an object out of the list without freeing it (readers replacing objects).
+  TRezObjPtr Extract(TRezObj* obj);
+  // Puts an object at an index (readers, conversions), LastActive grows when
+  // `index` <= LastActive + 1.
+  TRezObj* InsertAt(int index, TRezObjPtr obj);
+
+  // ---- Ids ----
+  std::int32_t NewId() { return IdCounter++; }
+  std::int32_t NextFreeId() const;
+
+  // ---- Lookups ----
+  TRezObj* FindById(std::int32_t id) const;
+  TRezObj* FindActiveById(std::int32_t id) const;
+  TRezObj* FindByName(std::string_view text) const;
+  bool IsNameTaken(std::string_view name, const TRezObj* obj) const;
+  TRezObj* FindTwin(const TRezObj& obj) const;
+  TRezObj* FindCheckControl() const;
+  TRezObj* FindSetsquare() const;
+  double FixLineLength(const TRezObj* p, const TRezObj* q) const;
+  int CountHidden() const;
+  int CountMarked() const;
+  int ClearGhosts();
+  plat::Point FindNumberPlace() const;
+
+  // ---- Names ----
+  std::string UniqueName(std::string_view prefix);
+  void NotifyNamesChanged();
+
+  // ---- Adding, deleting, restoring, freeing ----
+  // Returns the object that stands in the construction afterwards: `obj`, or its twin
+  // (then `obj` is freed). index < 0 appends at the end of the active range.
+  TRezObj* AddObject(TRezObjPtr obj, int& result, int index = -1);
+  TRezObj* AddObject(TRezObjPtr obj) {
+    int result = 0;
+    return AddObject(std::move(obj), result, -1);
+  }
+  void DeleteObject(TRezObj* obj);
+  void UndeleteObject(TRezObj* obj);
+  void FreeObject(TRezObj* obj);
+  void PurgeDeleted();
+  void FreeAll();
+  void RemoveDuplicateLoci();
+  int RemoveUnknownObjects();
+  void ReplaceInLoci(TRezObj* obj, TRezObj* point);
+  // Reorders the whole list so that every object stands behind its parents. With a
+  // cycle of parents no such order exists; the list then keeps every object whose
+  // ancestors are free of cycles in order and puts the rest behind. Returns false then.
+  bool SortParentsFirst();
+  // The objects that stand on a cycle of parents or depend on one.
+  std::vector<TRezObj*> FindParentCycles() const;
+
+  // ---- View (world <-> screen) ----
+  plat::Point WorldToScreen(double x, double y) const;
+  void WorldToScreenReal(double x, double y, double& px, double& py) const;
+  void ScreenToWorld(int px, int py, double& x, double& y) const;
+  void ScreenToWorld(double px, double py, double& x, double& y) const;
+  bool IsInWorldWindow(double x, double y) const;
+  int ViewZone(double x, double y) const;
+  double FarDistance() const;
+  void UpdateWindow();
+  void SetViewport(plat::Point originPixel, plat::Rect rect, double scaleX, double scaleY);
+  void SetLoading(bool on);
+  bool IsLoading() const { return Loading; }
+  void SetDefLocLineStatus(std::int32_t status);
+
+  // ---- Redraw ----
+  void BuildDrawOrder(int n, std::vector<TRezObj*>& order);
+  void Redraw(int n, bool clear);
+  void RedrawAll() { Redraw(LastActive, true); }
+  // Draws the logo again after a partial redraw.
+  void DrawLogo();
+  // Copies the back buffer to the screen when drawing is buffered.
+  void CopyBufferToScreen();
+  // Whether drawing is suppressed (no canvas, or the construction is being freed).
+  bool CanDraw() const { return Canvas != nullptr && !destroying_; }
+  bool IsDestroying() const { return destroying_; }
+
+  // Whether the group list shows objects of this group mask.
+  bool ShowsGroups(std::int32_t mask) const;
+
+  // ---- Fields ----
+  double ScaleX = 0;
+  double SkewX = 0;
+  double SkewY = 0;
+  double ScaleY = 0;
+  double PixelSize = 0;
+  double AspectRatio = 1;
+  double WorldXMin = 0, WorldXMax = 0, WorldYMin = 0, WorldYMax = 0;
+  double ViewCenterX = 0, ViewCenterY = 0, ViewRadius = 0;
+  plat::Canvas* Canvas = nullptr;
+  TGParentObj* AniSource = nullptr;
+  std::unique_ptr<plat::Bitmap> BackBuffer;
+  plat::Rect ScreenRect;
+  std::int32_t IdCounter = 1;
+  std::uint8_t MoveDirection = 1;
+  bool Loading = false;
+  bool Buffered = false;
+  plat::Point OriginPixel;
+  plat::Point MousePixel;
+  std::int32_t MouseDeltaX = 0, MouseDeltaY = 0;
+  std::uint8_t OutputMode = 1;
+  plat::Canvas* ScreenCanvas = nullptr;
+  std::unique_ptr<plat::Bitmap> Logo;
+  std::int32_t DefLocLineStatus = 3;
+  double MouseX = 0, MouseY = 0, MouseDX = 0, MouseDY = 0;
+  double AreaDragRefX = 0, AreaDragRefY = 0;
+  double OutputScale = 1.0;
+  std::unique_ptr<TNameNumList> NameCounters;
+  std::vector<std::array<double, 6>> Snapshot;
+  std::int32_t KeepSolutionOrder = 0;
+  std::int32_t LastActive = -1;
+  TRezObj* TracedObject = nullptr;
+  std::uint8_t BlinkPhase = 0;
+  std::uint8_t Animating = 0;
+  TRezObj* DraggedObject = nullptr;
+  TObjPtrList DragList{false};
+  std::unique_ptr<TRezGroupList> GroupList;
+  plat::Color BackColor = plat::kWhite;
+  plat::Font StartFont;
+  plat::WindowHandle Window;
+  std::string LengthUnit, AreaUnit, AngleUnit;
+  std::string Commands;
+  std::int32_t SignCode = 0;
+  std::vector<std::string> Copyright;
+  bool Modified = false;
+  bool CopyrightShown = false;
+  std::string ProgName, ProgVersion, Date;
+  std::string Condition, VarTypes, Hint;
+  std::string LinkForward, LinkBack;
+  std::int32_t DrawnGroupMask = 0;
+  // While above 0, the redraws that marking asks for wait for the outermost call.
+  int RedrawHold = 0;
+
+ private:
+  void FreeObjectImpl(TRezObj* obj, bool purgeReferences);
+  void InsertRaw(int index, TRezObjPtr obj);
+  TRezObjPtr RemoveRaw(int index);
+  void InvalidateIndex() const { indexValid_ = false; }
+  std::vector<TRezObjPtr> objects_;
+  std::unordered_set<const TRezObj*> members_;
+  mutable std::unordered_map<const TRezObj*, int> indexCache_;
+  mutable bool indexValid_ = true;
+  // Objects whose deletion or freeing is under way: a cycle of links read from a
+  // damaged file must not make these walks run forever.
+  std::unordered_set<const TRezObj*> deleting_;
+  std::unordered_set<const TRezObj*> freeing_;
+  std::unique_ptr<plat::Canvas> bufferCanvas_;
+  bool destroying_ = false;
+};

@@ -1,0 +1,51 @@
+#pragma once
+// A 32-bit off-screen picture (QImage inside) with an optional transparent colour.
+#include <memory>
+#include <string>
+
+#include "platform/Color.h"
+
+namespace plat {
+
+class Bitmap {
+ public:
+  Bitmap();
+  Bitmap(int width, int height, Color fill = kWhite);
+  Bitmap(const Bitmap& other);
+  Bitmap& operator=(const Bitmap& other);
+  Bitmap(Bitmap&&) noexcept;
+  Bitmap& operator=(Bitmap&&) noexcept;
+  ~Bitmap();
+
+  int Width() const;
+  int Height() const;
+  bool IsEmpty() const;
+  // False when the size is impossible or the memory cannot be had; the bitmap then
+  // keeps its old content.
+  bool Resize(int width, int height);
+  void Fill(Color color);
+
+  Color Pixel(int x, int y) const;  // black outside
+  void SetPixel(int x, int y, Color color);
+
+  bool HasTransparentColor() const { return transparent_; }
+  Color TransparentColor() const { return transparentColor_; }
+  void SetTransparentColor(Color c) {
+    transparent_ = true;
+    transparentColor_ = c;
+  }
+  void ClearTransparentColor() { transparent_ = false; }
+
+  // Writes and reads PNG files (tests and screenshots).
+  bool SavePng(const std::string& path) const;
+
+  struct Impl;
+  Impl* impl() const { return impl_.get(); }
+
+ private:
+  std::unique_ptr<Impl> impl_;
+  bool transparent_ = false;
+  Color transparentColor_ = kWhite;
+};
+
+}  // namespace plat

@@ -1,0 +1,28 @@
+#pragma once
+// Conversions between the platform's own types and Qt's; for platform/ and widget code.
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+#include "platform/Bitmap.h"
+#include "platform/Color.h"
+
+namespace plat {
+
+inline QColor ToQColor(Color c) {
+  Color rgb = ResolveColor(c);
+  return QColor(ColorRed(rgb), ColorGreen(rgb), ColorBlue(rgb));
+}
+inline Color FromQRgb(QRgb rgb) { return MakeColor(qRed(rgb), qGreen(rgb), qBlue(rgb)); }
+
+QString ToQString(std::string_view text1252);
+std::string FromQString(const QString& text);
+
+// The image behind a bitmap (shared, not copied).
+QImage& ImageOf(Bitmap& bitmap);
+const QImage& ImageOf(const Bitmap& bitmap);
+
+}  // namespace plat

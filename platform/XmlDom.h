@@ -1,0 +1,123 @@
+#pragma once
+// A small XML DOM over pugixml. Names and values are Windows-1252 strings on this side;
+// documents are UTF-8 in their serialised form. Node handles are cheap, non-owning
+// views into a document; they stay valid while the document lives and the node is not
+// removed.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace pugi {
+struct xml_node_struct;
+}
+
+namespace plat {
+
+class XmlDocument;
+
+enum class XmlNodeType { Null, Document, Element, Text, CData, Comment, ProcessingInstruction, Declaration, Doctype };
+
+class XmlNode {
+ public:
+  XmlNode() = default;
+
+  bool IsNull() const { return node_ == nullptr; }
+  explicit operator bool() const { return node_ != nullptr; }
+  bool operator==(const XmlNode& o) const { return node_ == o.node_; }
+
+  XmlNodeType Type() const;
+  std::string Name() const;   // element name ("pq:drawing"); empty for other nodes
+  std::string Value() const;  // content of a text, CDATA or comment node
+
+  // Navigation over all child nodes (text and CDATA included).
+  XmlNode FirstChild() const;
+  XmlNode NextSibling() const;
+  XmlNode Parent() const;
+
+  // Child elements. An empty name matches every element.
+  XmlNode FirstChildElement(std::string_view name = {}) const;
+  XmlNode NextSiblingElement(std::string_view name = {}) const;
+  std::vector<XmlNode> ChildElements(std::string_view name = {}) const;
+
+  // Attributes of an element, in document order.
+  bool HasAttribute(std::string_view name) const;
+  std::optional<std::string> Attribute(std::string_view name) const;
+  std::string AttributeOr(std::string_view name, std::string_view fallback = {}) const;
+  std::vector<std::pair<std::string, std::string>> Attributes() const;
+  // Sets (replacing) or appends the attribute; appended attributes keep their order.
+  void SetAttribute(std::string_view name, std::string_view value);
+  void RemoveAttribute(std::string_view name);
+
+  // The concatenated text and CDATA content of all descendants (the DOM's textContent).
+  std::string TextContent() const;
+
+  // Building. New nodes are appended as the last child and returned.
+  XmlNode AppendElement(std::string_view name);
+  XmlNode AppendText(std::string_view text);
+  XmlNode AppendCData(std::string_view text);
+  // Moves a node of the same document (a detached one from XmlDocument::CreateElement, or
+  // one from elsewhere in the tree) to the end of this node's children. False when the
+  // node belongs to another document or would become its own descendant.
+  bool AppendChild(XmlNode child);
+  // Removes a child node and its subtree; handles to it become invalid.
+  bool RemoveChild(XmlNode child);
+
+  pugi::xml_node_struct* Raw() const { return node_; }
+  explicit XmlNode(pugi::xml_node_struct* n, const XmlDocument* doc) : node_(n), doc_(doc) {}
+
+ private:
+  // The document's hidden holder of detached nodes (null when it has none).
+  pugi::xml_node_struct* Holder() const;
+  XmlNode Wrap(pugi::xml_node_struct* n) const;
+
+  pugi::xml_node_struct* node_ = nullptr;
+  const XmlDocument* doc_ = nullptr;
+};
+
+struct XmlParseResult {
+  bool ok = false;
+  std::string message;  // the parser's description of a syntax error
+  std::size_t offset = 0;  // byte offset of the error in the input
+};
+
+class XmlDocument {
+ public:
+  XmlDocument();
+  ~XmlDocument();
+  XmlDocument(const XmlDocument&) = delete;
+  XmlDocument& operator=(const XmlDocument&) = delete;
+
+  // Parses UTF-8 text (a leading byte order mark is allowed). On a syntax error the
+  // document is empty and the result says where.
+  XmlParseResult Parse(std::string_view utf8);
+
+  // The root element (the first element child of the document node), null when none.
+  XmlNode DocumentElement() const;
+  // The document node; its children are the declaration, comments and the root element.
+  XmlNode DocumentNode() const;
+
+  // Makes the root element (replacing any existing one) after an optional XML declaration.
+  XmlNode CreateDocumentElement(std::string_view name, bool withDeclaration = true);
+  // A new element that belongs to this document but is not yet in its tree; it never
+  // appears in navigation or output until appended with XmlNode::AppendChild.
+  XmlNode CreateElement(std::string_view name);
+
+  // Serialises the whole document as UTF-8 without added layout: a declaration
+  // <?xml version="1.0" encoding="UTF-8"?> when the document has one, then the nodes as
+  // they stand. Text escapes &, < and >; attribute values also escape the double quote.
+  std::string WriteUtf8() const;
+  // The same for one subtree.
+  std::string WriteUtf8(XmlNode node) const;
+
+  bool Owns(XmlNode node) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  friend class XmlNode;
+};
+
+}  // namespace plat

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "control/Startup.h"
+#include "support/TestKinds.h"
+
+namespace {
+
+class ObjPtrListModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override { PlanoxaStartup(); }
+  TestConstruction c;
+};
+
+TEST_F(ObjPtrListModelTest, IdsResolveToObjectsAndUnknownIdsDrop) {
+  TTestObj* a = c.Add();
+  TObjPtrList list;
+  list.FromIdText(std::to_string(a->Id) + ";99");
+  list.ReplaceIdsByObjects(c.list);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list[0], a);
+  EXPECT_EQ(list.GetId(0), a->Id);
+
+  TTestObj stranger(nullptr);
+  list.AddObj(&stranger);
+  list.ReplaceIdsByObjects(c.list);
+  EXPECT_EQ(list.Count(), 1);  // not of this construction
+}
+
+TEST_F(ObjPtrListModelTest, FreePointsFirst) {
+  const TRezClass& point = TestClass("TGPoint");
+  TTestObj* seg = c.Add();
+  TTestObj* p = c.Add({}, &point);
+  TTestObj* line = c.Add({p});
+  TTestObj* q = c.Add({}, &point);
+  TTestObj* bound = c.Add({line}, &point);
+  TObjPtrList list;
+  for (TRezObj* o : std::initializer_list<TRezObj*>{seg, p, line, q, bound}) list.AddObj(o);
+  list.MoveFreePointsFirst();
+  std::vector<TRezObj*> got;
+  for (auto& e : list) got.push_back(e.Obj);
+  EXPECT_EQ(got, (std::vector<TRezObj*>{p, q, seg, line, bound}));
+}
+
+std::vector<TRezObj*> Order(const TObjPtrList& list) {
+  std::vector<TRezObj*> got;
+  for (auto& e : list) got.push_back(e.Obj);
+  return got;
+}
+
+TEST_F(ObjPtrListModelTest, SortByParents) {
+  TTestObj* a = c.Add();
+  TTestObj* b = c.Add({a});
+  TTestObj* cc = c.Add({b});
+  TObjPtrList list;
+  list.AddObj(cc);
+  list.AddObj(b);
+  list.AddObj(a);
+  EXPECT_TRUE(list.SortByParents());
+  EXPECT_EQ(Order(list), (std::vector<TRezObj*>{a, b, cc}));
+
+  // An entry moves behind the first of its parents that stands behind it.
+  TTestObj* x = c.Add();
+  TTestObj* d = c.Add({a});
+  TObjPtrList second;
+  for (TRezObj* o : std::initializer_list<TRezObj*>{d, x, b, a}) second.AddObj(o);
+  second.SortByParents();
+  EXPECT_EQ(Order(second), (std::vector<TRezObj*>{x, a, b, d}));
+}
+
+TEST_F(ObjPtrListModelTest, SortByParentsEndsOnACycle) {
+  TTestObj* a = c.Add();
+  TTestObj* b = c.Add({a});
+  TTestObj* free = c.Add();
+  TTestObj* dep = c.Add({free});
+  a->AddParent(b);  // a <-> b, as a hand-made file can have it
+  TObjPtrList list;
+  for (TRezObj* o : std::initializer_list<TRezObj*>{dep, a, b, free}) list.AddObj(o);
+  EXPECT_FALSE(list.SortByParents());
+  EXPECT_EQ(Order(list), (std::vector<TRezObj*>{free, dep, a, b}));
+}
+
+TEST_F(ObjPtrListModelTest, NameLabelsAndSetsquaresFirst) {
+  TTestObj* a = c.Add();
+  TTestObj* label = c.Add({}, &TestClass("TGName"));
+  TTestObj* square = c.Add({}, &TestClass("TGSetsquare"));
+  TObjPtrList list;
+  for (TRezObj* o : std::initializer_list<TRezObj*>{a, square, label}) list.AddObj(o);
+  list.MoveNamesFirst();
+  EXPECT_EQ(Order(list), (std::vector<TRezObj*>{label, a, square}));
+  list.MoveSetsquaresFirst();
+  EXPECT_EQ(Order(list), (std::vector<TRezObj*>{square, label, a}));
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+#include "platform/XmlDom.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace plat;
+
+constexpr const char* kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+std::vector<std::string> ChildNames(XmlNode n) {
+  std::vector<std::string> names;
+  for (XmlNode c = n.FirstChild(); c; c = c.NextSibling()) names.push_back(c.IsNull() ? "" : c.Name());
+  return names;
+}
+
+TEST(XmlDom, ParsesAndNavigates) {
+  XmlDocument doc;
+  const std::string text =
+      "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!-- made by hand -->\n"
+      "<pq:drawing z=\"1\" a=\"2\" m=\"3\">\n"
+      "  <point id=\"p1\">A<![CDATA[<b>]]>B</point>\n"
+      "  <?render fast?>\n"
+      "  <line/>\n"
+      "  <point id=\"p2\"/>\n"
+      "</pq:drawing>\n";
+  const XmlParseResult r = doc.Parse(text);
+  ASSERT_TRUE(r.ok) << r.message;
+
+  const XmlNode top = doc.DocumentNode();
+  EXPECT_EQ(top.Type(), XmlNodeType::Document);
+  XmlNode n = top.FirstChild();
+  EXPECT_EQ(n.Type(), XmlNodeType::Declaration);
+  n = n.NextSibling();
+  EXPECT_EQ(n.Type(), XmlNodeType::Comment);
+  EXPECT_EQ(n.Value(), " made by hand ");
+  n = n.NextSibling();
+  EXPECT_EQ(n, doc.DocumentElement());
+  EXPECT_FALSE(n.NextSibling());
+
+  const XmlNode root = doc.DocumentElement();
+  EXPECT_EQ(root.Name(), "pq:drawing");
+  EXPECT_EQ(root.Parent(), top);
+  EXPECT_FALSE(top.Parent());
+  const std::vector<std::pair<std::string, std::string>> attrs = {{"z", "1"}, {"a", "2"}, {"m", "3"}};
+  EXPECT_EQ(root.Attributes(), attrs);  // document order, not sorted
+
+  const std::vector<XmlNode> points = root.ChildElements("point");
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[0].Attribute("id"), "p1");
+  EXPECT_EQ(points[1].AttributeOr("id"), "p2");
+  EXPECT_EQ(points[0].NextSiblingElement("point"), points[1]);
+  EXPECT_EQ(points[0].NextSiblingElement().Name(), "line");
+  EXPECT_EQ(root.ChildElements().size(), 3u);
+  EXPECT_EQ(root.FirstChildElement("line").NextSiblingElement(), points[1]);
+  EXPECT_FALSE(root.FirstChildElement("nothing"));
+  EXPECT_FALSE(points[0].Attribute("missing"));
+  EXPECT_EQ(points[0].AttributeOr("missing", "dflt"), "dflt");
+
+  // Text, CDATA and text again, each its own node.
+  XmlNode c = points[0].FirstChild();
+  EXPECT_EQ(c.Type(), XmlNodeType::Text);
+  EXPECT_EQ(c.Value(), "A");
+  c = c.NextSibling();
+  EXPECT_EQ(c.Type(), XmlNodeType::CData);
+  EXPECT_EQ(c.Value(), "<b>");
+  EXPECT_EQ(c.Parent(), points[0]);
+  EXPECT_EQ(points[0].TextContent(), "A<b>B");
+  EXPECT_EQ(root.TextContent(), "A<b>B");  // whitespace between elements is dropped
+
+  const XmlNode pi = points[0].NextSibling();
+  EXPECT_EQ(pi.Type(), XmlNodeType::ProcessingInstruction);
+  EXPECT_EQ(pi.Value(), "fast");
+  EXPECT_EQ(pi.Name(), "");
+}
+
+TEST(XmlDom, ConvertsBetweenWindows1252AndUtf8) {
+  XmlDocument doc;
+  ASSERT_TRUE(doc.Parse("<gr\xC3\xB6\xC3\x9F" "e t=\"\xE2\x82\xAC &#x20AC; &#x416;\">\xC3\x84&amp;</gr\xC3\xB6\xC3\x9F" "e>").ok);
+  const XmlNode root = doc.DocumentElement();
+  EXPECT_EQ(root.Name(), "gr\xF6\xDF" "e");
+  EXPECT_EQ(root.Attribute("t"), "\x80 \x80 ?");
+  EXPECT_EQ(root.TextContent(), "\xC4&");
+  EXPECT_EQ(doc.DocumentNode().FirstChildElement("gr\xF6\xDF" "e"), root);
+}
+
+TEST(XmlDom, WritesTheExactForm) {
+  XmlDocument doc;
+  XmlNode root = doc.CreateDocumentElement("pq:drawing");
+  root.SetAttribute("b", "1");
+  root.SetAttribute("a", "q\"<&>\r\n\t'");
+  XmlNode p = root.AppendElement("p");
+  p.AppendText("x < y & z > w\r\n\"'\t");
+  root.AppendElement("empty");
+  root.AppendCData("a]]>b <c>");
+  root.AppendElement("\xC4" "n").SetAttribute("v", "\x80");
+  EXPECT_EQ(doc.WriteUtf8(),
+            std::string(kDecl) +
+                "<pq:drawing b=\"1\" a=\"q&quot;&lt;&amp;&gt;&#13;&#10;&#9;'\">"
+                "<p>x &lt; y &amp; z &gt; w&#13;\n\"'\t</p>"
+                "<empty></empty>"
+                "<![CDATA[a]]]]><![CDATA[>b <c>]]>"
+                "<\xC3\x84n v=\"\xE2\x82\xAC\"></\xC3\x84n>"
+                "</pq:drawing>");
+  EXPECT_EQ(doc.WriteUtf8(p), "<p>x &lt; y &amp; z &gt; w&#13;\n\"'\t</p>");
+
+  // What was written parses back to the same values.
+  XmlDocument again;
+  ASSERT_TRUE(again.Parse(doc.WriteUtf8()).ok);
+  EXPECT_EQ(again.DocumentElement().Attribute("a"), "q\"<&>\r\n\t'");
+  EXPECT_EQ(again.DocumentElement().FirstChildElement("p").TextContent(), "x < y & z > w\r\n\"'\t");
+  EXPECT_EQ(again.WriteUtf8(), doc.WriteUtf8());
+}
+
+TEST(XmlDom, ParsedDocumentsAreWrittenWithoutLayout) {
+  XmlDocument doc;
+  ASSERT_TRUE(doc.Parse("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!DOCTYPE pq>\n<!--c-->\n"
+                        "<a x='1'>\n  <b/>\n  <t> </t>\n  <?pi data?>\n</a>\n").ok);
+  EXPECT_EQ(doc.WriteUtf8(), std::string(kDecl) + "<!DOCTYPE pq><!--c--><a x=\"1\"><b></b><t> </t><?pi data?></a>");
+
+  XmlDocument noDecl;
+  ASSERT_TRUE(noDecl.Parse("<a>1</a>").ok);
+  EXPECT_EQ(noDecl.WriteUtf8(), "<a>1</a>");
+}
+
+TEST(XmlDom, DetachedElementsStayHiddenUntilAppended) {
+  XmlDocument doc;
+  XmlNode loose = doc.CreateElement("loose");
+  loose.SetAttribute("k", "v");
+  loose.AppendElement("inner").AppendText("t");
+  doc.CreateElement("second");
+  EXPECT_TRUE(doc.Owns(loose));
+  EXPECT_FALSE(loose.Parent());
+  EXPECT_FALSE(loose.NextSibling());
+  EXPECT_FALSE(doc.DocumentElement());  // not even while it is the only element
+  EXPECT_FALSE(doc.DocumentNode().FirstChild());
+  EXPECT_EQ(doc.WriteUtf8(), "");
+  EXPECT_EQ(doc.WriteUtf8(loose), "<loose k=\"v\"><inner>t</inner></loose>");
+
+  XmlNode root = doc.CreateDocumentElement("root");
+  root.AppendElement("first");
+  EXPECT_EQ(ChildNames(doc.DocumentNode()), (std::vector<std::string>{"", "root"}));
+  EXPECT_FALSE(root.NextSibling());
+  EXPECT_FALSE(root.NextSiblingElement());
+  EXPECT_EQ(doc.DocumentNode().ChildElements().size(), 1u);
+  EXPECT_EQ(doc.DocumentNode().TextContent(), "");
+  EXPECT_EQ(doc.WriteUtf8(), std::string(kDecl) + "<root><first></first></root>");
+
+  ASSERT_TRUE(root.AppendChild(loose));
+  EXPECT_EQ(loose.Parent(), root);
+  EXPECT_EQ(root.FirstChildElement("first").NextSibling(), loose);
+  EXPECT_EQ(root.TextContent(), "t");
+  EXPECT_EQ(doc.WriteUtf8(), std::string(kDecl) + "<root><first></first><loose k=\"v\"><inner>t</inner></loose></root>");
+
+  // Nodes added to the document node itself come before the hidden holder.
+  doc.DocumentNode().AppendElement("late");
+  EXPECT_EQ(ChildNames(doc.DocumentNode()), (std::vector<std::string>{"", "root", "late"}));
+  EXPECT_EQ(doc.WriteUtf8(), std::string(kDecl) + "<root><first></first><loose k=\"v\"><inner>t</inner></loose></root><late></late>");
+}
+
+TEST(XmlDom, AppendChildMovesAndRefusesCycles) {
+  XmlDocument doc, other;
+  XmlNode root = doc.CreateDocumentElement("r", false);
+  XmlNode a = root.AppendElement("a");
+  XmlNode b = a.AppendElement("b");
+  XmlNode c = root.AppendElement("c");
+
+  EXPECT_FALSE(b.AppendChild(a));     // into its own subtree
+  EXPECT_FALSE(a.AppendChild(a));     // into itself
+  EXPECT_FALSE(b.AppendChild(root));
+  EXPECT_FALSE(a.AppendChild(other.CreateElement("foreign")));
+  EXPECT_FALSE(other.Owns(a));
+  EXPECT_FALSE(a.AppendChild(XmlNode()));
+  EXPECT_EQ(doc.WriteUtf8(), "<r><a><b></b></a><c></c></r>");
+
+  ASSERT_TRUE(c.AppendChild(b));  // a move, not a copy
+  EXPECT_EQ(doc.WriteUtf8(), "<r><a></a><c><b></b></c></r>");
+  ASSERT_TRUE(root.AppendChild(a));
+  EXPECT_EQ(doc.WriteUtf8(), "<r><c><b></b></c><a></a></r>");
+
+  EXPECT_FALSE(a.RemoveChild(b));  // not its child
+  EXPECT_TRUE(root.RemoveChild(c));
+  EXPECT_EQ(doc.WriteUtf8(), "<r><a></a></r>");
+}
+
+TEST(XmlDom, AttributesAreSetInPlaceAndRemoved) {
+  XmlDocument doc;
+  XmlNode e = doc.CreateDocumentElement("e", false);
+  e.SetAttribute("x", "1");
+  e.SetAttribute("y", "2");
+  e.SetAttribute("z", "3");
+  e.SetAttribute("x", "changed");
+  e.RemoveAttribute("y");
+  e.RemoveAttribute("none");
+  EXPECT_TRUE(e.HasAttribute("z"));
+  EXPECT_FALSE(e.HasAttribute("y"));
+  EXPECT_EQ(doc.WriteUtf8(), "<e x=\"changed\" z=\"3\"></e>");
+}
+
+TEST(XmlDom, CreateDocumentElementReplacesTheRoot) {
+  XmlDocument doc;
+  ASSERT_TRUE(doc.Parse("<?xml version=\"1.0\"?><!--keep--><old><x/></old>").ok);
+  doc.CreateDocumentElement("new");
+  EXPECT_EQ(doc.WriteUtf8(), std::string(kDecl) + "<!--keep--><new></new>");
+  doc.CreateDocumentElement("plain", false);
+  EXPECT_EQ(doc.WriteUtf8(), "<!--keep--><plain></plain>");
+}
+
+TEST(XmlDom, SyntaxErrorsLeaveAnEmptyDocument) {
+  const std::pair<std::string, std::size_t> cases[] = {
+      {"<a><b></a>", 8},  // at the name of the wrong end tag
+      {"<a x=\"1></a>", 0},
+      {"<a>", 0},
+      {"", 0},
+      {"just text", 0},
+      {"<?xml version=\"1.0\"?>", 0},
+      {std::string("<a>\0</a>", 8), 0},
+  };
+  for (const auto& [text, offset] : cases) {
+    XmlDocument doc;
+    ASSERT_TRUE(doc.Parse("<previous/>").ok);
+    const XmlParseResult r = doc.Parse(text);
+    EXPECT_FALSE(r.ok) << text;
+    EXPECT_FALSE(r.message.empty()) << text;
+    EXPECT_LE(r.offset, text.size()) << text;
+    if (offset) {
+      EXPECT_EQ(r.offset, offset) << text;
+    }
+    EXPECT_FALSE(doc.DocumentElement()) << text;
+    EXPECT_FALSE(doc.DocumentNode().FirstChild()) << text;
+    EXPECT_EQ(doc.WriteUtf8(), "") << text;
+  }
+}
+
+TEST(XmlDom, DeepNestingNeedsNoDeepStack) {
+  constexpr int depth = 200000;
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += "<d>";
+  text += "x";
+  for (int i = 0; i < depth; ++i) text += "</d>";
+  XmlDocument doc;
+  ASSERT_TRUE(doc.Parse(text).ok);
+  EXPECT_EQ(doc.DocumentElement().TextContent(), "x");
+  EXPECT_EQ(doc.WriteUtf8(), text);
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+#pragma once
+// Small object kinds for tests of the object base and the construction: they count the
+// drawing calls and compute nothing but their validity.
+#include <string>
+#include <vector>
+
+#include "model/ParentObj.h"
+#include "model/RezObjListe.h"
+
+// A kind whose class name can be chosen, so that rules about named kinds ("exactly a
+// point", "a name label") can be tested before those kinds exist.
+class TTestObj : public TGParentObj {
+ public:
+  explicit TTestObj(TRezObjListe* owner, const TRezClass* cls = nullptr)
+      : TGParentObj(owner), cls_(cls ? cls : &StaticClass()) {}
+  static const TRezClass& StaticClass();
+  const TRezClass& ClassType() const override { return *cls_; }
+
+  void UpdateScreen() override { SetInWindow(true); }
+  void Draw() override {
+    if (CanPaint() && IsShown()) ++draws;
+  }
+  void Erase() override {
+    if (CanPaint()) ++erases;
+  }
+  void Recompute() override {
+    ++recomputes;
+    SetValid(!failRecompute);
+    UpdateScreen();
+  }
+  void BuildContextMenu(TPopupMenu& menu) override { TGParentObj::BuildContextMenu(menu); }
+  double DistanceTo(double x, double y) override { return LastDistance = 1e300; }
+  std::string_view NamePrefix() const override { return prefix; }
+  // Test objects are twins only when both have the same non-negative key.
+  bool IsSameAs(const TRezObj& other) const override {
+    auto* o = dynamic_cast<const TTestObj*>(&other);
+    return o && twinKey >= 0 && o->twinKey == twinKey && TGParentObj::IsSameAs(other);
+  }
+
+  int draws = 0;
+  int erases = 0;
+  int recomputes = 0;
+  bool failRecompute = false;
+  int twinKey = -1;
+  std::string prefix = "T";
+
+ private:
+  const TRezClass* cls_;
+};
+
+// Class descriptors with the names of real kinds, derived from the test kind or from
+// another such descriptor.
+const TRezClass& TestClass(const char* name, const char* parent = nullptr);
+
+// A construction with a 400 x 300 drawing area and a canvas of that size.
+struct TestConstruction {
+  TestConstruction();
+  plat::Bitmap screen;
+  plat::Canvas canvas;
+  TRezObjListe list;
+
+  // A new visible test object added with AddObject, with the given parents.
+  TTestObj* Add(std::vector<TRezObj*> parents = {}, const TRezClass* cls = nullptr);
+};
