@@ -310,7 +310,10 @@ TRezObj* TRezObjListe::AddObject(TRezObjPtr obj, int& result, int index) {
       twin->SetVisible(true);
       result = kAddTwinShown;
     }
-    obj.reset();  // the new object is freed; its links go with it
+    // The new object is freed with its links; when it took the last id handed out, that
+    // id is handed out again, so the reuse leaves no trace.
+    if (obj->Id != 0 && obj->Id == IdCounter - 1) --IdCounter;
+    obj.reset();
     added = twin;
   } else {
     added = obj.get();

@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "base/GlobVars.h"
+#include "control/Startup.h"
+#include "model/RezObj.h"
+#include "support/TestKinds.h"
+
+namespace {
+
+class ConstructionTest : public ::testing::Test {
+ protected:
+  void SetUp() override { PlanoxaStartup(); }
+  TestConstruction c;
+  TRezObjListe& list = c.list;
+
+  TTestObj* Named(const char* name, std::vector<TRezObj*> parents = {}, const TRezClass* cls = nullptr) {
+    TTestObj* o = c.Add(std::move(parents), cls);
+    o->Name = name;
+    return o;
+  }
+  std::vector<TRezObj*> Objects() const {
+    std::vector<TRezObj*> out;
+    for (int i = 0; i < list.Count(); ++i) out.push_back(list[i]);
+    return out;
+  }
+};
+
+TEST_F(ConstructionTest, IdsStayUniqueThroughDeletionUndoAndTwins) {
+  TTestObj* a = c.Add();
+  TTestObj* b = c.Add();
+  EXPECT_EQ(b->Id, a->Id + 1);
+  list.DeleteObject(b);
+  TTestObj* d = c.Add();
+  EXPECT_EQ(d->Id, b->Id + 1);
+  list.UndeleteObject(b);
+  std::set<int> ids;
+  for (TRezObj* o : Objects()) EXPECT_TRUE(ids.insert(o->Id).second) << o->Id;
+  EXPECT_EQ(list.NextFreeId(), d->Id + 1);
+  EXPECT_EQ(list.FindById(b->Id), b);
+  EXPECT_EQ(list.FindById(0), nullptr);
+  EXPECT_EQ(list.FindById(-3), nullptr);
+}
+
+TEST_F(ConstructionTest, TwinIsReturnedAndTheNewObjectLeavesNoTrace) {
+  TTestObj* a = c.Add();
+  TTestObj* first = c.Add({a});
+  first->twinKey = 1;
+  const int count = list.Count();
+  const int nextId = list.IdCounter;
+
+  TOwned<TTestObj> twin(new TTestObj(&list));
+  twin->InitCreate(&list, true);
+  twin->twinKey = 1;
+  twin->AddParent(a);
+  int result = -1;
+  TRezObj* got = list.AddObject(std::move(twin), result);
+  EXPECT_EQ(got, first);
+  EXPECT_EQ(result, kAddTwinKept);
+  EXPECT_EQ(list.Count(), count);
+  EXPECT_EQ(list.IdCounter, nextId);
+  EXPECT_EQ(a->Children.Count(), 1);  // the freed object's link went with it
+}
+
+TEST_F(ConstructionTest, TwinResultCodes) {
+  TTestObj* a = c.Add();
+  TTestObj* hidden = c.Add({a});
+  hidden->twinKey = 7;
+  hidden->SetVisible(false);
+  auto make = [&](bool visible) {
+    TOwned<TTestObj> o(new TTestObj(&list));
+    o->InitCreate(&list, visible);
+    o->twinKey = 7;
+    o->AddParent(a);
+    return o;
+  };
+  int result = -1;
+  list.AddObject(make(false), result);
+  EXPECT_EQ(result, kAddTwinKept);
+  EXPECT_FALSE(hidden->IsVisible());
+  list.AddObject(make(true), result);
+  EXPECT_EQ(result, kAddTwinShown);
+  EXPECT_TRUE(hidden->IsVisible());
+
+  hidden->Name = "k";
+  list.DeleteObject(hidden);
+  EXPECT_EQ(hidden->Name, "_k");
+  EXPECT_EQ(list.AddObject(make(true), result), hidden);
+  EXPECT_EQ(result, kAddTwinRestored);
+  EXPECT_EQ(hidden->Name, "k");
+  EXPECT_TRUE(list.IsActive(hidden));
+}
+
+TEST_F(ConstructionTest, DeleteThenUndoObjectByObject) {
+  TTestObj* a = Named("A");
+  TTestObj* b = Named("B", {a});
+  TTestObj* other = Named("X");
+  list.DeleteObject(a);
+  EXPECT_FALSE(list.IsActive(a));
+  EXPECT_FALSE(list.IsActive(b));
+  EXPECT_EQ(list.LastActive, list.IndexOf(other));
+  // The parent is the first object of the undo range, its dependents follow.
+  EXPECT_EQ(list[list.LastActive + 1], a);
+  EXPECT_EQ(list[list.LastActive + 2], b);
+
+  list.UndeleteObject(list[list.LastActive + 1]);
+  EXPECT_TRUE(list.IsActive(a));
+  EXPECT_FALSE(list.IsActive(b));
+  list.UndeleteObject(list[list.LastActive + 1]);
+  EXPECT_TRUE(list.IsActive(b));
+  EXPECT_EQ(b->Name, "B");
+  EXPECT_EQ(b->Parents[0], a);
+  EXPECT_TRUE(a->Children.Contains(b));
+  // Restored objects come back at the end of the active range, the parent before its
+  // dependent.
+  EXPECT_EQ(list.IndexOf(a), list.IndexOf(other) + 1);
+  EXPECT_EQ(list.IndexOf(b), list.IndexOf(a) + 1);
+}
+
+TEST_F(ConstructionTest, NewObjectsGoInFrontOfTheUndoRange) {
+  TTestObj* a = Named("A");
+  list.DeleteObject(a);
+  TTestObj* n = Named("N");
+  EXPECT_EQ(list.IndexOf(n), list.LastActive);
+  EXPECT_EQ(list[list.LastActive + 1], a);
+  list.PurgeDeleted();
+  EXPECT_EQ(list.Count(), list.LastActive + 1);
+  EXPECT_EQ(list.IndexOf(a), -1);
+}
+
+TEST_F(ConstructionTest, DeletingACarrierLeavesBoundPlainPointsFree) {
+  const TRezClass& point = TestClass("TGPoint");
+  TTestObj* seg = Named("s");
+  TTestObj* p = Named("P", {seg}, &point);
+  TTestObj* mid = Named("M", {seg}, &TestClass("TGMiddlePt", "TGPoint"));
+  list.DeleteObject(seg);
+  EXPECT_TRUE(list.IsActive(p));
+  EXPECT_TRUE(p->Parents.IsEmpty());
+  EXPECT_FALSE(list.IsActive(mid));
+}
+
+TEST_F(ConstructionTest, SomeKindsCannotBeUndeleted) {
+  for (const char* kind : {"TGName", "TGFixLine", "TGFunktion", "TGSetsquare"}) {
+    TTestObj* o = c.Add({}, &TestClass(kind));
+    const int count = list.Count();
+    list.DeleteObject(o);
+    EXPECT_EQ(list.Count(), count - 1) << kind;
+    EXPECT_EQ(list.IndexOf(o), -1) << kind;
+  }
+}
+
+TEST_F(ConstructionTest, FreeingRemovesDependentsButUnbindsPlainPoints) {
+  TTestObj* base = Named("B");
+  TTestObj* p = Named("P", {base}, &TestClass("TGPoint"));
+  TTestObj* dep = Named("D", {base});
+  TTestObj* deeper = Named("E", {dep});
+  list.FreeObject(base);
+  EXPECT_EQ(list.IndexOf(dep), -1);
+  EXPECT_EQ(list.IndexOf(deeper), -1);
+  EXPECT_GE(list.IndexOf(p), 0);
+  EXPECT_TRUE(p->Parents.IsEmpty());
+  EXPECT_EQ(list.LastActive, list.Count() - 1);
+}
+
+TEST_F(ConstructionTest, UniqueNames) {
+  Named("P1");
+  Named("P3");
+  TTestObj* p2 = Named("P2");
+  list.DeleteObject(p2);  // "_P2" does not block "P2"
+  EXPECT_EQ(list.UniqueName("P"), "P2");
+  Named("P2");
+  EXPECT_EQ(list.UniqueName("P"), "P4");
+  EXPECT_EQ(list.UniqueName("Q"), "Q1");
+
+  // While loading, numbering goes on where the prefix left off.
+  list.SetLoading(true);
+  EXPECT_EQ(list.UniqueName("P"), "P4");
+  EXPECT_EQ(list.UniqueName("P"), "P5");
+  EXPECT_EQ(list.UniqueName("p"), "p6");  // counters ignore case
+  list.SetLoading(false);
+  EXPECT_EQ(list.UniqueName("P"), "P4");
+}
+
+TEST_F(ConstructionTest, LookupsByName) {
+  TTestObj* a = Named("A");
+  Named("Ab");
+  TTestObj* label = Named("label", {}, &TestClass("TGName"));
+  a->Children.AddObj(label);
+  a->Flags |= gfHasLabel;
+  EXPECT_EQ(list.FindByName("A"), a);
+  EXPECT_EQ(list.FindByName("  (A+1"), a);
+  EXPECT_EQ(list.FindByName("a"), nullptr);
+  EXPECT_EQ(list.FindByName(""), nullptr);
+  EXPECT_EQ(list.FindByName(ObjDescrText[16].substr(0, ObjDescrText[16].size() - 2) + " A"), label);
+  list.DeleteObject(a);
+  EXPECT_EQ(list.FindByName("A"), nullptr);
+  EXPECT_EQ(list.FindActiveById(a->Id), nullptr);
+  EXPECT_EQ(list.FindById(a->Id), a);
+}
+
+TEST_F(ConstructionTest, NameTakenOnlyByRelatedKinds) {
+  TTestObj* p = Named("P", {}, &TestClass("TGPoint"));
+  TTestObj mid(&list, &TestClass("TGMiddlePt", "TGPoint"));
+  TTestObj line(&list, &TestClass("TGLine"));
+  EXPECT_TRUE(list.IsNameTaken("P", &mid));
+  EXPECT_FALSE(list.IsNameTaken("P", &line));
+  EXPECT_FALSE(list.IsNameTaken("P", p));
+}
+
+TEST_F(ConstructionTest, PlaceholdersAreRemovedWithTheirDependents) {
+  const TRezClass& unknown = TestClass("TGUnknown");
+  TTestObj* lone = c.Add({}, &unknown);
+  EXPECT_EQ(list.RemoveUnknownObjects(), 1);
+  EXPECT_EQ(list.IndexOf(lone), -1);
+
+  TTestObj* ph = c.Add({}, &unknown);
+  TTestObj* dep = c.Add({ph});
+  TTestObj* bound = c.Add({ph}, &TestClass("TGPoint"));
+  EXPECT_EQ(list.RemoveUnknownObjects(), 2);
+  EXPECT_EQ(list.IndexOf(dep), -1);
+  EXPECT_GE(list.IndexOf(bound), 0);
+  EXPECT_EQ(list.RemoveUnknownObjects(), 0);
+}
+
+TEST_F(ConstructionTest, SortParentsFirstAndCycles) {
+  TTestObj* a = Named("A");
+  TTestObj* b = Named("B", {a});
+  TTestObj* d = Named("D", {b});
+  list.MoveObject(list.IndexOf(a), list.Count() - 1);  // A behind its dependents
+  EXPECT_TRUE(list.SortParentsFirst());
+  EXPECT_LT(list.IndexOf(a), list.IndexOf(b));
+  EXPECT_LT(list.IndexOf(b), list.IndexOf(d));
+
+  TTestObj* x = Named("X");
+  TTestObj* y = Named("Y", {x});
+  TTestObj* below = Named("Z", {y});
+  x->AddParent(y);  // X <-> Y
+  list.MoveObject(list.IndexOf(below), 0);
+  EXPECT_FALSE(list.SortParentsFirst());
+  auto cyclic = list.FindParentCycles();
+  EXPECT_EQ(cyclic.size(), 3u);
+  // The sound part is in order, the cycle and what hangs on it stand behind.
+  EXPECT_LT(list.IndexOf(d), list.IndexOf(x));
+  EXPECT_LT(list.IndexOf(d), list.IndexOf(below));
+  // Freeing one object of the cycle ends too.
+  list.FreeObject(x);
+  EXPECT_EQ(list.IndexOf(y), -1);
+  EXPECT_TRUE(list.FindParentCycles().empty());
+}
+
+TEST_F(ConstructionTest, DeletingACycleEnds) {
+  TTestObj* x = Named("X");
+  TTestObj* y = Named("Y", {x});
+  x->AddParent(y);
+  list.DeleteObject(x);
+  EXPECT_FALSE(list.IsActive(x));
+  EXPECT_FALSE(list.IsActive(y));
+}
+
+TEST_F(ConstructionTest, CountsAndPlaces) {
+  TTestObj* shown = c.Add();
+  TTestObj* hidden = c.Add();
+  hidden->SetVisible(false);
+  // Indexes 0..4 belong to the coordinate system; only user objects count.
+  EXPECT_EQ(list.CountHidden(), list.IndexOf(hidden) >= 5 ? 1 : 0);
+  shown->SetMarked(true);
+  EXPECT_EQ(list.CountMarked(), 1);
+  hidden->SetGhostShown(true);
+  EXPECT_EQ(list.ClearGhosts(), 1);
+  EXPECT_FALSE(hidden->IsGhostShown());
+  EXPECT_EQ(list.FindNumberPlace(), (plat::Point{20, 20}));
+  EXPECT_EQ(list.FixLineLength(shown, hidden), -1);
+  EXPECT_EQ(list.FindSetsquare(), nullptr);
+  EXPECT_EQ(list.FindCheckControl(), nullptr);
+}
+
+}  // namespace
