@@ -107,7 +107,7 @@ void TObjPtrList::FromIdText(std::string_view text) {
     if (first < last && *first == '+') ++first;
     auto [ptr, ec] = std::from_chars(first, last, id);
     if (first == last || ec != std::errc() || ptr != last)
-      throw EConvertError("'" + std::string(piece) + "' ist kein gültiger Integerwert");
+      throw EConvertError("'" + std::string(piece) + "' ist kein g\xFCltiger Integerwert");
     AddId(id);
   };
   std::size_t start = 0;

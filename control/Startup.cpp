@@ -9,11 +9,13 @@
 #include "model/RezClass.h"
 #include "model/RezObj.h"
 #include "numerics/Random.h"
+#include "objects/RezHelper.h"
 #include "platform/Files.h"
 
 void RegisterObjectClasses() {
   RegisterRezClass(TRezObj::StaticClass());
   RegisterRezClass(TGParentObj::StaticClass());
+  RegisterRezClass(TGUnknown::StaticClass());
 }
 
 void PlanoxaStartup() { PlanoxaStartup(0, nullptr); }

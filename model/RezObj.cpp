@@ -63,7 +63,7 @@ std::int32_t ParseInt(std::string_view text, std::string_view what) {
   bool inRange = hex ? (value >= 0 && value <= 0xFFFFFFFFLL)
                      : (value >= INT32_MIN && value <= INT32_MAX);
   if (t.empty() || ec != std::errc() || ptr != t.data() + t.size() || !inRange)
-    throw EConvertError("'" + std::string(text) + "' ist kein gültiger Integerwert (" +
+    throw EConvertError("'" + std::string(text) + "' ist kein g\xFCltiger Integerwert (" +
                         std::string(what) + ")");
   if (hex) value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
   return static_cast<std::int32_t>(negative ? -value : value);
@@ -195,7 +195,7 @@ void TRezObj::CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) {
   Id = stream.ReadInt16();
   stream.ReadInt16();
   int length = stream.ReadInt16();
-  if (length < 0) throw EStreamError("Ungültige Namenslänge");
+  if (length < 0) throw EStreamError("Ung\xFCltige Namensl\xE4nge");
   Name = stream.ReadString(static_cast<std::size_t>(length));
   Color = PaletteColor(stream.ReadInt16());
   PenStyle = static_cast<std::uint8_t>(stream.ReadInt16());

@@ -26,6 +26,17 @@
 class TRezObj;
 class TGParentObj;
 class TRezGroupList;
+namespace plat {
+class XmlDocument;
+class XmlNode;
+}
+
+// The control's value-table settings, kept in the "windowdata" section.
+struct TValTabData {
+  bool Visible = false;
+  std::string XMin, XMax, DX, Marked;
+  std::int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
 
 // AddObject results.
 enum : int {
@@ -43,6 +54,27 @@ class TRezObjListe {
   ~TRezObjListe();
   TRezObjListe(const TRezObjListe&) = delete;
   TRezObjListe& operator=(const TRezObjListe&) = delete;
+
+  // ---- Files ----
+  // A construction built from a parsed document's root element. `templ` is the
+  // construction shown so far: window, drawing area, scale and screen canvas come from it
+  // (it loses the canvas). A missing "created", "log_window" or "scr_window", a malformed
+  // number or an impossible view raise EConvertError; unreadable object elements become
+  // placeholders. The result is in loading mode until UpdateAfterLoad.
+  static std::unique_ptr<TRezObjListe> CreateFromDocument(const plat::XmlNode& root,
+                                                          TValTabData* valueTable,
+                                                          TRezObjListe& templ);
+  void ReadHeader(const plat::XmlNode& header);
+  void ReadWindowData(const plat::XmlNode& windowData, TValTabData* valueTable);
+  void ReadObjList(const plat::XmlNode& objList);
+  plat::XmlNode WriteHeader(plat::XmlDocument& document);
+  plat::XmlNode WriteWindowData(plat::XmlDocument& document, const TValTabData* valueTable);
+  plat::XmlNode WriteObjList(plat::XmlDocument& document);
+  // The after-load pass: fix-ups, end of loading mode, first recomputation, removal of
+  // failing objects with a warning that gives the counts.
+  void UpdateAfterLoad(bool fromXml);
+  // The objects of legacy table rows read by the last ReadObjList, for their conversion.
+  std::vector<TRezObj*> LegacyObjects;
 
   // ---- The list ----
   int Count() const { return static_cast<int>(objects_.size()); }

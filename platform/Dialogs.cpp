@@ -1,0 +1,31 @@
+#include "platform/Dialogs.h"
+
+#include <cstdio>
+
+#include "platform/Text1252.h"
+
+namespace plat {
+
+namespace {
+MessageBoxHandler& Handler() {
+  static MessageBoxHandler handler;
+  return handler;
+}
+}  // namespace
+
+void ShowMessageBox(MessageKind kind, const std::string& text1252) {
+  if (Handler()) {
+    Handler()(kind, text1252);
+    return;
+  }
+  const char* label = kind == MessageKind::Error ? "Fehler" : kind == MessageKind::Warning ? "Warnung" : "Hinweis";
+  std::fprintf(stderr, "%s: %s\n", label, Cp1252ToUtf8(text1252).c_str());
+}
+
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
+  MessageBoxHandler old = std::move(Handler());
+  Handler() = std::move(handler);
+  return old;
+}
+
+}  // namespace plat

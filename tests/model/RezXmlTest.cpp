@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "base/Errors.h"
+#include "base/GlobVars.h"
+#include "control/Startup.h"
+#include "model/RezObj.h"
+#include "objects/RezHelper.h"
+#include "platform/Dialogs.h"
+#include "platform/XmlDom.h"
+#include "support/TestKinds.h"
+
+namespace {
+
+const char* kDocument = R"(<?xml version="1.0" encoding="UTF-8"?>
+<pq:drawing>
+  <header>
+    <created prog_name="" prog_version="3.0.1.2" date="2020-01-02T03:04:05"/>
+    <environment>
+      <validation condition="x(P)&gt;0" hint="H" vartypes="@1=Punkt"/>
+      <commands>1,2,3</commands>
+      <links forward="next.html" back="prev.html"/>
+    </environment>
+  </header>
+  <windowdata>
+    <log_window xmin="-10" xmax="10" ymin="-7.5" ymax="7.5"/>
+    <scr_window width="800" height="600"/>
+    <back_col>$00000000</back_col>
+    <startfont fontname="Times New Roman" fontsize="12" attr_bold="TRUE" attr_italic="true"/>
+    <options AreaDecimals="4" LengthUnit=" m " DefLocLineStatus="7" SignedAngles="false"/>
+  </windowdata>
+  <objlist>
+    <RayWDD id="7" name="r"/>
+    <Nonsense id="8" name="n"><parents>7</parents></Nonsense>
+  </objlist>
+</pq:drawing>)";
+
+class RezXmlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PlanoxaStartup();
+    ResetGlobalSettings();
+    old = plat::SetMessageBoxHandler([this](plat::MessageKind k, const std::string& t) { boxes.push_back(t); });
+  }
+  void TearDown() override {
+    plat::SetMessageBoxHandler(old);
+    ResetGlobalSettings();
+  }
+  std::unique_ptr<TRezObjListe> Read(const std::string& xml) {
+    EXPECT_TRUE(doc.Parse(xml).ok);
+    return TRezObjListe::CreateFromDocument(doc.DocumentElement(), nullptr, c.list);
+  }
+  plat::XmlDocument doc;
+  TestConstruction c;
+  std::vector<std::string> boxes;
+  plat::MessageBoxHandler old;
+};
+
+TEST_F(RezXmlTest, SectionsAreReadAndWrittenBack) {
+  auto list = Read(kDocument);
+  EXPECT_EQ(list->ProgName, "Vestra Planoxa");  // a version without a name names us
+  EXPECT_EQ(list->ProgVersion, "3.0.1.2");
+  EXPECT_EQ(list->Condition, "x(P)>0");
+  EXPECT_EQ(list->Commands, "1,2,3");
+  EXPECT_EQ(list->LinkBack, "prev.html");
+  EXPECT_EQ(list->BackColor, 0u);
+  EXPECT_EQ(list->StartFont.name, "Times New Roman");
+  EXPECT_EQ(list->StartFont.style, plat::kFontBold | plat::kFontItalic);
+  EXPECT_EQ(AreaDecimals, 4);
+  EXPECT_EQ(list->LengthUnit, " m ");
+  EXPECT_FALSE(SignedAngles);
+  EXPECT_EQ(list->DefLocLineStatus, 7);  // read back from what the writer writes
+  EXPECT_DOUBLE_EQ(list->ScaleX, 40);
+  EXPECT_DOUBLE_EQ(list->ScaleY, -40);
+  EXPECT_EQ(list->OriginPixel, (plat::Point{400, 300}));
+  EXPECT_DOUBLE_EQ(list->WorldXMin, -10);
+  EXPECT_TRUE(list->IsLoading());
+
+  plat::XmlDocument out;
+  plat::XmlNode root = out.CreateDocumentElement("pq:drawing");
+  root.AppendChild(list->WriteHeader(out));
+  root.AppendChild(list->WriteWindowData(out, nullptr));
+  std::string text = out.WriteUtf8();
+  for (const char* piece : {"<back_col>$00000000</back_col>", "attr_italic=\"true\"", "AreaDecimals=\"4\"",
+                            "LengthUnit=\" m \"", "SignedAngles=\"false\"", "DefLocLineStatus=\"7\"",
+                            "<links forward=\"next.html\" back=\"prev.html\"></links>",
+                            "xmin=\"-10\" xmax=\"10\" ymin=\"-7.5\" ymax=\"7.5\"", "width=\"800\" height=\"600\""})
+    EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text;
+}
+
+TEST_F(RezXmlTest, DefaultOptionsWriteOnlyTheLocusStatus) {
+  AreaDecimals = 5;  // left over from an earlier file: must not stick
+  auto list = Read(R"(<d><header><created prog_name="x"/></header><windowdata>
+      <log_window xmin="0" xmax="8" ymin="0" ymax="6"/><scr_window width="400" height="300"/></windowdata></d>)");
+  EXPECT_EQ(AreaDecimals, 2);
+  plat::XmlDocument out;
+  plat::XmlNode wd = list->WriteWindowData(out, nullptr);
+  out.CreateDocumentElement("r").AppendChild(wd);
+  plat::XmlNode options = wd.FirstChildElement("options");
+  ASSERT_TRUE(options);
+  ASSERT_EQ(options.Attributes().size(), 1u);
+  EXPECT_EQ(options.Attributes()[0].first, "DefLocLineStatus");
+  EXPECT_FALSE(wd.FirstChildElement("back_col"));
+}
+
+TEST_F(RezXmlTest, BrokenSectionsFailTheRead) {
+  const char* bad[] = {
+      "<d><windowdata/></d>",
+      "<d><header/><windowdata><log_window xmin=\"0\" xmax=\"1\" ymin=\"0\" ymax=\"1\"/>"
+      "<scr_window width=\"9\" height=\"9\"/></windowdata></d>",
+      "<d><header><created/></header><windowdata><log_window xmin=\"0\" xmax=\"0\" ymin=\"0\" ymax=\"1\"/>"
+      "<scr_window width=\"9\" height=\"9\"/></windowdata></d>",
+      "<d><header><created/></header><windowdata><log_window xmin=\"1\" xmax=\"0\" ymin=\"0\" ymax=\"1\"/>"
+      "<scr_window width=\"9\" height=\"9\"/></windowdata></d>",
+      "<d><header><created/></header><windowdata><log_window xmin=\"0\" xmax=\"1\" ymin=\"0\" ymax=\"1\"/>"
+      "<scr_window width=\"0\" height=\"9\"/></windowdata></d>",
+      "<d><header><created/></header><windowdata><log_window xmin=\"a\" xmax=\"1\" ymin=\"0\" ymax=\"1\"/>"
+      "<scr_window width=\"9\" height=\"9\"/></windowdata></d>",
+      "<d><header><created/></header><windowdata><log_window xmin=\"0\" xmax=\"1e999\" ymin=\"0\" ymax=\"1\"/>"
+      "<scr_window width=\"9\" height=\"9\"/></windowdata></d>",
+      "<d><header><created/></header><windowdata><log_window xmin=\"0\" xmax=\"1\" ymin=\"0\" ymax=\"1\"/>"
+      "</windowdata></d>",
+  };
+  for (const char* xml : bad) {
+    plat::XmlDocument d;
+    ASSERT_TRUE(d.Parse(xml).ok) << xml;
+    EXPECT_THROW(TRezObjListe::CreateFromDocument(d.DocumentElement(), nullptr, c.list), EConvertError) << xml;
+  }
+}
+
+TEST_F(RezXmlTest, UnreadableElementsBecomePlaceholdersAndGoAfterLoading) {
+  auto list = Read(kDocument);
+  ASSERT_EQ(list->Count(), 2);
+  EXPECT_TRUE(list->Get(0)->IsClass(TGUnknown::StaticClass()));
+  EXPECT_EQ(list->Get(0)->Id, 7);
+  EXPECT_EQ(list->Get(1)->Parents[0], list->Get(0));  // ids stayed aligned
+  EXPECT_EQ(list->IdCounter, 9);
+  EXPECT_EQ(list->RemoveUnknownObjects(), 2);
+  EXPECT_EQ(list->Count(), 0);
+}
+
+TEST_F(RezXmlTest, DuplicateIdsDoNotResolve) {
+  auto list = Read(R"(<d><header><created/></header><windowdata>
+      <log_window xmin="0" xmax="8" ymin="0" ymax="6"/><scr_window width="400" height="300"/></windowdata>
+      <objlist><A id="3"/><B id="3"/><C id="4"><parents>3</parents></C></objlist></d>)");
+  ASSERT_EQ(list->Count(), 3);
+  EXPECT_EQ(list->Get(1)->Id, 0);
+  EXPECT_EQ(list->Get(2)->Parents[0], list->Get(0));
+}
+
+TEST_F(RezXmlTest, AfterLoadRemovesCyclesWithAWarning) {
+  auto list = Read(R"(<d><header><created/></header><windowdata>
+      <log_window xmin="0" xmax="8" ymin="0" ymax="6"/><scr_window width="400" height="300"/></windowdata>
+      <objlist/></d>)");
+  // Objects that never come from this reader as kinds of their own: test kinds.
+  auto add = [&](std::vector<TRezObj*> parents) {
+    TOwned<TTestObj> o(new TTestObj(list.get()));
+    o->Id = list->NewId();
+    for (TRezObj* p : parents) o->AddParent(p);
+    return static_cast<TTestObj*>(list->Append(std::move(o)));
+  };
+  TTestObj* a = add({});
+  TTestObj* b = add({a});
+  TTestObj* sound = add({});
+  a->AddParent(b);
+  list->UpdateAfterLoad(true);
+  EXPECT_EQ(list->Count(), 1);
+  EXPECT_EQ(list->Get(0), sound);
+  EXPECT_FALSE(list->IsLoading());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("nur 1 von 3 Objekten"), std::string::npos) << boxes[0];
+}
+
+}  // namespace
