@@ -68,6 +68,7 @@ plat::XmlNode Required(const plat::XmlNode& parent, const char* name) {
 
 // The shortest text that reads back as the same number, with "." as separator.
 std::string FloatText(double v) {
+  if (v == 0) v = 0;  // no "-0"
   char buf[32];
   auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v);
   return ec == std::errc() ? std::string(buf, ptr) : std::string("0");

@@ -56,6 +56,7 @@ class RezXmlTest : public ::testing::Test {
 };
 
 TEST_F(RezXmlTest, SectionsAreReadAndWrittenBack) {
+  c.list.ScreenRect = {0, 0, 800, 600};  // the drawing area is the control's, as the file had it
   auto list = Read(kDocument);
   EXPECT_EQ(list->ProgName, "Vestra Planoxa");  // a version without a name names us
   EXPECT_EQ(list->ProgVersion, "3.0.1.2");
