@@ -150,14 +150,45 @@ class TRezObjListe {
   double FarDistance() const;
   void UpdateWindow();
   void SetViewport(plat::Point originPixel, plat::Rect rect, double scaleX, double scaleY);
+  // Moves the world origin to a pixel; number displays and free text boxes keep their
+  // pixels. Recomputes everything.
+  void SetOrigin(plat::Point pixel);
+  // Pans by a pixel offset (the coordinate system's origin counts as the dragged object).
+  void PanBy(int dx, int dy);
+  // A new drawing area (an empty one, all four values 0, is ignored).
+  void SetScreenRect(plat::Rect rect);
+  // Zooms about the area's centre; a factor that is not a positive finite number, or
+  // that would give no usable scale, changes nothing.
+  void Zoom(double factor);
+  // Double buffering on or off; a buffer that cannot be had leaves drawing unbuffered.
+  void SetBuffered(bool on);
+  // 1 = screen (buffered when UseBackBuffer); other values are output devices.
+  void SetOutputMode(std::uint8_t mode);
+  // Records a mouse move of a drag: the pixel delta, its direction code and the same in
+  // world units.
+  void TrackMouse(plat::Point pixel);
+  // Recomputes every active object in list order.
+  void RecomputeAll();
   void SetLoading(bool on);
   bool IsLoading() const { return Loading; }
   void SetDefLocLineStatus(std::int32_t status);
 
   // ---- Redraw ----
   void BuildDrawOrder(int n, std::vector<TRezObj*>& order);
+  // Draws the objects 0..n in z-order (the copyright lines instead while they are shown),
+  // then the logo; into the back buffer when there is one, which is then copied to the screen.
   void Redraw(int n, bool clear);
   void RedrawAll() { Redraw(LastActive, true); }
+  // A full redraw when the shown groups changed since the last one it made.
+  void RedrawIfGroupsChanged();
+  // Lines of text at (left, top) downwards, in the start font with a character height
+  // of `size` pixels, black on white.
+  void DrawTextLines(const std::vector<std::string>& lines, int size, int top, int left);
+  // One tick of blinking: blinking objects are drawn or erased by the phase, which then
+  // toggles.
+  void BlinkStep();
+  // Ends blinking: objects erased by the last tick are drawn again.
+  void StopBlinking();
   // Draws the logo again after a partial redraw.
   void DrawLogo();
   // Copies the back buffer to the screen when drawing is buffered.
@@ -168,6 +199,49 @@ class TRezObjListe {
 
   // Whether the group list shows objects of this group mask.
   bool ShowsGroups(std::int32_t mask) const;
+
+  // ---- Dragging and recomputation ----
+  // After `obj` was changed: recomputes each of its descendants once, parents first.
+  void UpdateDependents(TRezObj* obj);
+  // Recomputes the unbounded lines in `list`, marking those whose direction turned over.
+  void RecomputeLongLines(const TObjPtrList& list);
+  // Resamples every active dynamic locus (after a drag ends).
+  void RecomputeLoci();
+  // Prepares the drag list for dragging (or animating) `obj`: the object and all its
+  // descendants, parents first.
+  void StartDrag(TRezObj* obj);
+  // One mouse move of the drag to a pixel; `rotate` turns an area drag into a rotation.
+  void DragTo(int px, int py, bool rotate);
+  void EndDrag(bool clearDirty);
+  void SetAniSource(TGParentObj* obj);
+  // One animation step, 214 backwards or 215 forwards; the direction to go on with, or
+  // 0 when the animation stopped at a bound.
+  int AniStep(int direction);
+  // The coordinate system for files that do not store it.
+  void CreateCoordSystem(int originX, int originY, bool visible, int originType, plat::Rect rect);
+  // A colour and hatch pattern no area or polygon uses yet.
+  void PickAreaStyle(plat::Color& colour, int& brush);
+  // After an older file was read: no object has a missing entry among its first three
+  // parents or among its children (missing children entries are removed).
+  bool CheckReferences();
+  // Task check: the start of the free points (their parameters when bound) and the number
+  // objects.
+  void SnapshotStart();
+  // Mode 0 random targets, 1 back to the stored start, 2 from the stored start to where
+  // the objects are; in MoveAnimationSteps steps when `animate`.
+  void MoveFreeObjects(bool animate, int mode);
+  // Back to the stored start; the snapshot is emptied. Without a snapshot that matches the
+  // objects nothing moves.
+  void ResetToStart();
+  // The task check's test with the chosen objects: 0 passed, 1 not testable, 2 failed,
+  // 3 no check object.
+  int RunValidation(const std::vector<TRezObj*>& objects);
+  // Replaces an object by a free point that takes its id, name and children, and starts
+  // dragging it.
+  TRezObj* MakeFreePoint(TRezObj* obj);
+  // The objects of the snapshot rows and their ids, in row order.
+  std::vector<TRezObj*> SnapshotObjects;
+  std::vector<std::int32_t> SnapshotIds;
 
   // ---- Fields ----
   double ScaleX = 0;
@@ -236,5 +310,22 @@ class TRezObjListe {
   std::unordered_set<const TRezObj*> deleting_;
   std::unordered_set<const TRezObj*> freeing_;
   std::unique_ptr<plat::Canvas> bufferCanvas_;
+  // Buffering was asked for but the buffer was lost (an area it could not be made for);
+  // the next usable drawing area makes it again.
+  bool bufferWanted_ = false;
+  void DropBackBuffer();
   bool destroying_ = false;
 };
+
+// ---- Dragging and recomputation ----
+// Operations of kinds that live outside the construction (loci, the task check). Each
+// kind installs its entry; without one the operation does nothing.
+struct TDragHooks {
+  // A locus that only records the path of its driving point (a positive status).
+  bool (*RecordsTrace)(const TRezObj& locus) = nullptr;
+  // Resamples a dynamic locus; false when the locus is not dynamic.
+  bool (*RecomputeLocus)(TRezObj& locus) = nullptr;
+  // The task check's test: 0 passed, 1 not testable, 2 failed.
+  int (*RunCheck)(TRezObj& check, const std::vector<TRezObj*>& objects) = nullptr;
+};
+TDragHooks& DragHooks();

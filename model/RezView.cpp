@@ -1,11 +1,16 @@
 // The construction's view: the map between world and screen, the visible window, and
 // the redraw in z-order.
+#include <algorithm>
 #include <cmath>
+#include <climits>
+#include <cstdint>
+#include <exception>
 
 #include "base/GlobVars.h"
 #include "model/RezObj.h"
 #include "model/RezObjListe.h"
 #include "numerics/MathLib.h"
+#include "objects/RezGroup.h"
 
 plat::Point TRezObjListe::WorldToScreen(double x, double y) const {
   double px, py;
@@ -53,11 +58,18 @@ void TRezObjListe::UpdateWindow() {
   PixelSize = ScaleX != 0 ? std::fabs(1.0 / ScaleX) : 0;
   AspectRatio = ScaleX != 0 ? std::fabs(ScaleY / ScaleX) : 1;
   if (BackBuffer && OutputMode == 1 && !BackBuffer->Resize(ScreenRect.Width(), ScreenRect.Height())) {
-    // Without a buffer, drawing goes straight to the screen.
-    BackBuffer.reset();
-    Buffered = false;
-    Canvas = ScreenCanvas;
+    // Without a buffer, drawing goes straight to the screen until an area comes that a
+    // buffer can be made for.
+    DropBackBuffer();
+    bufferWanted_ = true;
   }
+}
+
+void TRezObjListe::DropBackBuffer() {
+  if (Canvas == bufferCanvas_.get()) Canvas = ScreenCanvas;
+  bufferCanvas_.reset();
+  BackBuffer.reset();
+  Buffered = false;
 }
 
 void TRezObjListe::SetViewport(plat::Point originPixel, plat::Rect rect, double scaleX, double scaleY) {
@@ -67,6 +79,117 @@ void TRezObjListe::SetViewport(plat::Point originPixel, plat::Rect rect, double 
   OriginPixel = originPixel;
   ScreenRect = rect;
   UpdateWindow();
+}
+
+void TRezObjListe::SetOrigin(plat::Point pixel) {
+  if (pixel == OriginPixel) return;
+  OriginPixel = pixel;
+  UpdateWindow();
+  // Number displays and free text boxes stay where they are on the screen.
+  for (int i = 5; i < Count(); ++i) {
+    TRezObj* o = Get(i);
+    const bool keepsPixel = o->InheritsFrom("TGNumber") || (o->InheritsFrom("TGComment") && o->Parents.IsEmpty());
+    if (!keepsPixel) continue;
+    const plat::Point p = o->GetScreenPos();
+    ScreenToWorld(p.x, p.y, o->X, o->Y);
+  }
+  RecomputeAll();
+}
+
+void TRezObjListe::PanBy(int dx, int dy) {
+  if (Count() > 0) DraggedObject = Get(0);
+  const long long x = static_cast<long long>(OriginPixel.x) + dx, y = static_cast<long long>(OriginPixel.y) + dy;
+  SetOrigin({static_cast<int>(std::clamp<long long>(x, -RoundLimit, RoundLimit)),
+             static_cast<int>(std::clamp<long long>(y, -RoundLimit, RoundLimit))});
+}
+
+void TRezObjListe::SetScreenRect(plat::Rect rect) {
+  if (rect == ScreenRect) return;
+  if (rect.left == 0 && rect.top == 0 && rect.right == 0 && rect.bottom == 0) return;
+  ScreenRect = rect;
+  if (OutputMode == 1 && BackBuffer) {
+    if (BackBuffer->Resize(rect.Width(), rect.Height())) {
+      BackBuffer->Fill(BackColor);
+    } else {
+      DropBackBuffer();
+      bufferWanted_ = true;
+    }
+  }
+  UpdateWindow();
+  if (bufferWanted_ && !Buffered && OutputMode == 1 && !rect.IsEmpty()) SetBuffered(true);
+  RecomputeAll();
+}
+
+void TRezObjListe::Zoom(double factor) {
+  DraggedObject = nullptr;
+  const double sx = factor * ScaleX, sy = factor * ScaleY;
+  // A zoom that would leave no usable scale is refused: drawing divides by the scale.
+  if (!(factor > 0) || !std::isfinite(factor) || !std::isfinite(sx) || !std::isfinite(sy) || sx == 0 || sy == 0)
+    return;
+  const plat::Point c{ScreenRect.left + (ScreenRect.right - ScreenRect.left) / 2,
+                      ScreenRect.bottom + (ScreenRect.top - ScreenRect.bottom) / 2};
+  // The nearest integer, ties to even.
+  const plat::Point origin{c.x + RoundClamped(std::nearbyint(factor * (OriginPixel.x - c.x))),
+                           c.y + RoundClamped(std::nearbyint(factor * (OriginPixel.y - c.y)))};
+  SetViewport(origin, ScreenRect, sx, sy);
+  ViewScaleX = std::fabs(ScaleX);
+  ViewScaleY = std::fabs(ScaleY);
+  if (std::fabs(factor - 1) > 1e-12) {
+    for (int i = 0; i < Count(); ++i) Get(i)->AfterZoom();
+  }
+}
+
+void TRezObjListe::SetBuffered(bool on) {
+  if (on == Buffered) return;
+  if (on) {
+    bufferWanted_ = true;
+    const int w = ScreenRect.Width(), h = ScreenRect.Height();
+    if (!BackBuffer) BackBuffer = std::make_unique<plat::Bitmap>();
+    if (BackBuffer->Resize(w, h)) {
+      BackBuffer->Fill(BackColor);
+      bufferCanvas_ = std::make_unique<plat::Canvas>(*BackBuffer);
+      Canvas = bufferCanvas_.get();
+      Buffered = true;
+    } else {
+      DropBackBuffer();
+    }
+  } else {
+    bufferWanted_ = false;
+    DropBackBuffer();
+  }
+  UpdateWindow();
+}
+
+void TRezObjListe::SetOutputMode(std::uint8_t mode) {
+  if (mode == OutputMode) return;
+  OutputMode = mode;
+  SetBuffered(mode == 1 && UseBackBuffer);
+  if (!Buffered) Canvas = ScreenCanvas;
+}
+
+void TRezObjListe::TrackMouse(plat::Point pixel) {
+  const long long dx = static_cast<long long>(pixel.x) - MousePixel.x, dy = static_cast<long long>(pixel.y) - MousePixel.y;
+  const long long c = dx * MouseDeltaX + dy * MouseDeltaY;
+  MoveDirection = c == 0 ? 1 : (c < 0 ? 0 : 2);
+  MouseDeltaX = static_cast<std::int32_t>(std::clamp<long long>(dx, INT32_MIN, INT32_MAX));
+  MouseDeltaY = static_cast<std::int32_t>(std::clamp<long long>(dy, INT32_MIN, INT32_MAX));
+  MouseDX = ScaleX != 0 ? MouseDeltaX / ScaleX : 0;
+  MouseDY = ScaleY != 0 ? MouseDeltaY / ScaleY : 0;
+  ScreenToWorld(pixel.x, pixel.y, MouseX, MouseY);
+  MousePixel = pixel;
+}
+
+void TRezObjListe::RecomputeAll() {
+  // Visibility groups are brought up to date by the group list once it exists.
+  for (int i = 0; i <= LastActive && i < Count(); ++i) {
+    TRezObj* o = Get(i);
+    try {
+      o->Recompute();
+    } catch (const std::exception&) {
+      // A kind that cannot compute is not shown; the error goes no further.
+      o->SetValid(false);
+    }
+  }
 }
 
 void TRezObjListe::SetLoading(bool on) {
@@ -124,32 +247,88 @@ void TRezObjListe::BuildDrawOrder(int n, std::vector<TRezObj*>& order) {
 
 void TRezObjListe::Redraw(int n, bool clear) {
   if (!CanDraw()) return;
+  const bool buffered = Buffered && BackBuffer && Canvas == bufferCanvas_.get();
   if (clear) {
-    plat::Brush saved = Canvas->brush;
-    Canvas->brush = {BackColor, plat::BrushStyle::Solid};
-    Canvas->FillRect({0, 0, Canvas->Width(), Canvas->Height()});
-    Canvas->brush = saved;
+    const plat::Brush savedBrush = Canvas->brush;
+    const plat::Pen savedPen = Canvas->pen;
+    if (buffered) {
+      BackBuffer->Fill(BackColor);
+    } else {
+      Canvas->brush = plat::Brush(BackColor, plat::BrushStyle::Solid);
+      Canvas->pen = {BackColor, 1, plat::PenStyle::Solid, plat::PenMode::Copy};
+      Canvas->Rectangle(ScreenRect);
+    }
+    Canvas->brush = savedBrush;
+    Canvas->pen = savedPen;
   }
-  std::vector<TRezObj*> order;
-  BuildDrawOrder(n, order);
-  for (TRezObj* o : order) o->Draw();
+  if (CopyrightShown) {
+    DrawTextLines(Copyright, 12, 10, 10);
+  } else {
+    std::vector<TRezObj*> order;
+    BuildDrawOrder(n, order);
+    for (TRezObj* o : order) o->Draw();
+  }
   DrawLogo();
   CopyBufferToScreen();
 }
 
+void TRezObjListe::RedrawIfGroupsChanged() {
+  if (!GroupList || !GroupList->ChangedSince(DrawnGroupMask)) return;
+  RedrawAll();
+  DrawnGroupMask = GroupList->VisibleMask();
+}
+
+void TRezObjListe::DrawTextLines(const std::vector<std::string>& lines, int size, int top, int left) {
+  if (!CanDraw()) return;
+  Canvas->brush = plat::Brush(plat::kWhite, plat::BrushStyle::Solid);
+  plat::Font font = StartFont;
+  font.height = -size;
+  font.color = plat::kBlack;
+  Canvas->font = font;
+  long long y = top;
+  for (const std::string& line : lines) {
+    if (y > RoundLimit) break;
+    Canvas->TextOut(left, static_cast<int>(y), line);
+    // An empty line still takes the height of one.
+    y += Canvas->TextHeight(line.empty() ? std::string_view(" ") : std::string_view(line));
+  }
+  CopyBufferToScreen();
+}
+
+void TRezObjListe::BlinkStep() {
+  if (!CanDraw()) return;
+  const int last = std::min(LastActive, Count() - 1);
+  for (int i = 0; i <= std::min(4, last); ++i) Get(i)->BlinkDraw();
+  auto isArea = [](const TRezObj* o) { return o->InheritsFrom("TGArea"); };
+  auto isPoint = [](const TRezObj* o) { return o->InheritsFrom("TGPoint"); };
+  for (int i = 5; i <= last; ++i)
+    if (isArea(Get(i))) Get(i)->BlinkDraw();
+  for (int i = 5; i <= last; ++i)
+    if (!isArea(Get(i)) && !isPoint(Get(i))) Get(i)->BlinkDraw();
+  for (int i = 5; i <= last; ++i)
+    if (isPoint(Get(i))) Get(i)->BlinkDraw();
+  BlinkPhase = BlinkPhase ? 0 : 1;
+  CopyBufferToScreen();
+}
+
+void TRezObjListe::StopBlinking() {
+  const int last = std::min(LastActive, Count() - 1);
+  for (int i = 0; i <= last; ++i) {
+    TRezObj* o = Get(i);
+    if (!o->IsBlinking()) continue;
+    if (BlinkPhase == 0 && CanDraw()) o->Draw();
+    o->SetBlinking(false);
+  }
+  CopyBufferToScreen();
+}
+
 void TRezObjListe::DrawLogo() {
-  if (!Logo || !CanDraw()) return;
+  if (!Logo || Logo->IsEmpty() || !CanDraw()) return;
   // The logo stands with its left edge at x = -50 and its bottom on the area's bottom.
-  const int top = ScreenRect.Height() - Logo->Height();
-  for (int y = 0; y < Logo->Height(); ++y)
-    for (int x = 0; x < Logo->Width(); ++x) {
-      plat::Color c = Logo->Pixel(x, y);
-      if (Logo->HasTransparentColor() && c == Logo->TransparentColor()) continue;
-      Canvas->SetPixel(x - 50, top + y, c);
-    }
+  Canvas->Draw(-50, ScreenRect.bottom - Logo->Height(), *Logo);
 }
 
 void TRezObjListe::CopyBufferToScreen() {
-  if (!Buffered || !BackBuffer || !ScreenCanvas || ScreenCanvas == Canvas) return;
-  ScreenCanvas->Target() = *BackBuffer;
+  if (!Buffered || !BackBuffer || !ScreenCanvas || ScreenCanvas == Canvas || destroying_) return;
+  ScreenCanvas->Draw(0, 0, *BackBuffer);
 }

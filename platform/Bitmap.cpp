@@ -1,6 +1,13 @@
 #include "platform/Bitmap.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+
+#include <algorithm>
+#include <limits>
 
 #include "platform/QtBridge.h"
 
@@ -69,9 +76,75 @@ void Bitmap::SetPixel(int x, int y, Color color) {
 QImage& ImageOf(Bitmap& bitmap) { return bitmap.impl()->image; }
 const QImage& ImageOf(const Bitmap& bitmap) { return bitmap.impl()->image; }
 
+namespace {
+
+constexpr int kMaxSide = 32768;
+
+// A decoded picture as a bitmap image; false for a picture beyond the size limit.
+bool Adopt(QImage decoded, QImage& out) {
+  if (decoded.isNull() || decoded.width() > kMaxSide || decoded.height() > kMaxSide) return false;
+  QImage rgb = decoded.convertToFormat(QImage::Format_RGB32);
+  if (rgb.isNull()) return false;
+  out = std::move(rgb);
+  return true;
+}
+
+bool ReadFrom(QImageReader& reader, QImage& out) {
+  // The size is checked before the pixels are decoded.
+  const QSize size = reader.size();
+  if (size.isValid() && (size.width() > kMaxSide || size.height() > kMaxSide)) return false;
+  return Adopt(reader.read(), out);
+}
+
+}  // namespace
+
 bool Bitmap::SavePng(const std::string& path) const {
   if (IsEmpty()) return false;
-  return impl_->image.save(QString::fromStdString(path), "PNG");
+  QImageWriter writer(QString::fromStdString(path), "PNG");
+  writer.setQuality(0);  // smallest file: zlib level 9
+  return writer.write(impl_->image);
+}
+
+bool Bitmap::LoadPng(const std::string& path) {
+  QImageReader reader(QString::fromStdString(path), "PNG");
+  return ReadFrom(reader, impl_->image);
+}
+
+bool Bitmap::FromPngData(const std::vector<std::uint8_t>& data) { return FromPngData(data.data(), data.size()); }
+
+bool Bitmap::FromPngData(const std::uint8_t* data, std::size_t size) {
+  if (!data || size == 0 || size > static_cast<std::size_t>(std::numeric_limits<int>::max())) return false;
+  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::ReadOnly)) return false;
+  QImageReader reader(&buffer, "PNG");
+  return ReadFrom(reader, impl_->image);
+}
+
+bool Bitmap::ToPngData(std::vector<std::uint8_t>& data) const {
+  data.clear();
+  if (IsEmpty()) return false;
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly)) return false;
+  QImageWriter writer(&buffer, "PNG");
+  writer.setQuality(0);  // zlib level 9
+  if (!writer.write(impl_->image)) return false;
+  data.assign(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+              reinterpret_cast<const std::uint8_t*>(bytes.constData()) + bytes.size());
+  return true;
+}
+
+Bitmap Bitmap::Copy(const Rect& r) const {
+  Bitmap out;
+  out.transparent_ = transparent_;
+  out.transparentColor_ = transparentColor_;
+  if (IsEmpty()) return out;
+  const int l = std::max(0, std::min(r.left, r.right)), t = std::max(0, std::min(r.top, r.bottom));
+  const int rr = std::min(Width(), std::max(r.left, r.right)), b = std::min(Height(), std::max(r.top, r.bottom));
+  if (l >= rr || t >= b) return out;
+  out.impl_->image = impl_->image.copy(l, t, rr - l, b - t);
+  return out;
 }
 
 }  // namespace plat

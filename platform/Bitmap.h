@@ -1,9 +1,12 @@
 #pragma once
 // A 32-bit off-screen picture (QImage inside) with an optional transparent colour.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Color.h"
+#include "platform/Geometry.h"
 
 namespace plat {
 
@@ -36,8 +39,17 @@ class Bitmap {
   }
   void ClearTransparentColor() { transparent_ = false; }
 
-  // Writes and reads PNG files (tests and screenshots).
+  // Writes and reads PNG files (tests and screenshots). Loading keeps the old content
+  // when the file cannot be read; a picture's alpha channel is dropped.
   bool SavePng(const std::string& path) const;
+  bool LoadPng(const std::string& path);
+  // PNG data in memory (stored pictures), written at compression level 9.
+  bool FromPngData(const std::vector<std::uint8_t>& data);
+  bool FromPngData(const std::uint8_t* data, std::size_t size);
+  bool ToPngData(std::vector<std::uint8_t>& data) const;
+  // The part of the bitmap inside `r` (cut to the bitmap); empty when nothing is left.
+  // The transparent colour is kept.
+  Bitmap Copy(const Rect& r) const;
 
   struct Impl;
   Impl* impl() const { return impl_.get(); }

@@ -1,18 +1,1049 @@
 #include "platform/Canvas.h"
 
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPainter>
+#include <QRegion>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/FontMap.h"
 #include "platform/QtBridge.h"
 
 namespace plat {
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586476925286766559;
+// Wide strokes are sampled a little above and left of the pixel centre, so that a pen of
+// even width covers a whole number of pixels on each side.
+constexpr double kStrokeBias = 1.0 / 64;
+
+inline std::uint32_t ToPixel(Color c) {
+  Color rgb = ResolveColor(c);
+  return 0xFF000000u | (static_cast<std::uint32_t>(ColorRed(rgb)) << 16) |
+         (static_cast<std::uint32_t>(ColorGreen(rgb)) << 8) | static_cast<std::uint32_t>(ColorBlue(rgb));
+}
+
+inline std::uint32_t ApplyRop(std::uint32_t dst, std::uint32_t src, PenMode mode) {
+  switch (mode) {
+    case PenMode::Copy: return src;
+    case PenMode::Mask: return (src & dst) | 0xFF000000u;
+    case PenMode::Merge: return src | dst;
+    case PenMode::Xor: return (src ^ dst) | 0xFF000000u;
+    case PenMode::NotXor: return ~(src ^ dst) | 0xFF000000u;
+    case PenMode::Not: return ~dst | 0xFF000000u;
+  }
+  return src;
+}
+
+inline std::uint32_t ApplyCopyMode(std::uint32_t dst, std::uint32_t src, CopyMode mode) {
+  switch (mode) {
+    case CopyMode::Copy: return src;
+    case CopyMode::And: return (src & dst) | 0xFF000000u;
+    case CopyMode::Or: return src | dst;
+    case CopyMode::Xor: return (src ^ dst) | 0xFF000000u;
+  }
+  return src;
+}
+
+// Rows of the six hatches, bit 0x80 is the leftmost pixel.
+constexpr std::uint8_t kHatches[6][8] = {
+    {0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00},  // horizontal
+    {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08},  // vertical
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},  // forward diagonal "\"
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // backward diagonal "/"
+    {0x08, 0x08, 0x08, 0xFF, 0x08, 0x08, 0x08, 0x08},  // cross
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // diagonal cross
+};
+
+// Dash patterns of one-pixel styled pens, in pixels: on, off, on, off...
+struct DashPattern {
+  int count;
+  int lengths[6];
+  int period;
+};
+constexpr DashPattern kDashes[4] = {
+    {2, {18, 6}, 24},                // dash
+    {2, {3, 3}, 6},                  // dot
+    {4, {9, 6, 3, 6}, 24},           // dash-dot
+    {6, {9, 3, 3, 3, 3, 3}, 24},     // dash-dot-dot
+};
+
+const DashPattern* DashOf(PenStyle s) {
+  switch (s) {
+    case PenStyle::Dash: return &kDashes[0];
+    case PenStyle::Dot: return &kDashes[1];
+    case PenStyle::DashDot: return &kDashes[2];
+    case PenStyle::DashDotDot: return &kDashes[3];
+    default: return nullptr;
+  }
+}
+
+// Whether position `pos` of a pattern is a dash (true) or a gap.
+bool DashOn(const DashPattern& d, std::int64_t pos) {
+  std::int64_t p = pos % d.period;
+  if (p < 0) p += d.period;
+  for (int i = 0; i < d.count; ++i) {
+    if (p < d.lengths[i]) return (i % 2) == 0;
+    p -= d.lengths[i];
+  }
+  return true;
+}
+
+// Sorts spans by row and start and merges overlapping or touching ones of a row.
+void NormaliseSpans(std::vector<Canvas::Span>& spans) {
+  std::sort(spans.begin(), spans.end(), [](const Canvas::Span& a, const Canvas::Span& b) {
+    return a.y != b.y ? a.y < b.y : a.x0 < b.x0;
+  });
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const Canvas::Span& s = spans[i];
+    if (s.x1 <= s.x0) continue;
+    if (out > 0 && spans[out - 1].y == s.y && s.x0 <= spans[out - 1].x1) {
+      spans[out - 1].x1 = std::max(spans[out - 1].x1, s.x1);
+    } else {
+      spans[out++] = s;
+    }
+  }
+  spans.resize(out);
+}
+
+// Pixels [ceil(lo), floor(hi)] of a closed interval, limited to [minX, maxX).
+void AddClosedSpan(std::vector<Canvas::Span>& out, int y, double lo, double hi, int minX, int maxX) {
+  if (!(lo <= hi)) return;
+  double a = std::ceil(lo - 1e-9);
+  double b = std::floor(hi + 1e-9) + 1;
+  a = std::max(a, static_cast<double>(minX));
+  b = std::min(b, static_cast<double>(maxX));
+  if (a < b) out.push_back({y, static_cast<int>(a), static_cast<int>(b)});
+}
+
+int ClampToInt(double v) {
+  if (!(v == v)) return 0;
+  if (v > 2e9) return 2000000000;
+  if (v < -2e9) return -2000000000;
+  return static_cast<int>(v);
+}
+
+Rect Normalised(int x1, int y1, int x2, int y2) {
+  return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+  Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+  if (r.IsEmpty()) return {};
+  return r;
+}
+
+// Spans of a with the pixels of b removed (both normalised).
+std::vector<Canvas::Span> SubtractSpans(const std::vector<Canvas::Span>& a, const std::vector<Canvas::Span>& b) {
+  std::vector<Canvas::Span> out;
+  std::size_t j = 0;
+  for (const Canvas::Span& s : a) {
+    while (j < b.size() && (b[j].y < s.y || (b[j].y == s.y && b[j].x1 <= s.x0))) ++j;
+    int x = s.x0;
+    std::size_t k = j;
+    while (k < b.size() && b[k].y == s.y && b[k].x0 < s.x1) {
+      if (b[k].x0 > x) out.push_back({s.y, x, b[k].x0});
+      x = std::max(x, b[k].x1);
+      ++k;
+    }
+    if (x < s.x1) out.push_back({s.y, x, s.x1});
+  }
+  return out;
+}
+
+}  // namespace
+
+// ---- Ellipses and polygons as pixel runs -------------------------------------------------
+
+void EllipseSpans(double left, double top, double right, double bottom, const Rect& limit,
+                  std::vector<Canvas::Span>& out) {
+  if (!(right > left) || !(bottom > top) || limit.IsEmpty()) return;
+  // The ellipse inscribed in the box; a pixel belongs to it when its centre does.
+  const double cx = (left + right) / 2, cy = (top + bottom) / 2;
+  const double a = (right - left) / 2, b = (bottom - top) / 2;
+  const double y0 = std::max(std::ceil(top - 0.5), static_cast<double>(limit.top));
+  const double y1 = std::min(std::floor(bottom - 0.5) + 1, static_cast<double>(limit.bottom));
+  for (double y = y0; y < y1; ++y) {
+    const double t = (y + 0.5 - cy) / b;
+    const double q = 1 - t * t;
+    if (q < 0) continue;
+    const double hw = a * std::sqrt(q);
+    AddClosedSpan(out, static_cast<int>(y), cx - hw - 0.5, cx + hw - 0.5, limit.left, limit.right);
+  }
+}
+
+void PolygonSpans(const std::vector<std::vector<PointF>>& figures, FillMode mode, const Rect& limit,
+                  std::vector<Canvas::Span>& out) {
+  struct Edge {
+    double yTop, yBottom, xAtTop, slope;
+    int dir;
+  };
+  std::vector<Edge> edges;
+  double minY = std::numeric_limits<double>::infinity(), maxY = -minY;
+  for (const auto& fig : figures) {
+    const std::size_t n = fig.size();
+    if (n < 3) continue;
+    for (std::size_t i = 0; i < n; ++i) {
+      PointF p = fig[i], q = fig[(i + 1) % n];
+      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) || !std::isfinite(q.y)) return;
+      if (p.y == q.y) continue;
+      int dir = 1;
+      if (p.y > q.y) {
+        std::swap(p, q);
+        dir = -1;
+      }
+      double slope = (q.x - p.x) / (q.y - p.y);
+      edges.push_back({p.y, q.y, p.x, slope, dir});
+      minY = std::min(minY, p.y);
+      maxY = std::max(maxY, q.y);
+    }
+  }
+  if (edges.empty() || limit.IsEmpty()) return;
+  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.yTop < b.yTop; });
+  const double y0 = std::max(std::ceil(minY), static_cast<double>(limit.top));
+  const double y1 = std::min(std::ceil(maxY), static_cast<double>(limit.bottom));
+  std::vector<const Edge*> active;
+  std::vector<std::pair<double, int>> xs;
+  std::size_t next = 0;
+  for (double y = y0; y < y1; ++y) {
+    while (next < edges.size() && edges[next].yTop <= y) active.push_back(&edges[next++]);
+    xs.clear();
+    std::size_t keep = 0;
+    for (const Edge* e : active) {
+      if (e->yBottom <= y) continue;  // finished
+      active[keep++] = e;
+      if (y >= e->yTop) xs.push_back({e->xAtTop + (y - e->yTop) * e->slope, e->dir});
+    }
+    active.resize(keep);
+    std::sort(xs.begin(), xs.end());
+    auto addRun = [&](double xa, double xb) {
+      // Pixels whose centre lies in [xa, xb).
+      double a = std::max(std::ceil(xa - 1e-7), static_cast<double>(limit.left));
+      double b = std::min(std::ceil(xb - 1e-7), static_cast<double>(limit.right));
+      if (a < b) out.push_back({static_cast<int>(y), static_cast<int>(a), static_cast<int>(b)});
+    };
+    if (mode == FillMode::Alternate) {
+      for (std::size_t i = 0; i + 1 < xs.size(); i += 2) addRun(xs[i].first, xs[i + 1].first);
+    } else {
+      int wind = 0;
+      for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+        wind += xs[i].second;
+        if (wind != 0) addRun(xs[i].first, xs[i + 1].first);
+      }
+    }
+  }
+  NormaliseSpans(out);
+}
+
+// ---- The canvas ---------------------------------------------------------------------------
+
+// What a run of pixels is painted with: one colour, or an 8x8 tile whose cells may be
+// left out; combined with the target by a raster operation.
+struct Canvas::Paint {
+  bool tiled = false;
+  std::uint32_t color = 0;
+  std::uint32_t tile[64] = {};
+  bool tileSet[64] = {};
+  PenMode mode = PenMode::Copy;
+};
 
 Canvas::Canvas(Bitmap& target) : target_(&target) {}
 
-void Canvas::FillRect(const Rect& r) {
+const std::vector<Rect>& Canvas::ClipRects() const {
+  const int w = Width(), h = Height();
+  if (clipValid_ && w == clipW_ && h == clipH_) return clipRects_;
+  clipRects_.clear();
+  const Rect bounds{0, 0, w, h};
+  if (clipKind_ == ClipKind::None) {
+    if (!bounds.IsEmpty()) clipRects_.push_back(bounds);
+  } else if (clipKind_ == ClipKind::Rect) {
+    Rect r = Intersect(clipRect_, bounds);
+    if (!r.IsEmpty()) clipRects_.push_back(r);
+  } else {
+    Region r = Region::Combined(clipRegion_, Region::FromRect(bounds), CombineMode::And);
+    clipRects_ = r.Rects();
+  }
+  clipW_ = w;
+  clipH_ = h;
+  clipValid_ = true;
+  return clipRects_;
+}
+
+Rect Canvas::ClipRect() const {
+  const auto& rects = ClipRects();
+  if (rects.empty()) return {};
+  Rect box = rects.front();
+  for (const Rect& r : rects) {
+    box.left = std::min(box.left, r.left);
+    box.top = std::min(box.top, r.top);
+    box.right = std::max(box.right, r.right);
+    box.bottom = std::max(box.bottom, r.bottom);
+  }
+  return box;
+}
+
+Region Canvas::ClipRegion() const {
+  Region out;
+  for (const Rect& r : ClipRects()) out.Combine(out, Region::FromRect(r), CombineMode::Or);
+  return out;
+}
+
+void Canvas::SetClipRect(const Rect& r) {
+  clipKind_ = ClipKind::Rect;
+  clipRect_ = Normalised(r.left, r.top, r.right, r.bottom);
+  clipValid_ = false;
+}
+
+void Canvas::SetClipRegion(const Region& region) {
+  clipKind_ = ClipKind::Region;
+  clipRegion_ = region;
+  clipValid_ = false;
+}
+
+void Canvas::ClearClip() {
+  clipKind_ = ClipKind::None;
+  clipRegion_ = Region();
+  clipValid_ = false;
+}
+
+// ---- Painting runs of pixels ------------------------------------------------------------
+
+void Canvas::PaintSpans(std::vector<Span>& spans, const Paint& paint) {
+  if (spans.empty() || target_->IsEmpty()) return;
+  const auto& clip = ClipRects();
+  if (clip.empty()) return;
   QImage& image = ImageOf(*target_);
-  if (image.isNull() || r.IsEmpty() || brush.style == BrushStyle::Clear) return;
+  for (const Span& s : spans) {
+    // Clip rectangles are banded by rows: find the first band that reaches below s.y.
+    auto it = std::lower_bound(clip.begin(), clip.end(), s.y, [](const Rect& r, int y) { return r.bottom <= y; });
+    for (; it != clip.end() && it->top <= s.y; ++it) {
+      const int x0 = std::max(s.x0, it->left), x1 = std::min(s.x1, it->right);
+      if (x0 >= x1) continue;
+      auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(s.y));
+      if (!paint.tiled) {
+        if (paint.mode == PenMode::Copy) {
+          std::fill(line + x0, line + x1, paint.color);
+        } else {
+          for (int x = x0; x < x1; ++x) line[x] = ApplyRop(line[x], paint.color, paint.mode);
+        }
+      } else {
+        const int row = (s.y & 7) * 8;
+        for (int x = x0; x < x1; ++x) {
+          const int cell = row + (x & 7);
+          if (paint.tileSet[cell]) line[x] = ApplyRop(line[x], paint.tile[cell], paint.mode);
+        }
+      }
+    }
+  }
+}
+
+void Canvas::FillSpansWithBrush(std::vector<Span>& spans, bool useRop) {
+  if (brush.style == BrushStyle::Clear) return;
+  Paint paint;
+  paint.mode = useRop ? pen.mode : PenMode::Copy;
+  const std::uint32_t fore = ToPixel(brush.color);
+  const int style = static_cast<int>(brush.style);
+  if (brush.style == BrushStyle::Solid || (brush.style == BrushStyle::Pattern && (!brush.pattern || brush.pattern->IsEmpty())) ||
+      style < 0 || style > 8) {
+    paint.color = fore;
+  } else if (brush.style == BrushStyle::Pattern) {
+    paint.tiled = true;
+    const Bitmap& bmp = *brush.pattern;
+    const int w = std::min(8, bmp.Width()), h = std::min(8, bmp.Height());
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        paint.tile[y * 8 + x] = ToPixel(bmp.Pixel(x % w, y % h));
+        paint.tileSet[y * 8 + x] = true;
+      }
+  } else {
+    paint.tiled = true;
+    const std::uint8_t* rows = kHatches[style - 2];
+    const bool opaque = backgroundMode == BackgroundMode::Opaque;
+    const std::uint32_t back = ToPixel(backgroundColor);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const bool on = (rows[y] & (0x80 >> x)) != 0;
+        paint.tile[y * 8 + x] = on ? fore : back;
+        paint.tileSet[y * 8 + x] = on || opaque;
+      }
+  }
+  PaintSpans(spans, paint);
+}
+
+void Canvas::StrokeSpansWithPen(std::vector<Span>& spans) {
+  Paint paint;
+  paint.color = ToPixel(pen.color);
+  paint.mode = pen.mode;
+  PaintSpans(spans, paint);
+}
+
+void Canvas::SetPixel(int x, int y, Color c) {
+  std::vector<Span> one{{y, x, x + 1}};
+  Paint paint;
+  paint.color = ToPixel(c);
+  PaintSpans(one, paint);
+}
+
+// ---- One-pixel lines ------------------------------------------------------------------------
+
+void Canvas::Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, bool lastPixel) {
+  const std::int64_t dx = x1 - x0, dy = y1 - y0;
+  const std::int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  const std::int64_t steps = std::max(adx, ady);
+  const std::int64_t count = steps + (lastPixel ? 1 : 0);
+  const std::int64_t styleStart = stylePos_;
+  stylePos_ += steps;
+  if (count <= 0 || target_->IsEmpty() || !PenDraws()) return;
+  const Rect box = ClipRect();
+  if (box.IsEmpty()) return;
+  const bool xMajor = adx >= ady;
+  const std::int64_t sMajor = xMajor ? (dx < 0 ? -1 : 1) : (dy < 0 ? -1 : 1);
+  const std::int64_t sMinor = xMajor ? (dy < 0 ? -1 : 1) : (dx < 0 ? -1 : 1);
+  const std::int64_t major0 = xMajor ? x0 : y0, minor0 = xMajor ? y0 : x0;
+  const std::int64_t aMajor = xMajor ? adx : ady, aMinor = xMajor ? ady : adx;
+  // The minor coordinate at step i, rounded (exact integer arithmetic, any start).
+  auto minorAt = [&](std::int64_t i) -> std::int64_t {
+    if (aMajor == 0) return minor0;
+    __int128 num = static_cast<__int128>(2) * i * aMinor + aMajor;
+    return minor0 + sMinor * static_cast<std::int64_t>(num / (2 * static_cast<__int128>(aMajor)));
+  };
+  // Steps that can reach the clip box: from the major axis exactly, from the minor axis
+  // approximately (widened; every pixel is tested anyway).
+  std::int64_t lo = 0, hi = count - 1;
+  const std::int64_t majLo = xMajor ? box.left : box.top, majHi = (xMajor ? box.right : box.bottom) - 1;
+  const std::int64_t minLo = xMajor ? box.top : box.left, minHi = (xMajor ? box.bottom : box.right) - 1;
+  if (sMajor > 0) {
+    lo = std::max(lo, majLo - major0);
+    hi = std::min(hi, majHi - major0);
+  } else {
+    lo = std::max(lo, major0 - majHi);
+    hi = std::min(hi, major0 - majLo);
+  }
+  if (aMinor > 0) {
+    const double k = static_cast<double>(aMajor) / static_cast<double>(aMinor);
+    double ia = (static_cast<double>(sMinor > 0 ? minLo - minor0 : minor0 - minHi)) * k;
+    double ib = (static_cast<double>(sMinor > 0 ? minHi - minor0 : minor0 - minLo)) * k;
+    lo = std::max(lo, static_cast<std::int64_t>(std::max(-1e18, std::floor(ia) - 2)));
+    hi = std::min(hi, static_cast<std::int64_t>(std::min(1e18, std::ceil(ib) + 2)));
+  } else if (minor0 < minLo || minor0 > minHi) {
+    return;
+  }
+  if (lo > hi) return;
+  const DashPattern* dash = PenWidth() == 1 ? DashOf(pen.style) : nullptr;
+  const bool opaqueGaps = backgroundMode == BackgroundMode::Opaque;
+  const std::uint32_t fore = ToPixel(pen.color), back = ToPixel(backgroundColor);
+  const auto& clip = ClipRects();
+  QImage& image = ImageOf(*target_);
+  for (std::int64_t i = lo; i <= hi; ++i) {
+    const std::int64_t maj = major0 + sMajor * i, min = minorAt(i);
+    const std::int64_t x = xMajor ? maj : min, y = xMajor ? min : maj;
+    if (x < box.left || x >= box.right || y < box.top || y >= box.bottom) continue;
+    std::uint32_t src = fore;
+    if (dash && !DashOn(*dash, styleStart + i)) {
+      if (!opaqueGaps) continue;
+      src = back;
+    }
+    if (clip.size() > 1) {
+      const int yi = static_cast<int>(y), xi = static_cast<int>(x);
+      auto it = std::lower_bound(clip.begin(), clip.end(), yi, [](const Rect& r, int yy) { return r.bottom <= yy; });
+      bool inside = false;
+      for (; it != clip.end() && it->top <= yi && !inside; ++it) inside = xi >= it->left && xi < it->right;
+      if (!inside) continue;
+    }
+    auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(static_cast<int>(y)));
+    line[x] = ApplyRop(line[x], src, pen.mode);
+  }
+}
+
+// ---- Wide strokes -------------------------------------------------------------------------------
+
+void Canvas::WideSegment(double x0, double y0, double x1, double y1, std::vector<Span>& out) const {
+  const Rect box = ClipRect();
+  const double r = PenWidth() / 2.0;
+  x0 -= kStrokeBias;
+  y0 -= kStrokeBias;
+  x1 -= kStrokeBias;
+  y1 -= kStrokeBias;
+  const double top = std::max(std::min(y0, y1) - r, static_cast<double>(box.top));
+  const double bottom = std::min(std::max(y0, y1) + r, static_cast<double>(box.bottom - 1));
+  const double len = std::hypot(x1 - x0, y1 - y0);
+  // The corners of the band around the segment (without the round caps).
+  double nx = 0, ny = 0;
+  if (len > 0) {
+    nx = -(y1 - y0) / len * r;
+    ny = (x1 - x0) / len * r;
+  }
+  const PointF band[4] = {{x0 + nx, y0 + ny}, {x1 + nx, y1 + ny}, {x1 - nx, y1 - ny}, {x0 - nx, y0 - ny}};
+  for (double y = std::ceil(top); y <= bottom; ++y) {
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    auto disc = [&](double cx, double cy) {
+      const double dy = y - cy;
+      const double q = r * r - dy * dy;
+      if (q < 0) return;
+      const double h = std::sqrt(q);
+      lo = std::min(lo, cx - h);
+      hi = std::max(hi, cx + h);
+    };
+    disc(x0, y0);
+    disc(x1, y1);
+    if (len > 0) {
+      for (int i = 0; i < 4; ++i) {
+        const PointF& p = band[i];
+        const PointF& q = band[(i + 1) % 4];
+        if ((p.y <= y && y <= q.y) || (q.y <= y && y <= p.y)) {
+          if (p.y == q.y) {
+            lo = std::min({lo, p.x, q.x});
+            hi = std::max({hi, p.x, q.x});
+          } else {
+            const double x = p.x + (y - p.y) * (q.x - p.x) / (q.y - p.y);
+            lo = std::min(lo, x);
+            hi = std::max(hi, x);
+          }
+        }
+      }
+    }
+    AddClosedSpan(out, static_cast<int>(y), lo, hi, box.left, box.right);
+  }
+}
+
+namespace {
+
+// The part of the segment inside the box; false when nothing is left.
+bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double l, double t, double r, double b) {
+  double t0 = 0, t1 = 1;
+  const double dx = x1 - x0, dy = y1 - y0;
+  auto edge = [&](double p, double q) {
+    if (p == 0) return q >= 0;
+    const double u = q / p;
+    if (p < 0) {
+      if (u > t1) return false;
+      t0 = std::max(t0, u);
+    } else {
+      if (u < t0) return false;
+      t1 = std::min(t1, u);
+    }
+    return true;
+  };
+  if (!edge(-dx, x0 - l) || !edge(dx, r - x0) || !edge(-dy, y0 - t) || !edge(dy, b - y0)) return false;
+  if (t0 > t1) return false;
+  const double ax = x0 + t0 * dx, ay = y0 + t0 * dy;
+  x1 = x0 + t1 * dx;
+  y1 = y0 + t1 * dy;
+  x0 = ax;
+  y0 = ay;
+  return true;
+}
+
+}  // namespace
+
+void Canvas::StrokeWide(std::span<const PointF> points, bool closed) {
+  if (points.empty() || !PenDraws()) return;
+  const Rect box = ClipRect();
+  if (box.IsEmpty()) return;
+  const double m = PenWidth() + 2.0;
+  std::vector<Span> spans;
+  const std::size_t n = points.size();
+  const std::size_t segs = closed ? n : n - 1;
+  if (n == 1) WideSegment(points[0].x, points[0].y, points[0].x, points[0].y, spans);
+  for (std::size_t i = 0; i < segs; ++i) {
+    double ax = points[i].x, ay = points[i].y, bx = points[(i + 1) % n].x, by = points[(i + 1) % n].y;
+    if (!ClipSegment(ax, ay, bx, by, box.left - m, box.top - m, box.right + m, box.bottom + m)) continue;
+    WideSegment(ax, ay, bx, by, spans);
+  }
+  NormaliseSpans(spans);
+  StrokeSpansWithPen(spans);
+}
+
+// ---- Lines --------------------------------------------------------------------------------------
+
+void Canvas::MoveTo(int x, int y) {
+  penPos_ = {x, y};
+  stylePos_ = 0;
+}
+
+void Canvas::LineTo(int x, int y) {
+  const Point from = penPos_;
+  penPos_ = {x, y};
+  if (PenWidth() == 1) {
+    Line(from.x, from.y, x, y, false);
+  } else {
+    const PointF pts[2] = {{static_cast<double>(from.x), static_cast<double>(from.y)},
+                           {static_cast<double>(x), static_cast<double>(y)}};
+    StrokeWide(pts, false);
+  }
+}
+
+void Canvas::Polyline(std::span<const Point> points) {
+  if (points.size() < 2) return;
+  if (PenWidth() == 1) {
+    stylePos_ = 0;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i)
+      Line(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, false);
+  } else {
+    std::vector<PointF> pts;
+    pts.reserve(points.size());
+    for (const Point& p : points) pts.push_back({static_cast<double>(p.x), static_cast<double>(p.y)});
+    StrokeWide(pts, false);
+  }
+}
+
+void Canvas::PolyBezier(std::span<const Point> points) {
+  if (points.size() < 4) return;
+  std::vector<PointF> flat;
+  flat.push_back({static_cast<double>(points[0].x), static_cast<double>(points[0].y)});
+  auto f = [](const Point& p) { return PointF{static_cast<double>(p.x), static_cast<double>(p.y)}; };
+  for (std::size_t i = 0; i + 3 < points.size(); i += 3)
+    FlattenBezier(f(points[i]), f(points[i + 1]), f(points[i + 2]), f(points[i + 3]), flat);
+  if (PenWidth() == 1) {
+    std::vector<Point> pts;
+    pts.reserve(flat.size());
+    for (const PointF& p : flat) {
+      Point q{ClampToInt(std::round(p.x)), ClampToInt(std::round(p.y))};
+      if (pts.empty() || !(pts.back() == q)) pts.push_back(q);
+    }
+    if (pts.size() == 1) pts.push_back(pts.back());
+    Polyline(pts);
+  } else {
+    StrokeWide(flat, false);
+  }
+}
+
+// ---- Filled shapes -----------------------------------------------------------------------------
+
+void Canvas::Polygon(std::span<const Point> points) {
+  if (points.size() < 2) return;
+  std::vector<std::vector<PointF>> figs(1);
+  for (const Point& p : points) figs[0].push_back({static_cast<double>(p.x), static_cast<double>(p.y)});
+  if (brush.style != BrushStyle::Clear && points.size() >= 3) {
+    std::vector<Span> spans;
+    PolygonSpans(figs, polyFillMode, ClipRect(), spans);
+    FillSpansWithBrush(spans, true);
+  }
+  if (!PenDraws()) return;
+  if (PenWidth() == 1) {
+    stylePos_ = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const Point& a = points[i];
+      const Point& b = points[(i + 1) % points.size()];
+      Line(a.x, a.y, b.x, b.y, false);
+    }
+  } else {
+    StrokeWide(figs[0], true);
+  }
+}
+
+void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
+  const Rect r = Normalised(x1, y1, x2, y2);
+  if (r.IsEmpty()) return;
+  const Rect box = ClipRect();
+  const int w = PenDraws() ? PenWidth() : 0;
+  // The pen runs along the outermost pixels of the box, widened to both sides.
+  const std::int64_t lo = w / 2, hi = (w - 1) / 2;
+  const std::int64_t ol = r.left - lo, ot = r.top - lo, orr = static_cast<std::int64_t>(r.right) + hi,
+                     ob = static_cast<std::int64_t>(r.bottom) + hi;
+  const std::int64_t il = ol + w, it = ot + w, ir = orr - w, ib = ob - w;
+  auto clampRow = [&](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, box.top, box.bottom)); };
+  auto clampCol = [&](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, box.left, box.right)); };
+  if (brush.style != BrushStyle::Clear && il < ir && it < ib) {
+    std::vector<Span> fill;
+    for (int y = clampRow(it); y < clampRow(ib); ++y) fill.push_back({y, clampCol(il), clampCol(ir)});
+    FillSpansWithBrush(fill, true);
+  }
+  if (w == 0) return;
+  if (w == 1 && DashOf(pen.style)) {
+    stylePos_ = 0;
+    const std::int64_t R = r.right - 1, B = r.bottom - 1;
+    Line(r.left, r.top, R, r.top, false);
+    Line(R, r.top, R, B, false);
+    Line(R, B, r.left, B, false);
+    Line(r.left, B, r.left, r.top, r.right - r.left == 1 || r.bottom - r.top == 1);
+    return;
+  }
+  std::vector<Span> ring;
+  for (int y = clampRow(ot); y < clampRow(ob); ++y) {
+    if (y < it || y >= ib || il >= ir) {
+      ring.push_back({y, clampCol(ol), clampCol(orr)});
+    } else {
+      ring.push_back({y, clampCol(ol), clampCol(il)});
+      ring.push_back({y, clampCol(ir), clampCol(orr)});
+    }
+  }
+  NormaliseSpans(ring);
+  StrokeSpansWithPen(ring);
+}
+
+void Canvas::Ellipse(int x1, int y1, int x2, int y2) { EllipticShape(0, x1, y1, x2, y2, 0, 0, 0, 0); }
+void Canvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+  EllipticShape(1, x1, y1, x2, y2, x3, y3, x4, y4);
+}
+void Canvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+  EllipticShape(2, x1, y1, x2, y2, x3, y3, x4, y4);
+}
+void Canvas::Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+  EllipticShape(3, x1, y1, x2, y2, x3, y3, x4, y4);
+}
+
+// kind: 0 ellipse, 1 arc, 2 pie, 3 chord.
+void Canvas::EllipticShape(int kind, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+  const Rect r = Normalised(x1, y1, x2, y2);
+  if (r.IsEmpty()) return;
+  const Rect box = ClipRect();
+  if (box.IsEmpty()) return;
+  const int w = PenDraws() ? PenWidth() : 0;
+  const double l = r.left, t = r.top, rr = r.right, b = r.bottom;
+  // Centre and half axes of the ellipse, in coordinates where pixel (x, y) is the unit
+  // square at (x, y); pixel tests use the pixel centres.
+  const double cx = (l + rr) / 2, cy = (t + b) / 2;
+  const double ax = (rr - l) / 2, ay = (b - t) / 2;
+  // Directions of the two radial points (their pixel centres), counter-clockwise on the
+  // screen, that is with y up.
+  const double sa = std::atan2(-(y3 + 0.5 - cy), x3 + 0.5 - cx), ea = std::atan2(-(y4 + 0.5 - cy), x4 + 0.5 - cx);
+  bool whole = kind == 0 || (x3 == x4 && y3 == y4) || std::fabs(sa - ea) < 1e-12;
+  double sweep = whole ? kTwoPi : std::fmod(ea - sa + 2 * kTwoPi, kTwoPi);
+  if (!whole && !(sweep > 0)) {
+    whole = true;
+    sweep = kTwoPi;
+  }
+  const double sx = std::cos(sa), sy = std::sin(sa), ex = std::cos(ea), ey = std::sin(ea);
+  auto inSector = [&](double px, double py) {
+    if (whole) return true;
+    const double vx = px + 0.5 - cx, vy = -(py + 0.5 - cy);
+    if (vx == 0 && vy == 0) return true;
+    // Points on a ray belong to the sector (up to rounding noise).
+    const double eps = 1e-9 * (std::fabs(vx) + std::fabs(vy));
+    const double c1 = sx * vy - sy * vx;  // >= 0: counter-clockwise of the start
+    const double c2 = vx * ey - vy * ex;  // >= 0: clockwise of the end
+    if (sweep <= kTwoPi / 2) return c1 >= -eps && c2 >= -eps;
+    return c1 >= -eps || c2 >= -eps;
+  };
+  // Where a direction meets the ellipse.
+  auto curvePoint = [&](double ux, double uy) {
+    const double px = ax > 0 ? ux / ax : 0, py = ay > 0 ? uy / ay : 0;
+    const double k = std::hypot(px, py);
+    const double s = k > 0 ? 1 / k : 0;
+    return PointF{cx + ux * s, cy - uy * s};
+  };
+  const PointF ps = curvePoint(sx, sy), pe = curvePoint(ex, ey);
+  auto filterSpans = [&](std::vector<Span>& spans, auto&& keep) {
+    std::vector<Span> out;
+    for (const Span& s : spans) {
+      int start = -1;
+      for (int x = s.x0; x < s.x1; ++x) {
+        const bool k = keep(static_cast<double>(x), static_cast<double>(s.y));
+        if (k && start < 0) start = x;
+        if (!k && start >= 0) {
+          out.push_back({s.y, start, x});
+          start = -1;
+        }
+      }
+      if (start >= 0) out.push_back({s.y, start, s.x1});
+    }
+    spans.swap(out);
+  };
+  // Filling.
+  if (kind >= 2 || kind == 0) {
+    if (brush.style != BrushStyle::Clear) {
+      std::vector<Span> fill;
+      EllipseSpans(l, t, rr, b, box, fill);
+      if (kind == 2 && !whole) {
+        filterSpans(fill, inSector);
+      } else if (kind == 3 && !whole) {
+        // The side of the chord on which the arc lies (its right, with y up).
+        const double dx = pe.x - ps.x, dy = -(pe.y - ps.y);
+        filterSpans(fill, [&](double px, double py) {
+          const double vx = px + 0.5 - ps.x, vy = -(py + 0.5 - ps.y);
+          return dx * vy - dy * vx <= 1e-9;
+        });
+      }
+      FillSpansWithBrush(fill, true);
+    }
+  }
+  if (w == 0) return;
+  // The outline: the ring of pixels at the edge of the ellipse (widened for wide pens).
+  const double lo = w / 2, hi = (w - 1) / 2;
+  std::vector<Span> outer, inner, ring;
+  EllipseSpans(l - lo, t - lo, rr + hi, b + hi, box, outer);
+  if (w == 1) {
+    // Pixels of the ellipse that have a neighbour outside it.
+    Rect grown{box.left - 1, box.top - 1, box.right + 1, box.bottom + 1};
+    std::vector<Span> all;
+    EllipseSpans(l, t, rr, b, grown, all);
+    auto rowOf = [&](int y, int& a, int& z) {
+      auto it = std::lower_bound(all.begin(), all.end(), y, [](const Span& s, int yy) { return s.y < yy; });
+      if (it == all.end() || it->y != y) return false;
+      a = it->x0;
+      z = it->x1;
+      return true;
+    };
+    for (const Span& s : outer) {
+      int ua, uz, da, dz;
+      bool up = rowOf(s.y - 1, ua, uz), down = rowOf(s.y + 1, da, dz);
+      int a = s.x0, z = s.x1;
+      rowOf(s.y, a, z);
+      int innerA = std::max(a + 1, std::max(up ? ua : z, down ? da : z));
+      int innerZ = std::min(z - 1, std::min(up ? uz : a, down ? dz : a));
+      if (!up || !down || innerA >= innerZ) {
+        ring.push_back(s);
+      } else {
+        ring.push_back({s.y, s.x0, std::max(s.x0, std::min(s.x1, innerA))});
+        ring.push_back({s.y, std::min(s.x1, std::max(s.x0, innerZ)), s.x1});
+      }
+    }
+    NormaliseSpans(ring);
+  } else {
+    EllipseSpans(l - lo + w, t - lo + w, rr + hi - w, b + hi - w, box, inner);
+    ring = SubtractSpans(outer, inner);
+  }
+  if (!whole) filterSpans(ring, inSector);
+  const DashPattern* dash = w == 1 ? DashOf(pen.style) : nullptr;
+  if (dash) {
+    // Dash position: the distance along the curve from the start, approximately.
+    const double scale = std::sqrt((ax * ax + ay * ay) / 2);
+    const double t0 = std::atan2(sy / std::max(ay, 1e-9), sx / std::max(ax, 1e-9));
+    const bool opaque = backgroundMode == BackgroundMode::Opaque;
+    std::vector<Span> on, off;
+    for (const Span& s : ring)
+      for (int x = s.x0; x < s.x1; ++x) {
+        const double vx = (x + 0.5 - cx) / std::max(ax, 1e-9), vy = -(s.y + 0.5 - cy) / std::max(ay, 1e-9);
+        double a = std::atan2(vy, vx) - t0;
+        a = std::fmod(a + 2 * kTwoPi, kTwoPi);
+        const bool isOn = DashOn(*dash, static_cast<std::int64_t>(a * scale));
+        (isOn ? on : off).push_back({s.y, x, x + 1});
+      }
+    StrokeSpansWithPen(on);
+    if (opaque) {
+      Paint paint;
+      paint.color = ToPixel(backgroundColor);
+      paint.mode = pen.mode;
+      PaintSpans(off, paint);
+    }
+  } else {
+    StrokeSpansWithPen(ring);
+  }
+  // Radii of the pie, chord of the chord.
+  if (!whole && (kind == 2 || kind == 3)) {
+    std::vector<PointF> pts;
+    if (kind == 2)
+      pts = {ps, {cx, cy}, pe};
+    else
+      pts = {ps, pe};
+    // The pixels that hold these points, kept inside the box.
+    for (PointF& p : pts) {
+      p.x = std::clamp(std::floor(p.x), l, rr - 1);
+      p.y = std::clamp(std::floor(p.y), t, b - 1);
+    }
+    if (w == 1) {
+      for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+        Line(static_cast<std::int64_t>(pts[i].x), static_cast<std::int64_t>(pts[i].y),
+             static_cast<std::int64_t>(pts[i + 1].x), static_cast<std::int64_t>(pts[i + 1].y), true);
+    } else {
+      StrokeWide(pts, false);
+    }
+  }
+}
+
+// ---- Brush only ----------------------------------------------------------------------------
+
+void Canvas::FillRect(const Rect& r) {
+  const Rect box = Intersect(ClipRect(), r);
+  if (box.IsEmpty() || brush.style == BrushStyle::Clear) return;
+  std::vector<Span> spans;
+  spans.reserve(static_cast<std::size_t>(box.Height()));
+  for (int y = box.top; y < box.bottom; ++y) spans.push_back({y, box.left, box.right});
+  FillSpansWithBrush(spans, false);
+}
+
+void Canvas::FrameRect(const Rect& r) {
+  if (r.IsEmpty()) return;
+  FillRect({r.left, r.top, r.right, r.top + 1});
+  FillRect({r.left, r.bottom - 1, r.right, r.bottom});
+  FillRect({r.left, r.top + 1, r.left + 1, r.bottom - 1});
+  FillRect({r.right - 1, r.top + 1, r.right, r.bottom - 1});
+}
+
+void Canvas::FillRegion(const Region& region) {
+  std::vector<Span> spans;
+  const Rect box = ClipRect();
+  for (const Rect& rc : region.Rects()) {
+    const Rect c = Intersect(rc, box);
+    for (int y = c.top; y < c.bottom; ++y) spans.push_back({y, c.left, c.right});
+  }
+  NormaliseSpans(spans);
+  FillSpansWithBrush(spans, false);
+}
+
+void Canvas::FrameRegion(const Region& region, int w, int h) {
+  w = std::max(w, 0);
+  h = std::max(h, 0);
+  // The region less the part that stays when it is shrunk by w and h.
+  Region inner = region;
+  const int shifts[4][2] = {{w, 0}, {-w, 0}, {0, h}, {0, -h}};
+  for (const auto& s : shifts) {
+    Region moved = region;
+    moved.Offset(s[0], s[1]);
+    inner.Combine(inner, moved, CombineMode::And);
+  }
+  FillRegion(Region::Combined(region, inner, CombineMode::Diff));
+}
+
+// ---- Text ---------------------------------------------------------------------------------
+
+Extent Canvas::TextExtent(std::string_view text) const {
+  // Fonts need the application object; without one there is no text.
+  if (!QGuiApplication::instance()) return {};
+  const QFont qf = ToQFont(font);
+  const QFontMetrics fm(qf);
+  const QString s = FontText(font, text);
+  return {fm.horizontalAdvance(s), fm.height()};
+}
+
+void Canvas::TextOut(int x, int y, std::string_view text) {
+  if (text.empty() || target_->IsEmpty() || !QGuiApplication::instance()) return;
+  const Rect box = ClipRect();
+  if (box.IsEmpty()) return;
+  const Extent e = TextExtent(text);
+  const std::int64_t right = static_cast<std::int64_t>(x) + e.width, bottom = static_cast<std::int64_t>(y) + e.height;
+  // Text far outside the visible part is not handed to the font engine.
+  if (x >= box.right || y >= box.bottom || right <= box.left || bottom <= box.top) return;
+  if (brush.style == BrushStyle::Solid) {
+    Brush saved = brush;
+    FillRect({x, y, static_cast<int>(right), static_cast<int>(bottom)});
+    brush = saved;
+  }
+  QImage& image = ImageOf(*target_);
   QPainter painter(&image);
-  painter.fillRect(QRect(r.left, r.top, r.Width(), r.Height()), ToQColor(brush.color));
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setRenderHint(QPainter::TextAntialiasing, false);
+  if (HasClip()) {
+    QRegion clip;
+    const auto& rects = ClipRects();
+    std::vector<QRect> qr;
+    qr.reserve(rects.size());
+    for (const Rect& r : rects) qr.emplace_back(r.left, r.top, r.Width(), r.Height());
+    clip.setRects(qr.data(), static_cast<int>(qr.size()));
+    painter.setClipRegion(clip);
+  }
+  const QFont qf = ToQFont(font);
+  painter.setFont(qf);
+  painter.setPen(ToQColor(font.color));
+  const QFontMetrics fm(qf);
+  painter.drawText(QPoint(x, y + fm.ascent()), FontText(font, text));
+}
+
+// ---- Bitmap transfers ---------------------------------------------------------------------------
+
+void Canvas::Draw(int x, int y, const Bitmap& bitmap) {
+  if (bitmap.IsEmpty()) return;
+  StretchDraw({x, y, x + bitmap.Width(), y + bitmap.Height()}, bitmap);
+}
+
+void Canvas::StretchDraw(const Rect& dest, const Bitmap& bitmap) {
+  if (bitmap.IsEmpty() || dest.IsEmpty() || target_->IsEmpty()) return;
+  const QImage& src = ImageOf(bitmap);
+  QImage& dst = ImageOf(*target_);
+  const bool transparent = bitmap.HasTransparentColor();
+  const std::uint32_t key = ToPixel(bitmap.TransparentColor()) & 0xFFFFFFu;
+  const double fx = static_cast<double>(bitmap.Width()) / dest.Width();
+  const double fy = static_cast<double>(bitmap.Height()) / dest.Height();
+  for (const Rect& c : ClipRects()) {
+    const Rect r = Intersect(c, dest);
+    for (int y = r.top; y < r.bottom; ++y) {
+      const int sy = std::min(bitmap.Height() - 1, static_cast<int>((y - dest.top + 0.5) * fy));
+      const auto* sline = reinterpret_cast<const std::uint32_t*>(src.constScanLine(sy));
+      auto* dline = reinterpret_cast<std::uint32_t*>(dst.scanLine(y));
+      for (int x = r.left; x < r.right; ++x) {
+        const int sx = std::min(bitmap.Width() - 1, static_cast<int>((x - dest.left + 0.5) * fx));
+        const std::uint32_t p = sline[sx] | 0xFF000000u;
+        if (transparent && (p & 0xFFFFFFu) == key) continue;
+        dline[x] = p;
+      }
+    }
+  }
+}
+
+void Canvas::CopyRect(const Rect& dest, const Canvas& source, const Rect& sourceRect) {
+  if (dest.IsEmpty() || sourceRect.IsEmpty() || target_->IsEmpty() || source.target_->IsEmpty()) return;
+  // A copy of the source first: it may be this canvas.
+  const QImage src = ImageOf(*source.target_).copy();
+  QImage& dst = ImageOf(*target_);
+  const double fx = static_cast<double>(sourceRect.Width()) / dest.Width();
+  const double fy = static_cast<double>(sourceRect.Height()) / dest.Height();
+  const int sw = src.width(), sh = src.height();
+  for (const Rect& c : ClipRects()) {
+    const Rect r = Intersect(c, dest);
+    for (int y = r.top; y < r.bottom; ++y) {
+      const std::int64_t sy = sourceRect.top + static_cast<std::int64_t>((y - dest.top + 0.5) * fy);
+      auto* dline = reinterpret_cast<std::uint32_t*>(dst.scanLine(y));
+      for (int x = r.left; x < r.right; ++x) {
+        const std::int64_t sx = sourceRect.left + static_cast<std::int64_t>((x - dest.left + 0.5) * fx);
+        // Outside the source counts as black, as reading a pixel there does.
+        std::uint32_t p = 0xFF000000u;
+        if (sx >= 0 && sy >= 0 && sx < sw && sy < sh)
+          p = reinterpret_cast<const std::uint32_t*>(src.constScanLine(static_cast<int>(sy)))[sx] | 0xFF000000u;
+        dline[x] = ApplyCopyMode(dline[x], p, copyMode);
+      }
+    }
+  }
+}
+
+void Canvas::ParallelogramDraw(const std::array<Point, 3>& dest, const Bitmap& bitmap, const Rect& sourceRect) {
+  if (bitmap.IsEmpty() || sourceRect.IsEmpty() || target_->IsEmpty()) return;
+  // The map from source to target: p = dest[0] + u * (dest[1] - dest[0]) + v * (dest[2] - dest[0])
+  // with u, v in [0, 1) over the source rectangle.
+  const double ux = dest[1].x - dest[0].x, uy = dest[1].y - dest[0].y;
+  const double vx = dest[2].x - dest[0].x, vy = dest[2].y - dest[0].y;
+  const double det = ux * vy - uy * vx;
+  if (!(std::fabs(det) > 1e-9)) return;
+  const double xs[4] = {static_cast<double>(dest[0].x), dest[0].x + ux, dest[0].x + vx, dest[0].x + ux + vx};
+  const double ys[4] = {static_cast<double>(dest[0].y), dest[0].y + uy, dest[0].y + vy, dest[0].y + uy + vy};
+  const Rect area{ClampToInt(std::floor(*std::min_element(xs, xs + 4))), ClampToInt(std::floor(*std::min_element(ys, ys + 4))),
+                  ClampToInt(std::ceil(*std::max_element(xs, xs + 4))) + 1,
+                  ClampToInt(std::ceil(*std::max_element(ys, ys + 4))) + 1};
+  const QImage& src = ImageOf(bitmap);
+  QImage& dst = ImageOf(*target_);
+  const bool transparent = bitmap.HasTransparentColor();
+  const std::uint32_t key = ToPixel(bitmap.TransparentColor()) & 0xFFFFFFu;
+  for (const Rect& c : ClipRects()) {
+    const Rect r = Intersect(c, area);
+    for (int y = r.top; y < r.bottom; ++y) {
+      auto* dline = reinterpret_cast<std::uint32_t*>(dst.scanLine(y));
+      for (int x = r.left; x < r.right; ++x) {
+        // Pixel centre in the parallelogram's coordinates.
+        const double px = x + 0.5 - dest[0].x, py = y + 0.5 - dest[0].y;
+        const double u = (px * vy - py * vx) / det, v = (ux * py - uy * px) / det;
+        if (u < 0 || u >= 1 || v < 0 || v >= 1) continue;
+        const int sx = sourceRect.left + static_cast<int>(u * sourceRect.Width());
+        const int sy = sourceRect.top + static_cast<int>(v * sourceRect.Height());
+        if (sx < 0 || sy < 0 || sx >= bitmap.Width() || sy >= bitmap.Height()) continue;
+        const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(src.constScanLine(sy))[sx] | 0xFF000000u;
+        if (transparent && (p & 0xFFFFFFu) == key) continue;
+        dline[x] = p;
+      }
+    }
+  }
+}
+
+// ---- The screen --------------------------------------------------------------------------------
+
+int ScreenBitsPerPixel() {
+  if (!QGuiApplication::instance()) return 32;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->depth() : 32;
+}
+
+Rect DesktopRect() {
+  if (QGuiApplication::instance()) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect r = screen->virtualGeometry();
+      if (r.isValid()) return {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    }
+  }
+  return {0, 0, 1920, 1080};
 }
 
 }  // namespace plat

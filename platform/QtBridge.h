@@ -1,6 +1,7 @@
 #pragma once
 // Conversions between the platform's own types and Qt's; for platform/ and widget code.
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QString>
 
@@ -9,6 +10,7 @@
 
 #include "platform/Bitmap.h"
 #include "platform/Color.h"
+#include "platform/Font.h"
 
 namespace plat {
 
@@ -24,5 +26,11 @@ std::string FromQString(const QString& text);
 // The image behind a bitmap (shared, not copied).
 QImage& ImageOf(Bitmap& bitmap);
 const QImage& ImageOf(const Bitmap& bitmap);
+
+// The Qt font that draws a font of the model (mapped face, pixel size, style bits,
+// no antialiasing, no substitution of other fonts).
+QFont ToQFont(const Font& font);
+// The text as drawn in that font: Windows-1252, or Symbol codes mapped to Unicode.
+QString FontText(const Font& font, std::string_view text);
 
 }  // namespace plat

@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+
+#include "base/GlobVars.h"
+#include "model/RezObjListe.h"
+#include "objects/RezGroup.h"
+#include "support/TestKinds.h"
+
+namespace {
+
+using plat::Color;
+using plat::MakeColor;
+
+constexpr Color kRed = MakeColor(255, 0, 0);
+constexpr Color kBlue = MakeColor(0, 0, 255);
+constexpr Color kGreen = MakeColor(0, 160, 0);
+constexpr Color kGrey = MakeColor(128, 128, 128);
+constexpr Color kYellow = MakeColor(255, 220, 0);
+
+// A test kind that paints a filled square of its colour around its world position.
+class TBoxObj : public TTestObj {
+ public:
+  TBoxObj(TRezObjListe* owner, const TRezClass* cls, double half) : TTestObj(owner, cls), half_(half) {}
+  void Draw() override {
+    TTestObj::Draw();
+    if (!CanPaint() || !IsShown()) return;
+    plat::Canvas* c = OwnerCanvas();
+    const plat::Point a = Owner->WorldToScreen(X - half_, Y + half_), b = Owner->WorldToScreen(X + half_, Y - half_);
+    c->brush = plat::Brush(Color);
+    c->FillRect({a.x, a.y, b.x, b.y});
+  }
+
+ private:
+  double half_;
+};
+
+std::string OutputPath(const std::string& name) {
+  const char* dir = std::getenv("PLANOXA_TEST_OUTPUT");
+  std::filesystem::path base = dir && *dir ? dir : std::filesystem::temp_directory_path() / "planoxa-test-output";
+  std::filesystem::create_directories(base);
+  return (base / name).string();
+}
+
+class View : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetGlobalSettings();
+    // The coordinate system's five places, drawing nothing.
+    for (int i = 0; i < 5; ++i) Append(nullptr);
+  }
+  void TearDown() override { ResetGlobalSettings(); }
+
+  TTestObj* Append(const TRezClass* cls) {
+    TOwned<TTestObj> obj(new TTestObj(&c.list, cls));
+    obj->InitCreate(&c.list, true);
+    return static_cast<TTestObj*>(c.list.Append(std::move(obj)));
+  }
+  TBoxObj* AppendBox(const char* kind, Color color, double half, double x = 0, double y = 0) {
+    TOwned<TBoxObj> obj(new TBoxObj(&c.list, &TestClass(kind), half));
+    obj->InitCreate(&c.list, true);
+    obj->Color = color;
+    obj->X = x;
+    obj->Y = y;
+    return static_cast<TBoxObj*>(c.list.Append(std::move(obj)));
+  }
+  Color ScreenAt(int x, int y) const { return c.screen.Pixel(x, y); }
+
+  TestConstruction c;
+};
+
+TEST_F(View, WorldAndScreenMapBothWays) {
+  TRezObjListe& l = c.list;
+  EXPECT_EQ(l.ScaleX, 40);
+  EXPECT_EQ(l.ScaleY, -40);
+  EXPECT_EQ(l.WorldToScreen(1, 1), (plat::Point{240, 110}));
+  double x, y;
+  l.ScreenToWorld(240, 110, x, y);
+  EXPECT_DOUBLE_EQ(x, 1);
+  EXPECT_DOUBLE_EQ(y, 1);
+  // The window is the area's corners, borders included.
+  EXPECT_DOUBLE_EQ(l.WorldXMin, -5);
+  EXPECT_DOUBLE_EQ(l.WorldYMax, 3.75);
+  EXPECT_TRUE(l.IsInWorldWindow(5, -3.75));
+  EXPECT_FALSE(l.IsInWorldWindow(5.0001, 0));
+  EXPECT_DOUBLE_EQ(l.ViewRadius, std::hypot(5, 3.75));
+}
+
+TEST_F(View, ZoomKeepsTheCentreAndCallsAfterZoomOnlyWhenItZooms) {
+  TTestObj* a = Append(nullptr);
+  TRezObjListe& l = c.list;
+  l.SetViewport({123, 77}, {0, 0, 400, 300}, 40, 40);
+  double x0, y0;
+  l.ScreenToWorld(200, 150, x0, y0);
+  const int before = a->recomputes;
+  l.Zoom(1);
+  EXPECT_EQ(a->recomputes, before);
+  EXPECT_EQ(l.OriginPixel, (plat::Point{123, 77}));
+  l.Zoom(2);
+  EXPECT_EQ(a->recomputes, before + 1);
+  EXPECT_EQ(l.ScaleX, 80);
+  EXPECT_EQ(l.ScaleY, -80);
+  EXPECT_EQ(ViewScaleX, 80);
+  EXPECT_EQ(ViewScaleY, 80);
+  double x1, y1;
+  l.ScreenToWorld(200, 150, x1, y1);
+  EXPECT_NEAR(x1, x0, 1 / 80.0);
+  EXPECT_NEAR(y1, y0, 1 / 80.0);
+  EXPECT_EQ(l.OriginPixel, (plat::Point{200 + 2 * (123 - 200), 150 + 2 * (77 - 150)}));
+}
+
+TEST_F(View, ZoomRoundsTiesToEvenAndRefusesUnusableFactors) {
+  TRezObjListe& l = c.list;
+  l.SetViewport({203, 151}, {0, 0, 400, 300}, 40, 40);
+  l.Zoom(1.5);  // 1.5 * 3 = 4.5 -> 4, 1.5 * 1 = 1.5 -> 2
+  EXPECT_EQ(l.OriginPixel, (plat::Point{204, 152}));
+  const double sx = l.ScaleX;
+  for (double f : {0.0, -2.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e308}) {
+    l.Zoom(f);
+    EXPECT_EQ(l.ScaleX, sx) << f;
+  }
+}
+
+TEST_F(View, SetOriginKeepsNumbersAndFreeTextBoxesOnTheirPixels) {
+  TTestObj* number = Append(&TestClass("TGNumberObj", "TGNumber"));
+  TTestObj* box = Append(&TestClass("TGComment"));
+  TTestObj* bound = Append(&TestClass("TGComment"));
+  TTestObj* geometry = Append(&TestClass("TGPoint"));
+  bound->AddParent(geometry);
+  for (TTestObj* o : {number, box, bound, geometry}) {
+    o->X = 1;
+    o->Y = 1;
+    o->SetScreenPos(c.list.WorldToScreen(1, 1));
+  }
+  const int before = geometry->recomputes;
+  c.list.SetOrigin({250, 100});
+  EXPECT_EQ(geometry->recomputes, before + 1);
+  EXPECT_EQ(c.list.WorldToScreen(number->X, number->Y), (plat::Point{240, 110}));
+  EXPECT_EQ(c.list.WorldToScreen(box->X, box->Y), (plat::Point{240, 110}));
+  EXPECT_EQ(bound->X, 1);
+  EXPECT_EQ(geometry->X, 1);
+  c.list.SetOrigin({250, 100});  // unchanged: nothing happens
+  EXPECT_EQ(geometry->recomputes, before + 1);
+  c.list.PanBy(10, -5);
+  EXPECT_EQ(c.list.OriginPixel, (plat::Point{260, 95}));
+  EXPECT_EQ(c.list.DraggedObject, c.list.Get(0));
+}
+
+TEST_F(View, BufferFollowsTheAreaAndComesBackAfterAFailedResize) {
+  TRezObjListe& l = c.list;
+  l.SetBuffered(true);
+  ASSERT_TRUE(l.Buffered);
+  ASSERT_TRUE(l.BackBuffer);
+  EXPECT_NE(l.Canvas, l.ScreenCanvas);
+  EXPECT_EQ(l.BackBuffer->Width(), 400);
+  TTestObj* a = Append(nullptr);
+  const int before = a->recomputes;
+  l.SetScreenRect({0, 0, 0, 0});  // ignored
+  l.SetScreenRect({0, 0, 400, 300});  // unchanged
+  EXPECT_EQ(a->recomputes, before);
+  l.SetScreenRect({0, 0, 320, 200});
+  EXPECT_EQ(a->recomputes, before + 1);
+  EXPECT_EQ(l.BackBuffer->Width(), 320);
+  EXPECT_EQ(l.BackBuffer->Height(), 200);
+  // An area no buffer can be made for: drawing goes to the screen...
+  l.SetScreenRect({0, 0, 40000, 200});
+  EXPECT_FALSE(l.Buffered);
+  EXPECT_EQ(l.Canvas, l.ScreenCanvas);
+  l.Redraw(l.LastActive, true);
+  // ...and the next usable area is buffered again.
+  l.SetScreenRect({0, 0, 300, 200});
+  EXPECT_TRUE(l.Buffered);
+  EXPECT_NE(l.Canvas, l.ScreenCanvas);
+  EXPECT_EQ(l.BackBuffer->Width(), 300);
+  // Other output devices are not buffered.
+  l.SetOutputMode(2);
+  EXPECT_FALSE(l.Buffered);
+  EXPECT_EQ(l.Canvas, l.ScreenCanvas);
+  l.SetOutputMode(1);
+  EXPECT_TRUE(l.Buffered);
+  l.SetBuffered(false);
+  EXPECT_FALSE(l.BackBuffer);
+  EXPECT_EQ(l.Canvas, l.ScreenCanvas);
+}
+
+TEST_F(View, TrackMouseGivesDirectionCodesAndWorldDeltas) {
+  TRezObjListe& l = c.list;
+  struct Step {
+    plat::Point pixel;
+    int direction;
+  };
+  const Step steps[] = {{{200, 150}, 1}, {{210, 150}, 2}, {{220, 151}, 2}, {{215, 151}, 0}, {{215, 160}, 1}};
+  for (const Step& s : steps) {
+    const plat::Point from = l.MousePixel;
+    l.TrackMouse(s.pixel);
+    EXPECT_EQ(l.MoveDirection, s.direction) << s.pixel.x << "," << s.pixel.y;
+    EXPECT_EQ(l.MouseDeltaX, s.pixel.x - from.x);
+    EXPECT_DOUBLE_EQ(l.MouseDX, (s.pixel.x - from.x) / 40.0);
+    EXPECT_DOUBLE_EQ(l.MouseDY, (s.pixel.y - from.y) / -40.0);
+  }
+  EXPECT_DOUBLE_EQ(l.MouseX, 15 / 40.0);
+  EXPECT_DOUBLE_EQ(l.MouseY, -10 / 40.0);
+}
+
+TEST_F(View, FullRedrawPaintsInZOrder) {
+  // Added in the reverse of their z-order; all at the world origin.
+  AppendBox("TGSetsquare", kYellow, 0.5, 1.2, -1.2);
+  AppendBox("TGPoint", kRed, 0.1);
+  AppendBox("TGLine", kBlue, 0.3);
+  AppendBox("TGArea", kGreen, 0.6);
+  AppendBox("TGImage", kGrey, 1.0);
+  AppendBox("TGNumberObj", MakeColor(200, 0, 200), 0.45);
+  TRezObjListe& l = c.list;
+  l.SetBuffered(true);
+  l.RedrawAll();
+  // Pixel (200 + 40 d, 150) lies d world units right of the origin.
+  EXPECT_EQ(ScreenAt(200, 150), kRed);                // the point, last of the plain objects
+  EXPECT_EQ(ScreenAt(210, 150), kBlue);               // the line
+  EXPECT_EQ(ScreenAt(216, 150), MakeColor(200, 0, 200));  // the number, under lines
+  EXPECT_EQ(ScreenAt(222, 150), kGreen);              // the area, under numbers
+  EXPECT_EQ(ScreenAt(235, 150), kGrey);               // the picture, at the bottom
+  EXPECT_EQ(ScreenAt(236, 187), kYellow);             // the set square covers everything
+  EXPECT_EQ(ScreenAt(260, 150), plat::kWhite);
+  ASSERT_TRUE(c.screen.SavePng(OutputPath("view-z-order.png")));
+
+  // A partial redraw without clearing still copies the buffer to the screen.
+  c.screen.Fill(plat::kBlack);
+  l.Redraw(l.LastActive, false);
+  EXPECT_EQ(ScreenAt(200, 150), kRed);
+  EXPECT_EQ(ScreenAt(5, 5), plat::kWhite);
+}
+
+TEST_F(View, CopyrightBannerReplacesTheDrawing) {
+  TBoxObj* box = AppendBox("TGArea", kGreen, 2);
+  TRezObjListe& l = c.list;
+  l.Copyright = {"Planoxa", "second line"};
+  l.CopyrightShown = true;
+  const int draws = box->draws;
+  l.RedrawAll();
+  EXPECT_EQ(box->draws, draws);
+  EXPECT_EQ(ScreenAt(200, 150), plat::kWhite);
+  bool first = false, second = false;
+  const int lineHeight = l.Canvas->TextHeight("Planoxa");
+  for (int y = 10; y < 10 + lineHeight; ++y)
+    for (int x = 10; x < 60; ++x) first |= ScreenAt(x, y) == plat::kBlack;
+  for (int y = 10 + lineHeight; y < 10 + 2 * lineHeight; ++y)
+    for (int x = 10; x < 60; ++x) second |= ScreenAt(x, y) == plat::kBlack;
+  EXPECT_TRUE(first);
+  EXPECT_TRUE(second);
+  EXPECT_EQ(l.Canvas->font.height, -12);
+  l.CopyrightShown = false;
+  l.RedrawAll();
+  EXPECT_EQ(box->draws, draws + 1);
+  EXPECT_EQ(ScreenAt(200, 150), kGreen);
+}
+
+TEST_F(View, LogoIsDrawnWithItsTransparentColourAtTheBottomLeft) {
+  TRezObjListe& l = c.list;
+  l.Logo = std::make_unique<plat::Bitmap>(60, 20, kBlue);
+  l.Logo->SetPixel(55, 19, kRed);
+  l.Logo->SetTransparentColor(kRed);
+  l.RedrawAll();
+  EXPECT_EQ(ScreenAt(0, 299), kBlue);   // logo column 50
+  EXPECT_EQ(ScreenAt(9, 280), kBlue);   // column 59
+  EXPECT_EQ(ScreenAt(10, 280), plat::kWhite);
+  EXPECT_EQ(ScreenAt(5, 299), plat::kWhite);  // the transparent pixel
+  EXPECT_EQ(ScreenAt(0, 279), plat::kWhite);
+}
+
+TEST_F(View, BlinkingDrawsAndErasesByPhaseAndStops) {
+  TTestObj* a = Append(&TestClass("TGArea"));
+  TTestObj* still = Append(nullptr);
+  a->SetBlinking(true);
+  TRezObjListe& l = c.list;
+  const int draws = a->draws, erases = a->erases;
+  l.BlinkStep();  // phase 0: drawn
+  EXPECT_EQ(a->draws, draws + 1);
+  EXPECT_EQ(l.BlinkPhase, 1);
+  l.BlinkStep();  // phase 1: erased
+  EXPECT_EQ(a->erases, erases + 1);
+  EXPECT_EQ(still->erases, 0);
+  EXPECT_EQ(l.BlinkPhase, 0);
+  l.StopBlinking();  // erased by the last tick: drawn again
+  EXPECT_EQ(a->draws, draws + 2);
+  EXPECT_FALSE(a->IsBlinking());
+  a->SetPermanentBlink(true);
+  l.StopBlinking();
+  EXPECT_TRUE(a->IsPermanentBlink());
+}
+
+TEST_F(View, RedrawOnlyWhenTheShownGroupsChanged) {
+  TTestObj* a = Append(nullptr);
+  TRezObjListe& l = c.list;
+  l.DrawnGroupMask = l.GroupList->VisibleMask();
+  const int draws = a->draws;
+  l.RedrawIfGroupsChanged();
+  EXPECT_EQ(a->draws, draws);
+  l.GroupList->SetVisibleMask(3);
+  l.RedrawIfGroupsChanged();
+  EXPECT_EQ(a->draws, draws + 1);
+  EXPECT_EQ(l.DrawnGroupMask, 3);
+  l.RedrawIfGroupsChanged();
+  EXPECT_EQ(a->draws, draws + 1);
+}
+
+}  // namespace
