@@ -9,6 +9,7 @@
 #include "model/RezClass.h"
 #include "model/RezObj.h"
 #include "numerics/Random.h"
+#include "numerics/TBaum.h"
 #include "objects/RezHelper.h"
 #include "platform/Files.h"
 
@@ -28,8 +29,10 @@ void PlanoxaStartup(int argc, char** argv) {
 
   // 1. A translation module replaces the built-in texts from here on.
   LoadLanguageModule(LanguageLookup::First);
-  // 2. The object classes register themselves by name.
+  // 2. The object classes register themselves by name; the term language loads its
+  // messages.
   RegisterObjectClasses();
+  InitTermMessages();
   // 3. The second lookup also knows ".SLV".
   LoadLanguageModule(LanguageLookup::Second);
   // 4. The registered path of the control, for the debug log's header.

@@ -1,0 +1,94 @@
+// Term evaluation: a 50-node term through the tree walker against the same expression
+// compiled as C++, so their ratio is on record; and a term reading a point of a growing
+// construction, whose object lookup by id is part of every evaluation.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "bench/BenchKinds.h"
+#include "numerics/TBaum.h"
+
+namespace {
+
+constexpr const char* kTerm =
+    "sin(x)*cos(2*x) + sqrt(x^2+1)/(x+3) - ln(x+4)*exp(-x/5) + abs(x-1)*2 + x^3 - 4*x^2 + 0.5*x - 7";
+
+double Compiled(double x) {
+  return std::sin(x) * std::cos(2 * x) + std::sqrt(std::pow(x, 2) + 1) / (x + 3) -
+         std::log(x + 4) * std::exp(-x / 5) + std::fabs(x - 1) * 2 + std::pow(x, 3) - 4 * std::pow(x, 2) +
+         0.5 * x - 7;
+}
+
+int NodeCount(const TTBaum& t) {
+  int n = 0;
+  ForEachTermNode(t.Root.get(), [&](const TKnoten&) { return ++n, true; });
+  return n;
+}
+
+void BM_TermTree(benchmark::State& state) {
+  TTBaum t(nullptr, 1);
+  if (!t.ParseTerm(kTerm)) {
+    state.SkipWithError("term did not parse");
+    return;
+  }
+  double x = 0.25, sum = 0;
+  for (auto _ : state) {
+    sum += t.Evaluate(x);
+    x += 1e-6;
+  }
+  benchmark::DoNotOptimize(sum);
+  state.counters["nodes"] = NodeCount(t);
+  state.counters["evals/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TermTree);
+
+void BM_TermCompiled(benchmark::State& state) {
+  double x = 0.25, sum = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(x);
+    sum += Compiled(x);
+    x += 1e-6;
+  }
+  benchmark::DoNotOptimize(sum);
+  state.counters["evals/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TermCompiled);
+
+// A point kind for the lookup benchmark.
+class TBenchPoint : public TBenchObj {
+ public:
+  using TBenchObj::TBenchObj;
+  static const TRezClass& PointClass() {
+    static const TRezClass cls("TGPoint", &TGParentObj::StaticClass());
+    return cls;
+  }
+  const TRezClass& ClassType() const override { return PointClass(); }
+  double GetValue(int kind) const override { return kind == 1 ? X : Y; }
+};
+
+void BM_TermObjectLookup(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  TRezObjListe list(plat::WindowHandle(), {0, 0, 400, 300}, nullptr);
+  for (int i = 0; i < n; ++i) {
+    TOwned<TBenchPoint> p(new TBenchPoint(&list));
+    p->Id = list.NewId();
+    p->Name = "P" + std::to_string(i);
+    p->X = i;
+    p->Flags = 0x3200;
+    list.Append(std::move(p));
+  }
+  list.LastActive = list.Count() - 1;
+  TTBaum t(&list, 1);
+  // The first point stands farthest from the end, where the lookup starts.
+  if (!t.ParseTerm("x(P0) + 2*x")) {
+    state.SkipWithError(t.ErrorText.c_str());
+    return;
+  }
+  double sum = 0;
+  for (auto _ : state) sum += t.Evaluate(1.0);
+  benchmark::DoNotOptimize(sum);
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_TermObjectLookup)->Arg(100)->Arg(1000)->Arg(10000)->Complexity();
+
+}  // namespace

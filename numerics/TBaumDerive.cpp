@@ -1,0 +1,470 @@
+// The symbolic derivative and the simplifier of derived trees.
+#include <cmath>
+#include <numbers>
+
+#include "base/DebugLog.h"
+#include "numerics/BoolBaum.h"
+#include "numerics/MathLib.h"
+#include "numerics/TBaum.h"
+#include "numerics/TermCommon.h"
+
+using namespace term_detail;
+
+namespace {
+
+// A derivative larger than this is not built (nested powers double in size per level).
+constexpr long kMaxDerivedNodes = 200000;
+
+bool Near(double a, double b) { return std::fabs(a - b) < Epsilon; }
+
+class TDeriver {
+ public:
+  TDeriver(const TTBaum& term) : term_(term), degrees_(term.AngleMode != 1) {}
+
+  TNodePtr D(const TKnoten* n) {
+    if (!n || !Spend(1)) return nullptr;
+    const TKnoten* u = n->Left.get();
+    const TKnoten* v = n->Right.get();
+    switch (n->Op) {
+      case opNumber:
+      case opInt:
+      case opDist:
+      case opAngle:
+      case opXCoord:
+      case opYCoord:
+      case opLen:
+      case opRadius:
+      case opArea:
+      case opVal:
+      case opRatio:
+      case opFloor:
+      case opCeil:
+      case opSgn:
+      case opRnd: return Num(0);
+      case opX: return Num(n->Value == 0 ? 1 : 0);
+      case opAdd:
+      case opSub: {
+        auto du = D(u), dv = D(v);
+        if (!du || !dv) return nullptr;
+        return Bin(n->Op, std::move(du), std::move(dv));
+      }
+      case opMul: {
+        if (!u || !v) return nullptr;
+        // A number factor is taken first (on the copy; the source stays as it is).
+        if (v->IsNumber()) std::swap(u, v);
+        if (u->IsNumber()) {
+          auto dv = D(v);
+          return dv ? Bin(opMul, Copy(u), std::move(dv)) : nullptr;
+        }
+        auto du = D(u), dv = D(v);
+        if (!du || !dv) return nullptr;
+        return Bin(opAdd, Bin(opMul, std::move(du), Copy(v)), Bin(opMul, std::move(dv), Copy(u)));
+      }
+      case opDiv: {
+        if (!u || !v) return nullptr;
+        auto du = D(u);
+        if (!du) return nullptr;
+        if (v->IsNumber()) return Bin(opDiv, std::move(du), Copy(v));
+        auto dv = D(v);
+        if (!dv) return nullptr;
+        auto num = Bracket(Bin(opSub, Bin(opMul, std::move(du), Copy(v)), Bin(opMul, Copy(u), std::move(dv))));
+        return Bin(opDiv, std::move(num), Fn(opSqr, Copy(v)));
+      }
+      case opPow: return DPow(u, v);
+      case opBracket:
+      case opFrac: return D(v);
+      case opSin: return Chain(v, [&] { return Fn(opCos, Copy(v)); }, true);
+      case opCos: return Chain(v, [&] { return Neg(Fn(opSin, Copy(v))); }, true);
+      case opTan: {
+        auto du = TrigChain(v, true);
+        return du ? Bin(opDiv, std::move(du), Fn(opSqr, Fn(opCos, Copy(v)))) : nullptr;
+      }
+      case opSqrt: {
+        auto du = D(v);
+        return du ? Bin(opDiv, std::move(du), Bin(opMul, Num(2), Fn(opSqrt, Copy(v)))) : nullptr;
+      }
+      case opLn: {
+        auto du = D(v);
+        return du ? Bin(opDiv, std::move(du), Copy(v)) : nullptr;
+      }
+      case opExp: return Chain(v, [&] { return Fn(opExp, Copy(v)); }, false);
+      case opLog: {
+        auto du = D(v);
+        if (!du) return nullptr;
+        return Bin(opMul, Bracket(Bin(opDiv, Num(1), Fn(opLn, Num(10)))), Bracket(Bin(opDiv, std::move(du), Copy(v))));
+      }
+      case opArcTan: {
+        auto du = TrigChain(v, false);
+        return du ? Bin(opDiv, std::move(du), Bin(opAdd, Fn(opSqr, Copy(v)), Num(1))) : nullptr;
+      }
+      case opNeg: {
+        auto du = D(v);
+        return du ? Neg(std::move(du)) : nullptr;
+      }
+      case opAbs: return Chain(v, [&] { return Fn(opSgn, Copy(v)); }, false);
+      case opSqr: {
+        auto du = D(v);
+        return du ? Bin(opMul, Num(2), Bin(opMul, std::move(du), Copy(v))) : nullptr;
+      }
+      case opNormal: {
+        auto du = D(v);
+        if (!du) return nullptr;
+        return Bin(opMul, Fn(opNormal, Copy(v)), Neg(Bin(opMul, Num(2), Bin(opMul, std::move(du), Copy(v)))));
+      }
+      case opArcSin:
+      case opArcCos: {
+        auto du = TrigChain(v, false);
+        if (!du) return nullptr;
+        auto q = Bin(opDiv, std::move(du), Fn(opSqrt, Bin(opSub, Num(1), Fn(opSqr, Copy(v)))));
+        return n->Op == opArcSin ? std::move(q) : Neg(std::move(q));
+      }
+      case opGrad:
+      case opBogen: {
+        auto du = D(v);
+        return du ? Fn(n->Op, std::move(du)) : nullptr;
+      }
+      case opIf: return DIf(n);
+      case opUserFunc: {
+        // Graphs give values of order 0 and 1 only; f' has no derivative here.
+        const TKnoten* h = n->Right.get();
+        if (n->N[0] != 0 || !h || !h->Right) return nullptr;
+        auto du = D(h->Right.get());
+        if (!du) return nullptr;
+        auto f1 = std::make_unique<TKnoten>(opUserFunc);
+        f1->N[0] = 1;
+        f1->Right = TKnoten::CreateWithObjects(opNumber, h->N, nullptr, Copy(h->Right.get()));
+        return Bin(opMul, std::move(du), std::move(f1));
+      }
+      default: return nullptr;
+    }
+  }
+
+ private:
+  bool Spend(long n) {
+    used_ += n;
+    return used_ <= kMaxDerivedNodes;
+  }
+  TNodePtr Num(double v) { return std::make_unique<TKnoten>(opNumber, v); }
+  TNodePtr Bin(std::uint8_t op, TNodePtr l, TNodePtr r) {
+    if (!l || !r) return nullptr;
+    return std::make_unique<TKnoten>(op, 0, std::move(l), std::move(r));
+  }
+  TNodePtr Fn(std::uint8_t op, TNodePtr arg) {
+    if (!arg) return nullptr;
+    return std::make_unique<TKnoten>(op, 1, nullptr, std::move(arg));
+  }
+  TNodePtr Neg(TNodePtr arg) {
+    if (!arg) return nullptr;
+    return std::make_unique<TKnoten>(opNeg, 0, nullptr, std::move(arg));
+  }
+  TNodePtr Bracket(TNodePtr inner) { return Fn(opBracket, std::move(inner)); }
+  TNodePtr Copy(const TKnoten* n) {
+    if (!n) return nullptr;
+    if (!Spend(TreeSize(n))) return nullptr;
+    return TTBaum::CopyTree(n);
+  }
+  static long TreeSize(const TKnoten* n) {
+    long size = 0;
+    std::vector<const TKnoten*> stack{n};
+    while (!stack.empty()) {
+      const TKnoten* k = stack.back();
+      stack.pop_back();
+      ++size;
+      if (k->Left) stack.push_back(k->Left.get());
+      if (k->Right) stack.push_back(k->Right.get());
+    }
+    return size;
+  }
+
+  // u' for the inner derivative of a trigonometric function (angle argument) or of an
+  // inverse one (angle result): in degree mode the factor pi/180 or 180/pi joins it.
+  TNodePtr TrigChain(const TKnoten* u, bool argumentIsAngle) {
+    auto du = D(u);
+    if (!du || !degrees_) return du;
+    double factor = argumentIsAngle ? PiDiv180 : 180.0 / std::numbers::pi;
+    return Bin(opMul, Num(factor), std::move(du));
+  }
+  template <class Outer>
+  TNodePtr Chain(const TKnoten* u, Outer outer, bool argumentIsAngle) {
+    auto du = argumentIsAngle ? TrigChain(u, true) : D(u);
+    if (!du) return nullptr;
+    return Bin(opMul, std::move(du), outer());
+  }
+
+  TNodePtr DPow(const TKnoten* u, const TKnoten* v) {
+    if (!u || !v) return nullptr;
+    if (u->Op == opX && u->Value == 0 && v->IsNumber()) {
+      double e = v->Value;
+      if (Near(e, 1)) return Num(1);
+      if (Near(e, 2)) return Bin(opMul, Num(2), Copy(u));
+      return Bin(opMul, Num(e), Bin(opPow, Copy(u), Num(e - 1)));
+    }
+    if (u->Op == opX && u->Value == 0) {
+      auto dv = D(v);
+      if (!dv) return nullptr;
+      return Bin(opMul, Bin(opPow, Copy(u), Copy(v)),
+                 Bracket(Bin(opAdd, Bin(opMul, std::move(dv), Fn(opLn, Copy(u))), Bin(opDiv, Copy(v), Copy(u)))));
+    }
+    if (u->IsNumber()) {
+      auto dv = D(v);
+      if (!dv) return nullptr;
+      return Bin(opMul, Bin(opPow, Copy(u), Copy(v)), Bracket(Bin(opMul, std::move(dv), Fn(opLn, Copy(u)))));
+    }
+    auto du = D(u);
+    if (!du) return nullptr;
+    if (v->IsNumber()) {
+      double e = v->Value;
+      if (Near(e, 1)) return du;
+      if (Near(e, 2)) return Bin(opMul, Bracket(Bin(opMul, std::move(du), Copy(u))), Num(2));
+      return Bin(opMul, Bracket(Bin(opMul, std::move(du), Bin(opPow, Copy(u), Num(e - 1)))), Num(e));
+    }
+    auto dv = D(v);
+    if (!dv) return nullptr;
+    return Bin(opMul, Bin(opPow, Copy(u), Copy(v)),
+               Bracket(Bin(opAdd, Bin(opMul, std::move(dv), Fn(opLn, Copy(u))),
+                           Bin(opMul, Copy(v), Bin(opDiv, std::move(du), Copy(u))))));
+  }
+
+  TNodePtr DIf(const TKnoten* n) {
+    const TKnoten* pair = n->Right.get();
+    if (!n->Cond || !pair || !pair->TermA || !pair->TermB) return nullptr;
+    auto a = TTBaum::CreateDerivative(*pair->TermA);
+    auto b = TTBaum::CreateDerivative(*pair->TermB);
+    if (!a->IsValid() || !b->IsValid()) return nullptr;
+    auto node = std::make_unique<TKnoten>(opIf, 1);
+    node->Cond = TBoolBaum::CreateCopy(*n->Cond);
+    node->Right = std::make_unique<TKnoten>(opTermPair);
+    node->Right->TermA = std::move(a);
+    node->Right->TermB = std::move(b);
+    return node;
+  }
+
+  const TTBaum& term_;
+  bool degrees_;
+  long used_ = 0;
+};
+
+// ---- Simplifier passes ----
+
+bool IsProd(const TKnoten* n) { return n && n->Op == opMul; }
+bool IsQuot(const TKnoten* n) { return n && n->Op == opDiv; }
+bool IsNum(const TKnoten* n) { return n && n->IsNumber(); }
+
+// Walks the tree, IF nodes as leaves.
+template <class F>
+void Walk(TKnoten* n, F&& f) {
+  if (!n) return;
+  f(n);
+  if (n->Op == opIf) return;
+  Walk(n->Left.get(), f);
+  Walk(n->Right.get(), f);
+}
+
+void ConstFactorFirst(TKnoten* root) {
+  Walk(root, [](TKnoten* n) {
+    if (IsProd(n) && IsNum(n->Right.get()) && !IsNum(n->Left.get())) n->SwapChildren();
+  });
+}
+
+struct Carrier {
+  TKnoten* node;
+  TKnoten* parent;
+  bool denominator;
+};
+
+bool CarriesConst(const TKnoten* n) {
+  return (IsProd(n) && (IsNum(n->Left.get()) || IsNum(n->Right.get()))) || (IsQuot(n) && IsNum(n->Left.get()));
+}
+
+void Collect(TKnoten* n, TKnoten* parent, bool denominator, std::vector<Carrier>& out) {
+  if (!n) return;
+  if (CarriesConst(n)) out.push_back({n, parent, denominator});
+  if (IsProd(n)) {
+    if (IsProd(n->Left.get()) || IsQuot(n->Left.get())) Collect(n->Left.get(), n, denominator, out);
+    if (IsProd(n->Right.get()) || IsQuot(n->Right.get())) Collect(n->Right.get(), n, denominator, out);
+  } else if (IsQuot(n)) {
+    if (IsProd(n->Left.get()) || IsQuot(n->Left.get())) Collect(n->Left.get(), n, denominator, out);
+    if (IsProd(n->Right.get()) || IsQuot(n->Right.get())) Collect(n->Right.get(), n, !denominator, out);
+  }
+}
+
+// Returns false when the pass must end for this node in this round.
+bool FoldAt(TKnoten* n) {
+  for (;;) {
+    std::vector<Carrier> ks;
+    Collect(n, nullptr, false, ks);
+    if (ks.size() < 2) break;
+    Carrier k1 = ks[0], k2 = ks[1];
+    TKnoten* k2n = k2.node;
+    double c;
+    if (IsProd(k2n)) {
+      bool leftNum = IsNum(k2n->Left.get());
+      c = (leftNum ? k2n->Left : k2n->Right)->Value;
+      if (leftNum)
+        k2n->ReplaceByRight();
+      else
+        k2n->ReplaceByLeft();
+    } else {
+      TKnoten* p = k2.parent;
+      if (!p) return false;
+      if (IsProd(p) && p->Left.get() == k2n) p->SwapChildren();
+      if (p->Right.get() != k2n || !(IsProd(p) || IsQuot(p))) return false;
+      c = k2n->Left->Value;
+      TNodePtr w = std::move(k2n->Right);
+      p->Right = std::move(w);  // frees the quotient and its number
+      p->Op = IsProd(p) ? opDiv : opMul;
+    }
+    TKnoten* num = IsNum(k1.node->Left.get()) ? k1.node->Left.get() : k1.node->Right.get();
+    double v = k1.denominator == k2.denominator ? num->Value * c : (c != 0 ? num->Value / c : NAN);
+    if (!std::isfinite(v)) return false;
+    num->Value = v;
+  }
+  std::vector<Carrier> ks;
+  Collect(n, nullptr, false, ks);
+  if (ks.size() == 1) {
+    TKnoten* k = ks[0].node;
+    if (IsNum(k->Left.get()) && IsNum(k->Right.get())) {
+      double a = k->Left->Value, b = k->Right->Value;
+      double v = IsProd(k) ? a * b : (std::fabs(b) > 0 ? a / b : NAN);
+      if (std::isfinite(v)) {
+        k->Op = opNumber;
+        k->Value = v;
+        k->Left.reset();
+        k->Right.reset();
+      }
+    }
+  }
+  return true;
+}
+
+void FoldConstFactors(TKnoten* n) {
+  if (!n) return;
+  if (IsProd(n) && !FoldAt(n)) return;  // this node and its subtrees wait for the next round
+  if (n->Op == opIf) return;
+  FoldConstFactors(n->Left.get());
+  FoldConstFactors(n->Right.get());
+}
+
+void MergeNegIntoConst(TKnoten* root) {
+  Walk(root, [](TKnoten* n) {
+    if (IsProd(n) && IsNum(n->Left.get()) && n->Right && n->Right->Op == opNeg && n->Right->Right) {
+      n->Left->Value = -n->Left->Value;
+      n->Right->ReplaceByRight();
+    }
+  });
+}
+
+void DropUnitFactors(TKnoten* root) {
+  Walk(root, [](TKnoten* n) {
+    for (TNodePtr* child : {&n->Left, &n->Right}) {
+      TKnoten* c = child->get();
+      if (!IsProd(c) || !IsNum(c->Left.get()) || !c->Right) continue;
+      if (Near(c->Left->Value, 1)) {
+        c->ReplaceByRight();
+      } else if (Near(c->Left->Value, -1)) {
+        c->Op = opNeg;
+        c->Value = 0;
+        c->Left.reset();
+      }
+    }
+  });
+}
+
+void NormalizeConstSign(TKnoten* root) {
+  Walk(root, [](TKnoten* n) {
+    if ((n->Op == opAdd || n->Op == opSub) && IsNum(n->Right.get()) && n->Right->Value < 0) {
+      n->Right->Value = -n->Right->Value;
+      n->Op = n->Op == opAdd ? opSub : opAdd;
+    }
+  });
+}
+
+void FoldZeroProducts(TKnoten* root) {
+  Walk(root, [](TKnoten* n) {
+    auto zero = [](const TKnoten* k) { return IsNum(k) && std::fabs(k->Value) < Epsilon; };
+    if ((IsProd(n) && (zero(n->Left.get()) || zero(n->Right.get()))) || (IsQuot(n) && zero(n->Left.get()))) {
+      n->Op = opNumber;
+      n->Value = 0;
+      n->Left.reset();
+      n->Right.reset();
+    }
+  });
+}
+
+void DropZeroTerms(TKnoten* root) {
+  Walk(root, [](TKnoten* n) {
+    if (n->Op != opAdd && n->Op != opSub) return;
+    auto zero = [](const TKnoten* k) { return IsNum(k) && std::fabs(k->Value) < Epsilon; };
+    if (zero(n->Right.get())) {
+      n->ReplaceByLeft();
+    } else if (zero(n->Left.get())) {
+      if (n->Op == opAdd) {
+        n->ReplaceByRight();
+      } else {
+        n->Op = opNeg;
+        n->Value = 0;
+        n->Left.reset();
+      }
+    }
+  });
+}
+
+}  // namespace
+
+TNodePtr TTBaum::Derive(const TKnoten* node) const {
+  TDeriver deriver(*this);
+  return deriver.D(node);
+}
+
+std::unique_ptr<TTBaum> TTBaum::CreateDerivative(const TTBaum& source) {
+  auto t = std::make_unique<TTBaum>(source.ObjList, source.AngleMode);
+  t->Root = source.Root ? t->Derive(source.Root.get()) : nullptr;
+  if (!t->Root) {
+    t->Status = stSyntaxError;
+    return t;
+  }
+  // Any derivative that could be built is valid; points where it cannot be evaluated
+  // report that when they are evaluated.
+  t->Status = stValid;
+  t->Simplify();
+  return t;
+}
+
+void TTBaum::Simplify() {
+  if (!Root) return;
+  if (Root->Op == opIf) {
+    if (TKnoten* pair = Root->Right.get()) {
+      if (pair->TermA) pair->TermA->Simplify();
+      if (pair->TermB) pair->TermB->Simplify();
+    }
+    UpdateText();
+    return;
+  }
+  if (Status <= stSyntaxError) Status = stValid;
+  std::string before, error;
+  BuildDisplayText(before, error);
+  TNodePtr backup = CopyTree(Root.get());
+  std::string last = before;
+  int rounds = 0;
+  bool settled = false;
+  while (!settled && rounds < 21) {
+    ++rounds;
+    ConstFactorFirst(Root.get());
+    FoldConstFactors(Root.get());
+    MergeNegIntoConst(Root.get());
+    DropUnitFactors(Root.get());
+    NormalizeConstSign(Root.get());
+    FoldZeroProducts(Root.get());
+    DropZeroTerms(Root.get());
+    std::string now;
+    BuildDisplayText(now, error);
+    settled = now == last;
+    last = std::move(now);
+  }
+  if (!settled) {
+    Root = std::move(backup);  // undone from the copy, not from a text
+    DebugLog("TTBaum.Simplify() failed: f(x) = %s, n = %d", {before, rounds});
+  }
+  UpdateText();
+  storedValid_ = false;
+}
