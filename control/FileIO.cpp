@@ -1,0 +1,248 @@
+#include "control/FileIO.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <vector>
+
+#include "base/Errors.h"
+#include "base/Format.h"
+#include "base/GlobVars.h"
+#include "base/Utility.h"
+#include "control/MyXMLTools.h"
+#include "control/StreamHelpers.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/Text1252.h"
+
+namespace {
+
+// The highest header of the older stream formats; later ones are compressed XML.
+constexpr std::string_view kLastStreamVersion = "VESTRA 2.6";
+
+bool StartsWithXmlDeclaration(std::string_view text) {
+  return text.size() >= 5 && plat::SameText1252(text.substr(0, 5), "<?xml");
+}
+
+// A signed 32-bit decimal number, nothing else.
+std::int32_t StrictInt(std::string_view text) {
+  std::int32_t v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+    throw EConvertError("'" + std::string(text) + "' ist kein g\xFCltiger Integerwert");
+  return v;
+}
+
+// One entry per text line; a final line break makes no empty last line.
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+    if (end < text.size() && text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+  }
+  return lines;
+}
+
+int ParseAndReadHeader(const std::string& utf8, std::unique_ptr<TRezObjListe>& construction,
+                       TValTabData* valueTable) {
+  plat::XmlDocument document;
+  if (!document.Parse(utf8).ok) return kLoadSyntaxError;
+  return ReadXmlHeader(document, construction, valueTable);
+}
+
+// Steps of a load that give its result; `fromXml` tells the after-load pass the source.
+int ReadConstructionFile(const std::string& fileName, std::unique_ptr<TRezObjListe>& construction,
+                         TValTabData* valueTable, bool& fromXml) {
+  std::optional<std::string> data = plat::ReadWholeFile(fileName);
+  if (!data) return plat::FileExists(fileName) ? kLoadFailed : kLoadNotFound;
+  plat::ByteReader stream(*data);
+  const std::string format = DetectFileFormat(stream);
+
+  if (StartsWithXmlDeclaration(format)) {
+    std::string text = std::move(*data);
+    StripXmlLayout(text);
+    fromXml = true;
+    return ParseAndReadHeader(text, construction, valueTable);
+  }
+  if (!IsFileVersionHeader(format)) return kLoadNoFormat;
+  if (format > kLastStreamVersion) {
+    // Compressed XML: the size of the document, then its zlib stream, which must give
+    // exactly that many bytes.
+    const std::int64_t size = stream.ReadInt64();
+    if (size <= 0 || size > kMaxCompressedDocumentSize) return kLoadFailed;
+    const std::string_view packed = std::string_view(*data).substr(stream.Position());
+    std::string xml;
+    if (!InflateSized(packed, static_cast<std::size_t>(size), true, xml)) return kLoadFailed;
+    fromXml = true;
+    return ParseAndReadHeader(xml, construction, valueTable);
+  }
+  // The stream formats of the versions up to 2.6 are not read yet.
+  return kLoadFailed;
+}
+
+void BuildDocument(plat::XmlDocument& document, TRezObjListe& construction, const TValTabData* valueTable) {
+  plat::XmlNode root = document.CreateDocumentElement("pq:drawing", true);
+  const std::string ns = ConstructionNamespace();
+  root.SetAttribute("xmlns:pq", ns);
+  root.SetAttribute("xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance");
+  root.SetAttribute("xsi:schemaLocation", ns + " " + ns + ".xsd");
+  // Macros and groups are not kept by the construction yet: no "macrolist", no "grouplist".
+  for (plat::XmlNode section : {construction.WriteHeader(document), construction.WriteWindowData(document, valueTable),
+                                construction.WriteObjList(document)}) {
+    if (section) root.AppendChild(section);
+  }
+}
+
+}  // namespace
+
+std::string ConstructionNamespace() { return "http://" + GlobalSettings.HomePageHost + "/xml/pq12"; }
+
+bool IsFileVersionHeader(std::string_view text) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  return text.size() == 10 && text.substr(0, 7) == "VESTRA " && digit(text[7]) && text[8] == '.' && digit(text[9]);
+}
+
+std::string DetectFileFormat(plat::ByteReader& stream) {
+  stream.Seek(0);
+  const std::string head = stream.ReadString(std::min<std::size_t>(20, stream.Size()));
+  const std::size_t xml = plat::LowerCase1252(head).find("<?xml");
+  if (xml != std::string::npos) {
+    stream.Seek(0);
+    return head.substr(xml, 6);
+  }
+  // Only a complete header of the right shape counts; "VESTRAX" or a header cut off at
+  // the end of the 20 bytes is none.
+  for (std::size_t p = head.find("VESTRA"); p != std::string::npos; p = head.find("VESTRA", p + 1)) {
+    const std::string candidate = head.substr(p, 10);
+    if (IsFileVersionHeader(candidate)) {
+      stream.Seek(p + 10);
+      return candidate;
+    }
+  }
+  stream.Seek(0);
+  return head;
+}
+
+void StripXmlLayout(std::string& text) {
+  const std::size_t lt = text.find('<');
+  if (lt == std::string::npos) {
+    text.clear();
+    return;
+  }
+  text.erase(0, lt);
+  text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }),
+             text.end());
+}
+
+int ReadXmlHeader(const plat::XmlDocument& document, std::unique_ptr<TRezObjListe>& construction,
+                  TValTabData* valueTable) {
+  const plat::XmlNode root = document.DocumentElement();
+  try {
+    const plat::XmlNode header = root ? root.FirstChildElement("header") : plat::XmlNode();
+    if (!header) return kLoadNoHeader;
+    const plat::XmlNode created = header.FirstChildElement("created");
+    if (!created) return kLoadNoOrigin;
+    const std::string progName = created.AttributeOr("prog_name");
+    const std::string progVersion = created.AttributeOr("prog_version");
+    const std::optional<std::string> date = created.Attribute("date");
+
+    std::string copyright;
+    std::int32_t signCode = 0;
+    if (const plat::XmlNode c = header.FirstChildElement("copyright")) {
+      copyright = c.TextContent();
+      signCode = StrictInt(c.AttributeOr("sign_code")) ^ CopyrightCodeMask;
+    }
+
+    if (!construction) construction = std::make_unique<TRezObjListe>(plat::WindowHandle(), plat::Rect{}, nullptr);
+    std::unique_ptr<TRezObjListe> fresh = TRezObjListe::CreateFromDocument(root, valueTable, *construction);
+    construction = std::move(fresh);
+
+    // An empty name keeps the one the header reader gave a named version.
+    if (!progName.empty()) construction->ProgName = progName;
+    construction->ProgVersion = progVersion;
+    if (date) construction->Date = *date;
+    if (!copyright.empty()) {
+      construction->Copyright = SplitLines(copyright);
+      construction->SignCode = signCode;
+    }
+
+    const int unknown = construction->RemoveUnknownObjects();
+    if (unknown == 1)
+      plat::ShowMessageBox(plat::MessageKind::Information, MsgText[60] + MsgText[61] + MsgText[63]);
+    else if (unknown == 2)
+      plat::ShowMessageBox(plat::MessageKind::Warning, MsgText[60] + MsgText[62] + MsgText[63]);
+  } catch (const std::exception&) {
+    return kLoadFailed;
+  }
+  return ReadXmlMacros(root, *construction);
+}
+
+int ReadXmlMacros(const plat::XmlNode& root, TRezObjListe& construction) { return 0; }
+
+std::string LoadResultMessage(int result, const std::string& fileName1252) {
+  int row = 15;
+  switch (result) {
+    case kLoadNoFormat: row = 16; break;  // the unknown-format text names the cause
+    case kLoadRepaired: row = 14; break;
+    case kLoadFailed: row = 16; break;
+    case kLoadNotFound: row = 6; break;
+    case kLoadNoHeader: row = 23; break;
+    case kLoadNoOrigin: row = 24; break;
+    case kLoadSyntaxError: row = 28; break;
+    default: break;
+  }
+  return FormatMsg(FileMsgText[static_cast<std::size_t>(row)], {fileName1252});
+}
+
+int LoadConstruction(const std::string& fileName, std::unique_ptr<TRezObjListe>& construction,
+                     TValTabData* valueTable) {
+  int result = kLoadFailed;
+  bool fromXml = false;
+  {
+    const TDotSeparatorScope dots;
+    try {
+      result = ReadConstructionFile(fileName, construction, valueTable, fromXml);
+    } catch (const std::exception&) {
+      result = kLoadFailed;
+    }
+  }
+  if (result == kLoadOk) {
+    try {
+      construction->UpdateAfterLoad(fromXml);
+    } catch (const std::exception&) {
+      result = kLoadFailed;
+    }
+  }
+  if (result != kLoadOk)
+    plat::ShowMessageBox(plat::MessageKind::Error, LoadResultMessage(result, plat::Utf8ToCp1252(fileName)));
+  return result;
+}
+
+int SaveConstruction(const std::string& fileName, TRezObjListe& construction, const TValTabData* valueTable,
+                     std::uint8_t mode) {
+  if (!IsFileWritable(fileName)) return kSaveNotWritable;
+  const TDotSeparatorScope dots;
+  try {
+    construction.PurgeDeleted();
+    plat::XmlDocument document;
+    BuildDocument(document, construction, valueTable);
+    if (mode == 1) {
+      const std::string xml = WritePlainXml(document);
+      plat::ByteWriter out;
+      WriteShortText(out, CurrentFileVersion);
+      out.WriteInt64(static_cast<std::int64_t>(xml.size()));
+      const std::string packed = DeflateMax(xml);
+      out.WriteBytes(packed.data(), packed.size());
+      return plat::WriteFileAtomically(fileName, out.Data()) ? kSaveOk : kSaveFailed;
+    }
+    std::string laidOut;
+    TDomToPPXMLParser(mode).WriteToStream(document.DocumentNode(), "UTF-8", &laidOut);
+    return RemoveBlankLines(laidOut, fileName) ? kSaveOk : kSaveFailed;
+  } catch (const std::exception&) {
+    return kSaveFailed;
+  }
+}

@@ -1,0 +1,76 @@
+#pragma once
+// Reading a construction file into a construction and writing a construction to a file.
+// The reader recognises the format by content, never by the file name: the XML format
+// and its zlib-compressed form. The writer writes line-broken XML or the compressed form.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "model/RezObjListe.h"
+#include "platform/ByteStream.h"
+#include "platform/XmlDom.h"
+
+// Load results; the values are single bits.
+enum : int {
+  kLoadOk = 0,
+  kLoadNoFormat = 1,      // no recognisable format
+  kLoadRepaired = 2,      // older formats: wrong links found and repaired
+  kLoadFailed = 4,        // unknown version, or any failure while reading
+  kLoadNotFound = 8,      // the file does not exist
+  kLoadNoHeader = 16,     // the document has no "header"
+  kLoadNoOrigin = 32,     // the header has no "created"
+  kLoadSyntaxError = 64,  // the XML parser found a syntax error
+};
+
+// Save results.
+enum : int {
+  kSaveOk = 0,
+  kSaveFailed = 1,       // not written; an existing file is left as it was
+  kSaveNotWritable = 2,  // the target may not be written; nothing was done
+};
+
+// The largest document a compressed file may announce.
+constexpr std::int64_t kMaxCompressedDocumentSize = std::int64_t{256} << 20;
+
+// Reads the file (a path in the file system's own form) into a new construction.
+// `construction` is the one shown so far: it lends the new one its window, drawing area
+// and canvas, and is replaced (and freed) once the new one has been built; when null, a
+// bare one stands in. `valueTable` receives the value-table settings (may be null).
+// Every result but 0 is shown in an error box that names the file; on 0 the
+// construction's after-load pass has run. The decimal separator is "." while the file
+// is read and afterwards what it was before, whatever happens.
+int LoadConstruction(const std::string& fileName, std::unique_ptr<TRezObjListe>& construction,
+                     TValTabData* valueTable);
+
+// Writes the construction in `mode` (1 compressed, 2 line-broken XML, 3 with TABs by
+// nesting level; other values write the XML pieces on one line). The undo range and
+// unused transformations are dropped first. The file is replaced only once the whole
+// text has been written, so a failed save never loses the old file.
+int SaveConstruction(const std::string& fileName, TRezObjListe& construction, const TValTabData* valueTable,
+                     std::uint8_t mode);
+
+// Looks at the first 20 bytes: "<?xml" in any case gives the 6 characters from there and
+// the position 0; a header "VESTRA d.d" (a blank, digit, point, digit) gives those 10
+// characters and the position behind them; anything else gives the 20 bytes (fewer for
+// a shorter file) and the position 0.
+std::string DetectFileFormat(plat::ByteReader& stream);
+// Whether the text is a header of the form "VESTRA 3.1".
+bool IsFileVersionHeader(std::string_view text);
+
+// Drops everything before the first "<" and every TAB, CR and LF (inside values too);
+// blanks stay.
+void StripXmlLayout(std::string& text);
+
+// The header step of reading a parsed document: 16 without "header", 32 without
+// "created", 4 when reading fails (a malformed "sign_code" included); otherwise the
+// construction is replaced by the one the document describes, placeholders for unknown
+// objects are removed (with a message box), and the result is that of ReadXmlMacros.
+int ReadXmlHeader(const plat::XmlDocument& document, std::unique_ptr<TRezObjListe>& construction,
+                  TValTabData* valueTable);
+// The macro step: the construction keeps no macros yet, so nothing is read; 0.
+int ReadXmlMacros(const plat::XmlNode& root, TRezObjListe& construction);
+
+// The message box text of a load result ("%s" filled with the file name, Windows-1252).
+std::string LoadResultMessage(int result, const std::string& fileName1252);
+// The namespace of written documents: "http://" + home-page host + "/xml/pq12".
+std::string ConstructionNamespace();

@@ -1,0 +1,92 @@
+#pragma once
+// Writing XML documents: a serialiser that hands a document over piece by piece, the
+// pretty printer that lays those pieces out in lines, and the clean-up of the laid-out
+// text.
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/XmlDom.h"
+
+// A write error of the XML writer ("Invalid Character" for a character that XML cannot
+// hold; the "... not specified." messages for missing arguments).
+class EXmlWriteError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Receives the pieces of a document, each in UTF-8.
+using TXmlPieceSink = std::function<void(std::string_view utf8)>;
+
+// Walks a node (the document node: the whole document) and hands its pieces to the sink:
+// - the XML declaration as "<?xml", " version=\"1.0\"", " encoding=\"UTF-8\"", "?>\n";
+// - a start tag as "<", the name, five pieces per attribute (" ", the name, "=\"", the
+//   escaped value, "\""), then ">"; an element without content gets its end tag at once;
+// - an end tag as "</", the name, ">";
+// - text as one piece, with "&", "<", ">" and CR, LF and TAB escaped;
+// - a CDATA section as "<![CDATA[", the content, "]]>" (a "]]>" inside the content is
+//   split over two sections).
+// Attribute values escape the double quote too. LF and TAB are written as character
+// references, so that they survive the reader's removal of layout characters. Comments,
+// processing instructions and document types are left out. A character that XML 1.0
+// cannot hold raises EXmlWriteError("Invalid Character").
+void SerializeXmlPieces(const plat::XmlNode& node, const TXmlPieceSink& sink);
+
+// The pieces of the whole document joined without any layout.
+std::string WritePlainXml(const plat::XmlDocument& document);
+
+// The pretty printer: an output that lays the pieces out in lines of about 70 columns.
+// Mode 2 puts every tag and every text on a line of its own; mode 3 indents them by one
+// TAB per nesting level; in other modes the pieces are written unchanged.
+class TXMLPPOutputSource {
+ public:
+  static constexpr int kLineLimit = 70;
+  enum class TState { Text, StartTag, Special, EndTag };
+
+  explicit TXMLPPOutputSource(std::uint8_t mode);
+
+  void Write(std::string_view piece);
+  const std::string& Output() const { return out_; }
+  std::string TakeOutput() { return std::move(out_); }
+
+  std::uint8_t Mode() const { return mode_; }
+  int Depth() const { return depth_; }
+  int Column() const { return column_; }
+  TState State() const { return state_; }
+
+ private:
+  std::string Break() const;  // CR LF and, in mode 3, the indent of the current depth
+  std::string Tabs() const;
+  void BreakBehindFirstGreater(std::string& piece);
+  void WrapText(std::string& piece);
+  void BreakLongStartTagPiece(std::string& piece);
+  void WrapSpecial(std::string& piece);
+
+  std::uint8_t mode_;
+  int indent_;
+  int depth_ = 0;
+  int column_ = 0;
+  TState state_ = TState::Text;
+  std::string out_;
+};
+
+// Writes a node in an encoding: "UTF-8" goes through the pretty printer in the given
+// mode, any other name gives the plain pieces. A null node or destination raises
+// EXmlWriteError with "Source node not specified." or "Destination stream not specified.".
+class TDomToPPXMLParser {
+ public:
+  explicit TDomToPPXMLParser(std::uint8_t mode) : mode_(mode) {}
+  void WriteToStream(const plat::XmlNode& node, std::string_view encoding, std::string* destination) const;
+
+ private:
+  std::uint8_t mode_;
+};
+
+// The laid-out text without the lines made only of TAB, CR and LF (empty lines too; a
+// line of blanks stays), every remaining line ended by CR LF. CR, LF and CR LF end lines.
+std::string RemoveBlankLinesText(std::string_view text);
+// The same written to the file (through a temporary file, so the old file survives a
+// failure); true when the file was written.
+bool RemoveBlankLines(std::string_view text, const std::string& fileName);

@@ -1,0 +1,175 @@
+#include "control/StreamHelpers.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+#include "base/Errors.h"
+#include "platform/BmpCodec.h"
+
+// ---- Stream routines --------------------------------------------------------------------
+
+void WriteShortText(plat::ByteWriter& stream, std::string_view text) {
+  if (text.size() > 0xFFFF) text = text.substr(0, 0xFFFF);
+  stream.WriteUInt16(static_cast<std::uint16_t>(text.size()));
+  stream.WriteBytes(text.data(), text.size());
+}
+
+std::string ReadShortText(plat::ByteReader& stream) {
+  const std::uint16_t n = stream.ReadUInt16();
+  std::string text = stream.ReadString(n);
+  if (text.size() > 255) text.resize(255);
+  return text;
+}
+
+std::int16_t ReadInt16(plat::ByteReader& stream) { return stream.ReadInt16(); }
+
+int ReadBitmapValue(plat::ComponentReader& reader, plat::Bitmap& bitmap) {
+  plat::ByteReader& s = reader.Stream();
+  const std::size_t start = s.Position();
+  try {
+    const plat::ValueType type = reader.NextValue();
+    if (type != plat::ValueType::Int8 && type != plat::ValueType::Int16 && type != plat::ValueType::Int32) {
+      s.Seek(start);
+      return 1;
+    }
+    const std::int32_t n = reader.ReadInteger();
+    if (n < 0 || static_cast<std::size_t>(n) > s.Remaining()) {
+      s.Seek(start);
+      return 1;
+    }
+    if (n > 0) {
+      const std::string bytes = s.ReadString(static_cast<std::size_t>(n));
+      if (!plat::DecodeBmp(bytes, bitmap)) {
+        s.Seek(start);
+        return 1;
+      }
+    }
+    return 0;
+  } catch (const plat::StreamError&) {
+    s.Seek(start);
+    return 1;
+  }
+}
+
+// ---- Fill bitmaps as text -----------------------------------------------------------------
+
+namespace {
+
+[[noreturn]] void BadBitmapText(const char* why) {
+  throw EConvertError(std::string("Ung\xFCltige Bitmap-Daten: ") + why);
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string BitmapToHexText(const plat::Bitmap& bitmap) {
+  const std::string bmp = plat::EncodeBmp(bitmap);
+  const std::string packed = DeflateMax(bmp);
+  static const char* digits = "0123456789ABCDEF";
+  std::string text = std::to_string(bmp.size()) + ";\r\n";
+  text.reserve(text.size() + packed.size() * 2 + packed.size() / 22 + 16);
+  int words = 0;
+  for (std::size_t at = 0; at < packed.size(); at += 4) {
+    std::uint32_t word = 0;
+    for (std::size_t k = 0; k < 4 && at + k < packed.size(); ++k)
+      word |= static_cast<std::uint32_t>(static_cast<unsigned char>(packed[at + k])) << (8 * k);
+    for (int shift = 28; shift >= 0; shift -= 4) text += digits[(word >> shift) & 0xF];
+    if (++words % 11 == 0) text += "\r\n";
+  }
+  return text;
+}
+
+void HexTextToBitmap(std::string_view text, plat::Bitmap& bitmap) {
+  const std::size_t semi = text.find(';');
+  if (semi == std::string_view::npos) BadBitmapText("kein Trennzeichen");
+  std::string_view count = text.substr(0, semi);
+  while (!count.empty() && count.front() == ' ') count.remove_prefix(1);
+  while (!count.empty() && count.back() == ' ') count.remove_suffix(1);
+  std::uint64_t size = 0;
+  const auto [end, ec] = std::from_chars(count.data(), count.data() + count.size(), size);
+  if (count.empty() || ec != std::errc() || end != count.data() + count.size()) BadBitmapText("Gr\xF6\xDF" "e");
+  if (size == 0 || size > kMaxHexBitmapBytes) BadBitmapText("Gr\xF6\xDF" "e");
+
+  std::string digits;
+  digits.reserve(text.size() - semi);
+  for (char c : text.substr(semi + 1))
+    if (c != '\r' && c != '\n') digits += c;
+  std::string packed;
+  packed.reserve(digits.size() / 2 + 4);
+  for (std::size_t at = 0; at < digits.size(); at += 8) {
+    const std::string_view group = std::string_view(digits).substr(at, 8);
+    std::uint32_t word = 0;
+    for (char c : group) {
+      const int d = HexDigit(c);
+      if (d < 0) BadBitmapText("Zeichen");
+      word = word << 4 | static_cast<std::uint32_t>(d);
+    }
+    for (int k = 0; k < 4; ++k) packed += static_cast<char>((word >> (8 * k)) & 0xFF);
+  }
+  std::string bmp;
+  if (!InflateSized(packed, static_cast<std::size_t>(size), false, bmp)) BadBitmapText("Kompression");
+  if (!plat::DecodeBmp(bmp, bitmap)) BadBitmapText("Bild");
+}
+
+// ---- zlib ------------------------------------------------------------------------------------
+
+std::string DeflateMax(std::string_view data) {
+  uLongf bound = compressBound(static_cast<uLong>(data.size()));
+  std::string out(bound, '\0');
+  const int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &bound, reinterpret_cast<const Bytef*>(data.data()),
+                           static_cast<uLong>(data.size()), Z_BEST_COMPRESSION);
+  if (rc != Z_OK) throw std::bad_alloc();
+  out.resize(bound);
+  return out;
+}
+
+bool InflateSized(std::string_view compressed, std::size_t size, bool wholeStream, std::string& out) {
+  z_stream zs{};
+  if (inflateInit(&zs) != Z_OK) return false;
+  constexpr std::size_t kUIntMax = std::numeric_limits<uInt>::max();
+  constexpr std::size_t kFirstBlock = 1u << 16;
+  // One byte of room beyond the size shows a stream that goes on.
+  const std::size_t capacity = wholeStream ? size + 1 : size;
+  std::string buf;
+  std::size_t produced = 0, fed = 0;
+  int rc = Z_OK;
+  try {
+    buf.resize(std::min(capacity, kFirstBlock));
+    while (produced < capacity) {
+      if (zs.avail_in == 0 && fed < compressed.size()) {
+        const std::size_t n = std::min(compressed.size() - fed, kUIntMax);
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data() + fed));
+        zs.avail_in = static_cast<uInt>(n);
+        fed += n;
+      }
+      if (produced == buf.size()) buf.resize(std::min(capacity, buf.size() * 2));
+      const std::size_t room = std::min(buf.size() - produced, kUIntMax);
+      zs.next_out = reinterpret_cast<Bytef*>(buf.data() + produced);
+      zs.avail_out = static_cast<uInt>(room);
+      rc = inflate(&zs, Z_NO_FLUSH);
+      produced += room - zs.avail_out;
+      if (rc == Z_STREAM_END) break;
+      if (rc != Z_OK && rc != Z_BUF_ERROR) break;
+      // No input left and room for more output: the stream is cut short.
+      if (zs.avail_in == 0 && fed == compressed.size() && zs.avail_out != 0) break;
+    }
+  } catch (const std::bad_alloc&) {
+    inflateEnd(&zs);
+    return false;
+  }
+  inflateEnd(&zs);
+  const bool ok = wholeStream ? rc == Z_STREAM_END && produced == size : produced == size;
+  if (!ok) return false;
+  buf.resize(size);
+  out = std::move(buf);
+  return true;
+}

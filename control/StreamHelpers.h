@@ -1,0 +1,54 @@
+#pragma once
+// Small routines shared by the construction file formats: the short-text headers, the
+// 16-bit integer of the oldest stream, bitmaps in the component stream, the text coding
+// of fill bitmaps ("brush_bmp"), and the zlib calls behind them.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/Bitmap.h"
+#include "platform/ByteStream.h"
+#include "platform/ComponentReader.h"
+
+// ---- Stream routines --------------------------------------------------------------------
+
+// UInt16 length, then the characters (a text beyond 65535 characters is cut).
+void WriteShortText(plat::ByteWriter& stream, std::string_view text);
+// UInt16 length n, then n characters, of which at most the first 255 are kept; all n are
+// consumed, so the stream stays aligned. A stream error when fewer than n bytes are left.
+std::string ReadShortText(plat::ByteReader& stream);
+// A little-endian signed 16-bit integer; a stream error at the end.
+std::int16_t ReadInt16(plat::ByteReader& stream);
+// An integer value (8, 16 or 32 bits) as a byte count n, then, when n > 0, n raw bytes of
+// a BMP file into the bitmap. 0 when read; 1 when the next value is no integer, n is
+// negative or more than the bytes left, or the picture cannot be read: the stream is then
+// where it was and the bitmap unchanged.
+int ReadBitmapValue(plat::ComponentReader& reader, plat::Bitmap& bitmap);
+
+// ---- Fill bitmaps as text -----------------------------------------------------------------
+
+// The largest BMP file a "brush_bmp" text may announce.
+constexpr std::size_t kMaxHexBitmapBytes = 64u << 20;
+
+// The byte count of the bitmap's BMP file, ";" and CR LF, then the zlib stream (maximum
+// level) of that file as 32-bit words of 8 upper-case hexadecimal digits, each word
+// holding four bytes in little-endian order, CR LF after every 11 words. The last word is
+// filled with zero bytes.
+std::string BitmapToHexText(const plat::Bitmap& bitmap);
+// The reverse. Line breaks anywhere in the hexadecimal part are ignored, a shorter last
+// group of digits is read as it stands, and whatever the compressed data is followed by
+// is ignored. A count that is not a number, 0 or above kMaxHexBitmapBytes, a character
+// that is not a hexadecimal digit, compressed data that give fewer bytes than the count
+// and a picture that cannot be read raise EConvertError; the bitmap is unchanged then.
+void HexTextToBitmap(std::string_view text, plat::Bitmap& bitmap);
+
+// ---- zlib ------------------------------------------------------------------------------------
+
+// A zlib stream (with header) of the data at the maximum compression level.
+std::string DeflateMax(std::string_view data);
+// Inflates a zlib stream into `size` bytes, never allocating more than the bytes actually
+// produced (plus one block). With wholeStream, the stream must end after exactly `size`
+// bytes; without, the first `size` bytes are enough and the rest is ignored. False for a
+// damaged or short stream; `out` is unchanged then.
+bool InflateSized(std::string_view compressed, std::size_t size, bool wholeStream, std::string& out);

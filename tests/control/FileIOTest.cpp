@@ -1,0 +1,409 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "base/Format.h"
+#include "base/GlobVars.h"
+#include "base/Utility.h"
+#include "control/FileIO.h"
+#include "control/StreamHelpers.h"
+#include "control/Startup.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/TempDir.h"
+#include "support/TestKinds.h"
+
+namespace {
+
+constexpr std::int32_t kSign = 12345;
+
+// A document as a file may hold it, with layout between the elements.
+std::string Document(const std::string& header = "<created prog_name=\"Vestra Planoxa\" prog_version=\"3.0.1.2\" "
+                                                 "date=\"2020-01-02T03:04:05\"/>",
+                     const std::string& objects = "", bool withHeader = true, bool withWindow = true) {
+  std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<pq:drawing xmlns:pq=\"http://x/xml/pq12\">\r\n";
+  if (withHeader) doc += "  <header>\r\n\t" + header + "\r\n  </header>\r\n";
+  if (withWindow)
+    doc += "  <windowdata>\r\n    <log_window xmin=\"-10\" xmax=\"10\" ymin=\"-7.5\" ymax=\"7.5\"/>\r\n"
+           "    <scr_window width=\"800\" height=\"600\"/>\r\n    <options AreaDecimals=\"4\"/>\r\n  </windowdata>\r\n";
+  doc += "  <objlist>" + objects + "</objlist>\r\n</pq:drawing>\r\n";
+  return doc;
+}
+
+std::string FullHeader() {
+  return "<created prog_name=\"Vestra Planoxa\" prog_version=\"3.0.1.2\" date=\"2020-01-02T03:04:05\"/>"
+         "<copyright sign_code=\"" + std::to_string(kSign ^ CopyrightCodeMask) +
+         "\">Zeile 1&#13;&#10;Zeile 2</copyright>"
+         "<environment><commands>1,2,3</commands><links forward=\"next.html\"/></environment>";
+}
+
+// The compressed form: header, announced size, zlib stream.
+std::string Compressed(std::int64_t size, const std::string& packed) {
+  plat::ByteWriter w;
+  WriteShortText(w, "VESTRA 3.1");
+  w.WriteInt64(size);
+  w.WriteBytes(packed.data(), packed.size());
+  return w.Take();
+}
+std::string Compressed(const std::string& xml) {
+  return Compressed(static_cast<std::int64_t>(xml.size()), DeflateMax(xml));
+}
+
+// The document without its layout, as the writer stores it in compressed files.
+std::string Compact(std::string xml) {
+  StripXmlLayout(xml);
+  return std::regex_replace(xml, std::regex(">\\s+<"), "><");
+}
+
+class FileIOTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PlanoxaStartup();
+    ResetGlobalSettings();
+    oldHandler = plat::SetMessageBoxHandler([this](plat::MessageKind kind, const std::string& text) {
+      boxes.push_back({kind, text});
+      separatorInBox = DisplayDecimalSeparator();
+    });
+    oldSeparator = DisplayDecimalSeparator();
+    SetDisplayDecimalSeparator(',');
+    current = NewConstruction();
+  }
+  void TearDown() override {
+    plat::SetMessageBoxHandler(oldHandler);
+    SetDisplayDecimalSeparator(oldSeparator);
+    ResetGlobalSettings();
+  }
+  static std::unique_ptr<TRezObjListe> NewConstruction() {
+    return std::make_unique<TRezObjListe>(plat::WindowHandle(), plat::Rect{0, 0, 400, 300}, nullptr);
+  }
+  std::string Write(const std::string& name, const std::string& data) {
+    const std::string path = dir / name;
+    EXPECT_TRUE(plat::WriteFileAtomically(path, data));
+    return path;
+  }
+  int Load(const std::string& path) {
+    boxes.clear();
+    return LoadConstruction(path, current, nullptr);
+  }
+  // A construction's saved form without the line that records the time of saving.
+  std::string SavedText(TRezObjListe& c) {
+    const std::string path = dir / "compare.pnz";
+    EXPECT_EQ(SaveConstruction(path, c, nullptr, 2), kSaveOk);
+    std::string text = plat::ReadWholeFile(path).value_or("");
+    const std::size_t at = text.find("<edited ");
+    if (at != std::string::npos) text.erase(at, text.find("\r\n", at) + 2 - at);
+    return text;
+  }
+  std::string FileMessage(int row, const std::string& path) {
+    return FormatMsg(FileMsgText[static_cast<std::size_t>(row)], {path});
+  }
+
+  plat_test::TempDir dir;
+  std::unique_ptr<TRezObjListe> current;
+  std::vector<std::pair<plat::MessageKind, std::string>> boxes;
+  char separatorInBox = 0;
+  plat::MessageBoxHandler oldHandler;
+  char oldSeparator = '.';
+};
+
+// ---- Loading ----
+
+TEST_F(FileIOTest, BadInputGivesItsResultAndMessageAndKeepsTheConstruction) {
+  const std::string doc = Document();
+  const std::string compact = Compact(doc);
+  const std::string packed = DeflateMax(compact);
+  const auto n = static_cast<std::int64_t>(compact.size());
+  std::mt19937 rng(7);
+  std::string noise;
+  for (int i = 0; i < 600; ++i) noise += static_cast<char>(rng() % 200 + 40);  // no "<?xml", no header
+
+  const struct {
+    const char* name;
+    std::string data;
+    int result;
+    int row;
+  } cases[] = {
+      {"empty file", "", kLoadNoFormat, 16},
+      {"random bytes", noise, kLoadNoFormat, 16},
+      {"VESTRAX", std::string("\x0A\x00VESTRAX3.1", 12) + packed, kLoadNoFormat, 16},
+      {"digits out of shape", std::string("\x0A\x00VESTRA 31.", 12) + packed, kLoadNoFormat, 16},
+      {"header cut at byte 20", std::string(14, '.') + "VESTRA 3.1" + packed, kLoadNoFormat, 16},
+      {"XML without declaration", doc.substr(doc.find("<pq:")), kLoadNoFormat, 16},
+      {"declaration behind byte 20", std::string(20, ' ') + doc, kLoadNoFormat, 16},
+      {"version below the oldest", std::string("\x0A\x00VESTRA 0.5", 12) + packed, kLoadFailed, 16},
+      {"no size", std::string("\x0A\x00VESTRA 3.1\x05", 13), kLoadFailed, 16},
+      {"size zero", Compressed(0, packed), kLoadFailed, 16},
+      {"size negative", Compressed(-5, packed), kLoadFailed, 16},
+      {"size far too large", Compressed(std::int64_t{1} << 40, packed), kLoadFailed, 16},
+      {"size above the limit", Compressed(kMaxCompressedDocumentSize + 1, packed), kLoadFailed, 16},
+      {"size one too many", Compressed(n + 1, packed), kLoadFailed, 16},
+      {"size one too few", Compressed(n - 1, packed), kLoadFailed, 16},
+      {"truncated stream", Compressed(n, packed.substr(0, packed.size() / 2)), kLoadFailed, 16},
+      {"no zlib stream", Compressed(n, std::string(100, 'z')), kLoadFailed, 16},
+      {"syntax error", Document().substr(0, 200), kLoadSyntaxError, 28},
+      {"compressed syntax error", Compressed(compact.substr(0, 150)), kLoadSyntaxError, 28},
+      {"no header", Document("", "", false), kLoadNoHeader, 23},
+      {"compressed, no header", Compressed(Compact(Document("", "", false))), kLoadNoHeader, 23},
+      {"no created", Document("<copyright sign_code=\"1\">c</copyright>"), kLoadNoOrigin, 24},
+      {"sign code not a number",
+       Document("<created prog_name=\"a\"/><copyright sign_code=\"12x\">c</copyright>"), kLoadFailed, 16},
+      {"sign code missing", Document("<created prog_name=\"a\"/><copyright>c</copyright>"), kLoadFailed, 16},
+      {"no window data", Document(FullHeader(), "", true, false), kLoadFailed, 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Write("bad.pnz", c.data);
+    TRezObjListe* before = current.get();
+    EXPECT_EQ(Load(path), c.result);
+    EXPECT_EQ(current.get(), before);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, plat::MessageKind::Error);
+    EXPECT_EQ(boxes[0].second, FileMessage(c.row, path));
+    EXPECT_NE(boxes[0].second.find("\"" + path + "\""), std::string::npos);
+    // The number format is what it was before the load.
+    EXPECT_EQ(DisplayDecimalSeparator(), ',');
+  }
+}
+
+TEST_F(FileIOTest, MissingFileIsNotFound) {
+  const std::string path = dir / "none.pnz";
+  EXPECT_EQ(Load(path), kLoadNotFound);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].second, FileMessage(6, path));
+  EXPECT_EQ(DisplayDecimalSeparator(), ',');
+}
+
+TEST_F(FileIOTest, ValidDocumentReplacesTheConstruction) {
+  // A byte order mark and blanks before the declaration are dropped.
+  const std::string path = Write("ok.pnz", "\xEF\xBB\xBF  " + Document(FullHeader()));
+  TRezObjListe* before = current.get();
+  ASSERT_EQ(Load(path), kLoadOk);
+  EXPECT_TRUE(boxes.empty());
+  ASSERT_TRUE(current);
+  EXPECT_NE(current.get(), before);
+  EXPECT_FALSE(current->IsLoading());  // the after-load pass ran
+  EXPECT_EQ(current->ProgName, "Vestra Planoxa");
+  EXPECT_EQ(current->ProgVersion, "3.0.1.2");
+  EXPECT_EQ(current->Date, "2020-01-02T03:04:05");
+  EXPECT_EQ(current->Copyright, (std::vector<std::string>{"Zeile 1", "Zeile 2"}));
+  EXPECT_EQ(current->SignCode, kSign);
+  EXPECT_EQ(current->Commands, "1,2,3");
+  EXPECT_EQ(current->LinkForward, "next.html");
+  EXPECT_EQ(AreaDecimals, 4);
+  EXPECT_EQ(DisplayDecimalSeparator(), ',');
+}
+
+TEST_F(FileIOTest, LoadWithoutAConstructionBuildsOne) {
+  current.reset();
+  EXPECT_EQ(Load(Write("ok.pnz", Document())), kLoadOk);
+  EXPECT_TRUE(current);
+}
+
+TEST_F(FileIOTest, UnknownObjectsAreRemovedWithAMessage) {
+  const struct {
+    const char* name;
+    std::string objects;
+    plat::MessageKind kind;
+    std::string text;
+  } cases[] = {
+      {"alone", "<Nonsense id=\"7\" name=\"n\"/>", plat::MessageKind::Information,
+       MsgText[60] + MsgText[61] + MsgText[63]},
+      {"with dependents", "<Nonsense id=\"7\"/><Unheard id=\"8\"><parents>7</parents></Unheard>",
+       plat::MessageKind::Warning, MsgText[60] + MsgText[62] + MsgText[63]},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Load(Write("u.pnz", Document(FullHeader(), c.objects))), kLoadOk);
+    EXPECT_EQ(current->Count(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, c.kind);
+    EXPECT_EQ(boxes[0].second, c.text);
+    // The box comes while the file is read: numbers are in file form then.
+    EXPECT_EQ(separatorInBox, '.');
+    EXPECT_EQ(DisplayDecimalSeparator(), ',');
+  }
+}
+
+TEST_F(FileIOTest, CompressedFileLoadsLikeItsPlainForm) {
+  const std::string doc = Document(FullHeader(), "<Nonsense id=\"7\"/>");
+  ASSERT_EQ(Load(Write("plain.pnz", doc)), kLoadOk);
+  const std::string plain = SavedText(*current);
+  const std::vector<std::string> plainBoxes = {boxes[0].second};
+
+  // The header may stand anywhere in the first 20 bytes.
+  for (const std::string& prefix : {std::string(), std::string("abcdefgh")}) {
+    ASSERT_EQ(Load(Write("packed.pnz", prefix + Compressed(Compact(doc)))), kLoadOk);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].second, plainBoxes[0]);
+    EXPECT_EQ(SavedText(*current), plain);
+  }
+}
+
+TEST_F(FileIOTest, FileFormatIsDetectedFromTheFirstBytes) {
+  const struct {
+    std::string head;
+    std::string format;
+    std::size_t position;
+  } cases[] = {
+      {"<?xml version", "<?xml ", 0},
+      {"\xEF\xBB\xBF<?XML v", "<?XML ", 0},
+      {std::string("\x0A\x00VESTRA 3.1rest", 16), "VESTRA 3.1", 12},
+      {"xxVESTRA 2.6", "VESTRA 2.6", 12},
+      {"VESTRAVESTRA 2.7", "VESTRA 2.7", 16},
+      {"VESTRA 3.", "VESTRA 3.", 0},
+      {"0123456789012345678901234", "01234567890123456789", 0},
+  };
+  for (const auto& c : cases) {
+    plat::ByteReader r(c.head);
+    EXPECT_EQ(DetectFileFormat(r), c.format) << c.head;
+    EXPECT_EQ(r.Position(), c.position) << c.head;
+  }
+}
+
+TEST_F(FileIOTest, TruncatedAndMutatedFilesEndInADefinedResult) {
+  const std::string doc = Document(FullHeader(), "<Nonsense id=\"7\"/><Unheard id=\"8\"><parents>7</parents></Unheard>");
+  const std::vector<std::string> originals = {doc, Compressed(Compact(doc))};
+  std::mt19937 rng(11);
+  std::vector<std::string> inputs;
+  for (const std::string& o : originals) {
+    for (std::size_t len = 0; len < o.size(); len += 1 + o.size() / 60) inputs.push_back(o.substr(0, len));
+    for (int i = 0; i < 80; ++i) {
+      std::string m = o;
+      for (int k = 0; k < 1 + i % 4; ++k) m[rng() % m.size()] = static_cast<char>(rng() & 0xFF);
+      inputs.push_back(m);
+    }
+  }
+  const std::vector<int> defined = {kLoadOk, kLoadNoFormat, kLoadFailed, kLoadNoHeader, kLoadNoOrigin,
+                                    kLoadSyntaxError};
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    SCOPED_TRACE(i);
+    const int result = Load(Write("fuzz.pnz", inputs[i]));
+    EXPECT_NE(std::find(defined.begin(), defined.end(), result), defined.end()) << result;
+    ASSERT_TRUE(current);
+    if (result != kLoadOk) {
+      ASSERT_FALSE(boxes.empty());
+      EXPECT_EQ(boxes.back().first, plat::MessageKind::Error);
+    }
+    EXPECT_EQ(DisplayDecimalSeparator(), ',');
+  }
+}
+
+// ---- Saving ----
+
+TEST_F(FileIOTest, SavedFileIsLaidOutInLinesAndReadsBack) {
+  ASSERT_EQ(Load(Write("in.pnz", Document(FullHeader()))), kLoadOk);
+  const std::string path = dir / "out.pnz";
+  ASSERT_EQ(SaveConstruction(path, *current, nullptr, 2), kSaveOk);
+  const std::string text = plat::ReadWholeFile(path).value_or("");
+  // The schema location is longer than a line and is broken at its blank.
+  const std::string ns = "http://www.planoxa.example/xml/pq12";
+  const std::string start = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                            "<pq:drawing xmlns:pq=\"" + ns + "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
+                            " xsi:schemaLocation=\"" + ns + " \r\n" + ns + ".xsd\">\r\n<header>\r\n<created ";
+  EXPECT_EQ(text.substr(0, start.size()), start);
+  const std::size_t header = text.find("\r\n<header>\r\n"), window = text.find("\r\n<windowdata>\r\n"),
+                    objects = text.find("\r\n<objlist>\r\n");
+  EXPECT_LT(header, window);
+  EXPECT_LT(window, objects);
+  EXPECT_EQ(text.find("macrolist"), std::string::npos);
+  EXPECT_EQ(text.find("grouplist"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 15), "</pq:drawing>\r\n");
+  EXPECT_EQ(text.find("\r\n\r\n"), std::string::npos);
+  // Copyright lines keep their line breaks across the round trip.
+  EXPECT_NE(text.find("Zeile 1&#13;&#10;Zeile 2"), std::string::npos);
+
+  const std::string first = SavedText(*current);
+  ASSERT_EQ(Load(path), kLoadOk);
+  EXPECT_EQ(current->Copyright, (std::vector<std::string>{"Zeile 1", "Zeile 2"}));
+  EXPECT_EQ(current->SignCode, kSign);
+  EXPECT_EQ(SavedText(*current), first);
+}
+
+TEST_F(FileIOTest, CompressedSaveHoldsThePlainDocumentAndLoadsTheSame) {
+  ASSERT_EQ(Load(Write("in.pnz", Document(FullHeader()))), kLoadOk);
+  const std::string plain = SavedText(*current);
+  const std::string path = dir / "out.pnz";
+  ASSERT_EQ(SaveConstruction(path, *current, nullptr, 1), kSaveOk);
+  const std::string data = plat::ReadWholeFile(path).value_or("");
+  plat::ByteReader r(data);
+  EXPECT_EQ(ReadShortText(r), "VESTRA 3.1");
+  const std::int64_t size = r.ReadInt64();
+  std::string xml;
+  ASSERT_GT(size, 0);
+  ASSERT_TRUE(InflateSized(std::string_view(data).substr(r.Position()), static_cast<std::size_t>(size), true, xml));
+  EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<pq:drawing xmlns:pq=", 0), 0u);
+  EXPECT_EQ(xml.find('\r'), std::string::npos);  // no layout added
+
+  ASSERT_EQ(Load(path), kLoadOk);
+  EXPECT_EQ(SavedText(*current), plain);
+}
+
+TEST_F(FileIOTest, UnwritableTargetIsRefusedBeforeAnythingChanges) {
+  TestConstruction c;
+  c.Add();
+  TTestObj* gone = c.Add();
+  c.list.DeleteObject(gone);
+  const int count = c.list.Count(), last = c.list.LastActive;
+  ASSERT_LT(last, count - 1);  // an undo range exists
+
+  EXPECT_EQ(SaveConstruction(dir / "missing/out.pnz", c.list, nullptr, 2), kSaveNotWritable);
+  EXPECT_EQ(SaveConstruction("", c.list, nullptr, 1), kSaveNotWritable);
+  EXPECT_EQ(c.list.Count(), count);
+  EXPECT_EQ(c.list.LastActive, last);
+
+  if (geteuid() != 0) {  // root may write anything
+    const std::string path = Write("ro.pnz", "OLD");
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    EXPECT_EQ(SaveConstruction(path, c.list, nullptr, 2), kSaveNotWritable);
+    EXPECT_EQ(plat::ReadWholeFile(path).value_or(""), "OLD");
+    EXPECT_EQ(c.list.Count(), count);
+  }
+
+  // A save that succeeds empties the undo range.
+  EXPECT_EQ(SaveConstruction(dir / "ok.pnz", c.list, nullptr, 2), kSaveOk);
+  EXPECT_EQ(c.list.LastActive, c.list.Count() - 1);
+  EXPECT_EQ(c.list.Count(), count - 1);
+}
+
+TEST_F(FileIOTest, FailedSaveKeepsTheOldFile) {
+  for (std::uint8_t mode : {1, 2, 3}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    const std::string path = Write("keep.pnz", "OLD");
+    TestConstruction c;
+    c.list.ProgName = std::string("bad\x01name");  // XML cannot hold the character
+    EXPECT_EQ(SaveConstruction(path, c.list, nullptr, mode), kSaveFailed);
+    EXPECT_EQ(plat::ReadWholeFile(path).value_or(""), "OLD");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.pnz"});
+
+    c.list.ProgName = "good";
+    EXPECT_EQ(SaveConstruction(path, c.list, nullptr, mode), kSaveOk);
+    EXPECT_NE(plat::ReadWholeFile(path).value_or("OLD"), "OLD");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.pnz"});
+    EXPECT_EQ(DisplayDecimalSeparator(), ',');
+  }
+}
+
+TEST_F(FileIOTest, StripXmlLayoutDropsLeadingBytesAndLayoutCharacters) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"\xEF\xBB\xBF <a>\r\n\t<b x=\"1\t2\"> t e\nxt </b></a>\r\n", "<a><b x=\"12\"> t ext </b></a>"},
+      {"no tag at all", ""},
+      {"<", "<"},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.in;
+    StripXmlLayout(text);
+    EXPECT_EQ(text, c.out);
+  }
+}
+
+}  // namespace
