@@ -1,33 +1,48 @@
 // planoxa-view: the desktop container of the construction viewer.
-//   planoxa-view [FILE|URL] [--screenshot OUT.png]
+//   planoxa-view [FILE] [--screenshot OUT.png] [--save-copy OUT.pnz]
+// Without a file it shows the bundled example.
 #include <QApplication>
 #include <QImage>
+#include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "base/GlobVars.h"
+#include "control/FileIO.h"
 #include "control/Startup.h"
 #include "host/ViewerWindow.h"
+#include "platform/Dialogs.h"
+#include "platform/QtBridge.h"
+#include "platform/Text1252.h"
 
 namespace {
 
 struct Options {
   std::string dataFile;
   std::string screenshot;
+  std::string saveCopy;
   bool help = false;
 };
 
 bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
-    if (std::strcmp(arg, "--screenshot") == 0) {
+    auto value = [&](std::string& target) {
       if (i + 1 >= argc) {
-        error = "--screenshot needs a file name";
+        error = std::string(arg) + " needs a file name";
         return false;
       }
-      out.screenshot = argv[++i];
+      target = argv[++i];
+      return true;
+    };
+    if (std::strcmp(arg, "--screenshot") == 0) {
+      if (!value(out.screenshot)) return false;
+    } else if (std::strcmp(arg, "--save-copy") == 0) {
+      if (!value(out.saveCopy)) return false;
     } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
       out.help = true;
     } else if (std::strcmp(arg, "/debug") == 0 || std::strcmp(arg, "-debug") == 0) {
@@ -52,18 +67,54 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.help) {
-    std::printf("usage: planoxa-view [FILE|URL] [--screenshot OUT.png]\n");
+    std::printf("usage: planoxa-view [FILE] [--screenshot OUT.png] [--save-copy OUT.pnz]\n");
     return 0;
   }
 
   QApplication app(argc, argv);
   PlanoxaStartup(argc, argv);
+  const bool batch = !options.screenshot.empty() || !options.saveCopy.empty();
 
   ViewerWindow window;
+  // What the control does when it creates its form: the screen's resolution and the
+  // start font.
+  const double ppi = app.primaryScreen() ? app.primaryScreen()->logicalDotsPerInchX() : 96.0;
+  PixelsPerCmX = PixelsPerCmY = ViewScaleX = ViewScaleY = ppi / 2.54;
+  DefaultTextFont.size = 10;
+  UseBackBuffer = true;
+
+  DrawingArea* area = window.drawingArea();
+  plat::SetMessageBoxHandler([&](plat::MessageKind kind, const std::string& text) {
+    std::fprintf(stderr, "%s\n", plat::Cp1252ToUtf8(text).c_str());
+    area->SetMessage(text);
+    if (!batch) {
+      const QString t = plat::ToQString(text);
+      if (kind == plat::MessageKind::Error)
+        QMessageBox::critical(&window, QStringLiteral("Planoxa"), t);
+      else if (kind == plat::MessageKind::Warning)
+        QMessageBox::warning(&window, QStringLiteral("Planoxa"), t);
+      else
+        QMessageBox::information(&window, QStringLiteral("Planoxa"), t);
+    }
+  });
+
   window.show();
+  const std::string file = options.dataFile.empty() ? std::string(PLANOXA_EXAMPLES_DIR) + "/points-and-lines.pnz"
+                                                    : options.dataFile;
+  const int loaded = area->Load(file);
+
+  if (!options.saveCopy.empty()) {
+    if (loaded != kLoadOk || !area->Construction()) return 1;
+    const int saved = SaveConstruction(options.saveCopy, *area->Construction(), nullptr, 2);
+    if (saved != kSaveOk) {
+      std::fprintf(stderr, "planoxa-view: cannot write %s\n", options.saveCopy.c_str());
+      return 1;
+    }
+    if (options.screenshot.empty()) return 0;
+  }
 
   if (!options.screenshot.empty()) {
-    int result = 0;
+    int result = loaded == kLoadOk ? 0 : 1;
     QTimer::singleShot(0, [&]() {
       QImage image = window.grab().toImage();
       if (!image.save(QString::fromStdString(options.screenshot), "PNG")) {

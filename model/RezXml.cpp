@@ -3,14 +3,18 @@
 #include <charconv>
 #include <cmath>
 #include <ctime>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/GlobVars.h"
 #include "model/ClassTagTable.h"
 #include "model/ParentObj.h"
+#include "model/RezLine.h"
 #include "model/RezObj.h"
 #include "model/RezObjListe.h"
+#include "model/RezPoint.h"
 #include "objects/RezGroup.h"
 #include "objects/RezHelper.h"
 #include "platform/Dialogs.h"
@@ -90,7 +94,11 @@ std::string NowText() {
   return buf;
 }
 
-std::string HostVersion() { return GetFileVersionText(plat::HostExecutablePath()); }
+// The program file does not change while it runs: its version is read once.
+std::string HostVersion() {
+  static const std::string version = GetFileVersionText(plat::HostExecutablePath());
+  return version;
+}
 
 std::int32_t ClampDecimals(std::int32_t d) { return std::clamp(d, 0, 15); }
 
@@ -124,6 +132,27 @@ std::unique_ptr<TRezObjListe> TRezObjListe::CreateFromDocument(const plat::XmlNo
   list->ReadHeader(Required(root, "header"));
   list->ReadWindowData(Required(root, "windowdata"), valueTable);
   if (plat::XmlNode objList = root.FirstChildElement("objlist")) list->ReadObjList(objList);
+  // Ids are looked up in one table (the object of an id with the highest index wins, as
+  // FindById finds it), so that resolving stays linear in the number of objects; what
+  // finds nothing is left to ResolveParents, which drops it.
+  {
+    std::unordered_map<std::int32_t, TRezObj*> byId;
+    byId.reserve(static_cast<std::size_t>(list->Count()));
+    for (int i = 0; i < list->Count(); ++i)
+      if (TRezObj* o = list->Get(i); o->Id >= 1) byId[o->Id] = o;
+    auto resolve = [&byId](TObjPtrList& refs) {
+      for (int k = 0; k < refs.Count(); ++k) {
+        const TObjPtrList::Entry& e = refs.EntryAt(k);
+        if (e.Resolved()) continue;
+        if (auto it = byId.find(e.RawId); it != byId.end()) refs.Replace(k, it->second);
+      }
+    };
+    for (int i = 0; i < list->Count(); ++i) {
+      TRezObj* o = list->Get(i);
+      resolve(o->Parents);
+      if (auto* p = dynamic_cast<TGPoint*>(o)) resolve(p->Friends);
+    }
+  }
   for (int i = 0; i < list->Count(); ++i) list->Get(i)->ResolveParents();
   list->Animating = 0;
   list->OutputMode = 1;
@@ -295,7 +324,23 @@ void TRezObjListe::UpdateAfterLoad(bool fromXml) {
   const int before = Count();
   bool failed = false;
 
+  // Coupled points may stand in each other's parents in a file; friendship is no parent
+  // link, so those links go before cycles are looked for.
+  for (int i = 0; i < Count(); ++i)
+    if (auto* p = dynamic_cast<TGPoint*>(Get(i))) p->UnlinkFriends();
+
   // Objects on a cycle of parents can never be computed: they go with their dependents.
+  // A plain point on or below a cycle only loses those parents and stays, as it does when
+  // any other parent of it goes.
+  {
+    const std::vector<TRezObj*> cyclic = FindParentCycles();
+    const std::unordered_set<TRezObj*> onCycle(cyclic.begin(), cyclic.end());
+    for (TRezObj* o : cyclic) {
+      if (!o->IsClass(TGPoint::StaticClass())) continue;
+      for (int k = o->Parents.Count() - 1; k >= 0; --k)
+        if (TRezObj* p = o->Parents.Get(k); p && onCycle.count(p)) o->RemoveParent(p);
+    }
+  }
   for (TRezObj* o : FindParentCycles()) {
     if (!Contains(o)) continue;
     o->SetValid(false);
@@ -321,6 +366,8 @@ void TRezObjListe::UpdateAfterLoad(bool fromXml) {
   pass([&](TRezObj* o) { o->AfterLoad(fromXml); });
   SetLoading(false);
   pass([&](TRezObj* o) { o->Recompute(); });
+  for (int i = 0; i < Count(); ++i)
+    if (auto* line = dynamic_cast<TGLine*>(Get(i))) line->UpdateAllParentsFree();
 
   if (failed)
     plat::ShowMessageBox(plat::MessageKind::Warning,

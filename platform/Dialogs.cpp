@@ -22,6 +22,24 @@ void ShowMessageBox(MessageKind kind, const std::string& text1252) {
   std::fprintf(stderr, "%s: %s\n", label, Cp1252ToUtf8(text1252).c_str());
 }
 
+namespace {
+std::function<void()>& BeepHandler() {
+  static std::function<void()> handler;
+  return handler;
+}
+int& Beeps() {
+  static int count = 0;
+  return count;
+}
+}  // namespace
+
+void Beep() {
+  ++Beeps();
+  if (BeepHandler()) BeepHandler()();
+}
+void SetBeepHandler(std::function<void()> handler) { BeepHandler() = std::move(handler); }
+int BeepCount() { return Beeps(); }
+
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
   MessageBoxHandler old = std::move(Handler());
   Handler() = std::move(handler);

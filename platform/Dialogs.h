@@ -15,4 +15,10 @@ void ShowMessageBox(MessageKind kind, const std::string& text1252);
 // Installs a handler and returns the one installed before.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
+// The error beep of a refused action. The control installs the real beep; the number of
+// beeps so far is kept for tests.
+void Beep();
+void SetBeepHandler(std::function<void()> handler);
+int BeepCount();
+
 }  // namespace plat

@@ -1,0 +1,86 @@
+#include "model/RezCurve.h"
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+#include "model/RezObjListe.h"
+#include "numerics/MathLib.h"
+#include "platform/ByteStream.h"
+
+REZ_ABSTRACT_CLASS_IMPL(TGCurve, TGLine)
+
+static_assert(std::is_trivially_copyable_v<TVector3>, "samples are saved as raw bytes");
+
+bool TGCurve::AcceptsInput(int code) const {
+  return code == 11 || code == 44 || code == 48 || code == 69 || code == 98 || code == 100;
+}
+
+double TGCurve::DistanceTo(double x, double y) {
+  LastDistance = 1e300;
+  const int i = Samples.IndexOfNearest(x, y);
+  if (i < 0 || !Owner) return LastDistance;
+  auto inWindow = [this](const TVector3& s) { return s.IsValid() && Owner->IsInWorldWindow(s.X, s.Y); };
+  const TVector3& s = Samples[i];
+  if (!inWindow(s)) return LastDistance;
+  const TFloatPoint p{x, y}, q{s.X, s.Y};
+  double d = Norm(p - q);
+  for (int j : {i - 1, i + 1}) {
+    if (j < 0 || j >= Samples.Count() || !inWindow(Samples[j])) continue;
+    d = std::min(d, DistPointSegment(q, {Samples[j].X, Samples[j].Y}, p));
+  }
+  LastDistance = d;
+  return LastDistance;
+}
+
+void TGCurve::PushState() {
+  TGLine::PushState();
+  for (const auto& run : ScreenRuns) {
+    for (const plat::Point& p : run) {
+      StateStack.PushValue(static_cast<std::int32_t>(p.x));
+      StateStack.PushValue(static_cast<std::int32_t>(p.y));
+    }
+    StateStack.PushValue(static_cast<std::int32_t>(run.size()));
+  }
+  StateStack.PushValue(static_cast<std::int32_t>(ScreenRuns.size()));
+  // The samples go too, so that picking after a pop meets the curve that is drawn.
+  const std::vector<TVector3>& items = Samples.Items();
+  StateStack.Push(items.data(), items.size() * sizeof(TVector3));
+  StateStack.PushValue(static_cast<std::int32_t>(items.size()));
+}
+
+void TGCurve::PopState() {
+  std::int32_t count = 0;
+  if (StateStack.PopValue(count) && count >= 0) {
+    std::vector<TVector3> items(static_cast<std::size_t>(count));
+    if (StateStack.Pop(items.data(), items.size() * sizeof(TVector3))) {
+      Samples.Clear();
+      for (const TVector3& v : items) Samples.Add(v);
+    }
+  }
+  std::int32_t runs = 0;
+  StateStack.PopValue(runs);
+  ScreenRuns.assign(static_cast<std::size_t>(std::max(runs, 0)), {});
+  for (int r = runs - 1; r >= 0; --r) {
+    std::int32_t n = 0;
+    StateStack.PopValue(n);
+    auto& run = ScreenRuns[static_cast<std::size_t>(r)];
+    run.assign(static_cast<std::size_t>(std::max(n, 0)), {});
+    for (int k = n - 1; k >= 0; --k) {
+      std::int32_t px = 0, py = 0;
+      StateStack.PopValue(py);
+      StateStack.PopValue(px);
+      run[static_cast<std::size_t>(k)] = {px, py};
+    }
+  }
+  TGLine::PopState();
+}
+
+void TGCurve::GetEquation(TVector3& v) const { v = TVector3(TVector3::StateUndefined, 0, 0, 0); }
+
+TOLPoint TOLPoint::CreateFromStream(plat::ByteReader& stream) {
+  TOLPoint p;
+  p.X = stream.ReadDouble();
+  p.Y = stream.ReadDouble();
+  return p;
+}

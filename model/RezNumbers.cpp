@@ -1,0 +1,879 @@
+#include "model/RezNumbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "base/Declar.h"
+#include "base/DrawUtils.h"
+#include "base/Errors.h"
+#include "base/GlobVars.h"
+#include "base/Utility.h"
+#include "model/RezObjListe.h"
+#include "numerics/MathLib.h"
+#include "numerics/TBaum.h"
+#include "numerics/Vector3.h"
+#include "platform/Canvas.h"
+#include "platform/ComponentReader.h"
+#include "platform/Dialogs.h"
+#include "platform/XmlDom.h"
+
+REZ_ABSTRACT_CLASS_IMPL(TGNumber, TGParentObj)
+REZ_CLASS_IMPL(TGNumberObj, TGNumber)
+
+// ---- Number texts -----------------------------------------------------------------------
+
+namespace {
+
+// The significant digits of |v| rounded to `digits` places, and the decimal exponent of
+// the form d1.d2d3... x 10^exp.
+void Decompose(double v, int digits, std::string& mantissa, int& exp) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*e", std::max(0, digits - 1), std::fabs(v));
+  std::string s(buf);
+  std::size_t e = s.find('e');
+  mantissa.clear();
+  for (std::size_t i = 0; i < e; ++i)
+    if (s[i] != '.') mantissa += s[i];
+  exp = std::atoi(s.c_str() + e + 1);
+}
+
+}  // namespace
+
+std::string FormatGeneral(double v, int digits) {
+  digits = std::clamp(digits, 1, 17);
+  if (!std::isfinite(v)) return std::isnan(v) ? "NAN" : (v > 0 ? "INF" : "-INF");
+  if (v == 0) return "0";
+  std::string m;
+  int exp = 0;
+  Decompose(v, digits, m, exp);
+  while (m.size() > 1 && m.back() == '0') m.pop_back();
+  const char sep = DisplayDecimalSeparator();
+  std::string out = v < 0 ? "-" : "";
+  const int e = exp + 1;  // the value is 0.d1d2... x 10^e
+  if (e >= -3 && e <= digits) {
+    if (e <= 0) {
+      out += '0';
+      out += sep;
+      out.append(static_cast<std::size_t>(-e), '0');
+      out += m;
+    } else {
+      std::string intPart = m.substr(0, std::min<std::size_t>(m.size(), static_cast<std::size_t>(e)));
+      intPart.append(static_cast<std::size_t>(e) - intPart.size(), '0');
+      out += intPart;
+      if (m.size() > static_cast<std::size_t>(e)) {
+        out += sep;
+        out += m.substr(static_cast<std::size_t>(e));
+      }
+    }
+    return out;
+  }
+  out += m[0];
+  if (m.size() > 1) {
+    out += sep;
+    out += m.substr(1);
+  }
+  out += 'E';
+  if (exp < 0) out += '-';
+  out += std::to_string(std::abs(exp));
+  return out;
+}
+
+std::string FormatExponent(double v, int digits) {
+  digits = std::clamp(digits, 1, 17);
+  if (!std::isfinite(v)) return std::isnan(v) ? "NAN" : (v > 0 ? "INF" : "-INF");
+  std::string m;
+  int exp = 0;
+  if (v == 0) {
+    m.assign(static_cast<std::size_t>(digits), '0');
+  } else {
+    Decompose(v, digits, m, exp);
+  }
+  std::string out = v < 0 ? "-" : "";
+  out += m[0];
+  out += DisplayDecimalSeparator();
+  out += m.substr(1);
+  out += exp < 0 ? "E-" : "E+";
+  out += std::to_string(std::abs(exp));
+  return out;
+}
+
+void DrawNumber(plat::Canvas& canvas, const plat::Rect& rect, const std::string& prefix, int digits, double v) {
+  std::string t = FormatGeneral(v, digits);
+  if (static_cast<int>(t.size()) > digits + 3) t = FormatExponent(v, digits);
+  t = prefix + t;
+  plat::Extent size = canvas.TextExtent(t);
+  canvas.TextOut((rect.left + rect.right - size.width) / 2, (rect.top + rect.bottom - size.height) / 2, t);
+}
+
+// ---- TGNumber ---------------------------------------------------------------------------
+
+namespace {
+int Scaled(double value, double s) { return RoundClamped(value * s); }
+
+double ReadDouble(const plat::XmlNode& e, const char* name, double fallback, bool required) {
+  auto v = e.Attribute(name);
+  if (!v) {
+    if (required) throw EConvertError(std::string("Attribut fehlt: ") + name);
+    return fallback;
+  }
+  double out = StrToFloatDot(*v);
+  if (!std::isfinite(out)) throw EConvertError(std::string("Ung\xFCltige Zahl: ") + name);
+  return out;
+}
+
+int ReadInt(const plat::XmlNode& e, const char* name, int fallback) {
+  auto v = e.Attribute(name);
+  if (!v) return fallback;
+  double d = StrToFloatDot(*v);
+  if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 1e7)
+    throw EConvertError(std::string("Ung\xFCltige Zahl: ") + name);
+  return static_cast<int>(d);
+}
+
+std::string GeneralFileText(double v) {
+  // Files keep 15 significant digits with "."; never the display separator.
+  TDotSeparatorScope dot;
+  return FormatGeneral(v, 15);
+}
+
+bool IsTrue(const std::string& text) { return text == "true"; }
+}  // namespace
+
+plat::Point TGNumber::ScreenPixel() const { return {ScreenX, ScreenY}; }
+
+void TGNumber::SyncWorldPos() {
+  if (Owner) Owner->ScreenToWorld(ScreenX, ScreenY, X, Y);
+  UpdateScreen();
+}
+
+void TGNumber::SetShowName(bool b) {
+  if (b == ShowName) return;
+  bool shown = IsShown();
+  if (shown) Erase();
+  ShowName = b;
+  UpdateScreen();
+  if (shown) Draw();
+}
+
+void TGNumber::AfterZoom() {
+  LastDistance = 1e300;
+  if (Owner) {
+    if (Owner->OutputMode == 3 || Owner->OutputMode == 4) {
+      plat::Point p = Owner->WorldToScreen(X, Y);
+      ScreenX = p.x;
+      ScreenY = p.y;
+    } else {
+      Owner->ScreenToWorld(ScreenX, ScreenY, X, Y);
+    }
+  }
+  UpdateScreen();
+}
+
+void TGNumber::ConvertLegacyCoords() {
+  if (Owner) Owner->ScreenToWorld(ScreenX, ScreenY, X, Y);
+}
+
+void TGNumber::SetupPenBrush(bool drawing) {
+  TGParentObj::SetupPenBrush(drawing);
+  plat::Canvas* canvas = Owner ? Owner->Canvas : nullptr;
+  if (!canvas) return;
+  const double s = Owner->OutputScale;
+  canvas->pen.style = plat::PenStyle::Solid;
+  canvas->pen.width = std::max(1, RoundClamped(s));
+  canvas->brush = plat::Brush(Owner->BackColor, plat::BrushStyle::Solid);
+  canvas->font = Owner->StartFont;
+  canvas->font.height = RoundClamped(-12 * s);
+  canvas->font.color = drawing ? canvas->pen.color : Owner->BackColor;
+}
+
+bool TGNumber::AcceptsInput(int code) const {
+  return code == 1 || code == 85 || code == 89 || TGParentObj::AcceptsInput(code);
+}
+
+void TGNumber::BuildContextMenu(TPopupMenu& menu) {
+  menu.Clear();
+  auto click = [this](const TMenuItem& item) { ContextMenuClick(item); };
+  menu.Add(LoadResString(64683), 112, click);
+  menu.Add(LoadResString(64684), 113, click);
+  menu.Add(LoadResString(64685), 61, click);
+}
+
+void TGNumber::SetName(const std::string& text) {
+  bool shown = IsShown();
+  if (shown) Erase();
+  TGParentObj::SetName(text);
+  LastDistance = 1e300;
+  Recompute();
+  if (shown) Draw();
+}
+
+void TGNumber::ReadPosition(const plat::XmlNode& element) {
+  plat::XmlNode pos = element.FirstChildElement("position");
+  if (!pos) throw EConvertError("Element fehlt: position");
+  X = ReadDouble(pos, "x", 0, true);
+  Y = ReadDouble(pos, "y", 0, true);
+  BoxWidth = std::clamp(ReadInt(pos, "width", BoxWidth), 1, 10000);
+  BoxHeight = std::clamp(ReadInt(pos, "height", BoxHeight), 1, 10000);
+  if (Owner) {
+    plat::Point p = Owner->WorldToScreen(X, Y);
+    ScreenX = p.x;
+    ScreenY = p.y;
+  }
+}
+
+void TGNumber::WritePosition(plat::XmlNode& element) const {
+  plat::XmlNode pos = element.AppendElement("position");
+  pos.SetAttribute("x", GeneralFileText(X));
+  pos.SetAttribute("y", GeneralFileText(Y));
+  pos.SetAttribute("width", std::to_string(BoxWidth));
+  pos.SetAttribute("height", std::to_string(BoxHeight));
+}
+
+// ---- TGNumberObj ----------------------------------------------------------------------------
+
+TOwned<TGNumberObj> TGNumberObj::Create(TRezObjListe* owner, bool visible, double minValue, double value,
+                                        double maxValue, int width) {
+  TOwned<TGNumberObj> n = NewRezObj<TGNumberObj>(owner, false);
+  if (owner) {
+    plat::Point p = owner->FindNumberPlace();
+    n->ScreenX = p.x;
+    n->ScreenY = p.y;
+    owner->ScreenToWorld(p.x, p.y, n->X, n->Y);
+  }
+  n->BoxWidth = std::max(width, 250);
+  n->BoxHeight = 33;
+  n->MinValue = minValue;
+  n->Value = value;
+  n->MaxValue = maxValue;
+  n->RepairRange();
+  n->Quant = DefaultNumberQuant;
+  n->AniStep = DefaultAniStep;
+  n->Color = plat::MakeColor(128, 128, 128);
+  n->ShowName = true;
+  n->UpdateScreen();
+  if (visible) n->Flags |= gfVisible;
+  return n;
+}
+
+void TGNumberObj::RepairRange() {
+  if (!std::isfinite(MinValue)) MinValue = 0;
+  if (!std::isfinite(MaxValue)) MaxValue = MinValue + 1;
+  if (MaxValue < MinValue) std::swap(MinValue, MaxValue);
+  if (MaxValue - MinValue < Epsilon) MaxValue = MinValue + 1;
+  if (!std::isfinite(Value)) Value = MinValue;
+  // The track needs room between its ends.
+  BoxWidth = std::max(BoxWidth, 40);
+  BoxHeight = std::max(BoxHeight, 20);
+}
+
+void TGNumberObj::SetSliderValue(double x) {
+  if (std::fabs(x - Value) <= Epsilon) return;
+  if (Owner && Owner->DraggedObject == this) {
+    Value = ClampAniValue(RoundToStep(x, Quant));
+    Param = ClampAniValue(x);
+  } else {
+    Value = ClampAniValue(x);
+    ValueToKnob();
+  }
+}
+
+void TGNumberObj::ValueToKnob() {
+  if (TrackRight <= TrackLeft) {
+    // No room for a track: the knob has one place.
+    KnobX = TrackLeft;
+    return;
+  }
+  const double range = MaxValue - MinValue;
+  const double pos = range > 0 ? (Value - MinValue) * (TrackRight - TrackLeft) / range : 0;
+  KnobX = TrackLeft + RoundClamped(pos);
+  if (KnobX < TrackLeft) {
+    KnobX = TrackLeft;
+    SetSliderValue(MinValue);
+  } else if (KnobX > TrackRight) {
+    KnobX = TrackRight;
+    SetSliderValue(MaxValue);
+  }
+}
+
+void TGNumberObj::SetSliderRange(double min, double value, double max, double quant) {
+  // The dependents are collected for the recomputation that follows; a file being read
+  // has none yet.
+  if (Owner && !Owner->IsLoading()) Owner->StartDrag(this);
+  MinValue = min;
+  MaxValue = max;
+  RepairRange();
+  if (Quant > -Epsilon) Quant = quant;
+  SetSliderValue(RoundToStep(value, Quant));
+  const bool shown = IsShown();
+  if (shown) Erase();
+  ValueToKnob();
+  if (shown) Draw();
+}
+
+void TGNumberObj::SetAniParams(double min, double value, double max, double step) {
+  if (Owner && !Owner->IsLoading()) Owner->StartDrag(this);
+  MinValue = min;
+  MaxValue = max;
+  RepairRange();
+  AniStep = step;
+  if (min <= value && value <= max) SetSliderValue(ClampAniValue(value));
+  const bool shown = IsShown();
+  if (shown) Erase();
+  ValueToKnob();
+  if (shown) Draw();
+}
+
+void TGNumberObj::SetAniValue(double x) {
+  if (x == Value) return;
+  Value = ClampAniValue(x);
+  ValueToKnob();
+  if (!Owner) return;
+  for (int i = 1; i < Owner->DragList.Count(); ++i)
+    if (TRezObj* o = Owner->DragList[i]) o->Recompute();
+}
+
+void TGNumberObj::ResetOLCPList(TVector3List& list) { list.InitParams(50, MinValue, MaxValue); }
+
+bool TGNumberObj::PressStepButton() {
+  if (LastDistance >= -1.5) return false;
+  stepPending_ = true;
+  Recompute();
+  return true;
+}
+
+bool TGNumberObj::RepeatSliderButton() {
+  if (LastDistance >= -1.5) return false;
+  Erase();
+  stepPending_ = true;
+  Recompute();
+  DrawImmediately();
+  return true;
+}
+
+void TGNumberObj::StepRangeBound(bool up, bool maximum) {
+  // Both bounds 0 give no magnitude to take a step size from: the step is then 1.
+  const double sum = std::fabs(MinValue) + std::fabs(MaxValue);
+  double step = sum > 0 && std::isfinite(sum) ? std::pow(10.0, std::floor(std::log10(sum) - 1)) : 1.0;
+  if (!up) step = -step;
+  auto round2 = [](double v) {
+    TDotSeparatorScope dot;
+    return StrToFloatDot(FormatGeneral(v, 2));
+  };
+  if (maximum) {
+    const double candidate = round2(MaxValue + step);
+    if (candidate > MinValue)
+      MaxValue = candidate;
+    else
+      plat::Beep();
+  } else {
+    const double candidate = round2(MinValue + step);
+    if (candidate < MaxValue)
+      MinValue = candidate;
+    else
+      plat::Beep();
+  }
+}
+
+void TGNumberObj::ApplyButton(int code) {
+  switch (code) {
+    case -2: StepRangeBound(true, false); break;
+    case -3: StepRangeBound(false, false); break;
+    case -4: StepRangeBound(true, true); break;
+    case -5: StepRangeBound(false, true); break;
+    default: break;
+  }
+}
+
+void TGNumberObj::Recompute() {
+  SetValid(true);
+  const bool dragged = Owner && Owner->DraggedObject == this;
+  const double code = LastDistance;
+  const double tolerance = Owner && Owner->ScaleX != 0 ? HitTolerance / Owner->ScaleX : 0;
+  // The hit code of the last press acts only while this slider is dragged (knob and
+  // box) or when a step was asked for (press and auto-repeat); a hover alone or a
+  // resize never changes the slider.
+  if (code <= tolerance) {
+    if (code >= 0 && dragged) {
+      const int mouseX = Owner->MousePixel.x;
+      KnobX = std::clamp(mouseX, TrackLeft, std::max(TrackLeft, TrackRight));
+      const int track = TrackRight - TrackLeft;
+      const double v = track > 0 ? MinValue + (MaxValue - MinValue) * (KnobX - TrackLeft) / track : MinValue;
+      // Rounded to the step as the value is set; the unrounded value stays in Param.
+      SetSliderValue(v);
+    } else if (code < 0 && code > -1.5 && dragged) {
+      X += Owner->MouseDX;
+      Y += Owner->MouseDY;
+    } else if (code <= -1.5 && stepPending_) {
+      ApplyButton(static_cast<int>(std::lround(code)));
+    }
+  }
+  stepPending_ = false;
+  UpdateScreen();
+}
+
+void TGNumberObj::UpdateScreen() {
+  const double s = Owner ? Owner->OutputScale : 1.0;
+  const int f = RoundClamped(s), g = RoundClamped(12 * s);
+  if (Owner) {
+    plat::Point p = Owner->WorldToScreen(X, Y);
+    ScreenX = p.x;
+    ScreenY = p.y;
+  }
+  BoxRect = {ScreenX, ScreenY, ScreenX + Scaled(BoxWidth, s), ScreenY + Scaled(BoxHeight, s)};
+  TrackRect = {BoxRect.left, BoxRect.bottom - g - 2 * f, BoxRect.right, BoxRect.bottom};
+  MinButtons = {BoxRect.left, BoxRect.top, BoxRect.left + g, TrackRect.top - f};
+  MaxButtons = {BoxRect.right - g, BoxRect.top, BoxRect.right, TrackRect.top - f};
+  const int w = (MaxButtons.left - MinButtons.right) * 27 / 100;
+  MinTextRect = {MinButtons.right + f, BoxRect.top, MinButtons.right + w, TrackRect.top - f};
+  MaxTextRect = {MaxButtons.left - w, BoxRect.top, MaxButtons.left - f, TrackRect.top - f};
+  TextRect = {MinTextRect.right + f, BoxRect.top, MaxTextRect.left - f, TrackRect.top - f};
+  KnobY = (TrackRect.top + TrackRect.bottom) / 2;
+  TrackLeft = TrackRect.left + 6;
+  TrackRight = TrackRect.right - 7;
+  SetInWindow(true);
+  ValueToKnob();
+}
+
+namespace {
+void DrawStepButtons(plat::Canvas& c, const plat::Rect& r, int a) {
+  const int mx = (r.left + r.right) / 2, my = (r.top + r.bottom) / 2;
+  const plat::Point up[] = {{r.left + a + 1, my - a}, {r.right - a - 2, my - a}, {mx, r.top + a + 1}};
+  const plat::Point down[] = {{r.left + a + 1, my + a}, {r.right - a - 2, my + a}, {mx, r.bottom - a - 2}};
+  c.Polygon(up);
+  c.Polygon(down);
+}
+}  // namespace
+
+void TGNumberObj::Draw() {
+  plat::Canvas* c = OwnerCanvas();
+  if (!c || !IsShown()) return;
+  SetupPenBrush(true);
+  const double s = Owner->OutputScale;
+  std::string label;
+  if (ShowName) label = Name.size() < 3 ? Name + " = " : Name + "=";
+  c->Rectangle(TrackRect);
+  c->Rectangle(MinButtons.left, MinButtons.top, MinTextRect.right, MinTextRect.bottom);
+  c->Rectangle(TextRect);
+  c->Rectangle(MaxTextRect.left, MaxTextRect.top, MaxButtons.right, MaxButtons.bottom);
+  c->MoveTo(TrackLeft, KnobY);
+  c->LineTo(TrackRight, KnobY);
+  DrawNumber(*c, MinTextRect, "", 3, MinValue);
+  DrawNumber(*c, MaxTextRect, "", 3, MaxValue);
+  c->font.color = DarkenColor(c->pen.color, 0.5);
+  DrawNumber(*c, TextRect, label, 3, Value);
+  c->brush = plat::Brush(LightenColor(c->pen.color, 0.5), plat::BrushStyle::Solid);
+  const int a = RoundClamped(s);
+  DrawStepButtons(*c, MinButtons, a);
+  DrawStepButtons(*c, MaxButtons, a);
+  const plat::Color own = c->pen.color;
+  c->pen.color = DarkenColor(own, 0.5);
+  c->brush = plat::Brush(own, plat::BrushStyle::Solid);
+  const int r = RoundClamped(4 * s);
+  c->Ellipse(KnobX - r + 1, KnobY - r + 1, KnobX + r, KnobY + r);
+}
+
+void TGNumberObj::Erase() {
+  plat::Canvas* c = OwnerCanvas();
+  if (!c || !IsShown()) return;
+  SetupPenBrush(false);
+  c->FillRect(BoxRect);
+}
+
+void TGNumberObj::SoftDelete() {
+  if (Owner && Owner->AniSource == this) Owner->SetAniSource(nullptr);
+  TGNumber::SoftDelete();
+}
+
+void TGNumberObj::CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) {
+  TGNumber::CreateFromXml(owner, element);
+  ShowName = IsTrue(element.AttributeOr("show_name"));
+  ReadPosition(element);
+  plat::XmlNode value = element.FirstChildElement("value");
+  if (!value) throw EConvertError("Element fehlt: value");
+  const double min = ReadDouble(value, "min", 0, true);
+  const double actual = ReadDouble(value, "actual", 0, true);
+  const double max = ReadDouble(value, "max", 0, true);
+  const double quant = ReadDouble(value, "quant", 0, false);
+  AniStep = ReadDouble(value, "ani_step", 0, false);
+  Quant = 0;
+  RepairRange();
+  UpdateScreen();
+  SetSliderRange(min, actual, max, quant);
+}
+
+plat::XmlNode TGNumberObj::WriteXml(plat::XmlDocument& document) {
+  plat::XmlNode e = TGNumber::WriteXml(document);
+  if (!e) return e;
+  e.SetAttribute("show_name", ShowName ? "true" : "false");
+  WritePosition(e);
+  plat::XmlNode v = e.AppendElement("value");
+  v.SetAttribute("min", GeneralFileText(MinValue));
+  v.SetAttribute("actual", GeneralFileText(Value));
+  v.SetAttribute("max", GeneralFileText(MaxValue));
+  v.SetAttribute("quant", GeneralFileText(Quant));
+  v.SetAttribute("ani_step", GeneralFileText(AniStep));
+  return e;
+}
+
+void TGNumberObj::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner) {
+  TGNumber::CreateFromReader(reader, owner);
+  ScreenX = reader.ReadInteger();
+  ScreenY = reader.ReadInteger();
+  if (Owner) Owner->ScreenToWorld(ScreenX, ScreenY, X, Y);
+  auto optionalPair = [&](double& target, double fallback) {
+    std::size_t at = reader.Stream().Position();
+    try {
+      reader.ReadString();
+      target = reader.ReadFloat();
+    } catch (const plat::StreamError&) {
+      reader.Stream().Seek(at);
+      target = fallback;
+    }
+  };
+  optionalPair(AniStep, DefaultAniStep);
+  BoxWidth = reader.ReadInteger();
+  BoxHeight = reader.ReadInteger();
+  Value = reader.ReadFloat();
+  MinValue = reader.ReadFloat();
+  MaxValue = reader.ReadFloat();
+  optionalPair(Quant, DefaultNumberQuant);
+  ShowName = reader.ReadBoolean();
+  LastDistance = 1e300;
+  RepairRange();
+  UpdateScreen();
+}
+
+void TGNumberObj::PushState() {
+  TGNumber::PushState();
+  StateStack.PushValue(Value);
+}
+
+void TGNumberObj::PopState() {
+  StateStack.PopValue(Value);
+  TGNumber::PopState();
+}
+
+void TGNumberObj::BuildContextMenu(TPopupMenu& menu) {
+  TGNumber::BuildContextMenu(menu);
+  menu.AddSeparator();
+  menu.Add(LoadResString(63001), 73,
+           [this](const TMenuItem& item) { ContextMenuClick(item); });
+}
+
+double TGNumberObj::DistanceTo(double x, double y) {
+  if (!Owner) return LastDistance = 1e300;
+  const plat::Point p = Owner->WorldToScreen(x, y);
+  auto in = [&](const plat::Rect& r) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; };
+  if (!in(BoxRect)) return LastDistance = 1e300;
+  if (in(TrackRect)) {
+    const double d = std::hypot(p.x - KnobX, p.y - KnobY);
+    return LastDistance = Owner->ScaleX != 0 ? d / Owner->ScaleX : 0;
+  }
+  if (in({MinTextRect.left, MinTextRect.top, MaxTextRect.right, MaxTextRect.bottom})) return LastDistance = -1;
+  if (in(MinButtons)) return LastDistance = p.y < MinButtons.top + 9 ? -2 : -3;
+  return LastDistance = p.y < MaxButtons.top + 9 ? -4 : -5;
+}
+
+double TGNumberObj::GetValue(int kind) const {
+  switch (kind) {
+    case 0: return Value;
+    case 6: return MinValue;
+    case 7: return MaxValue;
+    case 8: return Quant;
+    case 9: return Value * PiDiv180;
+    default: return TGNumber::GetValue(kind);
+  }
+}
+
+int TGNumberObj::GetCursor(plat::Point pixel) const {
+  const plat::Rect upper{MinTextRect.left, MinTextRect.top, MaxTextRect.right, MaxTextRect.bottom};
+  if (upper.Contains(pixel)) return HandCursor;
+  if (std::hypot(pixel.x - KnobX, pixel.y - KnobY) < HitTolerance) return DragCursor;
+  return -2;
+}
+
+// ---- TGTermObj ------------------------------------------------------------------------------
+
+REZ_CLASS_IMPL(TGTermObj, TGNumber)
+
+TGTermObj::TGTermObj(TRezObjListe* owner) : TGNumber(owner), Term(std::make_unique<TTBaum>(owner, 0)) {}
+
+TGTermObj::~TGTermObj() = default;
+
+void TGTermObj::BeforeDestroy() {
+  if (Term) Term->RemoveParentsFrom(this);
+  TGNumber::BeforeDestroy();
+}
+
+TOwned<TGTermObj> TGTermObj::Create(TRezObjListe* owner, bool visible, bool showTerm, const std::string& comment,
+                                    const std::string& termText) {
+  TOwned<TGTermObj> t = NewRezObj<TGTermObj>(owner, false);
+  if (owner) {
+    plat::Point p = owner->FindNumberPlace();
+    t->ScreenX = p.x;
+    t->ScreenY = p.y;
+    owner->ScreenToWorld(p.x, p.y, t->X, t->Y);
+  }
+  t->BoxWidth = 150;
+  t->BoxHeight = 32;
+  t->SetDigits(DefaultTermDigits);
+  t->ShowTerm = showTerm;
+  t->Comment = comment;
+  t->SetTermText(termText);
+  if (visible) t->Flags |= gfVisible;
+  return t;
+}
+
+bool TGTermObj::IsShown() const {
+  // A display stays on screen while its term is invalid (it shows the invalid text), but
+  // not from the undo range and not when its groups are hidden.
+  if (!(Flags & (gfVisible | gfGhost))) return false;
+  if (Owner) return Owner->IsActive(this) && Owner->ShowsGroups(Groups);
+  return true;
+}
+
+bool TGTermObj::IsSameAs(const TRezObj& other) const {
+  auto* o = dynamic_cast<const TGTermObj*>(&other);
+  return o && Term && o->Term && !Term->IsConstant() && Term->IsSameTerm(*o->Term);
+}
+
+void TGTermObj::SetShowTerm(bool b) {
+  if (b == ShowTerm) return;
+  const bool shown = IsShown();
+  if (shown) Erase();
+  ShowTerm = b;
+  UpdateScreen();
+  if (shown) Draw();
+}
+
+std::string TGTermObj::GetTermText() {
+  Term->UpdateText(false);
+  return Term->Text;
+}
+
+void TGTermObj::SetTermText(const std::string& text) {
+  Erase();
+  Term->RemoveParentsFrom(this);
+  Term->ParseTerm(text);
+  if (Term->Status > TTBaum::stSyntaxError) Term->AddParentsTo(this);
+  Recompute();
+  Draw();
+}
+
+std::string TGTermObj::ValueText() const {
+  if (!IsValid()) return MsgText[10];
+  if (std::fabs(Value) <= Epsilon) return " 0 ";
+  if (std::fabs(Value) < 0.01) return FormatExponent(Value, GetDigits());
+  return FormatGeneral(Value, GetDigits());
+}
+
+void TGTermObj::UpdateScreen() {
+  const double s = Owner ? Owner->OutputScale : 1.0;
+  if (Owner) {
+    plat::Point p = Owner->WorldToScreen(X, Y);
+    ScreenX = p.x;
+    ScreenY = p.y;
+  }
+  const bool header = ShowName || ShowTerm || !Comment.empty();
+  HeaderText.clear();
+  if (header) {
+    BoxWidth = RoundClamped(150 * s);
+    BoxHeight = RoundClamped(32 * s);
+    if (ShowName) HeaderText = Name;
+    if (ShowTerm) {
+      Term->UpdateText(false);
+      HeaderText += HeaderText.empty() ? Term->Text : " = " + Term->Text;
+    }
+    if (!Comment.empty()) HeaderText += HeaderText.empty() ? Comment : "  {" + Comment + "}";
+  } else {
+    BoxWidth = RoundClamped(75 * s);
+    BoxHeight = RoundClamped(16 * s);
+  }
+  // Text sizes come from the canvas; without one (a construction that draws nothing) the
+  // box keeps its minimum size.
+  if (Owner && Owner->Canvas) {
+    plat::Canvas& c = *Owner->Canvas;
+    const plat::Font saved = c.font;
+    c.font = Owner->StartFont;
+    c.font.height = RoundClamped(-12 * s);
+    const std::string value = ValueText();
+    TextWidth = std::max(c.TextWidth(HeaderText), c.TextWidth(value));
+    if (BoxWidth - 10 < TextWidth) BoxWidth = TextWidth + 10;
+    const int needed = header ? 2 * c.TextHeight(HeaderText.empty() ? "My" : HeaderText) + 5 : c.TextHeight("My") + 5;
+    BoxHeight = std::max(BoxHeight, needed);
+    c.font = saved;
+  }
+  BoxRect = {ScreenX, ScreenY, ScreenX + BoxWidth, ScreenY + BoxHeight};
+  TextRect = header ? plat::Rect{ScreenX, ScreenY + BoxHeight / 2 + 2, BoxRect.right, BoxRect.bottom} : BoxRect;
+  SetInWindow(true);
+}
+
+void TGTermObj::Draw() {
+  plat::Canvas* c = OwnerCanvas();
+  if (!c || !IsShown()) return;
+  SetupPenBrush(true);
+  const double s = Owner->OutputScale;
+  c->Rectangle(BoxRect);
+  if (!HeaderText.empty()) c->TextOut(BoxRect.left + (BoxWidth - TextWidth) / 2, BoxRect.top + RoundClamped(s), HeaderText);
+  if (IsValid()) {
+    DrawNumber(*c, TextRect, "", GetDigits(), Value);
+  } else {
+    const std::string& t = MsgText[10];
+    plat::Extent e = c->TextExtent(t);
+    c->TextOut((TextRect.left + TextRect.right - e.width) / 2, (TextRect.top + TextRect.bottom - e.height) / 2, t);
+  }
+}
+
+void TGTermObj::Erase() {
+  plat::Canvas* c = OwnerCanvas();
+  if (!c || !IsShown()) return;
+  SetupPenBrush(false);
+  c->FillRect(BoxRect);
+}
+
+void TGTermObj::SoftDelete() {
+  Term->RemoveParentsFrom(this);
+  TGNumber::SoftDelete();
+}
+
+void TGTermObj::Undelete() {
+  Term->AddParentsTo(this);
+  TGNumber::Undelete();
+  Recompute();
+}
+
+void TGTermObj::CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) {
+  TGNumber::CreateFromXml(owner, element);
+  Term = std::make_unique<TTBaum>(owner, 0);
+  auto flag = [&](const char* name) {
+    auto v = element.Attribute(name);
+    return !v || IsTrue(*v);
+  };
+  ShowName = flag("show_name");
+  ShowTerm = flag("show_term");
+  ReadPosition(element);
+  plat::XmlNode value = element.FirstChildElement("value");
+  if (!value) throw EConvertError("Element fehlt: value");
+  Comment = value.AttributeOr("comment");
+  Term->Text = XmlUnescape(value.AttributeOr("term"));
+  if (Shape < 2) SetDigits(DefaultTermDigits);
+  SetDigits(Shape);
+}
+
+plat::XmlNode TGTermObj::WriteXml(plat::XmlDocument& document) {
+  plat::XmlNode e = TGNumber::WriteXml(document);
+  if (!e) return e;
+  e.SetAttribute("show_name", ShowName ? "true" : "false");
+  e.SetAttribute("show_term", ShowTerm ? "true" : "false");
+  WritePosition(e);
+  plat::XmlNode v = e.AppendElement("value");
+  Term->UpdateText(false);
+  v.SetAttribute("term", XmlEscape(Term->Text));
+  if (!Comment.empty()) v.SetAttribute("comment", Comment);
+  return e;
+}
+
+void TGTermObj::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner) {
+  TGNumber::CreateFromReader(reader, owner);
+  ScreenX = reader.ReadInteger();
+  ScreenY = reader.ReadInteger();
+  if (Owner) Owner->ScreenToWorld(ScreenX, ScreenY, X, Y);
+  std::size_t at = reader.Stream().Position();
+  try {
+    Comment = reader.ReadString();
+    HeaderText = reader.ReadString();
+  } catch (const plat::StreamError&) {
+    reader.Stream().Seek(at);
+    Comment.clear();
+    HeaderText.clear();
+  }
+  BoxWidth = reader.ReadInteger();
+  BoxHeight = reader.ReadInteger();
+  BoxRect = {ScreenX, ScreenY, ScreenX + BoxWidth, ScreenY + BoxHeight};
+  at = reader.Stream().Position();
+  int h = 0;
+  try {
+    h = reader.ReadInteger();
+  } catch (const plat::StreamError&) {
+    reader.Stream().Seek(at);
+  }
+  ShowTerm = h == 0;
+  ShowName = reader.ReadBoolean();
+  Term = TTBaum::CreateFromReader(owner, reader);
+  if (!Term) Term = std::make_unique<TTBaum>(owner, 0);
+  LastDistance = 1e300;
+  if (Shape < 2) SetDigits(DefaultTermDigits);
+  SetDigits(Shape);
+}
+
+void TGTermObj::AfterLoad(bool fromXml) {
+  TGNumber::AfterLoad(fromXml);
+  if (!Term->Root) Term->ParseTerm(Term->Text);
+  if (Parents.IsEmpty()) Term->AddParentsTo(this);
+}
+
+void TGTermObj::Recompute() {
+  if (IsShown() && Owner && Owner->DraggedObject == this) {
+    X += Owner->MouseDX;
+    Y += Owner->MouseDY;
+    UpdateScreen();
+    return;
+  }
+  double v = 0;
+  const bool ok = Term->Evaluate(0, v) && std::isfinite(v);
+  Value = ok ? v : 0;
+  SetValid(ok);
+  UpdateScreen();
+}
+
+void TGTermObj::PushState() {
+  TGNumber::PushState();
+  StateStack.PushValue(Value);
+  StateStack.PushValue(ShowTerm);
+  StateStack.PushValue(Term->Status);
+}
+
+void TGTermObj::PopState() {
+  StateStack.PopValue(Term->Status);
+  StateStack.PopValue(ShowTerm);
+  StateStack.PopValue(Value);
+  TGNumber::PopState();
+}
+
+void TGTermObj::BuildContextMenu(TPopupMenu& menu) {
+  TGNumber::BuildContextMenu(menu);
+  menu.AddSeparator();
+  menu.Add(LoadResString(63002), 74, [this](const TMenuItem& item) { ContextMenuClick(item); });
+}
+
+double TGTermObj::DistanceTo(double x, double y) {
+  if (!Owner) return LastDistance = 1e300;
+  return LastDistance = BoxRect.Contains(Owner->WorldToScreen(x, y)) ? -1 : 1e300;
+}
+
+double TGTermObj::GetValue(int kind) const {
+  if (kind == 0) return Value;
+  if (kind == 9) return Value * PiDiv180;
+  return TGNumber::GetValue(kind);
+}
+
+int TGTermObj::GetCursor(plat::Point) const {
+  const double tolerance = Owner && Owner->ScaleX != 0 ? HitTolerance / Owner->ScaleX : 0;
+  return LastDistance <= tolerance ? HandCursor : -2;
+}
+
+void TGTermObj::NamesChanged() {
+  Term->UpdateText(false);
+  Recompute();
+  if (IsShown() && Owner) Owner->Redraw(Owner->LastActive, true);
+}
+
+void TGTermObj::SyncWorldPos() {
+  Term->UpdateText(false);
+  double v = 0;
+  const bool ok = Term->Evaluate(0, v) && std::isfinite(v);
+  Value = ok ? v : 0;
+  SetValid(ok);
+  TGNumber::SyncWorldPos();
+}

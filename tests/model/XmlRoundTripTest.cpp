@@ -1,0 +1,372 @@
+// Constructions read from documents, recomputed, written and read again: the hand-written
+// examples, attributes at and off their defaults, and damaged input.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "base/Errors.h"
+#include "base/GlobVars.h"
+#include "base/Utility.h"
+#include "control/Startup.h"
+#include "model/RezBaseLines.h"
+#include "model/RezCoord.h"
+#include "model/RezLine.h"
+#include "model/RezObjListe.h"
+#include "model/RezPoint.h"
+#include "numerics/TBaum.h"
+#include "objects/RezHelper.h"
+#include "platform/Dialogs.h"
+#include "platform/XmlDom.h"
+#include "support/TestKinds.h"
+
+namespace {
+
+std::string SourceDir() {
+  if (const char* dir = std::getenv("PLANOXA_SOURCE_DIR")) return dir;
+  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().string();
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The coordinate system as files hold it, for documents built in the tests.
+const char* kCoordSystem = R"(
+  <Origin id="1" name="O" cosys_type="1"><appearance color="$00C0C0C0"/><position x="0" y="0"/></Origin>
+  <Axis id="2" name="xa" label="x"><parents>1</parents><position x1="0" y1="0" x2="1" y2="0"/></Axis>
+  <Axis id="3" name="ya" label="y"><parents>1</parents><position x1="0" y1="0" x2="0" y2="1"/></Axis>
+  <UnityPoint id="4" name="X_1"><parents>2</parents><position x="1" y="0"/></UnityPoint>
+  <UnityPoint id="5" name="Y_1"><parents>3</parents><position x="0" y="1"/></UnityPoint>)";
+
+std::string Document(const std::string& objects, const char* window = nullptr, bool coordSystem = true) {
+  return std::string(R"(<?xml version="1.0" encoding="UTF-8"?><pq:drawing><header><created prog_name="t" prog_version="1.0"/></header><windowdata>)") +
+         (window ? window : R"(<log_window xmin="-5" xmax="5" ymin="-3.75" ymax="3.75"/><scr_window width="400" height="300"/>)") +
+         "</windowdata><objlist>" + (coordSystem ? kCoordSystem : "") + objects + "</objlist></pq:drawing>";
+}
+
+class XmlRoundTripTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PlanoxaStartup();
+    ResetGlobalSettings();
+    InitCoordLimits();
+    PixelsPerCmX = PixelsPerCmY = 40;
+    SetDisplayDecimalSeparator('.');
+    oldBox = plat::SetMessageBoxHandler([this](plat::MessageKind, const std::string& t) { boxes.push_back(t); });
+  }
+  void TearDown() override {
+    plat::SetMessageBoxHandler(oldBox);
+    ResetGlobalSettings();
+  }
+
+  // Read as the file reader does: placeholders go, then the after-load pass.
+  std::unique_ptr<TRezObjListe> Load(const std::string& xml, int* unknown = nullptr) {
+    plat::XmlDocument doc;
+    EXPECT_TRUE(doc.Parse(xml).ok);
+    templates.push_back(std::make_unique<TestConstruction>());
+    auto list = TRezObjListe::CreateFromDocument(doc.DocumentElement(), nullptr, templates.back()->list);
+    const int u = list->RemoveUnknownObjects();
+    if (unknown) *unknown = u;
+    list->UpdateAfterLoad(true);
+    return list;
+  }
+  // The document of a construction, without the "edited" stamp of the writing time.
+  static std::string Write(TRezObjListe& list) {
+    plat::XmlDocument out;
+    plat::XmlNode root = out.CreateDocumentElement("pq:drawing");
+    plat::XmlNode header = list.WriteHeader(out);
+    header.RemoveChild(header.FirstChildElement("edited"));
+    root.AppendChild(header);
+    root.AppendChild(list.WriteWindowData(out, nullptr));
+    root.AppendChild(list.WriteObjList(out));
+    return out.WriteUtf8();
+  }
+  static plat::XmlNode ElementOf(plat::XmlDocument& doc, const std::string& xml, const std::string& name) {
+    EXPECT_TRUE(doc.Parse(xml).ok);
+    for (plat::XmlNode e = doc.DocumentElement().FirstChildElement("objlist").FirstChildElement(); e;
+         e = e.NextSiblingElement())
+      if (e.AttributeOr("name") == name) return e;
+    return {};
+  }
+  static void ExpectEqual(const TRezObjListe& a, const TRezObjListe& b) {
+    ASSERT_EQ(a.Count(), b.Count());
+    EXPECT_EQ(a.LastActive, b.LastActive);
+    for (int i = 0; i < a.Count(); ++i) {
+      const TRezObj& x = *a.Get(i);
+      const TRezObj& y = *b.Get(i);
+      SCOPED_TRACE(x.Name);
+      EXPECT_STREQ(x.ClassName(), y.ClassName());
+      EXPECT_EQ(x.Id, y.Id);
+      EXPECT_EQ(x.Name, y.Name);
+      EXPECT_EQ(x.Parents.ToIdText(), y.Parents.ToIdText());
+      const std::int32_t kept = gfValid | gfVisible | gfReversed | gfHasLabel;
+      EXPECT_EQ(x.Flags & kept, y.Flags & kept);
+      EXPECT_EQ(x.Color, y.Color);
+      EXPECT_EQ(x.PenStyle, y.PenStyle);
+      EXPECT_EQ(x.LineWidth, y.LineWidth);
+      EXPECT_EQ(x.Shape, y.Shape);
+      EXPECT_EQ(x.BrushStyle, y.BrushStyle);
+      EXPECT_EQ(x.Groups, y.Groups);
+      EXPECT_EQ(x.AddData2Name, y.AddData2Name);
+      EXPECT_EQ(x.X, y.X);
+      EXPECT_EQ(x.Y, y.Y);
+      if (auto* p = dynamic_cast<const TGPoint*>(&x)) {
+        auto* q = static_cast<const TGPoint*>(&y);
+        EXPECT_EQ(p->Quant, q->Quant);
+        EXPECT_EQ(p->Friends.ToIdText(), q->Friends.ToIdText());
+        EXPECT_EQ(p->Param, q->Param);
+      }
+      if (auto* p = dynamic_cast<const TGXPoint*>(&x)) {
+        EXPECT_EQ(p->XText(), static_cast<const TGXPoint*>(&y)->XText());
+        EXPECT_EQ(p->YText(), static_cast<const TGXPoint*>(&y)->YText());
+      }
+      if (auto* l = dynamic_cast<const TGLine*>(&x)) {
+        auto* m = static_cast<const TGLine*>(&y);
+        EXPECT_EQ(l->X1, m->X1);
+        EXPECT_EQ(l->Y1, m->Y1);
+        EXPECT_EQ(l->X2, m->X2);
+        EXPECT_EQ(l->Y2, m->Y2);
+      }
+      if (auto* o = dynamic_cast<const TGOrigin*>(&x)) {
+        EXPECT_EQ(o->CosysType, static_cast<const TGOrigin*>(&y)->CosysType);
+        EXPECT_EQ(o->GridMarks, static_cast<const TGOrigin*>(&y)->GridMarks);
+      }
+      if (auto* o = dynamic_cast<const TGAxis*>(&x)) {
+        EXPECT_EQ(o->AxisLabel, static_cast<const TGAxis*>(&y)->AxisLabel);
+      }
+    }
+  }
+
+  std::vector<std::unique_ptr<TestConstruction>> templates;
+  std::vector<std::string> boxes;
+  plat::MessageBoxHandler oldBox;
+};
+
+TEST_F(XmlRoundTripTest, ExamplesReadWriteAndReadAgainToTheSameConstruction) {
+  for (const char* name : {"points-and-lines.pnz", "term-points.pnz", "point-shapes.pnz"}) {
+    SCOPED_TRACE(name);
+    const std::string text = ReadText(SourceDir() + "/examples/" + name);
+    ASSERT_FALSE(text.empty());
+    auto first = Load(text);
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes.front());
+    for (int i = 0; i < first->Count(); ++i) EXPECT_TRUE(first->Get(i)->IsValid()) << first->Get(i)->Name;
+    first->RecomputeAll();
+    first->RedrawAll();
+    const std::string written = Write(*first);
+    auto second = Load(written);
+    ExpectEqual(*first, *second);
+    EXPECT_EQ(Write(*second), written);
+  }
+}
+
+TEST_F(XmlRoundTripTest, ExampleObjectsStandWhereTheirDefinitionsPutThem) {
+  auto list = Load(ReadText(SourceDir() + "/examples/points-and-lines.pnz"));
+  ASSERT_EQ(list->Count(), 13);
+  auto* c = dynamic_cast<TGPoint*>(list->FindByName("C"));
+  auto* d = dynamic_cast<TGXPoint*>(list->FindByName("D"));
+  auto* e = dynamic_cast<TGPoint*>(list->FindByName("E"));
+  ASSERT_TRUE(c && d && e);
+  EXPECT_DOUBLE_EQ(c->Param, 0.5);  // from the stored place on its line
+  EXPECT_DOUBLE_EQ(c->X, -0.5);
+  EXPECT_DOUBLE_EQ(d->X, 1);
+  EXPECT_DOUBLE_EQ(d->Y, 0.5);  // y(A) - sin(30) in degrees
+  EXPECT_EQ(d->XText(), "x(A) + 4");
+  EXPECT_DOUBLE_EQ(e->X, 2);
+  EXPECT_DOUBLE_EQ(e->Y, -1);
+  EXPECT_EQ(dynamic_cast<TGPoint*>(list->FindByName("B"))->Quant, 0.5);
+  auto* g1 = dynamic_cast<TGLine*>(list->FindByName("g1"));
+  ASSERT_TRUE(g1);
+  EXPECT_EQ(g1->ParentsFree, 1);
+  EXPECT_EQ(dynamic_cast<TGLine*>(list->FindByName("g2"))->ParentsFree, 0);
+
+  auto terms = Load(ReadText(SourceDir() + "/examples/term-points.pnz"));
+  EXPECT_EQ(terms->AniSource, terms->FindByName("A"));
+  EXPECT_DOUBLE_EQ(terms->FindByName("P3")->Y, 3);
+  EXPECT_EQ(LengthDecimals, 2);
+}
+
+TEST_F(XmlRoundTripTest, DefaultsAreNotWrittenAndEveryOtherValueSurvives) {
+  auto plain = Load(Document(R"(<Point id="6" name="A"><position x="1" y="2"/></Point>)"));
+  {
+    plat::XmlDocument doc;
+    plat::XmlNode a = ElementOf(doc, Write(*plain), "A");
+    ASSERT_TRUE(a);
+    EXPECT_FALSE(a.FirstChildElement("appearance"));
+    EXPECT_FALSE(a.HasAttribute("quant"));
+    EXPECT_FALSE(a.HasAttribute("ani_step"));
+    EXPECT_FALSE(a.FirstChildElement("friends"));
+    EXPECT_EQ(a.FirstChildElement("position").AttributeOr("x"), "1");
+  }
+  struct Case {
+    const char* attribute;
+    const char* value;
+  };
+  const Case appearance[] = {{"color", "$000000FF"}, {"pen_style", "2"}, {"line_width", "3"},
+                             {"shape", "5"},         {"brush_style", "0"}, {"visible", "false"},
+                             {"groups", "6"},        {"add_data2name", "true"}};
+  for (const Case& k : appearance) {
+    SCOPED_TRACE(k.attribute);
+    const std::string element = std::string(R"(<Point id="6" name="A"><appearance )") + k.attribute + "=\"" +
+                                k.value + R"("/><position x="1" y="2"/></Point>)";
+    auto list = Load(Document(element));
+    const std::string written = Write(*list);
+    plat::XmlDocument doc;
+    plat::XmlNode a = ElementOf(doc, written, "A");
+    ASSERT_TRUE(a);
+    auto attrs = a.FirstChildElement("appearance").Attributes();
+    ASSERT_EQ(attrs.size(), 1u) << written;
+    EXPECT_EQ(attrs[0].first, k.attribute);
+    EXPECT_EQ(attrs[0].second, k.value);
+    ExpectEqual(*list, *Load(written));
+  }
+  // The point's own attributes.
+  auto list = Load(Document(R"(<Point id="6" name="A" quant="0.25" ani_step="0.5"><position x="1" y="2"/><friends>7</friends></Point>
+      <Point id="7" name="B"><position x="-1.5e-7" y="1e+20"/><friends>6</friends></Point>)"));
+  plat::XmlDocument doc;
+  const std::string written = Write(*list);
+  plat::XmlNode a = ElementOf(doc, written, "A");
+  EXPECT_EQ(a.AttributeOr("quant"), "0.25");
+  EXPECT_FALSE(a.HasAttribute("ani_step"));  // only for the animation source
+  EXPECT_EQ(a.FirstChildElement("friends").TextContent(), "7");
+  ExpectEqual(*list, *Load(written));
+  list->SetAniSource(static_cast<TGParentObj*>(list->FindByName("A")));
+  plat::XmlDocument doc2;
+  plat::XmlNode a2 = ElementOf(doc2, Write(*list), "A");
+  EXPECT_EQ(a2.AttributeOr("ani_step"), "0.5");
+  EXPECT_EQ(doc2.DocumentElement().FirstChildElement("objlist").AttributeOr("ani_source"), "6");
+}
+
+TEST_F(XmlRoundTripTest, UnreadableElementsGoWithTheirDependentsButBoundPointsStay) {
+  int unknown = -1;
+  auto list = Load(Document(R"~(
+      <Point id="6" name="A"><position x="1" y="1"/></Point>
+      <Zauberkreis id="7" name="z"><position x1="0" y1="0" x2="1" y2="1"/></Zauberkreis>
+      <Point id="8" name="P"><appearance shape="0" brush_style="0"/><parents>7</parents><position x="3" y="3"/></Point>
+      <Line id="9" name="g"><parents>7;6</parents></Line>
+      <PointWDC id="10" name="Q"><parents>1;8</parents><position x="0" y="0" x_term="x(P)" y_term="1"/></PointWDC>
+      <RayWDD id="11" name="r"><parents>6;8</parents></RayWDD>
+      <Point id="12" name="N"><parents>8</parents></Point>)~"),
+                   &unknown);
+  EXPECT_EQ(unknown, 2);
+  EXPECT_EQ(list->FindByName("z"), nullptr);
+  EXPECT_EQ(list->FindByName("g"), nullptr);
+  EXPECT_EQ(list->FindByName("r"), nullptr);
+  EXPECT_EQ(list->FindByName("N"), nullptr);  // a point without a position is unreadable
+  auto* p = dynamic_cast<TGPoint*>(list->FindByName("P"));
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(p->Parents.IsEmpty());
+  EXPECT_TRUE(p->IsValid());
+  EXPECT_DOUBLE_EQ(p->X, 3);
+  ASSERT_NE(list->FindByName("Q"), nullptr);
+  EXPECT_DOUBLE_EQ(list->FindByName("Q")->X, 3);
+  for (int i = 0; i < list->Count(); ++i) EXPECT_FALSE(list->Get(i)->IsClass(TGUnknown::StaticClass()));
+}
+
+TEST_F(XmlRoundTripTest, DamagedConstructionsEndInADefinedState) {
+  struct Case {
+    const char* name;
+    std::string xml;
+    std::vector<const char*> gone;     // names that must not be there afterwards
+    std::vector<const char*> invalid;  // names that stay but cannot be computed
+    std::vector<const char*> valid;
+  };
+  const Case cases[] = {
+      {"missing parent",
+       Document(R"(<Point id="6" name="A"><position x="1" y="1"/></Point>
+                   <Line id="7" name="g"><parents>6;99</parents></Line>
+                   <Point id="8" name="P"><parents>99</parents><position x="2" y="2"/></Point>)"),
+       {},
+       {"g"},
+       {"A", "P"}},
+      {"parents of the wrong kind",
+       Document(R"~(<Point id="6" name="A"><position x="1" y="1"/></Point>
+                   <Line id="7" name="g"><parents>6;2</parents></Line>
+                   <Point id="8" name="P"><parents>6</parents><position x="2" y="2"/></Point>
+                   <MappedPoint id="9" name="M"><parents>6;8</parents><position x="0" y="0"/></MappedPoint>
+                   <MappedLine id="10" name="h"><parents>6;8</parents></MappedLine>
+                   <PointWDC id="11" name="Q"><parents>1</parents><position x="0" y="0" x_term="x(Unbekannt)" y_term="1"/></PointWDC>)~"),
+       {},
+       {"g", "M", "h", "Q"},
+       {"A", "P"}},
+      {"duplicate ids",
+       Document(R"(<Point id="6" name="A"><position x="1" y="1"/></Point>
+                   <Point id="6" name="B"><position x="2" y="2"/></Point>
+                   <Point id="7" name="C"><position x="3" y="3"/></Point>
+                   <Line id="8" name="g"><parents>6;7</parents></Line>)"),
+       {"B"},
+       {},
+       {"A", "C", "g"}},
+      {"a cycle of parents",
+       Document(R"(<Point id="6" name="A"><position x="1" y="1"/></Point>
+                   <Line id="7" name="g"><parents>8;6</parents></Line>
+                   <Line id="8" name="h"><parents>7;6</parents></Line>
+                   <Point id="9" name="P"><parents>9</parents><position x="2" y="2"/></Point>
+                   <Point id="10" name="Q"><parents>7</parents><position x="2" y="2"/></Point>)"),
+       {"g", "h"},
+       {},
+       {"A", "P", "Q"}},
+      {"a base line without a direction",
+       Document(R"(<BasisLine id="6" name="b"><position x1="1" y1="1" x2="1" y2="1"/></BasisLine>
+                   <BasisLine id="7" name="c"/>
+                   <Point id="8" name="P"><parents>6</parents><position x="2" y="2"/></Point>)"),
+       {"b", "c"},
+       {},
+       {"P"}},
+      {"a list shorter than the coordinate system",
+       Document(R"~(<Origin id="1" name="O"><position x="0" y="0"/></Origin>
+                   <Point id="6" name="A"><position x="1" y="1"/></Point>
+                   <PointWDC id="7" name="Q"><parents>1;6</parents><position x="0" y="0" x_term="x(A)" y_term="2"/></PointWDC>)~",
+                nullptr, false),
+       {},
+       {},
+       {"O", "A", "Q"}},
+      {"no objects at all", Document("", nullptr, false), {}, {}, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    auto list = Load(k.xml);
+    for (const char* n : k.gone) EXPECT_EQ(list->FindByName(n), nullptr) << n;
+    for (const char* n : k.invalid) {
+      ASSERT_NE(list->FindByName(n), nullptr) << n;
+      EXPECT_FALSE(list->FindByName(n)->IsValid()) << n;
+    }
+    for (const char* n : k.valid) {
+      ASSERT_NE(list->FindByName(n), nullptr) << n;
+      EXPECT_TRUE(list->FindByName(n)->IsValid()) << n;
+    }
+    // The construction can be used: drawn, dragged and written.
+    list->SetBuffered(true);
+    list->RecomputeAll();
+    list->RedrawAll();
+    for (int i = 0; i < list->Count(); ++i) {
+      list->StartDrag(list->Get(i));
+      list->DragTo(150, 100, false);
+      list->DragTo(260, 180, false);
+      list->EndDrag(true);
+    }
+    list->SnapshotStart();
+    list->MoveFreeObjects(false, 0);
+    list->ResetToStart();
+    auto again = Load(Write(*list));
+    EXPECT_EQ(again->Count(), list->Count());
+  }
+}
+
+TEST_F(XmlRoundTripTest, AWindowWithoutExtentIsRefused) {
+  for (const char* window : {R"(<log_window xmin="2" xmax="2" ymin="0" ymax="1"/><scr_window width="400" height="300"/>)",
+                             R"(<log_window xmin="0" xmax="1" ymin="0" ymax="1"/><scr_window width="400" height="0"/>)",
+                             R"(<log_window xmin="0" xmax="nan" ymin="0" ymax="1"/><scr_window width="400" height="300"/>)"}) {
+    plat::XmlDocument doc;
+    ASSERT_TRUE(doc.Parse(Document("", window)).ok);
+    TestConstruction t;
+    EXPECT_THROW(TRezObjListe::CreateFromDocument(doc.DocumentElement(), nullptr, t.list), EConvertError) << window;
+  }
+}
+
+}  // namespace
