@@ -42,15 +42,22 @@ TRezObj* TRezObjListe::Get(int i) const {
   return objects_[static_cast<std::size_t>(i)].get();
 }
 
+void TRezObjListe::EnsureIndex() const {
+  if (indexValid_) return;
+  indexCache_.clear();
+  idIndex_.clear();
+  indexCache_.reserve(objects_.size());
+  idIndex_.reserve(objects_.size());
+  for (std::size_t i = 0; i < objects_.size(); ++i) {
+    indexCache_.emplace(objects_[i].get(), static_cast<int>(i));
+    idIndex_[objects_[i]->Id] = static_cast<int>(i);
+  }
+  indexValid_ = true;
+}
+
 int TRezObjListe::IndexOf(const TRezObj* obj) const {
   if (!Contains(obj)) return -1;
-  if (!indexValid_) {
-    indexCache_.clear();
-    indexCache_.reserve(objects_.size());
-    for (std::size_t i = 0; i < objects_.size(); ++i)
-      indexCache_.emplace(objects_[i].get(), static_cast<int>(i));
-    indexValid_ = true;
-  }
+  EnsureIndex();
   auto it = indexCache_.find(obj);
   return it == indexCache_.end() ? -1 : it->second;
 }
@@ -64,9 +71,10 @@ void TRezObjListe::InsertRaw(int index, TRezObjPtr obj) {
   index = std::clamp(index, 0, Count());
   obj->Owner = this;
   members_.insert(obj.get());
-  if (index == Count() && indexValid_)
+  if (index == Count() && indexValid_) {
     indexCache_[obj.get()] = index;
-  else
+    idIndex_[obj->Id] = index;
+  } else
     InvalidateIndex();
   objects_.insert(objects_.begin() + index, std::move(obj));
 }
@@ -75,9 +83,10 @@ TRezObjPtr TRezObjListe::RemoveRaw(int index) {
   TRezObjPtr obj = std::move(objects_[static_cast<std::size_t>(index)]);
   objects_.erase(objects_.begin() + index);
   members_.erase(obj.get());
-  if (index == Count() && indexValid_)
+  if (index == Count() && indexValid_) {
     indexCache_.erase(obj.get());
-  else
+    if (auto it = idIndex_.find(obj->Id); it != idIndex_.end() && it->second == index) idIndex_.erase(it);
+  } else
     InvalidateIndex();
   return obj;
 }
@@ -128,18 +137,29 @@ std::int32_t TRezObjListe::NextFreeId() const {
 }
 
 TRezObj* TRezObjListe::FindById(std::int32_t id) const {
-  if (id < 1) {
-    // Ids below 1 are variables of the task check; they are answered by its object.
-    return nullptr;
-  }
-  for (int i = Count() - 1; i >= 0; --i)
-    if (objects_[static_cast<std::size_t>(i)]->Id == id) return objects_[static_cast<std::size_t>(i)].get();
-  return nullptr;
+  // Ids below 1 are variables of the task check, which no construction of this program
+  // holds yet.
+  if (id < 1) return nullptr;
+  EnsureIndex();
+  auto it = idIndex_.find(id);
+  if (it == idIndex_.end()) return nullptr;
+  TRezObj* o = objects_[static_cast<std::size_t>(it->second)].get();
+  if (o->Id == id) return o;
+  // An id changed in place: look again over a fresh index.
+  InvalidateIndex();
+  EnsureIndex();
+  it = idIndex_.find(id);
+  return it == idIndex_.end() ? nullptr : objects_[static_cast<std::size_t>(it->second)].get();
 }
 
 TRezObj* TRezObjListe::FindActiveById(std::int32_t id) const {
-  for (int i = std::min(LastActive, Count() - 1); i >= 0; --i)
-    if (objects_[static_cast<std::size_t>(i)]->Id == id) return objects_[static_cast<std::size_t>(i)].get();
+  TRezObj* o = FindById(id);
+  if (!o) return nullptr;
+  const int i = IndexOf(o);
+  if (i <= LastActive) return o;
+  // The highest object with this id is in the undo range; an active one may stand below.
+  for (int k = std::min(LastActive, Count() - 1); k >= 0; --k)
+    if (objects_[static_cast<std::size_t>(k)]->Id == id) return objects_[static_cast<std::size_t>(k)].get();
   return nullptr;
 }
 

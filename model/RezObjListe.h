@@ -97,6 +97,8 @@ class TRezObjListe {
 
   // ---- Ids ----
   std::int32_t NewId() { return IdCounter++; }
+  // To be called after the id of an object in the list was changed in place.
+  void IdsChanged() { InvalidateIndex(); }
   std::int32_t NextFreeId() const;
 
   // ---- Lookups ----
@@ -301,9 +303,12 @@ class TRezObjListe {
   void InsertRaw(int index, TRezObjPtr obj);
   TRezObjPtr RemoveRaw(int index);
   void InvalidateIndex() const { indexValid_ = false; }
+  void EnsureIndex() const;
   std::vector<TRezObjPtr> objects_;
   std::unordered_set<const TRezObj*> members_;
   mutable std::unordered_map<const TRezObj*, int> indexCache_;
+  // Id -> highest list index with that id, kept with indexCache_.
+  mutable std::unordered_map<std::int32_t, int> idIndex_;
   mutable bool indexValid_ = true;
   // Objects whose deletion or freeing is under way: a cycle of links read from a
   // damaged file must not make these walks run forever.

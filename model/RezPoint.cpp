@@ -99,6 +99,7 @@ TOwned<TGPoint> TGPoint::CreateFreeFrom(TRezObj& obj) {
   if (owner && p->Id == owner->IdCounter - 1) --owner->IdCounter;
   p->Id = obj.Id;
   obj.Id = 0;
+  if (owner) owner->IdsChanged();
   p->Flags = (p->Flags & ~gfHasLabel) | (obj.Flags & gfHasLabel);
   p->AddData2Name = obj.AddData2Name;
   p->X = obj.X;

@@ -160,9 +160,10 @@ std::vector<Canvas::Span> SubtractSpans(const std::vector<Canvas::Span>& a, cons
 
 // ---- Ellipses and polygons as pixel runs -------------------------------------------------
 
-void EllipseSpans(double left, double top, double right, double bottom, const Rect& limit,
-                  std::vector<Canvas::Span>& out) {
-  if (!(right > left) || !(bottom > top) || limit.IsEmpty()) return;
+namespace {
+
+void ComputeEllipseSpans(double left, double top, double right, double bottom, const Rect& limit,
+                         std::vector<Canvas::Span>& out) {
   // The ellipse inscribed in the box; a pixel belongs to it when its centre does.
   const double cx = (left + right) / 2, cy = (top + bottom) / 2;
   const double a = (right - left) / 2, b = (bottom - top) / 2;
@@ -175,6 +176,40 @@ void EllipseSpans(double left, double top, double right, double bottom, const Re
     const double hw = a * std::sqrt(q);
     AddClosedSpan(out, static_cast<int>(y), cx - hw - 0.5, cx + hw - 0.5, limit.left, limit.right);
   }
+}
+
+// Small ellipses with integer boxes (point marks, knobs) are drawn over and over: their
+// spans are kept relative to the box and moved into place.
+struct EllipseCacheEntry {
+  int w = -1, h = -1;
+  std::vector<Canvas::Span> spans;
+};
+
+}  // namespace
+
+void EllipseSpans(double left, double top, double right, double bottom, const Rect& limit,
+                  std::vector<Canvas::Span>& out) {
+  if (!(right > left) || !(bottom > top) || limit.IsEmpty()) return;
+  const bool integral = left == std::floor(left) && top == std::floor(top) && right == std::floor(right) &&
+                        bottom == std::floor(bottom);
+  const double w = right - left, h = bottom - top;
+  const bool inside = left >= limit.left && top >= limit.top && right <= limit.right && bottom <= limit.bottom;
+  if (!integral || !inside || w > 64 || h > 64) {
+    ComputeEllipseSpans(left, top, right, bottom, limit, out);
+    return;
+  }
+  static thread_local EllipseCacheEntry cache[16];
+  EllipseCacheEntry& e = cache[(static_cast<int>(w) * 31 + static_cast<int>(h)) & 15];
+  if (e.w != static_cast<int>(w) || e.h != static_cast<int>(h)) {
+    e.w = static_cast<int>(w);
+    e.h = static_cast<int>(h);
+    e.spans.clear();
+    const Rect all{std::numeric_limits<int>::min() / 2, std::numeric_limits<int>::min() / 2,
+                   std::numeric_limits<int>::max() / 2, std::numeric_limits<int>::max() / 2};
+    ComputeEllipseSpans(0, 0, w, h, all, e.spans);
+  }
+  const int dx = static_cast<int>(left), dy = static_cast<int>(top);
+  for (const Canvas::Span& sp : e.spans) out.push_back({sp.y + dy, sp.x0 + dx, sp.x1 + dx});
 }
 
 void PolygonSpans(const std::vector<std::vector<PointF>>& figures, FillMode mode, const Rect& limit,
@@ -948,6 +983,18 @@ void Canvas::StretchDraw(const Rect& dest, const Bitmap& bitmap) {
   QImage& dst = ImageOf(*target_);
   const bool transparent = bitmap.HasTransparentColor();
   const std::uint32_t key = ToPixel(bitmap.TransparentColor()) & 0xFFFFFFu;
+  if (!transparent && dest.Width() == bitmap.Width() && dest.Height() == bitmap.Height()) {
+    // A copy at its own size, the back buffer's every step: whole rows at a time.
+    for (const Rect& c : ClipRects()) {
+      const Rect r = Intersect(c, dest);
+      for (int y = r.top; y < r.bottom; ++y) {
+        const auto* sline = reinterpret_cast<const std::uint32_t*>(src.constScanLine(y - dest.top));
+        auto* dline = reinterpret_cast<std::uint32_t*>(dst.scanLine(y));
+        for (int x = r.left; x < r.right; ++x) dline[x] = sline[x - dest.left] | 0xFF000000u;
+      }
+    }
+    return;
+  }
   const double fx = static_cast<double>(bitmap.Width()) / dest.Width();
   const double fy = static_cast<double>(bitmap.Height()) / dest.Height();
   for (const Rect& c : ClipRects()) {
