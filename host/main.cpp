@@ -1,5 +1,6 @@
 // planoxa-view: the desktop container of the construction viewer.
-//   planoxa-view [FILE] [--screenshot OUT.png] [--save-copy OUT.pnz]
+//   planoxa-view [FILE] [--screenshot OUT.png] [--save-copy OUT.pnz [--save-mode 1|2|3]] [--size WxH]
+// --size gives the drawing area's size (800x600 without it).
 // Without a file it shows the bundled example.
 #include <QApplication>
 #include <QImage>
@@ -25,6 +26,8 @@ struct Options {
   std::string dataFile;
   std::string screenshot;
   std::string saveCopy;
+  int saveMode = 2;
+  int width = 800, height = 600;
   bool help = false;
 };
 
@@ -43,6 +46,24 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
       if (!value(out.screenshot)) return false;
     } else if (std::strcmp(arg, "--save-copy") == 0) {
       if (!value(out.saveCopy)) return false;
+    } else if (std::strcmp(arg, "--save-mode") == 0) {
+      std::string mode;
+      if (!value(mode)) return false;
+      if (mode != "1" && mode != "2" && mode != "3") {
+        error = "--save-mode takes 1 (compressed), 2 (XML) or 3 (XML with TABs)";
+        return false;
+      }
+      out.saveMode = mode[0] - '0';
+    } else if (std::strcmp(arg, "--size") == 0) {
+      std::string size;
+      if (!value(size)) return false;
+      int w = 0, h = 0;
+      if (std::sscanf(size.c_str(), "%dx%d", &w, &h) != 2 || w < 50 || h < 50 || w > 8000 || h > 8000) {
+        error = "--size takes WIDTHxHEIGHT, for example 800x600";
+        return false;
+      }
+      out.width = w;
+      out.height = h;
     } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
       out.help = true;
     } else if (std::strcmp(arg, "/debug") == 0 || std::strcmp(arg, "-debug") == 0) {
@@ -67,7 +88,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.help) {
-    std::printf("usage: planoxa-view [FILE] [--screenshot OUT.png] [--save-copy OUT.pnz]\n");
+    std::printf("usage: planoxa-view [FILE] [--screenshot OUT.png] [--save-copy OUT.pnz [--save-mode 1|2|3]] [--size WxH]\n");
     return 0;
   }
 
@@ -98,6 +119,7 @@ int main(int argc, char** argv) {
     }
   });
 
+  window.resize(options.width, options.height);
   window.show();
   const std::string file = options.dataFile.empty() ? std::string(PLANOXA_EXAMPLES_DIR) + "/points-and-lines.pnz"
                                                     : options.dataFile;
@@ -105,7 +127,8 @@ int main(int argc, char** argv) {
 
   if (!options.saveCopy.empty()) {
     if (loaded != kLoadOk || !area->Construction()) return 1;
-    const int saved = SaveConstruction(options.saveCopy, *area->Construction(), nullptr, 2);
+    const int saved = SaveConstruction(options.saveCopy, *area->Construction(), nullptr,
+                                         static_cast<std::uint8_t>(options.saveMode));
     if (saved != kSaveOk) {
       std::fprintf(stderr, "planoxa-view: cannot write %s\n", options.saveCopy.c_str());
       return 1;

@@ -757,8 +757,12 @@ void TGTermObj::CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element)
   if (!value) throw EConvertError("Element fehlt: value");
   Comment = value.AttributeOr("comment");
   Term->Text = XmlUnescape(value.AttributeOr("term"));
-  if (Shape < 2) SetDigits(DefaultTermDigits);
-  SetDigits(Shape);
+  // The digits stand in the shape attribute, which the shape setter of number objects
+  // ignores.
+  Shape = 0;
+  if (plat::XmlNode appearance = element.FirstChildElement("appearance"))
+    Shape = ReadInt(appearance, "shape", 0);
+  SetDigits(Shape < 2 ? DefaultTermDigits : Shape);
 }
 
 plat::XmlNode TGTermObj::WriteXml(plat::XmlDocument& document) {

@@ -2,6 +2,8 @@
 // result (refused, or a construction that can be recomputed, drawn, dragged and written).
 #include <gtest/gtest.h>
 
+#include "control/FileIO.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,11 +24,14 @@ std::string SourceDir() {
   return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().string();
 }
 
+// A file's text as the file reader hands it to the parser: without its layout.
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
-  return s.str();
+  std::string text = s.str();
+  StripXmlLayout(text);
+  return text;
 }
 
 // Numbers a damaged file might hold in place of a good one.

@@ -2,6 +2,8 @@
 // examples, attributes at and off their defaults, and damaged input.
 #include <gtest/gtest.h>
 
+#include "control/FileIO.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,11 +31,14 @@ std::string SourceDir() {
   return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().string();
 }
 
+// A file's text as the file reader hands it to the parser: without its layout.
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
-  return s.str();
+  std::string text = s.str();
+  StripXmlLayout(text);
+  return text;
 }
 
 // The coordinate system as files hold it, for documents built in the tests.

@@ -1,0 +1,126 @@
+// Every bundled example loads, and writing it back keeps its whole content.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <dirent.h>
+#include <map>
+#include <unistd.h>
+
+#include "base/GlobVars.h"
+#include "control/FileIO.h"
+#include "control/Startup.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/XmlDom.h"
+
+namespace {
+
+std::string ExamplesDir() {
+  const char* src = std::getenv("PLANOXA_SOURCE_DIR");
+  return std::string(src ? src : ".") + "/examples";
+}
+
+std::vector<std::string> ExampleFiles() {
+  std::vector<std::string> files;
+  if (DIR* d = opendir(ExamplesDir().c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string name = e->d_name;
+      if (name.size() > 4 && name.substr(name.size() - 4) == ".pnz") files.push_back(ExamplesDir() + "/" + name);
+    }
+    closedir(d);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Two elements are equal when names, attributes (in any order), texts and child elements
+// (in order) are; the "edited" stamp of a save does not count.
+void ExpectSameElement(const plat::XmlNode& a, const plat::XmlNode& b, const std::string& path) {
+  ASSERT_EQ(a.Name(), b.Name()) << path;
+  std::map<std::string, std::string> aa, bb;
+  for (auto& [k, v] : a.Attributes()) aa[k] = v;
+  for (auto& [k, v] : b.Attributes()) bb[k] = v;
+  EXPECT_EQ(aa, bb) << path;
+  auto children = [](const plat::XmlNode& n) {
+    std::vector<plat::XmlNode> out;
+    for (plat::XmlNode c = n.FirstChildElement(); c; c = c.NextSiblingElement())
+      if (c.Name() != "edited") out.push_back(c);
+    return out;
+  };
+  auto ca = children(a), cb = children(b);
+  ASSERT_EQ(ca.size(), cb.size()) << path;
+  if (ca.empty()) {
+    EXPECT_EQ(a.TextContent(), b.TextContent()) << path;
+  }
+  for (std::size_t i = 0; i < ca.size(); ++i) ExpectSameElement(ca[i], cb[i], path + "/" + ca[i].Name());
+}
+
+class ExamplesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PlanoxaStartup();
+    ViewScaleX = ViewScaleY = PixelsPerCmX = PixelsPerCmY = 40;
+    old = plat::SetMessageBoxHandler([this](plat::MessageKind, const std::string& t) { boxes.push_back(t); });
+    dir = plat::TempFolder() + "/planoxa-examples-" + std::to_string(::getpid());
+    plat::MakeDirectories(dir);
+  }
+  void TearDown() override { plat::SetMessageBoxHandler(old); }
+
+  // The drawing area has the size the file was saved with, so its view comes back as it was.
+  std::unique_ptr<TRezObjListe> Load(const std::string& file, int width = 800, int height = 600) {
+    auto list = std::make_unique<TRezObjListe>(plat::WindowHandle(), plat::Rect{0, 0, width, height}, &canvas);
+    EXPECT_EQ(LoadConstruction(file, list, nullptr), kLoadOk) << file;
+    return list;
+  }
+  std::string SavedText(TRezObjListe& list, const std::string& name) {
+    const std::string out = dir + "/" + name;
+    EXPECT_EQ(SaveConstruction(out, list, nullptr, 2), kSaveOk);
+    return plat::ReadWholeFile(out).value_or("");
+  }
+
+  plat::Bitmap screen{800, 600};
+  plat::Canvas canvas{screen};
+  std::vector<std::string> boxes;
+  plat::MessageBoxHandler old;
+  std::string dir;
+};
+
+TEST_F(ExamplesTest, EveryExampleLoadsAndSavesWithoutLoss) {
+  auto files = ExampleFiles();
+  ASSERT_GE(files.size(), 4u);
+  for (const std::string& file : files) {
+    auto original = plat::ReadWholeFile(file);
+    ASSERT_TRUE(original);
+    if (original->compare(0, 5, "<?xml") != 0) continue;  // the compressed one is checked below
+    plat::XmlDocument doc;
+    std::string text = *original;
+    StripXmlLayout(text);
+    ASSERT_TRUE(doc.Parse(text).ok) << file;
+    plat::XmlNode scr = doc.DocumentElement().FirstChildElement("windowdata").FirstChildElement("scr_window");
+    auto list = Load(file, std::stoi(scr.AttributeOr("width", "800")), std::stoi(scr.AttributeOr("height", "600")));
+    std::string saved = SavedText(*list, "copy.pnz");
+    std::string a = *original, b = saved;
+    StripXmlLayout(a);
+    StripXmlLayout(b);
+    plat::XmlDocument da, db;
+    ASSERT_TRUE(da.Parse(a).ok) << file;
+    ASSERT_TRUE(db.Parse(b).ok) << file;
+    ExpectSameElement(da.DocumentElement(), db.DocumentElement(), file);
+  }
+  EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0]);
+}
+
+TEST_F(ExamplesTest, TheCompressedExampleIsItsPlainForm) {
+  auto plain = Load(ExamplesDir() + "/sliders-and-terms.pnz");
+  auto packed = Load(ExamplesDir() + "/sliders-and-terms-compressed.pnz");
+  ASSERT_EQ(plain->Count(), packed->Count());
+  std::string a = SavedText(*plain, "plain.pnz"), b = SavedText(*packed, "packed.pnz");
+  StripXmlLayout(a);
+  StripXmlLayout(b);
+  plat::XmlDocument da, db;
+  ASSERT_TRUE(da.Parse(a).ok);
+  ASSERT_TRUE(db.Parse(b).ok);
+  ExpectSameElement(da.DocumentElement(), db.DocumentElement(), "compressed");
+}
+
+}  // namespace
