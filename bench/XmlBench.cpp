@@ -11,42 +11,9 @@
 #include "platform/Canvas.h"
 #include "platform/Dialogs.h"
 #include "platform/XmlDom.h"
+#include "bench/GeneratedFiles.h"
 
 namespace {
-
-// A construction of n objects after the coordinate system: two free points, then a line
-// through the last two points and a point on it, in turn.
-std::string Generated(int n) {
-  std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?><pq:drawing><header><created prog_name="Vestra Planoxa" prog_version="3.1.0.0"/></header>
-<windowdata><log_window xmin="-10" xmax="10" ymin="-7.5" ymax="7.5"/><scr_window width="800" height="600"/></windowdata>
-<objlist>
-<Origin id="1" name="O" cosys_type="1"><appearance color="$00C0C0C0"/><position x="0" y="0"/></Origin>
-<Axis id="2" name="xa" label="x"><appearance color="$00C0C0C0"/><parents>1</parents><position x1="0" y1="0" x2="1" y2="0"/></Axis>
-<Axis id="3" name="ya" label="y"><appearance color="$00C0C0C0"/><parents>1</parents><position x1="0" y1="0" x2="0" y2="1"/></Axis>
-<UnityPoint id="4" name="X_1"><appearance visible="false"/><parents>2</parents><position x="1" y="0"/></UnityPoint>
-<UnityPoint id="5" name="Y_1"><appearance visible="false"/><parents>3</parents><position x="0" y="1"/></UnityPoint>
-)";
-  int id = 6;
-  int previous = 0, last = 0;
-  auto point = [&](double x, double y, int carrier) {
-    xml += "<Point id=\"" + std::to_string(id) + "\" name=\"P" + std::to_string(id) + "\">";
-    if (carrier) xml += "<parents>" + std::to_string(carrier) + "</parents>";
-    xml += "<position x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/></Point>\n";
-    previous = last;
-    last = id++;
-  };
-  point(-9, -7, 0);
-  point(9, 7, 0);
-  while (id < n + 6) {
-    const int line = id++;
-    xml += "<Line id=\"" + std::to_string(line) + "\" name=\"g" + std::to_string(line) + "\"><parents>" +
-           std::to_string(previous) + ";" + std::to_string(last) + "</parents></Line>\n";
-    const double t = (line % 97) / 97.0;
-    point(-9 + 18 * t, -7 + 14 * t, line);
-  }
-  xml += "</objlist></pq:drawing>\n";
-  return xml;
-}
 
 struct Reader {
   plat::Bitmap screen{800, 600};
