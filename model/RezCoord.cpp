@@ -346,13 +346,7 @@ TOwned<TGAxis> TGAxis::Create(TRezObjListe* owner, bool visible, double a, doubl
 
 void TGAxis::SetColor(plat::Color color) {
   if (color == Color) return;
-  if (IsShown()) {
-    Erase();
-    Color = color;
-    Draw();
-  } else {
-    Color = color;
-  }
+  TGBaseLine::SetColor(color);
   // Both axes always share one colour.
   if (!Owner || Owner->Count() < 3) return;
   TRezObj* other = Owner->Get(1) == this ? Owner->Get(2) : Owner->Get(2) == this ? Owner->Get(1) : nullptr;

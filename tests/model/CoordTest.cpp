@@ -16,6 +16,7 @@
 #include "platform/ComponentReader.h"
 #include "platform/Dialogs.h"
 #include "platform/XmlDom.h"
+#include "support/TestFiles.h"
 #include "support/TestKinds.h"
 
 namespace {
@@ -24,10 +25,7 @@ class CoordTest : public ::testing::Test {
  protected:
   void SetUp() override {
     PlanoxaStartup();
-    ResetGlobalSettings();
-    InitCoordLimits();
-    PixelsPerCmX = PixelsPerCmY = 40;
-    ViewScaleX = ViewScaleY = 40;
+    UseTestSettings();
     SetDisplayDecimalSeparator('.');
     oldBox = plat::SetMessageBoxHandler([](plat::MessageKind, const std::string&) {});
     list.CreateCoordSystem(200, 150, true, 1, {0, 0, 400, 300});

@@ -16,6 +16,7 @@
 #include "numerics/TBaum.h"
 #include "platform/Dialogs.h"
 #include "platform/XmlDom.h"
+#include "support/TestFiles.h"
 #include "support/TestKinds.h"
 
 namespace {
@@ -54,10 +55,7 @@ class DragTest : public ::testing::Test {
  protected:
   void SetUp() override {
     PlanoxaStartup();
-    ResetGlobalSettings();
-    InitCoordLimits();
-    PixelsPerCmX = PixelsPerCmY = 40;
-    ViewScaleX = ViewScaleY = 40;
+    UseTestSettings();
     RandSeed(7);
     oldBox = plat::SetMessageBoxHandler([this](plat::MessageKind, const std::string& t) { boxes.push_back(t); });
     list.CreateCoordSystem(200, 150, true, 1, {0, 0, 400, 300});

@@ -15,6 +15,7 @@
 #include "model/RezPoint.h"
 #include "platform/ByteStream.h"
 #include "platform/ComponentReader.h"
+#include "support/TestFiles.h"
 #include "support/TestKinds.h"
 
 namespace {
@@ -86,10 +87,7 @@ class PointTest : public ::testing::Test {
  protected:
   void SetUp() override {
     PlanoxaStartup();
-    ResetGlobalSettings();
-    InitCoordLimits();
-    PixelsPerCmX = PixelsPerCmY = 40;
-    ViewScaleX = ViewScaleY = 40;
+    UseTestSettings();
   }
   void TearDown() override {
     SetPointMapper(nullptr);

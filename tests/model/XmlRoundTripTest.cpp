@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "control/FileIO.h"
+#include "support/TestFiles.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -26,20 +27,7 @@
 
 namespace {
 
-std::string SourceDir() {
-  if (const char* dir = std::getenv("PLANOXA_SOURCE_DIR")) return dir;
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().string();
-}
 
-// A file's text as the file reader hands it to the parser: without its layout.
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  std::string text = s.str();
-  StripXmlLayout(text);
-  return text;
-}
 
 // The coordinate system as files hold it, for documents built in the tests.
 const char* kCoordSystem = R"(
