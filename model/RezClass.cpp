@@ -15,7 +15,7 @@ bool TRezClass::InheritsFrom(const TRezClass& other) const {
 
 bool TRezClass::InheritsFrom(std::string_view className) const {
   for (const TRezClass* c = this; c; c = c->parent_)
-    if (className == c->name_) return true;
+    if (className == c->nameView_) return true;
   return false;
 }
 

@@ -22,11 +22,12 @@ class TRezClass {
 
   // `factory` is null for abstract kinds and for names that are not objects.
   TRezClass(const char* name, const TRezClass* parent, BlankFactory factory = nullptr)
-      : name_(name), parent_(parent), factory_(factory) {}
+      : name_(name), nameView_(name), parent_(parent), factory_(factory) {}
   TRezClass(const TRezClass&) = delete;
   TRezClass& operator=(const TRezClass&) = delete;
 
   const char* Name() const { return name_; }
+  std::string_view NameView() const { return nameView_; }
   const TRezClass* Parent() const { return parent_; }
   bool IsConcrete() const { return factory_ != nullptr; }
 
@@ -44,6 +45,7 @@ class TRezClass {
 
  private:
   const char* name_;
+  std::string_view nameView_;  // the name with its length, for quick comparisons
   const TRezClass* parent_;
   BlankFactory factory_;
 };

@@ -56,7 +56,7 @@ class TRezObj {
   static const TRezClass& StaticClass();
   virtual const TRezClass& ClassType() const { return StaticClass(); }
   bool IsClass(const TRezClass& cls) const { return &ClassType() == &cls; }
-  bool IsClass(std::string_view className) const { return className == ClassType().Name(); }
+  bool IsClass(std::string_view className) const { return className == ClassType().NameView(); }
   bool InheritsFrom(const TRezClass& cls) const { return ClassType().InheritsFrom(cls); }
   bool InheritsFrom(std::string_view className) const { return ClassType().InheritsFrom(className); }
   const char* ClassName() const { return ClassType().Name(); }
