@@ -627,6 +627,16 @@ void TGPoint::Recompute() {
     LastDY = Y - old.y;
     UpdateScreen();
   };
+  // The place at the point's own parameter on a carrier; no place makes it invalid.
+  auto placeAtParam = [&](const TGParentObj& carrier) {
+    double x = 0, y = 0;
+    if (carrier.PointAtParam(Param, x, y)) {
+      X = x;
+      Y = y;
+    } else {
+      SetValid(false);
+    }
+  };
 
   // 1. A bound point read from a file takes its parameter from the stored position.
   if (Flags & gfDeriveParam) {
@@ -803,13 +813,7 @@ void TGPoint::Recompute() {
         Y = end.y;
       }
     } else {
-      double x = 0, y = 0;
-      if (straight->PointAtParam(Param, x, y)) {
-        X = x;
-        Y = y;
-      } else {
-        SetValid(false);
-      }
+      placeAtParam(*straight);
     }
   } else if (circle) {
     if (dragged) {
@@ -833,13 +837,7 @@ void TGPoint::Recompute() {
         }
       }
     } else {
-      double x = 0, y = 0;
-      if (circle->PointAtParam(Param, x, y)) {
-        X = x;
-        Y = y;
-      } else {
-        SetValid(false);
-      }
+      placeAtParam(*circle);
     }
   } else if (curve) {
     double t = Param, x = 0, y = 0;
