@@ -34,6 +34,7 @@ void RegisterObjectClasses() {
         &TGNumberObj::StaticClass(), &TGTermObj::StaticClass()})
     RegisterRezClass(*cls);
   RegisterRezClass(TGUnknown::StaticClass());
+  InstallLinePredicates();
 }
 
 void PlanoxaStartup() { PlanoxaStartup(0, nullptr); }

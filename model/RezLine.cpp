@@ -4,12 +4,14 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/Declar.h"
 #include "base/DrawUtils.h"
 #include "base/Errors.h"
 #include "base/GlobVars.h"
 #include "base/Utility.h"
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
+#include "numerics/BoolBaum.h"
 #include "numerics/CurveLib.h"
 #include "platform/ByteStream.h"
 #include "platform/Canvas.h"
@@ -195,14 +197,14 @@ void TGLine::AddLabelMenuItems(TPopupMenu& menu, bool coordinates) {
   TRezObj* label = GetNameLabel();
   if (!label || !label->IsShown()) return;
   if (AddData2Name)
-    AddPopupItem(menu, "Nur Name zeigen", 257, false, this);
+    AddPopupItem(menu, LoadResString(64627), 257, false, this);
   else
-    AddPopupItem(menu, coordinates ? "Koordinaten zeigen" : "Gleichung zeigen", 258, false, this);
+    AddPopupItem(menu, LoadResString(coordinates ? 63004 : 64629), 258, false, this);
 }
 
 void TGLine::BuildContextMenu(TPopupMenu& menu) {
   TGParentObj::BuildContextMenu(menu);
-  AddPopupItem(menu, "Linienart...", 63, false, this);
+  AddPopupItem(menu, LoadResString(63013), 63, false, this);
   AddLabelMenuItems(menu, InheritsFrom("TGVector"));
 }
 
@@ -517,4 +519,31 @@ void TGLongLine::ConvertLegacyCoords() {
     Y2 = Parents.Get(1)->Y;
     SetValid(RebuildEquation());
   }
+}
+
+void InstallLinePredicates() {
+  TLinePredicates p;
+  p.IsParallelTo = [](const TRezObj& line, const TRezObj& other) {
+    auto* a = dynamic_cast<const TGStraightLine*>(&line);
+    auto* b = dynamic_cast<const TGStraightLine*>(&other);
+    return a && b && a->IsParallelTo(*b);
+  };
+  p.IsParallelToPoints = [](const TRezObj& line, const TRezObj& q1, const TRezObj& q2) {
+    auto* a = dynamic_cast<const TGStraightLine*>(&line);
+    return a && a->IsParallelToPoints({q1.X, q1.Y}, {q2.X, q2.Y});
+  };
+  p.IsPerpendicularTo = [](const TRezObj& line, const TRezObj& other) {
+    auto* a = dynamic_cast<const TGStraightLine*>(&line);
+    auto* b = dynamic_cast<const TGStraightLine*>(&other);
+    return a && b && a->IsPerpendicularTo(*b);
+  };
+  p.IsPerpendicularToPoints = [](const TRezObj& line, const TRezObj& q1, const TRezObj& q2) {
+    auto* a = dynamic_cast<const TGStraightLine*>(&line);
+    return a && a->IsPerpendicularToPoints({q1.X, q1.Y}, {q2.X, q2.Y});
+  };
+  p.ContainsPoint = [](const TRezObj& line, double x, double y) {
+    auto* a = dynamic_cast<const TGLine*>(&line);
+    return a && a->ContainsPoint(x, y);
+  };
+  SetLinePredicates(p);
 }

@@ -153,3 +153,7 @@ TOwned<T> NewStraightLine(TRezObjListe* owner, TRezObj* p1, TRezObj* p2, bool dr
   line->InitStraight(p1, p2, draw);
   return line;
 }
+
+// Makes the straight-line tests of the condition language (parallel, perpendicular,
+// incidence) use the line kinds.
+void InstallLinePredicates();

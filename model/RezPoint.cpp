@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/Declar.h"
 #include "base/DrawUtils.h"
 #include "base/Errors.h"
 #include "base/GlobVars.h"
@@ -393,30 +394,30 @@ bool TGPoint::AcceptsInput(int code) const {
 
 void TGPoint::BuildContextMenu(TPopupMenu& menu) {
   TGParentObj::BuildContextMenu(menu);
-  AddPopupItem(menu, "Punktform...", 62, false, this);
+  AddPopupItem(menu, LoadResString(63003), 62, false, this);
   if (TRezObj* label = GetNameLabel(); label && label->IsShown()) {
     if (AddData2Name)
-      AddPopupItem(menu, "Nur Name zeigen", 257, false, this);
+      AddPopupItem(menu, LoadResString(64627), 257, false, this);
     else
-      AddPopupItem(menu, "Koordinaten zeigen", 258, false, this);
+      AddPopupItem(menu, LoadResString(63004), 258, false, this);
   }
   if (!IsPlain()) return;
   TGParentObj* carrier = nullptr;
   const bool bound = GetCarrier(carrier);
   menu.AddSeparator();
   if (bound)
-    AddPopupItem(menu, "Bindung aufheben", 153, false, this);
+    AddPopupItem(menu, LoadResString(63005), 153, false, this);
   else
-    AddPopupItem(menu, "An Linie binden...", 152, false, this);
-  if (Parents.IsEmpty()) AddPopupItem(menu, "Fixieren", 242, false, this);
+    AddPopupItem(menu, LoadResString(63006), 152, false, this);
+  if (Parents.IsEmpty()) AddPopupItem(menu, LoadResString(63007), 242, false, this);
   if (Friends.IsEmpty() &&
       (Parents.IsEmpty() || (Parents.First() && Parents.First()->InheritsFrom("TGFunktion"))))
-    AddPopupItem(menu, "Schrittweite...", 239, false, this);
+    AddPopupItem(menu, LoadResString(63008), 239, false, this);
   if (!bound) {
     menu.AddSeparator();
-    AddPopupItem(menu, "Spurpunkt setzen", 97, false, this);
+    AddPopupItem(menu, LoadResString(63009), 97, false, this);
   } else if (carrier->InheritsFrom("TGFunktion")) {
-    AddPopupItem(menu, "x-Koordinate editieren...", 280, false, this);
+    AddPopupItem(menu, LoadResString(63010), 280, false, this);
   }
 }
 
@@ -1022,8 +1023,8 @@ void TGXPoint::NamesChanged() {
 void TGXPoint::BuildContextMenu(TPopupMenu& menu) {
   TGPoint::BuildContextMenu(menu);
   menu.AddSeparator();
-  AddPopupItem(menu, "Koordinaten editieren...", 67, false, this);
-  AddPopupItem(menu, "In freien Basispunkt verwandeln", 243, false, this);
+  AddPopupItem(menu, LoadResString(63011), 67, false, this);
+  AddPopupItem(menu, LoadResString(63012), 243, false, this);
 }
 
 // ---- TGCoordPt ---------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "base/GlobVars.h"
 #include "base/Utility.h"
 #include "control/Startup.h"
+#include "numerics/BoolBaum.h"
 #include "model/RezBaseLines.h"
 #include "model/RezLine.h"
 #include "model/RezObjListe.h"
@@ -378,6 +379,34 @@ TEST_F(LineTest, PushAndPopRestoreTheLine) {
   EXPECT_DOUBLE_EQ(g->Y2, 1);
   EXPECT_EQ(g->ScreenX2, sx);
   EXPECT_TRUE(g->StateStack.IsEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LineTest, ConditionsTestLinesThroughTheLineKinds) {
+  TGLongLine* g = Line(0, 0, 2, 1);
+  g->Name = "g";
+  TGLongLine* h = Line(0, 3, 4, 5);
+  h->Name = "h";
+  TGLongLine* k = Line(0, 0, -1, 2);
+  k->Name = "k";
+  TGPoint* on = Free(4, 2);
+  on->Name = "A";
+  struct Case {
+    const char* condition;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"parall(g;h)", true}, {"parall(g;k)", false}, {"ortho(g;k)", true},
+      {"ortho(g;h)", false}, {"incid(A;g)", true},   {"incid(A;h)", false},
+  };
+  for (const Case& c : cases) {
+    TBoolBaum condition(&list, c.condition, 0);
+    EXPECT_EQ(condition.Evaluate(0), c.expected) << c.condition;
+    EXPECT_TRUE(condition.Valid) << c.condition;
+  }
 }
 
 }  // namespace
