@@ -36,7 +36,7 @@ std::string_view Trim(std::string_view t) {
   return t;
 }
 
-double ToDouble(std::string_view text, const char* what) {
+double NumberFromText(std::string_view text, const char* what) {
   std::string_view t = Trim(text);
   if (!t.empty() && t.front() == '+') t.remove_prefix(1);
   double v = 0;
@@ -61,7 +61,7 @@ std::int32_t ToInt(std::string_view text, const char* what) {
 double Attr(const plat::XmlNode& e, const char* name) {
   auto v = e.Attribute(name);
   if (!v) throw EConvertError(std::string("Attribut fehlt: ") + name);
-  return ToDouble(*v, name);
+  return NumberFromText(*v, name);
 }
 
 plat::XmlNode Required(const plat::XmlNode& parent, const char* name) {

@@ -16,6 +16,7 @@
 #include "platform/ByteStream.h"
 #include "platform/ComponentReader.h"
 #include "support/TestFiles.h"
+#include "support/TestCarriers.h"
 #include "support/TestKinds.h"
 
 namespace {
@@ -44,33 +45,6 @@ class TTestBoundedLine : public TGLongLine {
   bool ray_;
 };
 
-class TTestCircle : public TGLine {
- public:
-  TTestCircle(TRezObjListe* owner, double x, double y, double r) : TGLine(owner), cx(x), cy(y), radius(r) {
-    IsCurved = 1;
-  }
-  const TRezClass& ClassType() const override { return NamedClass("TGCircle", TGLine::StaticClass()); }
-  void GetEquation(TVector3& v) const override { v = TVector3(1, cx, cy, radius); }
-  bool IsClosedCurve() const override { return true; }
-  bool ContainsPoint(double x, double y) const override {
-    return std::fabs(std::hypot(x - cx, y - cy) - radius) < 1e-8;
-  }
-  bool PointAtParam(double t, double& x, double& y) const override {
-    x = cx + radius * std::cos(2 * std::numbers::pi * t);
-    y = cy + radius * std::sin(2 * std::numbers::pi * t);
-    return true;
-  }
-  bool ParamAtPoint(double x, double y, double& t) const override {
-    t = DirectionAngle(x - cx, y - cy) / (2 * std::numbers::pi);
-    return true;
-  }
-  void UpdateScreen() override { SetInWindow(true); }
-  void Recompute() override { SetValid(true); }
-  void Draw() override {}
-  void Erase() override {}
-  double DistanceTo(double, double) override { return LastDistance = 1e300; }
-  double cx, cy, radius;
-};
 
 // A segment of fixed length between its first two parents.
 class TTestFixLine : public TTestObj {
