@@ -17,7 +17,7 @@
 #include "model/RezLine.h"
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
-#include "numerics/TBaum.h"
+#include "model/terms/TBaum.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <random>
 
-#include "base/DrawUtils.h"
+#include "model/DrawUtils.h"
 #include "base/GlobVars.h"
 #include "bench/BenchKinds.h"
 

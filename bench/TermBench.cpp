@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "bench/BenchKinds.h"
-#include "numerics/TBaum.h"
+#include "model/terms/TBaum.h"
 
 namespace {
 

@@ -5,35 +5,14 @@
 #include "base/DebugLog.h"
 #include "base/Declar.h"
 #include "base/GlobVars.h"
-#include "model/ParentObj.h"
-#include "model/RezBaseLines.h"
-#include "model/RezClass.h"
-#include "model/RezCoord.h"
-#include "model/RezCurve.h"
 #include "model/RezLine.h"
-#include "model/RezNumbers.h"
-#include "model/RezObj.h"
-#include "model/RezPoint.h"
 #include "numerics/Random.h"
-#include "numerics/TBaum.h"
-#include "objects/RezHelper.h"
+#include "model/terms/TBaum.h"
 #include "platform/Files.h"
 
 void RegisterObjectClasses() {
-  RegisterRezClass(TRezObj::StaticClass());
-  RegisterRezClass(TGParentObj::StaticClass());
-  // Points, lines and the coordinate system. The abstract bases are known by name too;
-  // the object-list readers create only concrete kinds.
-  for (const TRezClass* cls :
-       {&TGPoint::StaticClass(), &TGXPoint::StaticClass(), &TGCoordPt::StaticClass(), &TGMappedPoint::StaticClass(),
-        &TGLine::StaticClass(), &TGStraightLine::StaticClass(), &TGLongLine::StaticClass(),
-        &TGBaseLine::StaticClass(), &TGMappedLine::StaticClass(), &TGMirrorLine::StaticClass(),
-        &TGMirrorLongLine::StaticClass(), &TGMovedLongLine::StaticClass(), &TGRotatedLongLine::StaticClass(),
-        &TGStretchedLongLine::StaticClass(), &TGOrigin::StaticClass(), &TGAxis::StaticClass(),
-        &TGaugePoint::StaticClass(), &TGCurve::StaticClass(), &TGNumber::StaticClass(),
-        &TGNumberObj::StaticClass(), &TGTermObj::StaticClass()})
-    RegisterRezClass(*cls);
-  RegisterRezClass(TGUnknown::StaticClass());
+  // The kinds register themselves beside their definitions when the program starts; what
+  // is left are the tests the condition language takes from the line kinds.
   InstallLinePredicates();
 }
 

@@ -11,6 +11,7 @@
 #include "numerics/Random.h"
 
 REZ_ABSTRACT_CLASS_IMPL(TGParentObj, TRezObj)
+REZ_REGISTER_CLASS(TGParentObj)
 
 namespace {
 [[noreturn]] void Abstract(const char* operation) {

@@ -10,12 +10,19 @@
 #include "platform/ComponentReader.h"
 
 REZ_CLASS_IMPL(TGBaseLine, TGLongLine)
+REZ_REGISTER_CLASS(TGBaseLine)
 REZ_CLASS_IMPL(TGMappedLine, TGBaseLine)
+REZ_REGISTER_CLASS(TGMappedLine)
 REZ_CLASS_IMPL(TGMirrorLine, TGLongLine)
+REZ_REGISTER_CLASS(TGMirrorLine)
 REZ_CLASS_IMPL(TGMirrorLongLine, TGBaseLine)
+REZ_REGISTER_CLASS(TGMirrorLongLine)
 REZ_CLASS_IMPL(TGMovedLongLine, TGBaseLine)
+REZ_REGISTER_CLASS(TGMovedLongLine)
 REZ_CLASS_IMPL(TGRotatedLongLine, TGBaseLine)
+REZ_REGISTER_CLASS(TGRotatedLongLine)
 REZ_CLASS_IMPL(TGStretchedLongLine, TGBaseLine)
+REZ_REGISTER_CLASS(TGStretchedLongLine)
 
 // ---- TGBaseLine -------------------------------------------------------------------------------
 

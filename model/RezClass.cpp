@@ -24,6 +24,18 @@ TRezObjPtr TRezClass::NewBlank(TRezObjListe* owner) const {
   return factory_(owner);
 }
 
+int TRezClass::PickRank() const {
+  for (const TRezClass* c = this; c; c = c->parent_)
+    if (c->traits_.PickRank >= 0) return c->traits_.PickRank;
+  return kDefaultPickRank;
+}
+
+TDrawPass TRezClass::DrawPass() const {
+  for (const TRezClass* c = this; c; c = c->parent_)
+    if (c->traits_.DrawPass != TDrawPass::Inherit) return c->traits_.DrawPass;
+  return TDrawPass::Rest;
+}
+
 namespace {
 std::map<std::string, const TRezClass*, std::less<>>& Registry() {
   static std::map<std::string, const TRezClass*, std::less<>> registry;
@@ -32,6 +44,11 @@ std::map<std::string, const TRezClass*, std::less<>>& Registry() {
 }  // namespace
 
 void RegisterRezClass(const TRezClass& cls) { Registry()[cls.Name()] = &cls; }
+
+void UnregisterRezClass(std::string_view name) {
+  auto& registry = Registry();
+  if (auto it = registry.find(name); it != registry.end()) registry.erase(it);
+}
 
 const TRezClass* FindRezClass(std::string_view name) {
   auto& registry = Registry();
@@ -43,4 +60,11 @@ std::vector<const TRezClass*> RegisteredRezClasses() {
   std::vector<const TRezClass*> out;
   for (auto& [name, cls] : Registry()) out.push_back(cls);
   return out;
+}
+
+TRezClassRegistryScope::TRezClassRegistryScope() : saved_(RegisteredRezClasses()) {}
+
+TRezClassRegistryScope::~TRezClassRegistryScope() {
+  Registry().clear();
+  for (const TRezClass* cls : saved_) RegisterRezClass(*cls);
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/DrawUtils.h"
+#include "model/DrawUtils.h"
 #include "base/Errors.h"
 #include "base/GlobVars.h"
 #include "base/Utility.h"
@@ -14,8 +14,11 @@
 #include "platform/Text1252.h"
 
 REZ_CLASS_IMPL(TGOrigin, TGPoint)
+REZ_REGISTER_CLASS(TGOrigin)
 REZ_CLASS_IMPL(TGAxis, TGBaseLine)
+REZ_REGISTER_CLASS(TGAxis)
 REZ_CLASS_IMPL(TGaugePoint, TGPoint)
+REZ_REGISTER_CLASS(TGaugePoint)
 
 namespace {
 

@@ -8,7 +8,8 @@
 #include "numerics/MathLib.h"
 #include "platform/ByteStream.h"
 
-REZ_ABSTRACT_CLASS_IMPL(TGCurve, TGLine)
+REZ_ABSTRACT_CLASS_IMPL(TGCurve, TGLine, .PickRank = 7)
+REZ_REGISTER_CLASS(TGCurve)
 
 static_assert(std::is_trivially_copyable_v<TVector3>, "samples are saved as raw bytes");
 

@@ -5,21 +5,24 @@
 #include <cmath>
 
 #include "base/Declar.h"
-#include "base/DrawUtils.h"
+#include "model/DrawUtils.h"
 #include "base/Errors.h"
 #include "base/GlobVars.h"
 #include "base/Utility.h"
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
-#include "numerics/BoolBaum.h"
+#include "model/terms/BoolBaum.h"
 #include "numerics/CurveLib.h"
 #include "platform/ByteStream.h"
 #include "platform/Canvas.h"
 #include "platform/ComponentReader.h"
 
-REZ_ABSTRACT_CLASS_IMPL(TGLine, TGParentObj)
-REZ_ABSTRACT_CLASS_IMPL(TGStraightLine, TGLine)
+REZ_ABSTRACT_CLASS_IMPL(TGLine, TGParentObj, .DrawPass = TDrawPass::Lines)
+REZ_REGISTER_CLASS(TGLine)
+REZ_ABSTRACT_CLASS_IMPL(TGStraightLine, TGLine, .PickRank = 6)
+REZ_REGISTER_CLASS(TGStraightLine)
 REZ_CLASS_IMPL(TGLongLine, TGStraightLine)
+REZ_REGISTER_CLASS(TGLongLine)
 
 // ---- Number texts ---------------------------------------------------------------------------
 

@@ -5,21 +5,23 @@
 #include <cstdio>
 
 #include "base/Declar.h"
-#include "base/DrawUtils.h"
+#include "model/DrawUtils.h"
 #include "base/Errors.h"
 #include "base/GlobVars.h"
 #include "base/Utility.h"
 #include "model/RezObjListe.h"
 #include "numerics/MathLib.h"
-#include "numerics/TBaum.h"
+#include "model/terms/TBaum.h"
 #include "numerics/Vector3.h"
 #include "platform/Canvas.h"
 #include "platform/ComponentReader.h"
 #include "platform/Dialogs.h"
 #include "platform/XmlDom.h"
 
-REZ_ABSTRACT_CLASS_IMPL(TGNumber, TGParentObj)
+REZ_ABSTRACT_CLASS_IMPL(TGNumber, TGParentObj, .PickRank = 9, .DrawPass = TDrawPass::Texts)
+REZ_REGISTER_CLASS(TGNumber)
 REZ_CLASS_IMPL(TGNumberObj, TGNumber)
+REZ_REGISTER_CLASS(TGNumberObj)
 
 // ---- Number texts -----------------------------------------------------------------------
 
@@ -596,6 +598,7 @@ int TGNumberObj::GetCursor(plat::Point pixel) const {
 // ---- TGTermObj ------------------------------------------------------------------------------
 
 REZ_CLASS_IMPL(TGTermObj, TGNumber)
+REZ_REGISTER_CLASS(TGTermObj)
 
 TGTermObj::TGTermObj(TRezObjListe* owner) : TGNumber(owner), Term(std::make_unique<TTBaum>(owner, 0)) {}
 

@@ -23,16 +23,9 @@ const TRezClass& TRezObj::StaticClass() {
   static const TRezClass cls("TRezObj", nullptr);
   return cls;
 }
+REZ_REGISTER_CLASS(TRezObj)
 
-int ClassPickOrder(const TRezClass& cls) {
-  static constexpr const char* kOrder[] = {"TGSetsquare", "TGPoint",       "TGShortLine", "TGCircle",
-                                           "TGAngle",     "TGLocLine",     "TGStraightLine",
-                                           "TGCurve",     "TGName",        "TGNumber",
-                                           "TGTextObj",   "TGArea",        "TGImage"};
-  for (int i = 0; i < static_cast<int>(std::size(kOrder)); ++i)
-    if (cls.InheritsFrom(kOrder[i])) return i;
-  return 13;
-}
+int ClassPickOrder(const TRezClass& cls) { return cls.PickRank(); }
 
 namespace {
 

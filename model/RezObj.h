@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/ObjPtrList.h"
+#include "model/ObjPtrList.h"
 #include "base/PopupMenu.h"
 #include "model/RezClass.h"
 #include "platform/Color.h"

@@ -6,7 +6,7 @@
 #include "base/GlobVars.h"
 #include "model/ParentObj.h"
 #include "model/RezObj.h"
-#include "objects/RezGroup.h"
+#include "model/RezGroup.h"
 
 TRezObjListe::TRezObjListe(plat::WindowHandle window, plat::Rect screenRect, plat::Canvas* canvas)
     : Canvas(canvas),

@@ -14,7 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "base/ObjPtrList.h"
+#include "model/ObjPtrList.h"
 #include "model/RezClass.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"

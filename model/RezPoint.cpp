@@ -4,22 +4,26 @@
 #include <cmath>
 
 #include "base/Declar.h"
-#include "base/DrawUtils.h"
+#include "model/DrawUtils.h"
 #include "base/Errors.h"
 #include "base/GlobVars.h"
 #include "base/Utility.h"
 #include "model/RezCurve.h"
 #include "model/RezLine.h"
 #include "model/RezObjListe.h"
-#include "numerics/TBaum.h"
+#include "model/terms/TBaum.h"
 #include "platform/ByteStream.h"
 #include "platform/Canvas.h"
 #include "platform/ComponentReader.h"
 
-REZ_CLASS_IMPL(TGPoint, TGParentObj)
+REZ_CLASS_IMPL(TGPoint, TGParentObj, .PickRank = 1)
+REZ_REGISTER_CLASS(TGPoint)
 REZ_CLASS_IMPL(TGXPoint, TGPoint)
+REZ_REGISTER_CLASS(TGXPoint)
 REZ_CLASS_IMPL(TGCoordPt, TGPoint)
+REZ_REGISTER_CLASS(TGCoordPt)
 REZ_CLASS_IMPL(TGMappedPoint, TGPoint)
+REZ_REGISTER_CLASS(TGMappedPoint)
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "model/RezObj.h"
 #include "model/RezObjListe.h"
 #include "numerics/MathLib.h"
-#include "objects/RezGroup.h"
+#include "model/RezGroup.h"
 
 plat::Point TRezObjListe::WorldToScreen(double x, double y) const {
   double px, py;
@@ -214,35 +214,17 @@ void TRezObjListe::BuildDrawOrder(int n, std::vector<TRezObj*>& order) {
   order.clear();
   n = std::min(n, Count() - 1);
   if (n < 0) return;
-  for (int i = 0; i <= n; ++i) Get(i)->DrawPending = 1;
-  auto take = [&](TRezObj* o) {
-    if (o->DrawPending) {
-      o->DrawPending = 0;
-      order.push_back(o);
-    }
+  // Pictures, the coordinate system (indexes 0 to 4, whatever their kinds), then the
+  // passes of the kinds in order; each object once, in list order within its pass.
+  auto pass = [&](TDrawPass p) {
+    for (int i = 5; i <= n; ++i)
+      if (TRezObj* o = Get(i); o->ClassType().DrawPass() == p) order.push_back(o);
   };
-  TRezObj* setsquare = nullptr;
-  for (int i = 5; i <= n; ++i) {
-    TRezObj* o = Get(i);
-    if (o->InheritsFrom("TGSetsquare")) {
-      setsquare = o;
-      o->DrawPending = 0;  // drawn last
-    } else if (o->InheritsFrom("TGImage")) {
-      take(o);
-    }
-  }
-  for (int i = 0; i <= std::min(4, n); ++i) take(Get(i));
-  static constexpr const char* kPasses[] = {"TGArea", "TGAngle", nullptr, "TGLine"};
-  for (const char* pass : kPasses) {
-    for (int i = 5; i <= n; ++i) {
-      TRezObj* o = Get(i);
-      bool match = pass ? o->InheritsFrom(pass)
-                        : (o->InheritsFrom("TGNumber") || o->InheritsFrom("TGTextObj"));
-      if (match) take(o);
-    }
-  }
-  for (int i = 5; i <= n; ++i) take(Get(i));
-  if (setsquare) order.push_back(setsquare);
+  pass(TDrawPass::Pictures);
+  for (int i = 0; i <= std::min(4, n); ++i) order.push_back(Get(i));
+  for (TDrawPass p : {TDrawPass::Areas, TDrawPass::Angles, TDrawPass::Texts, TDrawPass::Lines, TDrawPass::Rest,
+                      TDrawPass::Last})
+    pass(p);
 }
 
 void TRezObjListe::Redraw(int n, bool clear) {

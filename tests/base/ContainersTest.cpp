@@ -2,89 +2,12 @@
 
 #include "base/Errors.h"
 #include "base/Format.h"
-#include "base/ObjPtrList.h"
+#include "base/Containers.h"
 #include "base/Utility.h"
 #include "platform/ByteStream.h"
 #include "platform/ComponentReader.h"
 
 namespace {
-
-TEST(ObjPtrList, IdTextBothWays) {
-  TObjPtrList list;
-  EXPECT_EQ(list.ToIdText(), "");
-  list.FromIdText("3;7;12");
-  EXPECT_EQ(list.Count(), 3);
-  EXPECT_FALSE(list.IsResolved(0));
-  EXPECT_EQ(list.ToIdText(), "3;7;12");
-
-  TObjPtrList trailing;
-  trailing.FromIdText("4;5;");
-  EXPECT_EQ(trailing.ToIdText(), "4;5");
-}
-
-TEST(ObjPtrList, MalformedIdTextIsAConversionError) {
-  for (const char* text : {"4;;5", "4;x", ";", "1.5", "99999999999"}) {
-    TObjPtrList list;
-    EXPECT_THROW(list.FromIdText(text), EConvertError) << text;
-  }
-}
-
-TEST(ObjPtrList, DuplicatesAreRefusedUnlessAllowed) {
-  TObjPtrList unique;
-  EXPECT_EQ(unique.AddId(5), 0);
-  EXPECT_EQ(unique.AddId(5), -1);
-  unique.FromIdText("5;6;5");
-  EXPECT_EQ(unique.ToIdText(), "5;6");
-
-  TObjPtrList many(true);
-  many.FromIdText("5;5");
-  EXPECT_EQ(many.Count(), 2);
-}
-
-TEST(ObjPtrList, BackupAndRestore) {
-  TObjPtrList list;
-  list.FromIdText("1;2;3");
-  list.Backup();
-  list.Delete(1);
-  list.AddId(9);
-  list.Restore();
-  EXPECT_EQ(list.ToIdText(), "1;2;3");
-}
-
-TEST(ObjPtrList, OldestStreamForm) {
-  plat::ByteWriter w;
-  w.WriteInt16(50);
-  w.WriteInt16(2);
-  w.WriteInt16(0);
-  w.WriteInt16(0);
-  w.WriteInt16(152);
-  w.WriteInt16(7);
-  w.WriteInt16(152);
-  w.WriteInt16(9);
-  plat::ByteReader r(w.Data());
-  TObjPtrList list;
-  list.ReadFromStream(r);
-  EXPECT_EQ(list.ToIdText(), "7;9");
-
-  plat::ByteWriter bad;
-  bad.WriteInt16(51);
-  plat::ByteReader rb(bad.Data());
-  try {
-    list.ReadFromStream(rb);
-    FAIL();
-  } catch (const EStreamError& e) {
-    EXPECT_STREQ(e.what(), "ObjektPointerListe erwartet!");
-  }
-
-  plat::ByteWriter badNum;
-  badNum.WriteInt16(50);
-  badNum.WriteInt16(1);
-  badNum.WriteInt16(0);
-  badNum.WriteInt16(0);
-  badNum.WriteInt16(153);
-  plat::ByteReader rn(badNum.Data());
-  EXPECT_THROW(list.ReadFromStream(rn), EStreamError);
-}
 
 TEST(DataStack, PushPopAndSizeChecks) {
   TDataStack stack;

@@ -3,7 +3,6 @@
 #include <set>
 
 #include "base/GlobVars.h"
-#include "control/Startup.h"
 #include "model/RezObj.h"
 #include "support/TestKinds.h"
 
@@ -11,7 +10,7 @@ namespace {
 
 class ConstructionTest : public ::testing::Test {
  protected:
-  void SetUp() override { PlanoxaStartup(); }
+  void SetUp() override { StartModel(); }
   TestConstruction c;
   TRezObjListe& list = c.list;
 

@@ -9,14 +9,12 @@
 
 #include "base/GlobVars.h"
 #include "base/Utility.h"
-#include "control/Startup.h"
 #include "model/RezCoord.h"
 #include "model/RezObjListe.h"
 #include "platform/ByteStream.h"
 #include "platform/ComponentReader.h"
 #include "platform/Dialogs.h"
 #include "platform/XmlDom.h"
-#include "support/TestFiles.h"
 #include "support/TestKinds.h"
 
 namespace {
@@ -24,7 +22,7 @@ namespace {
 class CoordTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PlanoxaStartup();
+    StartModel();
     UseTestSettings();
     SetDisplayDecimalSeparator('.');
     oldBox = plat::SetMessageBoxHandler([](plat::MessageKind, const std::string&) {});

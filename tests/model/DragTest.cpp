@@ -7,16 +7,14 @@
 #include <tuple>
 
 #include "base/GlobVars.h"
-#include "control/Startup.h"
 #include "model/RezCoord.h"
 #include "model/RezLine.h"
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
 #include "numerics/Random.h"
-#include "numerics/TBaum.h"
+#include "model/terms/TBaum.h"
 #include "platform/Dialogs.h"
 #include "platform/XmlDom.h"
-#include "support/TestFiles.h"
 #include "support/TestCarriers.h"
 #include "support/TestKinds.h"
 
@@ -26,7 +24,7 @@ namespace {
 class DragTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PlanoxaStartup();
+    StartModel();
     UseTestSettings();
     RandSeed(7);
     oldBox = plat::SetMessageBoxHandler([this](plat::MessageKind, const std::string& t) { boxes.push_back(t); });

@@ -9,8 +9,7 @@
 
 #include "base/GlobVars.h"
 #include "base/Utility.h"
-#include "control/Startup.h"
-#include "numerics/BoolBaum.h"
+#include "model/terms/BoolBaum.h"
 #include "model/RezBaseLines.h"
 #include "model/RezLine.h"
 #include "model/RezObjListe.h"
@@ -66,7 +65,7 @@ bool MapLineToCircle(const TRezObj&, const TVector3&, TVector3& image) {
 class LineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PlanoxaStartup();
+    StartModel();
     ResetGlobalSettings();
     InitCoordLimits();
     ViewScaleX = ViewScaleY = 40;

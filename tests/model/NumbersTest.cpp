@@ -2,10 +2,9 @@
 
 #include "base/GlobVars.h"
 #include "base/Utility.h"
-#include "control/Startup.h"
 #include "model/RezNumbers.h"
 #include "numerics/MathLib.h"
-#include "numerics/TBaum.h"
+#include "model/terms/TBaum.h"
 #include "platform/Dialogs.h"
 #include "platform/XmlDom.h"
 #include "support/TestKinds.h"
@@ -15,7 +14,7 @@ namespace {
 class NumbersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PlanoxaStartup();
+    StartModel();
     SetDisplayDecimalSeparator('.');
   }
   // Number displays are looked for among the user objects, which start at index 5.

@@ -8,14 +8,12 @@
 #include <numbers>
 
 #include "base/GlobVars.h"
-#include "control/Startup.h"
 #include "model/RezCoord.h"
 #include "model/RezLine.h"
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
 #include "platform/ByteStream.h"
 #include "platform/ComponentReader.h"
-#include "support/TestFiles.h"
 #include "support/TestCarriers.h"
 #include "support/TestKinds.h"
 
@@ -60,7 +58,7 @@ class TTestFixLine : public TTestObj {
 class PointTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PlanoxaStartup();
+    StartModel();
     UseTestSettings();
   }
   void TearDown() override {

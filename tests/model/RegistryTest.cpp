@@ -4,14 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <string_view>
 #include <tuple>
 
 #include "base/GlobVars.h"
-#include "control/Startup.h"
 #include "model/ClassTagTable.h"
 #include "model/RezCurve.h"
 #include "model/RezObjListe.h"
-#include "objects/RezHelper.h"
+#include "model/RezPoint.h"
+#include "model/RezUnknown.h"
 #include "platform/XmlDom.h"
 #include "support/TestKinds.h"
 
@@ -25,7 +27,7 @@ const char* kAbstract[] = {"TGLine", "TGStraightLine", "TGCurve"};
 
 class RegistryTest : public ::testing::Test {
  protected:
-  void SetUp() override { PlanoxaStartup(); }
+  void SetUp() override { StartModel(); }
 };
 
 TEST_F(RegistryTest, EveryKindIsKnownByNameAndOnlyConcreteKindsCanBeMade) {
@@ -47,6 +49,56 @@ TEST_F(RegistryTest, EveryKindIsKnownByNameAndOnlyConcreteKindsCanBeMade) {
   EXPECT_TRUE(FindRezClass("TGAxis")->InheritsFrom(*FindRezClass("TGBaseLine")));
   EXPECT_TRUE(FindRezClass("TGCurve")->InheritsFrom(*FindRezClass("TGLine")));
   EXPECT_TRUE(FindRezClass("TGaugePoint")->InheritsFrom("TGPoint"));
+}
+
+// The kinds of the class tag table that do not exist yet. Each kind that is built takes
+// its name off this list; at the end it is empty.
+const std::set<std::string_view> kNotBuiltYet = {
+    "TGVertexPt", "TGLxLPt", "TGDoubleIntersection", "TGQuadIntersection", "TGIntersectPt", "TGMiddlePt",
+    "TGPol", "TGShortLine", "TGVector", "TGHalfLine", "TGXLine", "TGSenkr", "TGMSenkr", "TGParall",
+    "TGWHalb", "TGTangent", "TGNormal", "TGPolare", "TGChordal", "TGFixLine", "TGVergingLine", "TGCircle",
+    "TGCircle3P", "TGArc", "TGBaseCircle", "TGXCircle", "TGMappedCircle", "TGName", "TGAngle",
+    "TGAngleWidth", "TGDistLine", "TGAreaSize", "TGComment", "TGLocLine", "TGOLLongLine", "TGOLCircle",
+    "TGFunktion", "TGMappedLocLine", "TGPolygon", "TGRegPoly", "TGMappedRegPoly", "TGConic", "TGEllipseF",
+    "TGEllipseS", "TGEllipseK", "TGParabelF", "TGParabelT", "TGHyperbelF", "TGHyperbelA", "TGMappedConic",
+    "TGArea", "TGIntArea", "TGRiemannArea", "TGImage", "TGMappedImage", "TGSetsquare", "TGSimiliarity",
+    "TGAffinMapping", "TGInversion", "TGCheckControl", "TGFixCircle", "TGDirLine", "TGLot", "TGMirrorPt",
+    "TGMovedPt", "TGRotatedPt", "TGStretchedPt", "TGMirrorCircle", "TGMovedCircle", "TGRotatedCircle",
+    "TGStretchedCircle"};
+// The ray with direction of the table is read by no kind (its element is read as the
+// line with direction).
+constexpr std::string_view kNeverRegistered = "TGXRay";
+
+TEST_F(RegistryTest, EveryClassOfTheTagTableIsRegisteredOrNotBuiltYet) {
+  for (const TClassTag& row : ClassTagTable) {
+    SCOPED_TRACE(std::string(row.ClassName));
+    const bool registered = FindRezClass(row.ClassName) != nullptr;
+    if (row.ClassName == kNeverRegistered)
+      EXPECT_FALSE(registered);
+    else if (kNotBuiltYet.count(row.ClassName))
+      EXPECT_FALSE(registered) << "built now: take it off the list of kinds not built yet";
+    else
+      EXPECT_TRUE(registered) << "a kind of the table that registers nowhere";
+  }
+  for (std::string_view name : kNotBuiltYet) {
+    bool inTable = false;
+    for (const TClassTag& row : ClassTagTable) inTable = inTable || row.ClassName == name;
+    EXPECT_TRUE(inTable) << name;
+  }
+}
+
+TEST_F(RegistryTest, ARegistryScopePutsTheClassesBack) {
+  const std::size_t before = RegisteredRezClasses().size();
+  {
+    TRezClassRegistryScope scope;
+    UnregisterRezClass("TGPoint");
+    RegisterRezClass(TestClass("TestRegistered"));
+    EXPECT_EQ(FindRezClass("TGPoint"), nullptr);
+    EXPECT_NE(FindRezClass("TestRegistered"), nullptr);
+  }
+  EXPECT_EQ(FindRezClass("TGPoint"), &TGPoint::StaticClass());
+  EXPECT_EQ(FindRezClass("TestRegistered"), nullptr);
+  EXPECT_EQ(RegisteredRezClasses().size(), before);
 }
 
 TEST_F(RegistryTest, TheReaderMakesTheKindOfEachElementAndPlaceholdersForTheRest) {

@@ -2,20 +2,22 @@
 
 #include "base/Errors.h"
 #include "base/GlobVars.h"
-#include "control/Startup.h"
+#include "model/RezCurve.h"
+#include "model/RezNumbers.h"
 #include "model/RezObj.h"
+#include "model/RezPoint.h"
 #include "platform/ByteStream.h"
 #include "platform/ComponentReader.h"
 #include "platform/Messages.h"
 #include "platform/XmlDom.h"
-#include "objects/RezGroup.h"
+#include "model/RezGroup.h"
 #include "support/TestKinds.h"
 
 namespace {
 
 class RezObjTest : public ::testing::Test {
  protected:
-  void SetUp() override { PlanoxaStartup(); }
+  void SetUp() override { StartModel(); }
   TestConstruction c;
 };
 
@@ -370,10 +372,19 @@ TEST_F(RezObjTest, AnimationOperationsOfTheBaseRaise) {
 }
 
 TEST_F(RezObjTest, PickOrderFollowsTheClassTree) {
-  EXPECT_EQ(ClassPickOrder(TestClass("TGSetsquare")), 0);
-  EXPECT_EQ(ClassPickOrder(TestClass("TGMiddlePt", "TGPoint")), 1);
-  EXPECT_EQ(ClassPickOrder(TestClass("TGNumberObj", "TGNumber")), 9);
+  // Ranks declared by the kinds, inherited by kinds that declare none.
+  EXPECT_EQ(ClassPickOrder(TGPoint::StaticClass()), 1);
+  EXPECT_EQ(ClassPickOrder(TGXPoint::StaticClass()), 1);
+  EXPECT_EQ(ClassPickOrder(TGLongLine::StaticClass()), 6);
+  EXPECT_EQ(ClassPickOrder(TGCurve::StaticClass()), 7);
+  EXPECT_EQ(ClassPickOrder(TGNumberObj::StaticClass()), 9);
   EXPECT_EQ(ClassPickOrder(TTestObj::StaticClass()), 13);
+  // The nearest declaration wins over one further up (the set square is a picture).
+  const TRezClass& picture = TestClass("PickPicture", nullptr, {.PickRank = 12});
+  const TRezClass& square = TestClass("PickSquare", "PickPicture", {.PickRank = 0});
+  EXPECT_EQ(ClassPickOrder(TestClass("PickMappedPicture", "PickPicture")), 12);
+  EXPECT_EQ(ClassPickOrder(square), 0);
+  EXPECT_EQ(ClassPickOrder(picture), 12);
 }
 
 TEST_F(RezObjTest, OldestStreamFields) {

@@ -2,9 +2,8 @@
 
 #include "base/Errors.h"
 #include "base/GlobVars.h"
-#include "control/Startup.h"
 #include "model/RezObj.h"
-#include "objects/RezHelper.h"
+#include "model/RezUnknown.h"
 #include "platform/Dialogs.h"
 #include "platform/XmlDom.h"
 #include "support/TestKinds.h"
@@ -37,7 +36,7 @@ const char* kDocument = R"(<?xml version="1.0" encoding="UTF-8"?>
 class RezXmlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PlanoxaStartup();
+    StartModel();
     ResetGlobalSettings();
     old = plat::SetMessageBoxHandler([this](plat::MessageKind k, const std::string& t) { boxes.push_back(t); });
   }

@@ -7,7 +7,7 @@
 
 #include "base/GlobVars.h"
 #include "model/RezObjListe.h"
-#include "objects/RezGroup.h"
+#include "model/RezGroup.h"
 #include "support/TestKinds.h"
 
 namespace {
@@ -59,8 +59,9 @@ class View : public ::testing::Test {
     obj->InitCreate(&c.list, true);
     return static_cast<TTestObj*>(c.list.Append(std::move(obj)));
   }
-  TBoxObj* AppendBox(const char* kind, Color color, double half, double x = 0, double y = 0) {
-    TOwned<TBoxObj> obj(new TBoxObj(&c.list, &TestClass(kind), half));
+  // A box drawn in the pass of a stand-in kind.
+  TBoxObj* AppendBox(const char* kind, TDrawPass pass, Color color, double half, double x = 0, double y = 0) {
+    TOwned<TBoxObj> obj(new TBoxObj(&c.list, &TestClass(kind, nullptr, {.DrawPass = pass}), half));
     obj->InitCreate(&c.list, true);
     obj->Color = color;
     obj->X = x;
@@ -207,12 +208,12 @@ TEST_F(View, TrackMouseGivesDirectionCodesAndWorldDeltas) {
 
 TEST_F(View, FullRedrawPaintsInZOrder) {
   // Added in the reverse of their z-order; all at the world origin.
-  AppendBox("TGSetsquare", kYellow, 0.5, 1.2, -1.2);
-  AppendBox("TGPoint", kRed, 0.1);
-  AppendBox("TGLine", kBlue, 0.3);
-  AppendBox("TGArea", kGreen, 0.6);
-  AppendBox("TGImage", kGrey, 1.0);
-  AppendBox("TGNumberObj", MakeColor(200, 0, 200), 0.45);
+  AppendBox("TestSquare", TDrawPass::Last, kYellow, 0.5, 1.2, -1.2);
+  AppendBox("TestPoint", TDrawPass::Rest, kRed, 0.1);
+  AppendBox("TestLine", TDrawPass::Lines, kBlue, 0.3);
+  AppendBox("TestArea", TDrawPass::Areas, kGreen, 0.6);
+  AppendBox("TestPicture", TDrawPass::Pictures, kGrey, 1.0);
+  AppendBox("TestNumber", TDrawPass::Texts, MakeColor(200, 0, 200), 0.45);
   TRezObjListe& l = c.list;
   l.SetBuffered(true);
   l.RedrawAll();
@@ -234,7 +235,7 @@ TEST_F(View, FullRedrawPaintsInZOrder) {
 }
 
 TEST_F(View, CopyrightBannerReplacesTheDrawing) {
-  TBoxObj* box = AppendBox("TGArea", kGreen, 2);
+  TBoxObj* box = AppendBox("TestArea", TDrawPass::Areas, kGreen, 2);
   TRezObjListe& l = c.list;
   l.Copyright = {"Planoxa", "second line"};
   l.CopyrightShown = true;

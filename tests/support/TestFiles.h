@@ -1,12 +1,11 @@
 #pragma once
-// The source tree's files for tests, and the settings most model tests start from.
+// The source tree's files for tests.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include "base/GlobVars.h"
 #include "control/FileIO.h"
 
 inline std::string SourceDir() {
@@ -24,10 +23,3 @@ inline std::string ReadText(const std::string& path) {
   return text;
 }
 
-// The built-in settings with a scale of 40 pixels per centimetre.
-inline void UseTestSettings() {
-  ResetGlobalSettings();
-  InitCoordLimits();
-  PixelsPerCmX = PixelsPerCmY = 40;
-  ViewScaleX = ViewScaleY = 40;
-}

@@ -1,7 +1,32 @@
 #include "support/TestKinds.h"
 
+#include <gtest/gtest.h>
+
 #include <deque>
-#include <map>
+#include <memory>
+#include <string>
+
+#include "base/GlobVars.h"
+#include "model/RezLine.h"
+#include "model/terms/TBaum.h"
+
+void StartModel() {
+  static const bool started = [] {
+    FillMessageTables();
+    InitTermMessages();
+    InitCoordLimits();
+    InstallLinePredicates();
+    return true;
+  }();
+  (void)started;
+}
+
+void UseTestSettings() {
+  ResetGlobalSettings();
+  InitCoordLimits();
+  PixelsPerCmX = PixelsPerCmY = 40;
+  ViewScaleX = ViewScaleY = 40;
+}
 
 const TRezClass& TTestObj::StaticClass() {
   static const TRezClass cls("TTestObj", &TGParentObj::StaticClass(),
@@ -9,16 +34,32 @@ const TRezClass& TTestObj::StaticClass() {
   return cls;
 }
 
-const TRezClass& TestClass(const char* name, const char* parent) {
-  static std::map<std::string, std::unique_ptr<TRezClass>> classes;
-  static std::deque<std::string> names;
-  auto& slot = classes[name];
-  if (!slot) {
-    names.push_back(name);
-    const TRezClass* base = parent ? &TestClass(parent) : &TTestObj::StaticClass();
-    slot = std::make_unique<TRezClass>(names.back().c_str(), base);
+const TRezClass& TestClass(const char* name, const char* parent, TRezClassTraits traits) {
+  struct Made {
+    std::string name, parent;
+    TRezClassTraits traits;
+    std::unique_ptr<TRezClass> cls;
+  };
+  // A deque keeps the names where they are while more classes are made.
+  static std::deque<Made> made;
+  for (const Made& m : made) {
+    if (m.name != name) continue;
+    // A request by name alone takes the class as it was made.
+    const bool otherParent = parent && m.parent != parent;
+    const bool otherTraits = (traits.PickRank >= 0 && traits.PickRank != m.traits.PickRank) ||
+                             (traits.DrawPass != TDrawPass::Inherit && traits.DrawPass != m.traits.DrawPass);
+    if (otherParent || otherTraits)
+      ADD_FAILURE() << "test class " << name << " asked for with another parent or other traits";
+    return *m.cls;
   }
-  return *slot;
+  // The parent first, so that its entry is complete before this one is made.
+  const TRezClass* base = parent ? &TestClass(parent) : &TTestObj::StaticClass();
+  Made& m = made.emplace_back();
+  m.name = name;
+  m.parent = parent ? parent : "";
+  m.traits = traits;
+  m.cls = std::make_unique<TRezClass>(m.name.c_str(), base, nullptr, traits);
+  return *m.cls;
 }
 
 TestConstruction::TestConstruction()

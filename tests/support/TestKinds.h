@@ -7,6 +7,14 @@
 #include "model/ParentObj.h"
 #include "model/RezObjListe.h"
 
+// The start-up steps the model relies on, once per test program: the message tables
+// from the built-in texts, the term messages, the coordinate limits and the line tests
+// of the condition language. (The kinds register themselves.)
+void StartModel();
+
+// The built-in settings with a scale of 40 pixels per centimetre.
+void UseTestSettings();
+
 // A kind whose class name can be chosen, so that rules about named kinds ("exactly a
 // point", "a name label") can be tested before those kinds exist.
 class TTestObj : public TGParentObj {
@@ -48,9 +56,9 @@ class TTestObj : public TGParentObj {
   const TRezClass* cls_;
 };
 
-// Class descriptors with the names of real kinds, derived from the test kind or from
-// another such descriptor.
-const TRezClass& TestClass(const char* name, const char* parent = nullptr);
+// Class descriptors of stand-in kinds, derived from the test kind or from another such
+// descriptor, with the traits given (the first request of a name makes it).
+const TRezClass& TestClass(const char* name, const char* parent = nullptr, TRezClassTraits traits = {});
 
 // A construction with a 400 x 300 drawing area and a canvas of that size.
 struct TestConstruction {

@@ -1,4 +1,4 @@
-#include "base/DrawUtils.h"
+#include "model/DrawUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "numerics/BoolBaum.h"
+#include "model/terms/BoolBaum.h"
 
 #include <cmath>
 
@@ -8,7 +8,7 @@
 #include "model/RezObj.h"
 #include "model/RezObjListe.h"
 #include "numerics/MathLib.h"
-#include "numerics/TermCommon.h"
+#include "model/terms/TermCommon.h"
 
 using namespace term_detail;
 

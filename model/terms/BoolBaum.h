@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "numerics/TBaum.h"
+#include "model/terms/TBaum.h"
 
 // The straight-line and curve tests the predicates need; installed by the line kinds.
 // A test that is not installed makes its predicate not computable (False, Valid False).

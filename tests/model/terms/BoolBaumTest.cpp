@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "model/RezObjListe.h"
-#include "numerics/BoolBaum.h"
+#include "model/terms/BoolBaum.h"
 #include "platform/Text1252.h"
 #include "support/TestKinds.h"
 

@@ -3,10 +3,10 @@
 #include <numbers>
 
 #include "base/DebugLog.h"
-#include "numerics/BoolBaum.h"
+#include "model/terms/BoolBaum.h"
 #include "numerics/MathLib.h"
-#include "numerics/TBaum.h"
-#include "numerics/TermCommon.h"
+#include "model/terms/TBaum.h"
+#include "model/terms/TermCommon.h"
 
 using namespace term_detail;
 

@@ -1,12 +1,137 @@
-// The operations of TObjPtrList that look into the objects it refers to.
+#include "model/ObjPtrList.h"
+
 #include <algorithm>
+#include <charconv>
 #include <list>
 #include <queue>
 #include <unordered_map>
 
-#include "base/ObjPtrList.h"
+#include "base/Errors.h"
 #include "model/RezObj.h"
 #include "model/RezObjListe.h"
+#include "platform/ByteStream.h"
+#include "platform/ComponentReader.h"
+
+// ---- Entries ------------------------------------------------------------------------
+
+void TObjPtrList::ReadFromStream(plat::ByteReader& stream) {
+  if (stream.ReadInt16() != 50) throw EStreamError("ObjektPointerListe erwartet!");
+  int count = stream.ReadInt16();
+  stream.ReadInt16();
+  stream.ReadInt16();
+  for (int i = 0; i < count; ++i) AddId(TObjNum::FromStream(stream).Number);
+}
+
+void TObjPtrList::ReadFromReader(plat::ComponentReader& reader) {
+  reader.ReadListBegin();
+  while (!reader.EndOfList()) AddId(reader.ReadInteger());
+  reader.ReadListEnd();
+}
+
+TRezObj* TObjPtrList::Get(int i) const {
+  if (i < 0 || i >= Count()) return nullptr;
+  return entries_[static_cast<std::size_t>(i)].Obj;
+}
+
+int TObjPtrList::Add(const Entry& e, int index) {
+  if (!allowDuplicates_ && std::find(entries_.begin(), entries_.end(), e) != entries_.end())
+    return -1;
+  if (index < 0 || index > Count()) index = Count();
+  entries_.insert(entries_.begin() + index, e);
+  return index;
+}
+
+int TObjPtrList::AddObj(TRezObj* obj) { return Add(Entry{obj, 0}, -1); }
+int TObjPtrList::AddId(std::int32_t id) { return Add(Entry{nullptr, id}, -1); }
+int TObjPtrList::InsertObj(int index, TRezObj* obj) {
+  return Add(Entry{obj, 0}, std::clamp(index, 0, Count()));
+}
+
+int TObjPtrList::IndexOf(const TRezObj* obj) const {
+  if (!obj) return -1;
+  for (std::size_t i = 0; i < entries_.size(); ++i)
+    if (entries_[i].Obj == obj) return static_cast<int>(i);
+  return -1;
+}
+
+int TObjPtrList::Remove(const TRezObj* obj) {
+  int i = IndexOf(obj);
+  if (i >= 0) Delete(i);
+  return i;
+}
+
+int TObjPtrList::RemoveAll(const TRezObj* obj) {
+  auto it = std::remove_if(entries_.begin(), entries_.end(),
+                           [obj](const Entry& e) { return obj && e.Obj == obj; });
+  int removed = static_cast<int>(entries_.end() - it);
+  entries_.erase(it, entries_.end());
+  return removed;
+}
+
+void TObjPtrList::Delete(int i) {
+  if (i < 0 || i >= Count()) return;
+  entries_.erase(entries_.begin() + i);
+}
+
+void TObjPtrList::Replace(int i, TRezObj* obj) {
+  if (i < 0 || i >= Count()) return;
+  entries_[static_cast<std::size_t>(i)] = Entry{obj, 0};
+}
+
+void TObjPtrList::Move(int from, int to) {
+  if (from < 0 || from >= Count() || to < 0 || to >= Count() || from == to) return;
+  Entry e = entries_[static_cast<std::size_t>(from)];
+  entries_.erase(entries_.begin() + from);
+  entries_.insert(entries_.begin() + to, e);
+}
+
+void TObjPtrList::Restore() {
+  std::vector<Entry> saved = backup_;
+  entries_.clear();
+  for (const Entry& e : saved) Add(e, -1);
+}
+
+std::string TObjPtrList::ToIdText() const {
+  std::string out;
+  for (int i = 0; i < Count(); ++i) {
+    if (i > 0) out += ';';
+    out += std::to_string(GetId(i));
+  }
+  return out;
+}
+
+void TObjPtrList::FromIdText(std::string_view text) {
+  auto addPiece = [this](std::string_view piece) {
+    std::int32_t id = 0;
+    const char* first = piece.data();
+    const char* last = first + piece.size();
+    // Blanks around a number are tolerated, as the integer conversion of files allows.
+    while (first < last && *first == ' ') ++first;
+    while (last > first && last[-1] == ' ') --last;
+    if (first < last && *first == '+') ++first;
+    auto [ptr, ec] = std::from_chars(first, last, id);
+    if (first == last || ec != std::errc() || ptr != last)
+      throw EConvertError("'" + std::string(piece) + "' ist kein g\xFCltiger Integerwert");
+    AddId(id);
+  };
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t semi = text.find(';', start);
+    if (semi == std::string_view::npos) {
+      if (start < text.size()) addPiece(text.substr(start));
+      break;
+    }
+    addPiece(text.substr(start, semi - start));
+    start = semi + 1;
+  }
+}
+
+void TObjPtrList::StablePartition(bool (*front)(const TRezObj*)) {
+  std::stable_partition(entries_.begin(), entries_.end(),
+                        [front](const Entry& e) { return e.Obj && front(e.Obj); });
+}
+
+// ---- Operations that look into the objects -----------------------------------------
 
 std::int32_t TObjPtrList::GetId(int i) const {
   const Entry& e = EntryAt(i);

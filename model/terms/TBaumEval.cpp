@@ -7,11 +7,11 @@
 #include "base/GlobVars.h"
 #include "model/RezObj.h"
 #include "model/RezObjListe.h"
-#include "numerics/BoolBaum.h"
+#include "model/terms/BoolBaum.h"
 #include "numerics/MathLib.h"
 #include "numerics/Random.h"
-#include "numerics/TBaum.h"
-#include "numerics/TermCommon.h"
+#include "model/terms/TBaum.h"
+#include "model/terms/TermCommon.h"
 
 using namespace term_detail;
 

@@ -1,4 +1,4 @@
-#include "numerics/TBaum.h"
+#include "model/terms/TBaum.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,8 +10,8 @@
 #include "base/Utility.h"
 #include "model/RezObj.h"
 #include "model/RezObjListe.h"
-#include "numerics/BoolBaum.h"
-#include "numerics/TermCommon.h"
+#include "model/terms/BoolBaum.h"
+#include "model/terms/TermCommon.h"
 #include "platform/ByteStream.h"
 #include "platform/ComponentReader.h"
 #include "platform/Text1252.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "numerics/TBaum.h"
+#include "model/terms/TBaum.h"
 
 namespace term_detail {
 

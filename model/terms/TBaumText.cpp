@@ -7,9 +7,9 @@
 
 #include "model/RezObj.h"
 #include "model/RezObjListe.h"
-#include "numerics/BoolBaum.h"
-#include "numerics/TBaum.h"
-#include "numerics/TermCommon.h"
+#include "model/terms/BoolBaum.h"
+#include "model/terms/TBaum.h"
+#include "model/terms/TermCommon.h"
 
 using namespace term_detail;
 

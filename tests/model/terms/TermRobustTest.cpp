@@ -4,8 +4,8 @@
 #include <random>
 
 #include "model/RezObjListe.h"
-#include "numerics/BoolBaum.h"
-#include "numerics/TBaum.h"
+#include "model/terms/BoolBaum.h"
+#include "model/terms/TBaum.h"
 #include "support/TestKinds.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "base/DrawUtils.h"
+#include "model/DrawUtils.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,8 +8,8 @@
 
 #include "base/Utility.h"
 #include "model/RezObjListe.h"
-#include "numerics/BoolBaum.h"
-#include "numerics/TBaum.h"
+#include "model/terms/BoolBaum.h"
+#include "model/terms/TBaum.h"
 #include "platform/ByteStream.h"
 #include "platform/ComponentReader.h"
 #include "platform/Text1252.h"
