@@ -81,7 +81,8 @@ double TTBaum::EvalNode(const TKnoten* n, double x) {
       double e = arg();
       if (b == 0 && e < 0) return fail(TermMsg::LogArgument);
       r = std::pow(b, e);
-      if (std::isnan(r)) return fail(TermMsg::LogArgument);
+      // A power that has no finite value, overflow included, fails with the power's message.
+      if (!std::isfinite(r)) return fail(TermMsg::LogArgument);
       break;
     }
     case opBracket: return arg();
@@ -184,9 +185,10 @@ double TTBaum::EvalNode(const TKnoten* n, double x) {
     case opBogen: r = arg() * PiDiv180; break;
     case opRnd: {
       double a = arg();
-      // One limit: beyond the range of the rounding there is no integer to give.
-      if (!(std::fabs(a) <= RoundLimit)) return fail(TermMsg::BadArgument);
-      return RoundClamped(a);
+      // Halves away from zero, computed in double: RoundClamped would cap the result at
+      // RoundLimit, far inside this range. NaN and infinities fail the test.
+      if (!(std::fabs(a) < kIntLimit)) return fail(TermMsg::BadArgument);
+      return std::round(a);
     }
     case opIf: {
       const TKnoten* pair = n->Right.get();
@@ -302,8 +304,10 @@ bool TTBaum::EstimateSampleCount(int& count, double xMin, double xMax) {
   const double range = xMax - xMin;
   ForEachTermNode(Root.get(), [&](const TKnoten& n) {
     double period = 0;
+    // The period is that of radians in either angle mode, so a degree-mode graph over a
+    // full turn gets dense samples.
     if (n.Op == opSin || n.Op == opCos || n.Op == opTan)
-      period = AngleMode == 1 ? 2 * std::numbers::pi : 360.0;
+      period = 2 * std::numbers::pi;
     else if (n.Op == opFloor || n.Op == opCeil || n.Op == opRnd)
       period = 1;
     else if (n.Op == opInt || n.Op == opFrac || n.Op == opRandom)

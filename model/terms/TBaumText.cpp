@@ -182,12 +182,14 @@ class TTermPrinter {
     if (!b) return Fail(TermMsg::UnknownOperator);
     const bool dist = n->Op == opDist;
     if (!stored_) {
+      // The measurement the term reads stands for itself by its name; without one (a task
+      // variable, or a measurement that is gone) the references are written out.
       TRezObj* m = list_ && a->N[0] > 0 ? list_->FindActiveById(a->N[0]) : nullptr;
       if (m && !m->IsClass(dist ? kDistLine : kAngleWidth))
         return Fail(dist ? TermMsg::DistanceNotFound : TermMsg::AngleWidthNotFound);
-      TRezObj* angle = !dist && list_ && a->N[1] > 0 ? list_->FindActiveById(a->N[1]) : nullptr;
-      if (angle && angle->InheritsFrom(kAngle) && !angle->GetName().empty()) {
-        out += "w(" + angle->GetName() + ")";
+      // An empty name would leave nothing to read back; the references stand in for it.
+      if (std::string name = m ? m->GetName() : std::string(); !name.empty()) {
+        out += name;
         return true;
       }
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <set>
 
 #include "base/Utility.h"
@@ -36,6 +37,32 @@ class TValueObj : public TTestObj {
     auto it = values.find(kind);
     return it == values.end() ? 0 : it->second;
   }
+  // Measurements compose their names from their parents, as the real kinds do, unless
+  // the test fixes one.
+  using TTestObj::GetName;
+  void GetName(std::string& text) const override {
+    if (fixedName) {
+      text = *fixedName;
+    } else if (IsClass("TGDistLine") && Parents.Count() > 0) {
+      const TRezObj* q = Parents.Get(Parents.Count() > 1 ? 1 : 0);
+      text = "d(" + Parents.Get(0)->GetName() + ";" + q->GetName() + ")";
+    } else if (IsClass("TGAngleWidth") && Parents.Count() > 0) {
+      const TRezObj* angle = Parents.Get(0);
+      auto* a = dynamic_cast<const TValueObj*>(angle);
+      if (a && a->labelled) {
+        text = "w(" + angle->GetName() + ")";
+      } else {
+        text = "w(";
+        for (int i = 0; i < angle->Parents.Count(); ++i) text += angle->Parents.Get(i)->GetName() + ";";
+        if (text.back() == ';') text.pop_back();
+        text += ")";
+      }
+    } else {
+      TTestObj::GetName(text);
+    }
+  }
+  std::optional<std::string> fixedName;
+  bool labelled = false;  // shows a name label
 };
 
 TRezObjPtr MakeMeasure(TRezObjListe& list, std::string_view className, const std::vector<TRezObj*>& parents) {
@@ -278,6 +305,52 @@ TEST_F(TermTest, DisplayTextForms) {
   SetDisplayDecimalSeparator('.');
 }
 
+// D and W show the measurement they read by its name; only without one are the
+// references written out.
+TEST_F(TermTest, DistanceAndAngleTextsShowTheMeasurementsName) {
+  TRezClassRegistryScope scope;
+  RegisterMeasureClasses();
+  // The measurement read by a D or W node.
+  auto measure = [&](const TNodePtr& node) {
+    return static_cast<TValueObj*>(list.FindActiveById(node->Right->N[0]));
+  };
+  auto text = [](TTBaum& t) {
+    t.UpdateText();
+    return t.Text;
+  };
+  auto first = Parse("d(A;B)");
+  ASSERT_TRUE(first->IsValid()) << first->ErrorText;
+  // Written the other way round, the term reads the same measurement and shows its name.
+  auto back = Parse("d(B;A) + 1");
+  ASSERT_TRUE(back->IsValid()) << back->ErrorText;
+  ASSERT_EQ(measure(back->Root->Left), measure(first->Root));
+  EXPECT_EQ(text(*back), "d(A;B) + 1");
+  // The name as the measurement gives it, whatever the term's references are.
+  measure(back->Root->Left)->fixedName = "dAB";
+  EXPECT_EQ(text(*back), "dAB + 1");
+  // A measurement without a name, or one no longer in the construction: the references.
+  measure(back->Root->Left)->fixedName = "";
+  EXPECT_EQ(text(*back), "d(B;A) + 1");
+  measure(back->Root->Left)->fixedName.reset();
+  list.DeleteObject(measure(first->Root));
+  EXPECT_EQ(text(*back), "d(B;A) + 1");
+  EXPECT_EQ(text(*Parse("d(@2;A)")), "d(@2;A)");
+
+  // W of three points: the angle mark it makes has no label, so the width is named by
+  // the points; once the angle shows its name, the width is named by the angle.
+  auto w = Parse("2*w(C;A;B)");
+  ASSERT_TRUE(w->IsValid()) << w->ErrorText;
+  EXPECT_EQ(text(*w), "2*w(C;A;B)");
+  auto* angle = static_cast<TValueObj*>(measure(w->Root->Right)->Parents.First());
+  angle->Name = "alpha";
+  angle->labelled = true;
+  EXPECT_EQ(text(*w), "2*w(alpha)");
+  auto again = Parse(w->Text);
+  ASSERT_TRUE(again->IsValid()) << again->ErrorText;
+  EXPECT_TRUE(again->IsSameTerm(*w));
+  EXPECT_EQ(measure(again->Root->Right), measure(w->Root->Right));
+}
+
 TEST_F(TermTest, StoredTextForms) {
   struct Case {
     const char* text;
@@ -442,7 +515,7 @@ TEST_F(TermTest, EvaluationTable) {
       {"(-8)^(1/3)", 0, 0, NAN, "LOG-Argument muss positiv sein!"},
       {"(-2)^3", 0, 0, -8},
       {"0^(-1)", 0, 0, NAN, "LOG-Argument muss positiv sein!"},
-      {"10^400", 0, 0, NAN, "Bereichsüberschreitung !"},
+      {"10^400", 0, 0, NAN, "LOG-Argument muss positiv sein!"},  // the power overflows
       {"exp(1000)", 0, 0, NAN, "Bereichsüberschreitung !"},
       {"sqrt(x)", -1e-300, 0, NAN, "Negativer Radikand !"},
       {"sqrt(0)", 0, 0, 0},
@@ -456,7 +529,18 @@ TEST_F(TermTest, EvaluationTable) {
       {"floor(-2.5)+ceil(2.1)", 0, 0, 0},
       {"floor(3E9)", 0, 0, NAN, "Unzulässiges Argument !"},
       {"rnd(-2.5)", 0, 0, -3},
-      {"rnd(2E9)", 0, 0, NAN, "Unzulässiges Argument !"},
+      // Any argument below 2147483647 in magnitude rounds to its own nearest integer.
+      {"rnd(x)", 2E9 + 0.5, 0, 2E9 + 1},
+      {"rnd(x)", 2147483646.49, 0, 2147483646},
+      {"rnd(x)", -2147483646.5, 0, -2147483647},
+      {"rnd(x)", 1073741823.5, 0, 1073741824},
+      {"rnd(x)", 2147483647, 0, NAN, "Unzulässiges Argument !"},
+      {"rnd(x)", -2147483647, 0, NAN, "Unzulässiges Argument !"},
+      {"rnd(x)", 1E300, 0, NAN, "Unzulässiges Argument !"},
+      {"rnd(x)", INFINITY, 0, NAN, "Unzulässiges Argument !"},
+      {"rnd(x)", NAN, 0, NAN, "Unzulässiges Argument !"},
+      // A failed argument counts as 0 and keeps its own message.
+      {"rnd(10^400)", 0, 0, NAN, "LOG-Argument muss positiv sein!"},
       {"sgn(x)", -3, 0, -1},
       {"sgn(1E-13)", 0, 0, 0},
       {"grad(pi)+bogen(180)", 0, 0, 180 + pi},
@@ -798,7 +882,9 @@ TEST_F(TermTest, SampleCountEstimate) {
       {"x^2", 1, -10, 10, 50, 50, 50},
       {"frac(x)", 1, -10, 10, 20, 100, 100},
       {"sin(x)", 1, -10, 10, 0, 9, 10},
-      {"sin(x)", 0, 0, 360, 0, 3, 3},
+      {"sin(x)", 0, 0, 360, 0, 172, 172},  // the period is 2*pi in degree mode too
+      {"cos(x)", 0, 0, 360, 0, 172, 172},
+      {"sin(x)", 1, 0, 2 * std::numbers::pi, 0, 3, 3},
       {"sin(10*x)", 1, -10, 10, 0, 90, 100},
       {"sin(x)", 1, -1e6, 1e6, 0, 350, 350},  // a far zoomed-out view stays cheap
       {"floor(x)", 1, 0, 10, 0, 30, 30},
@@ -809,6 +895,32 @@ TEST_F(TermTest, SampleCountEstimate) {
     EXPECT_TRUE(Parse(c.text, c.mode)->EstimateSampleCount(count, c.xmin, c.xmax));
     EXPECT_GE(count, c.atLeast) << c.text;
     EXPECT_LE(count, c.atMost) << c.text;
+  }
+}
+
+// From the start count of a graph, a full turn of sin is sampled densely enough that
+// the chords stay close to the curve, in either angle mode.
+TEST_F(TermTest, FullTurnOfSineIsSampledSmoothlyInBothAngleModes) {
+  struct Case {
+    std::uint8_t mode;
+    double turn;
+    int atLeast;
+  } cases[] = {{0, 360, 172}, {1, 2 * std::numbers::pi, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode ? "radians" : "degrees");
+    auto t = Parse("sin(x)", c.mode);
+    int count = 37;  // a graph's start count
+    EXPECT_TRUE(t->EstimateSampleCount(count, 0, c.turn));
+    EXPECT_GE(count, c.atLeast);
+    EXPECT_LE(count, 350);
+    // Largest distance between a chord's midpoint and the curve.
+    double sag = 0;
+    const double h = c.turn / (count + 1);
+    for (int i = 0; i <= count; ++i) {
+      const double a = i * h;
+      sag = std::max(sag, std::fabs(t->Evaluate(a + h / 2) - (t->Evaluate(a) + t->Evaluate(a + h)) / 2));
+    }
+    EXPECT_LT(sag, 0.005);
   }
 }
 
