@@ -5,16 +5,9 @@
 #include "base/DebugLog.h"
 #include "base/Declar.h"
 #include "base/GlobVars.h"
-#include "model/RezLine.h"
 #include "numerics/Random.h"
 #include "model/terms/TBaum.h"
 #include "platform/Files.h"
-
-void RegisterObjectClasses() {
-  // The kinds register themselves beside their definitions when the program starts; what
-  // is left are the tests the condition language takes from the line kinds.
-  InstallLinePredicates();
-}
 
 void PlanoxaStartup() { PlanoxaStartup(0, nullptr); }
 
@@ -26,9 +19,8 @@ void PlanoxaStartup(int argc, char** argv) {
 
   // 1. A translation module replaces the built-in texts from here on.
   LoadLanguageModule(LanguageLookup::First);
-  // 2. The object classes register themselves by name; the term language loads its
-  // messages.
-  RegisterObjectClasses();
+  // 2. The term language loads its messages (the object classes registered themselves by
+  // name when the program started).
   InitTermMessages();
   // 3. The second lookup also knows ".SLV".
   LoadLanguageModule(LanguageLookup::Second);

@@ -7,6 +7,3 @@
 void PlanoxaStartup(int argc, char** argv);
 // The same without a command line (tests).
 void PlanoxaStartup();
-
-// Registers the object classes by name, so that readers can create them.
-void RegisterObjectClasses();

@@ -9,6 +9,7 @@
 #include "base/Errors.h"
 #include "model/RezObj.h"
 #include "model/RezObjListe.h"
+#include "model/RezPoint.h"
 #include "platform/ByteStream.h"
 #include "platform/ComponentReader.h"
 
@@ -162,15 +163,15 @@ void TObjPtrList::ReplaceIdsByObjects(TRezObjListe& construction) {
 
 void TObjPtrList::MoveFreePointsFirst() {
   StablePartition(
-      [](const TRezObj* o) { return o->InheritsFrom("TGPoint") && o->Parents.IsEmpty(); });
+      [](const TRezObj* o) { return o->InheritsFrom(TGPoint::StaticClass()) && o->Parents.IsEmpty(); });
 }
 
 void TObjPtrList::MoveNamesFirst() {
-  StablePartition([](const TRezObj* o) { return o->InheritsFrom("TGName"); });
+  StablePartition([](const TRezObj* o) { return o->IsNameLabel(); });
 }
 
 void TObjPtrList::MoveSetsquaresFirst() {
-  StablePartition([](const TRezObj* o) { return o->InheritsFrom("TGSetsquare"); });
+  StablePartition([](const TRezObj* o) { return o->IsSetsquare(); });
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "base/GlobVars.h"
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
+#include "model/RezTransformation.h"
 #include "platform/ByteStream.h"
 #include "platform/ComponentReader.h"
 
@@ -149,21 +150,6 @@ void TGBaseLine::SetFromImages(TFloatPoint q1, TFloatPoint q2) {
 
 // ---- TGMappedLine -------------------------------------------------------------------------------
 
-namespace {
-TLineMapper& LineMapperSlot() {
-  static TLineMapper mapper = nullptr;
-  return mapper;
-}
-}  // namespace
-
-TLineMapper SetLineMapper(TLineMapper mapper) {
-  TLineMapper old = LineMapperSlot();
-  LineMapperSlot() = mapper;
-  return old;
-}
-
-TLineMapper LineMapper() { return LineMapperSlot(); }
-
 TOwned<TGMappedLine> TGMappedLine::Create(TRezObjListe* owner, TRezObj* source, TRezObj* transformation,
                                           bool draw) {
   TOwned<TGMappedLine> line = NewRezObj<TGMappedLine>(owner, false);
@@ -178,18 +164,18 @@ TOwned<TGMappedLine> TGMappedLine::Create(TRezObjListe* owner, TRezObj* source, 
 
 void TGMappedLine::Recompute() {
   TRezObj* source = Parents.Get(0);
-  TRezObj* map = Parents.Get(1);
-  TLineMapper mapper = LineMapper();
+  TRezObj* parent = Parents.Get(1);
   TVector3 e, image;
   // Not valid (keeping the last positions) without a valid straight source line and a
   // valid transformation that maps it to a line; an image that is a circle is no line.
-  if (!source || !map || !source->InheritsFrom(TGStraightLine::StaticClass()) ||
-      !map->InheritsFrom("TGTransformation") || !source->IsValid() || !map->IsValid() || !mapper) {
+  if (!source || !parent || !source->InheritsFrom(TGStraightLine::StaticClass()) ||
+      !parent->InheritsFrom(TGTransformation::StaticClass()) || !source->IsValid() || !parent->IsValid()) {
     SetValid(false);
     return;
   }
+  const auto& map = static_cast<const TGTransformation&>(*parent);
   static_cast<TGStraightLine*>(source)->GetEquation(e);
-  if (!mapper(*map, e, image) || image.State != 0 || !std::isfinite(image.X) || !std::isfinite(image.Y) ||
+  if (!map.MapLine(e, image) || image.State != 0 || !std::isfinite(image.X) || !std::isfinite(image.Y) ||
       !std::isfinite(image.Z)) {
     SetValid(false);
     return;

@@ -25,6 +25,7 @@ class TGBaseLine : public TGLongLine {
   int GetCursor(plat::Point pixel) const override;
   bool AllParentsFree(TObjPtrList* list) const override;
   TRezObj* PointOnByConstruction(int) const override { return nullptr; }
+  bool PassesThroughByConstruction(const TRezObj*) const override { return false; }
   // Parameters of bound points: the signed distance from the foot of the world origin.
   bool PointAtParam(double t, double& x, double& y) const override;
   bool ParamAtPoint(double x, double y, double& t) const override;
@@ -41,13 +42,6 @@ class TGBaseLine : public TGLongLine {
   // Two defining positions from the images of the source line's two positions.
   void SetFromImages(TFloatPoint q1, TFloatPoint q2);
 };
-
-// Maps a straight line (a TVector3 equation) under a transformation object; the image may
-// be a circle (State 1). False when the transformation cannot map it. Installed by the
-// transformation kinds, which live elsewhere.
-using TLineMapper = bool (*)(const TRezObj& transformation, const TVector3& line, TVector3& image);
-TLineMapper SetLineMapper(TLineMapper mapper);
-TLineMapper LineMapper();
 
 class TGMappedLine : public TGBaseLine {
   REZ_CLASS(TGMappedLine)

@@ -79,6 +79,42 @@ void TGCurve::PopState() {
 
 void TGCurve::GetEquation(TVector3& v) const { v = TVector3(TVector3::StateUndefined, 0, 0, 0); }
 
+bool TGCurve::PlaceDragged(TFloatPoint target, double& x, double& y, double& t) const {
+  double u = t;
+  if (!ParamAtPoint(target.x, target.y, u)) u = t;
+  double px = 0, py = 0;
+  if (!PointAtParam(u, px, py)) return false;
+  t = u;
+  x = px;
+  y = py;
+  return true;
+}
+
+int TGCurve::MeetCircle(TFloatPoint centre, double radius, TFloatPoint near, TFloatPoint meets[2]) const {
+  int count = 0;
+  double best = 0;
+  for (int i = 0; i + 1 < Samples.Count(); ++i) {
+    const TVector3& a = Samples[i];
+    const TVector3& b = Samples[i + 1];
+    if (!a.IsValid() || !b.IsValid()) continue;
+    const TFloatPoint pa{a.X, a.Y}, pb{b.X, b.Y};
+    TFloatPoint s[2];
+    bool f1 = false, f2 = false;
+    IntersectLineCircle(pa, pb, centre, radius, s[0], s[1], f1, f2);
+    if (!f1) continue;
+    for (const TFloatPoint& q : s) {
+      if (Dot(q - pa, q - pb) > 0) continue;  // not between the two samples
+      const double d = Dot(q - near, q - near);
+      if (count == 0 || d < best) {
+        count = 1;
+        meets[0] = q;
+        best = d;
+      }
+    }
+  }
+  return count;
+}
+
 TOLPoint TOLPoint::CreateFromStream(plat::ByteReader& stream) {
   TOLPoint p;
   p.X = stream.ReadDouble();

@@ -29,6 +29,13 @@ class TGCurve : public TGLine {
   void PopState() override;
   // Curves have no equation: an undefined vector.
   void GetEquation(TVector3& v) const override;
+
+  TCarrierClass CarrierClass() const override { return TCarrierClass::Curve; }
+  // Dragged: the parameter of the target (kept when there is none) and the point there.
+  bool PlaceDragged(TFloatPoint target, double& x, double& y, double& t) const override;
+  // The meet of a chord between two defined neighbouring samples with the circle nearest
+  // to `near`; at most one.
+  int MeetCircle(TFloatPoint centre, double radius, TFloatPoint near, TFloatPoint meets[2]) const override;
 };
 
 // A sample of a locus in the oldest file format.

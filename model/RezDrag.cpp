@@ -10,7 +10,9 @@
 #include "base/GlobVars.h"
 #include "model/ParentObj.h"
 #include "model/RezCoord.h"
+#include "model/KindInterfaces.h"
 #include "model/RezLine.h"
+#include "model/RezNumbers.h"
 #include "model/RezObj.h"
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
@@ -32,14 +34,9 @@ void SafeRecompute(TRezObj* o) {
   }
 }
 
-bool IsNumberObj(const TRezObj* o) { return o->IsClass("TGNumberObj"); }
+bool IsNumberObj(const TRezObj* o) { return o->IsClass(TGNumberObj::StaticClass()); }
 
 }  // namespace
-
-TDragHooks& DragHooks() {
-  static TDragHooks hooks;
-  return hooks;
-}
 
 // ---- Recomputation ------------------------------------------------------------------------
 
@@ -110,16 +107,15 @@ void TRezObjListe::RecomputeLongLines(const TObjPtrList& list) {
 }
 
 void TRezObjListe::RecomputeLoci() {
-  auto recompute = DragHooks().RecomputeLocus;
-  if (!recompute) return;
   for (int i = 0; i <= LastActive && i < Count(); ++i) {
     TRezObj* locus = Get(i);
-    if (!locus->InheritsFrom("TGLocLine")) continue;
+    TLocus* path = locus->AsLocus();
+    if (!path) continue;
     if (locus->IsShown()) locus->Erase();
     TracedObject = locus;
     bool dynamic = false;
     try {
-      dynamic = recompute(*locus);
+      dynamic = path->Resample();
     } catch (const std::exception&) {
       locus->SetValid(false);
     }
@@ -137,7 +133,7 @@ void TRezObjListe::StartDrag(TRezObj* obj) {
   EndDrag(true);
   DraggedObject = obj;
   if (!obj) return;
-  const bool area = obj->InheritsFrom("TGArea");
+  const bool area = obj->FillsArea();
   if (area) {
     const double step = obj->GetValue(8);
     AreaDragRefX = RoundToStep(MouseX, step);
@@ -146,12 +142,10 @@ void TRezObjListe::StartDrag(TRezObj* obj) {
   obj->CollectDependents(DragList);
   DragList.SortByParents();
   // Loci that only record the dragged object's path are not recomputed while it moves.
-  if (auto records = DragHooks().RecordsTrace) {
-    for (int i = DragList.Count() - 1; i >= 0; --i) {
-      TRezObj* e = DragList.Get(i);
-      if (e && e->IsClass("TGLocLine") && records(*e) && (e->Parents.IsEmpty() || e->Parents.First() == obj))
-        DragList.Delete(i);
-    }
+  for (int i = DragList.Count() - 1; i >= 0; --i) {
+    TRezObj* e = DragList.Get(i);
+    TLocus* path = e ? e->AsLocus() : nullptr;
+    if (path && path->RecordsTrace() && (e->Parents.IsEmpty() || e->Parents.First() == obj)) DragList.Delete(i);
   }
   if (area) DragList.MoveFreePointsFirst();
   DragList.MoveSetsquaresFirst();
@@ -170,7 +164,7 @@ void TRezObjListe::DragTo(int px, int py, bool rotate) {
   TrackMouse({px, py});
 
   TRezObj* dragged = DraggedObject;
-  if (dragged && dragged->InheritsFrom("TGArea")) {
+  if (dragged && dragged->FillsArea()) {
     // The free vertices (put first by StartDrag) move by one displacement or rotation.
     const double step = dragged->GetValue(8);
     std::vector<TGPoint*> vertices;
@@ -198,8 +192,9 @@ void TRezObjListe::DragTo(int px, int py, bool rotate) {
       TFloatPoint c{dragged->X, dragged->Y};
       if (dragged->Parents.Count() == 1) {
         TRezObj* boundary = dragged->Parents.First();
+        // A circle boundary turns the area about its centre.
         TVector3 e;
-        if (auto* line = dynamic_cast<TGLine*>(boundary); line && boundary->InheritsFrom("TGCircle")) {
+        if (auto* line = dynamic_cast<TGLine*>(boundary); line && line->CarrierClass() == TGLine::TCarrierClass::Circle) {
           line->GetEquation(e);
           if (e.State == 1) c = {e.X, e.Y};
         } else if (boundary) {
@@ -333,8 +328,7 @@ void TRezObjListe::PickAreaStyle(plat::Color& colour, int& brush) {
     bool taken = false;
     for (int k = 5; k <= LastActive && k < Count() && !taken; ++k) {
       const TRezObj* o = Get(k);
-      taken = (o->InheritsFrom("TGPolygon") || o->InheritsFrom("TGArea")) && o->Color == colour &&
-              o->BrushStyle == brush;
+      taken = o->HasAreaStyle() && o->Color == colour && o->BrushStyle == brush;
     }
     if (!taken) return;
     if (++brush > 7) {
@@ -415,7 +409,7 @@ RowKind KindOf(const TRezObj* o) {
     if (p->Parents.IsEmpty()) return RowKind::Free;
     return RowKind::Other;
   }
-  return o->IsClass("TGNumberObj") ? RowKind::Number : RowKind::Other;
+  return o->IsClass(TGNumberObj::StaticClass()) ? RowKind::Number : RowKind::Other;
 }
 
 }  // namespace
@@ -517,10 +511,8 @@ void TRezObjListe::ResetToStart() {
 int TRezObjListe::RunValidation(const std::vector<TRezObj*>& objects) {
   TRezObj* check = FindCheckControl();
   if (!check) return 3;
-  auto run = DragHooks().RunCheck;
-  if (!run) return 1;
   try {
-    return run(*check, objects);
+    return check->AsTaskCheck()->RunCheck(objects);
   } catch (const std::exception&) {
     return 1;
   }

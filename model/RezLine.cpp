@@ -11,7 +11,6 @@
 #include "base/Utility.h"
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
-#include "model/terms/BoolBaum.h"
 #include "numerics/CurveLib.h"
 #include "platform/ByteStream.h"
 #include "platform/Canvas.h"
@@ -95,7 +94,7 @@ bool TGLine::FindOwnArea(TRezObj*& area) const {
   area = nullptr;
   for (const auto& e : Children) {
     TRezObj* c = e.Obj;
-    if (c && c->InheritsFrom("TGArea") && c->Parents.Count() == 1 && c->Parents.First() == this) {
+    if (c && c->FillsArea() && c->Parents.Count() == 1 && c->Parents.First() == this) {
       area = c;
       return true;
     }
@@ -132,7 +131,6 @@ void TGLine::CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) {
   TRezObj::CreateFromXml(owner, element);
   IsCurved = 0;
   ParentsFree = 0;
-  if (IsClass("TGConic")) return;
   if (plat::XmlNode pos = element.FirstChildElement("position")) {
     X1 = objxml::Number(pos, "x1", 0);
     Y1 = objxml::Number(pos, "y1", 0);
@@ -143,7 +141,7 @@ void TGLine::CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) {
 
 plat::XmlNode TGLine::WriteXml(plat::XmlDocument& document) {
   plat::XmlNode e = TRezObj::WriteXml(document);
-  if (!e || InheritsFrom("TGConic")) return e;
+  if (!e) return e;
   plat::XmlNode pos = e.AppendElement("position");
   pos.SetAttribute("x1", objxml::NumberText(X1));
   pos.SetAttribute("y1", objxml::NumberText(Y1));
@@ -208,7 +206,7 @@ void TGLine::AddLabelMenuItems(TPopupMenu& menu, bool coordinates) {
 void TGLine::BuildContextMenu(TPopupMenu& menu) {
   TGParentObj::BuildContextMenu(menu);
   AddPopupItem(menu, LoadResString(63013), 63, false, this);
-  AddLabelMenuItems(menu, InheritsFrom("TGVector"));
+  AddLabelMenuItems(menu, LabelShowsCoordinates());
 }
 
 // ---- TGStraightLine -----------------------------------------------------------------------
@@ -266,6 +264,22 @@ bool TGStraightLine::IsPerpendicularToPoints(TFloatPoint p, TFloatPoint q) const
 
 bool TGStraightLine::ContainsPoint(double x, double y) const {
   return std::fabs(LineEquation.X * x + LineEquation.Y * y + LineEquation.Z) < RezEpsilon;
+}
+
+bool TGStraightLine::PlaceDragged(TFloatPoint target, double& x, double& y, double&) const {
+  TFloatPoint f;
+  if (!FootOfPerpendicular({X1, Y1}, {X2, Y2}, target, f)) return false;
+  if (ContainsPoint(f.x, f.y)) {
+    x = f.x;
+    y = f.y;
+  }
+  return true;
+}
+
+int TGStraightLine::MeetCircle(TFloatPoint centre, double radius, TFloatPoint, TFloatPoint meets[2]) const {
+  bool f1 = false, f2 = false;
+  IntersectLineCircle({X1, Y1}, {X2, Y2}, centre, radius, meets[0], meets[1], f1, f2);
+  return f1 ? 2 : 0;
 }
 
 plat::Point TGStraightLine::GetLabelAnchor(double x, double y) const {
@@ -513,6 +527,10 @@ TRezObj* TGLongLine::PointOnByConstruction(int i) const {
   return i == 1 || i == 2 ? Parents.Get(i - 1) : nullptr;
 }
 
+bool TGLongLine::PassesThroughByConstruction(const TRezObj* point) const {
+  return point && Parents.Contains(point);
+}
+
 void TGLongLine::ConvertLegacyCoords() {
   TGStraightLine::ConvertLegacyCoords();
   if (Parents.Count() == 2 && Parents.Get(0) && Parents.Get(1)) {
@@ -522,31 +540,4 @@ void TGLongLine::ConvertLegacyCoords() {
     Y2 = Parents.Get(1)->Y;
     SetValid(RebuildEquation());
   }
-}
-
-void InstallLinePredicates() {
-  TLinePredicates p;
-  p.IsParallelTo = [](const TRezObj& line, const TRezObj& other) {
-    auto* a = dynamic_cast<const TGStraightLine*>(&line);
-    auto* b = dynamic_cast<const TGStraightLine*>(&other);
-    return a && b && a->IsParallelTo(*b);
-  };
-  p.IsParallelToPoints = [](const TRezObj& line, const TRezObj& q1, const TRezObj& q2) {
-    auto* a = dynamic_cast<const TGStraightLine*>(&line);
-    return a && a->IsParallelToPoints({q1.X, q1.Y}, {q2.X, q2.Y});
-  };
-  p.IsPerpendicularTo = [](const TRezObj& line, const TRezObj& other) {
-    auto* a = dynamic_cast<const TGStraightLine*>(&line);
-    auto* b = dynamic_cast<const TGStraightLine*>(&other);
-    return a && b && a->IsPerpendicularTo(*b);
-  };
-  p.IsPerpendicularToPoints = [](const TRezObj& line, const TRezObj& q1, const TRezObj& q2) {
-    auto* a = dynamic_cast<const TGStraightLine*>(&line);
-    return a && a->IsPerpendicularToPoints({q1.X, q1.Y}, {q2.X, q2.Y});
-  };
-  p.ContainsPoint = [](const TRezObj& line, double x, double y) {
-    auto* a = dynamic_cast<const TGLine*>(&line);
-    return a && a->ContainsPoint(x, y);
-  };
-  SetLinePredicates(p);
 }

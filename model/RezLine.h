@@ -56,6 +56,31 @@ class TGLine : public TGParentObj {
   // State 1; curves: an undefined vector.
   virtual void GetEquation(TVector3& v) const = 0;
 
+  // ---- Carrier of bound points ----
+  // The class by which a bound point chooses among several carriers and whose rules it
+  // follows: straight lines, circles (arcs included) and sampled curves; None carries
+  // no point.
+  enum class TCarrierClass { None, Straight, Circle, Curve };
+  virtual TCarrierClass CarrierClass() const { return TCarrierClass::None; }
+  // The parameter a bound point takes from the position stored in a file.
+  virtual bool DeriveParam(double x, double y, double& t) const { return ParamAtPoint(x, y, t); }
+  // Where a bound point dragged towards `target` goes: (x, y) hold its place and take the
+  // new one, t its parameter (changed only by carriers that set it here). False when the
+  // point cannot be placed (it becomes undefined).
+  virtual bool PlaceDragged(TFloatPoint target, double& x, double& y, double& t) const { return false; }
+  // The meets with the circle about `centre` of `radius`: at most two, in the carrier's
+  // order; carriers with many meets give the one nearest to `near`. Their number.
+  virtual int MeetCircle(TFloatPoint centre, double radius, TFloatPoint near, TFloatPoint meets[2]) const {
+    return 0;
+  }
+  // The largest parameter of a point that moves along the carrier.
+  virtual double MaxParam() const { return 1; }
+  // Whether `point` lies on the object by the way the object is constructed (no numeric
+  // test).
+  virtual bool PassesThroughByConstruction(const TRezObj* point) const { return false; }
+  // The value its name label can show is a pair of coordinates, not an equation.
+  virtual bool LabelShowsCoordinates() const { return false; }
+
   void UpdateAllParentsFree() { ParentsFree = AllParentsFree(nullptr) ? 1 : 0; }
   // The drawing ends of an unbounded line through the two defining positions: 2.2 view
   // radii to each side of the reference point, which is stored in X, Y. False (and the
@@ -100,6 +125,11 @@ class TGStraightLine : public TGLine {
 
   bool ContainsPoint(double x, double y) const override;
   void GetEquation(TVector3& v) const override { v = LineEquation; }
+  TCarrierClass CarrierClass() const override { return TCarrierClass::Straight; }
+  // Dragged: the foot of the target on the line, when the object contains it; otherwise
+  // the point stays.
+  bool PlaceDragged(TFloatPoint target, double& x, double& y, double& t) const override;
+  int MeetCircle(TFloatPoint centre, double radius, TFloatPoint near, TFloatPoint meets[2]) const override;
   plat::Point GetLabelAnchor(double x, double y) const override;
   void StoreAttachedOffset(TRezObj& text) override;
   void PlaceAttached(TRezObj& text) override;
@@ -142,6 +172,8 @@ class TGLongLine : public TGStraightLine {
   double GetValue(int kind) const override { return 0; }
   bool AcceptsInput(int code) const override;
   TRezObj* PointOnByConstruction(int i) const override;
+  // Both defining points lie on it.
+  bool PassesThroughByConstruction(const TRezObj* point) const override;
   void ConvertLegacyCoords() override;
   std::string_view NamePrefix() const override { return "g"; }
 };
@@ -153,7 +185,3 @@ TOwned<T> NewStraightLine(TRezObjListe* owner, TRezObj* p1, TRezObj* p2, bool dr
   line->InitStraight(p1, p2, draw);
   return line;
 }
-
-// Makes the straight-line tests of the condition language (parallel, perpendicular,
-// incidence) use the line kinds.
-void InstallLinePredicates();

@@ -37,6 +37,8 @@ class TGNumber : public TGParentObj {
   void SetShowName(bool b);
 
   void SetShape(std::int32_t) override {}
+  // A number display stays where it is on the screen when the view is panned.
+  bool KeepsPixelOnPan() const override { return true; }
   void AfterZoom() override;
   void ConvertLegacyCoords() override;
   void SetupPenBrush(bool drawing) override;

@@ -10,6 +10,7 @@
 #include "base/Utility.h"
 #include "model/ClassTagTable.h"
 #include "model/RezObjListe.h"
+#include "model/RezPoint.h"
 #include "numerics/MathLib.h"
 #include "platform/ByteStream.h"
 #include "platform/Canvas.h"
@@ -29,10 +30,8 @@ int ClassPickOrder(const TRezClass& cls) { return cls.PickRank(); }
 
 namespace {
 
-TNameLabelFactory& LabelFactory() {
-  static TNameLabelFactory factory = nullptr;
-  return factory;
-}
+// The kind whose objects are the name labels; it is made by its class name.
+constexpr std::string_view kNameLabelClass = "TGName";
 
 std::int32_t ParseInt(std::string_view text, std::string_view what) {
   std::string_view t = text;
@@ -81,8 +80,6 @@ constexpr LabelOffset kLabelOffsets[] = {
     {"TGIntArea", 0, 0}};
 
 }  // namespace
-
-void SetNameLabelFactory(TNameLabelFactory factory) { LabelFactory() = factory; }
 
 // ---- Creation and destruction --------------------------------------------------------------
 
@@ -310,7 +307,7 @@ void TRezObj::SetMarked(bool b) {
   if (Owner) ++Owner->RedrawHold;
   for (int i = Children.Count() - 1; i >= 0; --i) {
     TRezObj* child = Children.Get(i);
-    if (child && !child->IsClass("TGPoint")) child->SetMarked(b);
+    if (child && !child->IsClass(TGPoint::StaticClass())) child->SetMarked(b);
   }
   if (Owner && --Owner->RedrawHold == 0) Owner->Redraw(Owner->LastActive, false);
 }
@@ -459,6 +456,11 @@ void TRezObj::RemoveParent(TRezObj* obj) {
   Parents.RemoveAll(obj);
 }
 
+void TRezObj::InitWithParents(const std::vector<TRezObj*>& parents) {
+  for (TRezObj* p : parents) AddParent(p);
+  Recompute();
+}
+
 void TRezObj::ResolveParents() {
   if (!Owner) return;
   Parents.ReplaceIdsByObjects(*Owner);
@@ -524,7 +526,7 @@ bool TRezObj::GetNameLabel(TRezObj*& label) const {
   label = nullptr;
   if (!(Flags & gfHasLabel)) return false;
   for (const auto& e : Children)
-    if (e.Obj && e.Obj->InheritsFrom("TGName")) {
+    if (e.Obj && e.Obj->IsNameLabel()) {
       label = e.Obj;
       return true;
     }
@@ -633,11 +635,14 @@ void TRezObj::SetName(const std::string& text) {
     label->NamesChanged();
     return;
   }
-  TNameLabelFactory factory = LabelFactory();
-  if (!factory || !Owner) return;
+  const TRezClass* labelClass = FindRezClass(kNameLabelClass);
+  if (!labelClass || !Owner) return;
   for (const LabelOffset& row : kLabelOffsets) {
     if (!InheritsFrom(row.cls)) continue;
-    if (TRezObjPtr label = factory(*this, row.dx, row.dy)) {
+    TRezObjPtr label = labelClass->NewBlank(Owner);
+    if (!label) return;
+    label->InitCreate(Owner, true);
+    if (label->AttachAsNameLabel(*this, row.dx, row.dy)) {
       Owner->AddObject(std::move(label));
       Flags |= gfHasLabel;
     }

@@ -21,6 +21,9 @@ class Canvas;
 class ComponentReader;
 }
 class TRezObjListe;
+class TLocus;
+class TTaskCheck;
+class TFunctionGraph;
 
 // State bits of TRezObj::Flags (the older file formats store these values).
 enum : std::int32_t {
@@ -216,6 +219,32 @@ class TRezObj {
   // The pixel box of objects that occupy a box on screen (number displays).
   virtual bool GetScreenBox(plat::Rect& box) const { return false; }
 
+  // ---- What the construction asks of a kind ----
+  // Deleting the object frees it instead of keeping it in the undo range.
+  virtual bool FreedOnDelete() const { return false; }
+  // The object keeps its pixel when the view is panned (number displays, free text boxes).
+  virtual bool KeepsPixelOnPan() const { return false; }
+  // A segment of fixed length between two points: its two ends and its length.
+  virtual bool GetFixedLength(const TRezObj*& a, const TRezObj*& b, double& length) const { return false; }
+  // The name label of another object.
+  virtual bool IsNameLabel() const { return false; }
+  // The set square: picked first, drawn last, moved first in a drag.
+  virtual bool IsSetsquare() const { return false; }
+  // A filled area: dragged by its free vertices, the only child of a curve it fills.
+  virtual bool FillsArea() const { return false; }
+  // The object's colour and hatch count as taken when a new area picks its style.
+  virtual bool HasAreaStyle() const { return FillsArea(); }
+  // Kinds that play a role the model cannot name by class: null for other kinds.
+  virtual TLocus* AsLocus() { return nullptr; }
+  virtual TTaskCheck* AsTaskCheck() { return nullptr; }
+  virtual const TFunctionGraph* AsFunctionGraph() const { return nullptr; }
+  // A new object made from its parents (the measurements that a term reads): the
+  // parents are linked and the object computed. Kinds with more set-up override it.
+  virtual void InitWithParents(const std::vector<TRezObj*>& parents);
+  // Makes this object the name label of `obj`, at the given offsets (world units); false
+  // for kinds that are no name labels.
+  virtual bool AttachAsNameLabel(TRezObj& obj, double dx, double dy) { return false; }
+
  protected:
   // The owner's current canvas, null when there is none to draw on.
   plat::Canvas* OwnerCanvas() const;
@@ -231,11 +260,6 @@ class TRezObj {
 
 // Frees an object after its teardown; the deleter of TRezObjPtr.
 void DestroyRezObj(TRezObj* obj);
-
-// Makes the name label of an object that gets its first name (installed by the text
-// kinds); offsets are in world units. Without a factory no label is made.
-using TNameLabelFactory = TRezObjPtr (*)(TRezObj& obj, double dx, double dy);
-void SetNameLabelFactory(TNameLabelFactory factory);
 
 // The window message by which an object's context-menu item reaches the control.
 constexpr unsigned MSG_OBJ_COMMAND = 0x84BB;

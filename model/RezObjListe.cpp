@@ -5,8 +5,12 @@
 
 #include "base/GlobVars.h"
 #include "model/ParentObj.h"
-#include "model/RezObj.h"
 #include "model/RezGroup.h"
+#include "model/RezNumbers.h"
+#include "model/RezObj.h"
+#include "model/RezPoint.h"
+#include "model/RezTransformation.h"
+#include "model/RezUnknown.h"
 
 TRezObjListe::TRezObjListe(plat::WindowHandle window, plat::Rect screenRect, plat::Canvas* canvas)
     : Canvas(canvas),
@@ -211,22 +215,23 @@ TRezObj* TRezObjListe::FindTwin(const TRezObj& obj) const {
 TRezObj* TRezObjListe::FindCheckControl() const {
   int last = std::min(LastActive, Count() - 1);
   for (int i = 5; i <= last; ++i)
-    if (objects_[static_cast<std::size_t>(i)]->InheritsFrom("TGCheckControl")) return objects_[static_cast<std::size_t>(i)].get();
+    if (objects_[static_cast<std::size_t>(i)]->AsTaskCheck()) return objects_[static_cast<std::size_t>(i)].get();
   return nullptr;
 }
 
 TRezObj* TRezObjListe::FindSetsquare() const {
   for (const auto& o : objects_)
-    if (o->IsClass("TGSetsquare")) return o.get();
+    if (o->IsSetsquare()) return o.get();
   return nullptr;
 }
 
 double TRezObjListe::FixLineLength(const TRezObj* p, const TRezObj* q) const {
   for (const auto& o : objects_) {
-    if (!o->IsClass("TGFixLine") || o->Parents.Count() < 2) continue;
-    TRezObj* a = o->Parents[0];
-    TRezObj* b = o->Parents[1];
-    if ((a == p && b == q) || (a == q && b == p)) return o->GetValue(3);
+    const TRezObj* a = nullptr;
+    const TRezObj* b = nullptr;
+    double length = 0;
+    if (!o->GetFixedLength(a, b, length)) continue;
+    if ((a == p && b == q) || (a == q && b == p)) return length;
   }
   return -1;
 }
@@ -265,7 +270,7 @@ plat::Point TRezObjListe::FindNumberPlace() const {
   for (int i = 5; i <= last; ++i) {
     const TRezObj* o = objects_[static_cast<std::size_t>(i)].get();
     plat::Rect box;
-    if (!o->InheritsFrom("TGNumber") || !o->GetScreenBox(box) || !box.Intersects(candidate)) continue;
+    if (!o->InheritsFrom(TGNumber::StaticClass()) || !o->GetScreenBox(box) || !box.Intersects(candidate)) continue;
     candidate.top = box.bottom + 10;
     candidate.bottom = box.bottom + 42;
     if (candidate.bottom > ScreenRect.bottom) {
@@ -351,13 +356,13 @@ void TRezObjListe::DeleteObject(TRezObj* obj) {
     if (i >= obj->Children.Count()) continue;
     TRezObj* child = obj->Children.Get(i);
     if (!child) continue;
-    if (child->IsClass("TGPoint"))
+    // A plain point only loses this parent.
+    if (child->IsClass(TGPoint::StaticClass()))
       child->RemoveParent(obj);
     else
       DeleteObject(child);
   }
-  if (obj->InheritsFrom("TGFunktion") || obj->InheritsFrom("TGSetsquare") ||
-      obj->InheritsFrom("TGFixLine") || obj->InheritsFrom("TGName")) {
+  if (obj->FreedOnDelete()) {
     FreeObject(obj);
   } else if (IsActive(obj)) {
     obj->SoftDelete();
@@ -390,7 +395,7 @@ void TRezObjListe::FreeObjectImpl(TRezObj* obj, bool purgeReferences) {
       TRezObj* child = obj->Children.Get(0);
       if (!child || !Contains(child)) {
         obj->Children.Delete(0);
-      } else if (child->IsClass("TGPoint")) {
+      } else if (child->IsClass(TGPoint::StaticClass())) {
         child->RemoveParent(obj);
         obj->Children.RemoveAll(child);  // also a one-sided entry must go
       } else {
@@ -427,7 +432,7 @@ void TRezObjListe::PurgeDeleted() {
   int last = std::min(LastActive, Count() - 1);
   for (int i = last; i >= 0; --i) {
     TRezObj* o = Get(i);
-    if (o && o->InheritsFrom("TGTransformation") && o->Children.IsEmpty()) DeleteObject(o);
+    if (o && o->InheritsFrom(TGTransformation::StaticClass()) && o->Children.IsEmpty()) DeleteObject(o);
   }
   for (int i = Count() - 1; i > LastActive; --i) {
     if (i >= Count()) continue;
@@ -449,7 +454,7 @@ void TRezObjListe::FreeAll() {
 void TRezObjListe::RemoveDuplicateLoci() {
   for (int i = std::min(LastActive, Count() - 1); i >= 0; --i) {
     TRezObj* locus = Get(i);
-    if (!locus || !locus->InheritsFrom("TGLocLine")) continue;
+    if (!locus || !locus->AsLocus()) continue;
     for (int j = Count() - 1; j >= 5; --j) {
       TRezObj* o = Get(j);
       if (o && o != locus && o->IsSameAs(*locus)) {
@@ -463,7 +468,7 @@ void TRezObjListe::RemoveDuplicateLoci() {
 int TRezObjListe::RemoveUnknownObjects() {
   int result = 0;
   for (const auto& o : objects_) {
-    if (!o->InheritsFrom("TGUnknown")) continue;
+    if (!o->InheritsFrom(TGUnknown::StaticClass())) continue;
     if (!o->Children.IsEmpty()) {
       result = 2;
       break;
@@ -473,7 +478,7 @@ int TRezObjListe::RemoveUnknownObjects() {
   for (int i = Count() - 1; i >= 0; --i) {
     if (i >= Count()) continue;
     TRezObj* o = Get(i);
-    if (o->InheritsFrom("TGUnknown")) FreeObject(o);
+    if (o->InheritsFrom(TGUnknown::StaticClass())) FreeObject(o);
   }
   return result;
 }
@@ -481,7 +486,7 @@ int TRezObjListe::RemoveUnknownObjects() {
 void TRezObjListe::ReplaceInLoci(TRezObj* obj, TRezObj* point) {
   if (!obj || !point) return;
   for (const auto& o : objects_) {
-    if (!o->InheritsFrom("TGLocLine")) continue;
+    if (!o->AsLocus()) continue;
     for (int i = 0; i < o->Parents.Count(); ++i)
       if (o->Parents[i] == obj) o->Parents.Replace(i, point);
   }

@@ -321,16 +321,3 @@ class TRezObjListe {
   void DropBackBuffer();
   bool destroying_ = false;
 };
-
-// ---- Dragging and recomputation ----
-// Operations of kinds that live outside the construction (loci, the task check). Each
-// kind installs its entry; without one the operation does nothing.
-struct TDragHooks {
-  // A locus that only records the path of its driving point (a positive status).
-  bool (*RecordsTrace)(const TRezObj& locus) = nullptr;
-  // Resamples a dynamic locus; false when the locus is not dynamic.
-  bool (*RecomputeLocus)(TRezObj& locus) = nullptr;
-  // The task check's test: 0 passed, 1 not testable, 2 failed.
-  int (*RunCheck)(TRezObj& check, const std::vector<TRezObj*>& objects) = nullptr;
-};
-TDragHooks& DragHooks();

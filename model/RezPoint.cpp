@@ -8,9 +8,11 @@
 #include "base/Errors.h"
 #include "base/GlobVars.h"
 #include "base/Utility.h"
+#include "model/RezCoord.h"
 #include "model/RezCurve.h"
 #include "model/RezLine.h"
 #include "model/RezObjListe.h"
+#include "model/RezTransformation.h"
 #include "model/terms/TBaum.h"
 #include "platform/ByteStream.h"
 #include "platform/Canvas.h"
@@ -30,22 +32,6 @@ namespace {
 constexpr double kSolutionTolerance = 1e-8;
 
 double Dist2(TFloatPoint a, TFloatPoint b) { return Dot(a - b, a - b); }
-
-// The circle of a circle-like carrier: centre and radius from its equation (State 1).
-bool CircleOf(const TGLine& line, TFloatPoint& centre, double& radius) {
-  TVector3 e;
-  line.GetEquation(e);
-  if (e.State != 1 || !std::isfinite(e.X) || !std::isfinite(e.Y) || !(e.Z >= 0)) return false;
-  centre = {e.X, e.Y};
-  radius = e.Z;
-  return true;
-}
-
-// Two solutions in order, or one.
-struct Solutions {
-  int count = 0;
-  TFloatPoint s[2];
-};
 
 }  // namespace
 
@@ -241,7 +227,10 @@ bool TGPoint::GetCarrier(TGParentObj*& carrier) const {
 }
 
 bool TGPoint::SetParam(double t) {
-  TGLine* carrier = FirstLineParent();
+  // The last line-like parent places the point.
+  TGLine* carrier = nullptr;
+  for (const auto& e : Parents)
+    if (e.Obj && e.Obj->InheritsFrom(TGLine::StaticClass())) carrier = static_cast<TGLine*>(e.Obj);
   double x = 0, y = 0;
   if (!carrier || !carrier->PointAtParam(t, x, y)) return false;
   X = x;
@@ -359,18 +348,9 @@ void TGPoint::BeforeDestroy() {
 bool TGPoint::LiesOnByConstruction(const TRezObj* line) const {
   if (!line) return false;
   if (IsPlain() && Parents.Count() == 1 && Parents.First() == line) return true;
-  if ((line->IsClass("TGAxis") || line->IsClass("TGLot") || line->IsClass("TGParall")) &&
-      line->Parents.First() == this)
-    return true;
-  if ((line->IsClass("TGWHalb") || line->IsClass("TGCircle") || line->IsClass("TGArc") ||
-       line->InheritsFrom("TGDirLine")) &&
-      line->Parents.Get(1) == this)
-    return true;
-  if ((line->IsClass("TGHalfLine") || line->IsClass("TGLongLine") || line->IsClass("TGConic") ||
-       line->InheritsFrom("TGShortLine")) &&
-      line->Parents.Contains(this))
-    return true;
-  return false;
+  // Each line kind knows which of its parent points it passes through.
+  return line->InheritsFrom(TGLine::StaticClass()) &&
+         static_cast<const TGLine*>(line)->PassesThroughByConstruction(this);
 }
 
 bool TGPoint::AcceptsInput(int code) const {
@@ -378,17 +358,21 @@ bool TGPoint::AcceptsInput(int code) const {
   const bool bound = GetCarrier(carrier);
   switch (code) {
     case 1:
-      return IsPlain() && !(bound && carrier->InheritsFrom("TGLocLine") && !carrier->IsInWindow());
+      return IsPlain() && !(bound && carrier->AsLocus() && !carrier->IsInWindow());
     case 29: case 31: case 32: case 33: case 34: case 38: case 44: case 45: case 47: case 59:
       return true;
     case 10: return IsPlain();
     case 17: return Parents.IsEmpty();
     case 18: {
       if (bound && static_cast<TGLine*>(carrier)->IsCurved == 1) return true;
-      for (const auto& e : Children)
-        if (e.Obj && (e.Obj->InheritsFrom("TGCircle") || e.Obj->InheritsFrom("TGCurve")) &&
+      // A circle or curve among the children that passes through the point.
+      for (const auto& e : Children) {
+        if (!e.Obj || !e.Obj->InheritsFrom(TGLine::StaticClass())) continue;
+        const TGLine::TCarrierClass kind = static_cast<const TGLine*>(e.Obj)->CarrierClass();
+        if ((kind == TGLine::TCarrierClass::Circle || kind == TGLine::TCarrierClass::Curve) &&
             LiesOnByConstruction(e.Obj))
           return true;
+      }
       return false;
     }
     case 19: return !Parents.IsEmpty();
@@ -414,13 +398,12 @@ void TGPoint::BuildContextMenu(TPopupMenu& menu) {
   else
     AddPopupItem(menu, LoadResString(63006), 152, false, this);
   if (Parents.IsEmpty()) AddPopupItem(menu, LoadResString(63007), 242, false, this);
-  if (Friends.IsEmpty() &&
-      (Parents.IsEmpty() || (Parents.First() && Parents.First()->InheritsFrom("TGFunktion"))))
+  if (Friends.IsEmpty() && (Parents.IsEmpty() || (Parents.First() && Parents.First()->AsFunctionGraph())))
     AddPopupItem(menu, LoadResString(63008), 239, false, this);
   if (!bound) {
     menu.AddSeparator();
     AddPopupItem(menu, LoadResString(63009), 97, false, this);
-  } else if (carrier->InheritsFrom("TGFunktion")) {
+  } else if (carrier->AsFunctionGraph()) {
     AddPopupItem(menu, LoadResString(63010), 280, false, this);
   }
 }
@@ -429,8 +412,7 @@ void TGPoint::BuildContextMenu(TPopupMenu& menu) {
 
 double TGPoint::GetAniMax() const {
   TGLine* carrier = FirstLineParent();
-  if (carrier && carrier->InheritsFrom("TGPolygon")) return carrier->Parents.Count();
-  return 1;
+  return carrier ? carrier->MaxParam() : 1;
 }
 
 void TGPoint::SetAniValue(double value) {
@@ -609,10 +591,10 @@ bool TGPoint::SwitchSolution(TFloatPoint c, TFloatPoint o, TFloatPoint previous,
   // onto that end: the choice is turned round for each such segment.
   if (p1 && p1->Children.Count() >= 2) {
     for (const auto& e : p1->Children) {
-      const TRezObj* s = e.Obj;
-      if (!s || !s->IsClass("TGFixLine") || s->Parents.Count() < 2) continue;
-      const TRezObj* a = s->Parents.Get(0);
-      const TRezObj* b = s->Parents.Get(1);
+      const TRezObj* a = nullptr;
+      const TRezObj* b = nullptr;
+      double length = 0;
+      if (!e.Obj || !e.Obj->GetFixedLength(a, b, length)) continue;
       if (a == this || b == this) continue;
       const TRezObj* q = a == p1 ? b : b == p1 ? a : nullptr;
       if (!q) continue;
@@ -632,16 +614,6 @@ void TGPoint::Recompute() {
     LastDY = Y - old.y;
     UpdateScreen();
   };
-  // The place at the point's own parameter on a carrier; no place makes it invalid.
-  auto placeAtParam = [&](const TGParentObj& carrier) {
-    double x = 0, y = 0;
-    if (carrier.PointAtParam(Param, x, y)) {
-      X = x;
-      Y = y;
-    } else {
-      SetValid(false);
-    }
-  };
 
   // 1. A bound point read from a file takes its parameter from the stored position.
   if (Flags & gfDeriveParam) {
@@ -653,8 +625,7 @@ void TGPoint::Recompute() {
       return finish();
     } else {
       double t = 0;
-      if (carrier->ParamAtPoint(X, Y, t) && std::isfinite(t)) {
-        if (carrier->InheritsFrom("TGShortLine")) t = std::clamp(t, 0.0, 1.0);
+      if (carrier->DeriveParam(X, Y, t) && std::isfinite(t)) {
         Param = t;
         Flags &= ~gfDeriveParam;
       }
@@ -664,8 +635,9 @@ void TGPoint::Recompute() {
   // 2. Valid unless a step below fails.
   SetValid(true);
 
-  // The parents that take part: the first circle, straight line and curve carrier, and
-  // the points coupled to this one by a fixed segment (others are not coupled: ignored).
+  // The parents that take part, each by its carrier class (a later parent of a class
+  // replaces an earlier one), and the points coupled to this one by a fixed segment: the
+  // first is P1, a later one P2. Other parents are ignored.
   TGLine* circle = nullptr;
   TGLine* straight = nullptr;
   TGLine* curve = nullptr;
@@ -676,15 +648,13 @@ void TGPoint::Recompute() {
   for (const auto& e : Parents) {
     TRezObj* p = e.Obj;
     if (!p) continue;
-    TGLine* line = p->InheritsFrom(TGLine::StaticClass()) ? static_cast<TGLine*>(p) : nullptr;
-    if (line && line->InheritsFrom("TGCircle")) {
-      if (circle) continue;
+    auto* line = p->InheritsFrom(TGLine::StaticClass()) ? static_cast<TGLine*>(p) : nullptr;
+    const TGLine::TCarrierClass kind = line ? line->CarrierClass() : TGLine::TCarrierClass::None;
+    if (kind == TGLine::TCarrierClass::Circle) {
       circle = line;
-    } else if (line && line->InheritsFrom(TGStraightLine::StaticClass())) {
-      if (straight) continue;
+    } else if (kind == TGLine::TCarrierClass::Straight) {
       straight = line;
-    } else if (line && line->InheritsFrom("TGCurve")) {
-      if (curve) continue;
+    } else if (kind == TGLine::TCarrierClass::Curve) {
       curve = line;
     } else if (p->InheritsFrom(StaticClass())) {
       const double len = Owner ? Owner->FixLineLength(p, this) : -1;
@@ -692,11 +662,9 @@ void TGPoint::Recompute() {
       if (!p1) {
         p1 = p;
         len1 = len;
-      } else if (!p2) {
+      } else {
         p2 = p;
         len2 = Owner->FixLineLength(this, p);
-      } else {
-        continue;
       }
     } else {
       continue;
@@ -721,72 +689,38 @@ void TGPoint::Recompute() {
   TFloatPoint target = old;
   if (dragged && !Owner->TracedObject) {
     target = {Owner->MouseX, Owner->MouseY};
-    if (Parents.Get(0) && Parents.Get(0)->InheritsFrom("TGFunktion")) target.x = RoundToStep(target.x, Quant);
+    if (Parents.Get(0) && Parents.Get(0)->AsFunctionGraph()) target.x = RoundToStep(target.x, Quant);
   }
 
   if (p1) {
     // 4.3 Coupled to P1 by a segment of length len1.
     const TFloatPoint c1{p1->X, p1->Y};
     if (taking > 1) {
-      Solutions sol;
-      bool onCarrier = false;
-      TGLine* carrier = nullptr;
-      if (curve) {
-        auto* sampled = dynamic_cast<TGCurve*>(curve);
-        double best = 0;
-        if (sampled) {
-          const TVector3List& samples = sampled->Samples;
-          for (int i = 0; i + 1 < samples.Count(); ++i) {
-            const TVector3& a = samples[i];
-            const TVector3& b = samples[i + 1];
-            if (!a.IsValid() || !b.IsValid()) continue;
-            TFloatPoint s[2];
-            bool f1 = false, f2 = false;
-            IntersectLineCircle({a.X, a.Y}, {b.X, b.Y}, c1, len1, s[0], s[1], f1, f2);
-            if (!f1) continue;
-            for (const TFloatPoint& q : s) {
-              if (Dot(q - TFloatPoint{a.X, a.Y}, q - TFloatPoint{b.X, b.Y}) > 0) continue;  // not between
-              const double d = Dist2(q, old);
-              if (sol.count == 0 || d < best) {
-                sol.count = 1;
-                sol.s[0] = q;
-                best = d;
-              }
-            }
-          }
-        }
-      } else if (circle) {
-        TFloatPoint m;
-        double r = 0;
-        bool f1 = false, f2 = false;
-        if (CircleOf(*circle, m, r)) IntersectCircles(c1, len1, m, r, sol.s[0], sol.s[1], f1, f2);
-        sol.count = f1 ? 2 : 0;
-        carrier = circle;
-        onCarrier = true;
-      } else if (straight) {
-        bool f1 = false, f2 = false;
-        IntersectLineCircle({straight->X1, straight->Y1}, {straight->X2, straight->Y2}, c1, len1, sol.s[0], sol.s[1],
-                            f1, f2);
-        sol.count = f1 ? 2 : 0;
-        carrier = straight;
-        onCarrier = true;
+      // The meets of the circle about P1 with a curve, else a circle, else a straight
+      // carrier, else the circle about P2.
+      TFloatPoint meets[2];
+      int count = 0;
+      TGLine* carrier = curve ? curve : circle ? circle : straight;
+      if (carrier) {
+        count = carrier->MeetCircle(c1, len1, old, meets);
       } else if (p2) {
         bool f1 = false, f2 = false;
-        IntersectCircles(c1, len1, {p2->X, p2->Y}, len2, sol.s[0], sol.s[1], f1, f2);
-        sol.count = f1 ? 2 : 0;
+        IntersectCircles(c1, len1, {p2->X, p2->Y}, len2, meets[0], meets[1], f1, f2);
+        count = f1 ? 2 : 0;
       }
-      if (sol.count == 0) {
+      if (count == 0) {
         SetValid(false);
         return finish();
       }
-      TFloatPoint taken = sol.s[0];
-      if (sol.count == 2) {
-        const TFloatPoint current = IsReversed() ? sol.s[1] : sol.s[0];
-        const TFloatPoint other = IsReversed() ? sol.s[0] : sol.s[1];
+      TFloatPoint taken = meets[0];
+      if (count == 2) {
+        const TFloatPoint current = IsReversed() ? meets[1] : meets[0];
+        const TFloatPoint other = IsReversed() ? meets[0] : meets[1];
         if (SwitchSolution(current, other, old, p1)) SetReversed(!IsReversed());
-        taken = IsReversed() ? sol.s[1] : sol.s[0];
+        taken = IsReversed() ? meets[1] : meets[0];
       }
-      if (onCarrier && !carrier->ContainsPoint(taken.x, taken.y)) {
+      // On a straight or circle carrier the meet must lie on the drawn part.
+      if (carrier && carrier != curve && !carrier->ContainsPoint(taken.x, taken.y)) {
         if (!dragged) SetValid(false);  // the dragged point keeps its place
       } else {
         X = taken.x;
@@ -800,62 +734,20 @@ void TGPoint::Recompute() {
         Y = c1.y + len1 * d.y / n;
       }
     }
-  } else if (straight) {
-    // 4.4 On a straight line.
-    if (dragged) {
-      const TFloatPoint a{straight->X1, straight->Y1}, b{straight->X2, straight->Y2};
-      TFloatPoint f;
-      if (!FootOfPerpendicular(a, b, target, f)) {
-        SetValid(false);
-      } else if (straight->ContainsPoint(f.x, f.y)) {
-        X = f.x;
-        Y = f.y;
-      } else if (straight->InheritsFrom("TGShortLine")) {
-        double u = 0;
-        ParamOnSegment(a, b, f, u);
-        const TFloatPoint end = u >= 0.5 ? b : a;
-        X = end.x;
-        Y = end.y;
-      }
+  } else {
+    // 4.4 On a straight line, else a circle, else a curve: dragged, the carrier places
+    // the point towards the target; otherwise the point stands at its parameter.
+    TGLine* carrier = straight ? straight : circle ? circle : curve;
+    double x = X, y = Y, t = Param;
+    if (!carrier) {
+      SetValid(false);
+    } else if (dragged ? !carrier->PlaceDragged(target, x, y, t) : !carrier->PointAtParam(Param, x, y)) {
+      SetValid(false);
     } else {
-      placeAtParam(*straight);
-    }
-  } else if (circle) {
-    if (dragged) {
-      TFloatPoint m;
-      double r = 0;
-      if (!CircleOf(*circle, m, r)) {
-        SetValid(false);
-      } else {
-        const TFloatPoint d = target - m;
-        const double n = Norm(d);
-        // Exactly on the centre no direction is given: the point keeps its place.
-        if (n > RezEpsilon) {
-          double t = 0, x = 0, y = 0;
-          if (circle->ParamAtPoint(m.x + r * d.x / n, m.y + r * d.y / n, t) && circle->PointAtParam(t, x, y)) {
-            Param = t;
-            X = x;
-            Y = y;
-          } else {
-            SetValid(false);
-          }
-        }
-      }
-    } else {
-      placeAtParam(*circle);
-    }
-  } else if (curve) {
-    double t = Param, x = 0, y = 0;
-    if (dragged && !curve->ParamAtPoint(target.x, target.y, t)) t = Param;
-    if (curve->PointAtParam(t, x, y)) {
-      Param = t;
       X = x;
       Y = y;
-    } else {
-      SetValid(false);
+      Param = t;
     }
-  } else {
-    SetValid(false);
   }
 
   // 4.5 The dragged point's parameter follows its new place.
@@ -891,7 +783,8 @@ TOwned<TGXPoint> TGXPoint::Create(TRezObjListe* owner, std::string_view xText, s
 }
 
 void TGXPoint::LinkTermParents() {
-  if (Owner && Owner->Get(0) && Owner->Get(0)->IsClass("TGOrigin")) AddParent(Owner->Get(0));
+  // The origin of the coordinate system is the first parent.
+  if (Owner && Owner->Get(0) && Owner->Get(0)->IsClass(TGOrigin::StaticClass())) AddParent(Owner->Get(0));
   XTerm->AddParentsTo(this);
   YTerm->AddParentsTo(this);
 }
@@ -986,7 +879,7 @@ bool TGXPoint::GetCarrier(TGParentObj*& carrier) const {
       root->Right->Right->Op != opX || !Owner)
     return false;
   carrier = dynamic_cast<TGParentObj*>(Owner->FindActiveById(root->Right->N[0]));
-  return carrier != nullptr && carrier->InheritsFrom("TGFunktion");
+  return carrier != nullptr && carrier->AsFunctionGraph();
 }
 
 bool TGXPoint::LiesOnByConstruction(const TRezObj* line) const {
@@ -1051,21 +944,6 @@ bool TGCoordPt::AcceptsInput(int code) const {
 
 // ---- TGMappedPoint --------------------------------------------------------------------------
 
-namespace {
-TPointMapper& MapperSlot() {
-  static TPointMapper mapper = nullptr;
-  return mapper;
-}
-}  // namespace
-
-TPointMapper SetPointMapper(TPointMapper mapper) {
-  TPointMapper old = MapperSlot();
-  MapperSlot() = mapper;
-  return old;
-}
-
-TPointMapper PointMapper() { return MapperSlot(); }
-
 TOwned<TGMappedPoint> TGMappedPoint::Create(TRezObjListe* owner, TRezObj* point, TRezObj* transformation,
                                             bool visible) {
   TOwned<TGMappedPoint> p = NewRezObj<TGMappedPoint>(owner, false);
@@ -1084,11 +962,11 @@ void TGMappedPoint::Recompute() {
   // The source point, then a transformation; anything else leaves the image undefined.
   TRezObj* source = Parents.Get(0);
   TRezObj* map = Parents.Get(1);
-  TPointMapper mapper = PointMapper();
   double x = 0, y = 0;
-  if (!source || !map || !source->InheritsFrom(TGPoint::StaticClass()) || !map->InheritsFrom("TGTransformation") ||
-      !source->IsValid() || !map->IsValid() || !mapper || !mapper(*map, source->X, source->Y, x, y) ||
-      !std::isfinite(x) || !std::isfinite(y))
+  if (!source || !map || !source->InheritsFrom(TGPoint::StaticClass()) ||
+      !map->InheritsFrom(TGTransformation::StaticClass()) || !source->IsValid() || !map->IsValid() ||
+      !static_cast<const TGTransformation*>(map)->MapPoint(source->X, source->Y, x, y) || !std::isfinite(x) ||
+      !std::isfinite(y))
     return;
   X = x;
   Y = y;

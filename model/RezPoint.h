@@ -183,13 +183,6 @@ class TGCoordPt : public TGPoint {
   bool AcceptsInput(int code) const override;
 };
 
-// Maps a world point under a transformation object; false when it cannot. Installed by
-// the transformation kinds, which live elsewhere.
-using TPointMapper = bool (*)(const TRezObj& transformation, double x, double y, double& mx, double& my);
-// Returns the mapper installed before.
-TPointMapper SetPointMapper(TPointMapper mapper);
-TPointMapper PointMapper();
-
 // The image of a point under a transformation: parents are the point, then the
 // transformation.
 class TGMappedPoint : public TGPoint {

@@ -9,6 +9,7 @@
 #include "base/GlobVars.h"
 #include "model/RezObj.h"
 #include "model/RezObjListe.h"
+#include "model/RezPoint.h"
 #include "numerics/MathLib.h"
 #include "model/RezGroup.h"
 
@@ -88,8 +89,7 @@ void TRezObjListe::SetOrigin(plat::Point pixel) {
   // Number displays and free text boxes stay where they are on the screen.
   for (int i = 5; i < Count(); ++i) {
     TRezObj* o = Get(i);
-    const bool keepsPixel = o->InheritsFrom("TGNumber") || (o->InheritsFrom("TGComment") && o->Parents.IsEmpty());
-    if (!keepsPixel) continue;
+    if (!o->KeepsPixelOnPan()) continue;
     const plat::Point p = o->GetScreenPos();
     ScreenToWorld(p.x, p.y, o->X, o->Y);
   }
@@ -281,8 +281,8 @@ void TRezObjListe::BlinkStep() {
   if (!CanDraw()) return;
   const int last = std::min(LastActive, Count() - 1);
   for (int i = 0; i <= std::min(4, last); ++i) Get(i)->BlinkDraw();
-  auto isArea = [](const TRezObj* o) { return o->InheritsFrom("TGArea"); };
-  auto isPoint = [](const TRezObj* o) { return o->InheritsFrom("TGPoint"); };
+  auto isArea = [](const TRezObj* o) { return o->FillsArea(); };
+  auto isPoint = [](const TRezObj* o) { return o->InheritsFrom(TGPoint::StaticClass()); };
   for (int i = 5; i <= last; ++i)
     if (isArea(Get(i))) Get(i)->BlinkDraw();
   for (int i = 5; i <= last; ++i)

@@ -22,11 +22,6 @@ constexpr int kNoMatchingObject = 65185;
 
 constexpr std::string_view kPredicateTable[] = {"PARALL", "ORTHO", "INCID", "VALID"};
 
-TLinePredicates& Predicates() {
-  static TLinePredicates predicates;
-  return predicates;
-}
-
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool StartsNoCase(std::string_view s, std::size_t pos, std::string_view word) {
@@ -43,12 +38,6 @@ bool SameValue(double l, double r) {
 }
 
 }  // namespace
-
-TLinePredicates SetLinePredicates(const TLinePredicates& predicates) {
-  TLinePredicates old = Predicates();
-  Predicates() = predicates;
-  return old;
-}
 
 int RelationCode(std::string_view op) {
   static const struct {
@@ -256,11 +245,14 @@ class TCondParser {
       } else if (n > 0) {
         TRezObj* obj = c_.ObjList ? c_.ObjList->FindById(n) : nullptr;
         if (!obj) continue;
-        sig += obj->InheritsFrom(kPoint)          ? 'P'
-               : obj->InheritsFrom(kStraightLine) ? 'g'
-               : obj->InheritsFrom(kCircle)       ? 'k'
-               : obj->InheritsFrom(kCurve)        ? 'c'
-                                                  : 'u';
+        // Points, and lines by the way points lie on them: straight, circle, curve.
+        const TGLine* line = obj->InheritsFrom(kLine) ? static_cast<const TGLine*>(obj) : nullptr;
+        const TGLine::TCarrierClass kind = line ? line->CarrierClass() : TGLine::TCarrierClass::None;
+        sig += obj->InheritsFrom(kPoint)                     ? 'P'
+               : kind == TGLine::TCarrierClass::Straight ? 'g'
+               : kind == TGLine::TCarrierClass::Circle   ? 'k'
+               : kind == TGLine::TCarrierClass::Curve    ? 'c'
+                                                         : 'u';
       }
     }
     auto matches = [&](std::string_view want) {
@@ -466,21 +458,27 @@ bool TBoolBaum::EvalNode(const TKnoten* n, double x) {
   // The other predicates compute with positions: undefined objects have none.
   for (TRezObj* obj : o)
     if (obj && !obj->IsValid()) return invalid(noObject);
-  const TLinePredicates& lp = Predicates();
-  auto isLine = [](const TRezObj* obj) { return obj && obj->InheritsFrom(kStraightLine); };
+  auto line = [](const TRezObj* obj) {
+    return obj && obj->InheritsFrom(kStraightLine) ? static_cast<const TGStraightLine*>(obj) : nullptr;
+  };
   auto isPoint = [](const TRezObj* obj) { return obj && obj->InheritsFrom(kPoint); };
   if (n->Op == opIncid) {
-    if (!isPoint(o[0]) || !o[1] || !o[1]->InheritsFrom(kLine) || !lp.ContainsPoint) return invalid(noObject);
-    return lp.ContainsPoint(*o[1], o[0]->X, o[0]->Y);
+    if (!isPoint(o[0]) || !o[1] || !o[1]->InheritsFrom(kLine)) return invalid(noObject);
+    return static_cast<const TGLine*>(o[1])->ContainsPoint(o[0]->X, o[0]->Y);
   }
   const bool parallel = n->Op == opParall;
-  auto lines = parallel ? lp.IsParallelTo : lp.IsPerpendicularTo;
-  auto linePoints = parallel ? lp.IsParallelToPoints : lp.IsPerpendicularToPoints;
-  if (isLine(o[0]) && isLine(o[1])) return lines ? lines(*o[0], *o[1]) : invalid(noObject);
-  if (isLine(o[0]))
-    return linePoints && o[1] && o[2] ? linePoints(*o[0], *o[1], *o[2]) : invalid(noObject);
-  if (isLine(o[2]))
-    return linePoints && o[0] && o[1] ? linePoints(*o[2], *o[0], *o[1]) : invalid(noObject);
+  // A line with a line, a line with the direction of two points, or two pairs of points.
+  auto withLine = [parallel](const TGStraightLine& l, const TRezObj& m) {
+    const TGStraightLine& k = static_cast<const TGStraightLine&>(m);
+    return parallel ? l.IsParallelTo(k) : l.IsPerpendicularTo(k);
+  };
+  auto withPoints = [parallel](const TGStraightLine& l, const TRezObj* p, const TRezObj* q) {
+    const TFloatPoint a{p->X, p->Y}, b{q->X, q->Y};
+    return parallel ? l.IsParallelToPoints(a, b) : l.IsPerpendicularToPoints(a, b);
+  };
+  if (line(o[0]) && line(o[1])) return withLine(*line(o[0]), *o[1]);
+  if (line(o[0])) return o[1] && o[2] ? withPoints(*line(o[0]), o[1], o[2]) : invalid(noObject);
+  if (line(o[2])) return o[0] && o[1] ? withPoints(*line(o[2]), o[0], o[1]) : invalid(noObject);
   for (TRezObj* obj : o)
     if (!isPoint(obj)) return invalid(noObject);
   double ux = o[1]->X - o[0]->X, uy = o[1]->Y - o[0]->Y;

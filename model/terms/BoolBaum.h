@@ -8,18 +8,6 @@
 
 #include "model/terms/TBaum.h"
 
-// The straight-line and curve tests the predicates need; installed by the line kinds.
-// A test that is not installed makes its predicate not computable (False, Valid False).
-struct TLinePredicates {
-  bool (*IsParallelTo)(const TRezObj& line, const TRezObj& other) = nullptr;
-  bool (*IsParallelToPoints)(const TRezObj& line, const TRezObj& p, const TRezObj& q) = nullptr;
-  bool (*IsPerpendicularTo)(const TRezObj& line, const TRezObj& other) = nullptr;
-  bool (*IsPerpendicularToPoints)(const TRezObj& line, const TRezObj& p, const TRezObj& q) = nullptr;
-  bool (*ContainsPoint)(const TRezObj& line, double x, double y) = nullptr;
-};
-// Returns the tests installed before.
-TLinePredicates SetLinePredicates(const TLinePredicates& predicates);
-
 // Relation code of an operator run ("=" 101, "<" 102, "<=" 103, ">" 104, ">=" 105, "<>"
 // 106; "=<", "=>" and "><" are accepted too); 0 for anything else.
 int RelationCode(std::string_view op);

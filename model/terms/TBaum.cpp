@@ -42,15 +42,6 @@ MessageTable& Messages() {
   return table;
 }
 
-TTermMeasureFactory& MeasureFactorySlot() {
-  static TTermMeasureFactory factory = nullptr;
-  return factory;
-}
-TUserFunctionEval& UserFunctionSlot() {
-  static TUserFunctionEval eval = nullptr;
-  return eval;
-}
-
 }  // namespace
 
 void InitTermMessages() {
@@ -64,19 +55,10 @@ const std::string& TermMessage(TermMsg msg) {
   return Messages().texts[static_cast<std::size_t>(msg)];
 }
 
-TTermMeasureFactory SetTermMeasureFactory(TTermMeasureFactory factory) {
-  return std::exchange(MeasureFactorySlot(), factory);
-}
-
-TUserFunctionEval SetUserFunctionEvaluator(TUserFunctionEval eval) {
-  return std::exchange(UserFunctionSlot(), eval);
-}
-
 // ---- Shared internals ------------------------------------------------------------------
 
 namespace term_detail {
 
-TUserFunctionEval UserFunctionEvaluator() { return UserFunctionSlot(); }
 
 ParseSession& Session() {
   thread_local ParseSession session;
@@ -152,18 +134,15 @@ bool MeasureClassKnown(std::string_view className) { return FindRezClass(classNa
 
 namespace {
 
+// A new measurement of the kind the term names, made from its parents and added (or the
+// equal one that stands in the construction already).
 TRezObj* MakeMeasure(TRezObjListe& list, const char* className, const std::vector<TRezObj*>& parents) {
-  TRezObjPtr obj;
-  if (TTermMeasureFactory factory = MeasureFactorySlot()) obj = factory(list, className, parents);
-  if (!obj) {
-    const TRezClass* cls = FindRezClass(className);
-    if (!cls || !cls->IsConcrete()) return nullptr;
-    obj = cls->NewBlank(&list);
-    if (!obj) return nullptr;
-    obj->InitCreate(&list, true);
-    for (TRezObj* p : parents) obj->AddParent(p);
-    obj->Recompute();
-  }
+  const TRezClass* cls = FindRezClass(className);
+  if (!cls || !cls->IsConcrete()) return nullptr;
+  TRezObjPtr obj = cls->NewBlank(&list);
+  if (!obj) return nullptr;
+  obj->InitCreate(&list, true);
+  obj->InitWithParents(parents);
   return list.AddObject(std::move(obj));
 }
 
@@ -262,11 +241,16 @@ bool ResolveMeasurements(TRezObjListe* list, TKnoten* root, std::string& error) 
 
 }  // namespace term_detail
 
-TRezObj* FindTermObject(const TRezObjListe* list, std::string_view name, std::string_view className) {
+bool TTermKind::Matches(const TRezObj& obj) const {
+  if (Cls) return obj.InheritsFrom(*Cls);
+  return Name.empty() || obj.InheritsFrom(Name);
+}
+
+TRezObj* FindTermObject(const TRezObjListe* list, std::string_view name, TTermKind kind) {
   if (!list || name.empty()) return nullptr;
   for (int i = std::min(list->LastActive, list->Count() - 1); i >= 0; --i) {
     TRezObj* obj = list->Get(i);
-    if (obj && obj->GetName() == name && (className.empty() || obj->InheritsFrom(className))) return obj;
+    if (obj && obj->GetName() == name && kind.Matches(*obj)) return obj;
   }
   return nullptr;
 }

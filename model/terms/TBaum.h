@@ -158,19 +158,10 @@ enum class TermMsg {
 void InitTermMessages();
 const std::string& TermMessage(TermMsg msg);
 
-// Makes the measurements that D(P;Q) and W(...) read: "TGDistLine" of two objects,
-// "TGAngle" of three points, "TGAngleWidth" of an angle. Returns the new object, not yet
-// added (the term adds it, or reuses an equal one). Without a factory, or when it returns
-// null, a registered concrete class of that name is created blank, given the parents and
-// recomputed.
-using TTermMeasureFactory = TRezObjPtr (*)(TRezObjListe& list, std::string_view className,
-                                           const std::vector<TRezObj*>& parents);
-TTermMeasureFactory SetTermMeasureFactory(TTermMeasureFactory factory);
-
-// The value of a function graph or its derivative (order 0 or 1) at x; false when it
-// cannot be computed. Installed by the graph kind.
-using TUserFunctionEval = bool (*)(const TRezObj& graph, int order, double x, double& y);
-TUserFunctionEval SetUserFunctionEvaluator(TUserFunctionEval eval);
+// The measurements that D(P;Q) and W(...) read ("TGDistLine" of two objects, "TGAngle"
+// of three points, "TGAngleWidth" of an angle) are made by their registered classes from
+// their parents (TRezObj::InitWithParents); without such a class the term reports that
+// the measurement was not found. Function graphs are evaluated through TFunctionGraph.
 
 // Names of the objects a macro has bound: false when its object n is not bound.
 using TMacroBinding = std::function<bool(int n, std::string& name)>;
@@ -285,6 +276,16 @@ bool ForEachTermNode(const TKnoten* node, const std::function<bool(const TKnoten
 // Equal trees: same codes, values, object numbers and children at every node.
 bool SameNodeTree(const TKnoten* a, const TKnoten* b);
 
-// The last active object of that name (exact) whose class inherits `className` (any
-// class when empty).
-TRezObj* FindTermObject(const TRezObjListe* list, std::string_view name, std::string_view className = {});
+// A kind that a term function takes: a class of the model, or the class name of a kind
+// defined elsewhere, as the function table names it; empty takes any object.
+struct TTermKind {
+  const TRezClass* Cls = nullptr;
+  std::string_view Name;
+  TTermKind() = default;
+  TTermKind(const TRezClass& cls) : Cls(&cls) {}
+  TTermKind(const char* name) : Name(name) {}
+  bool Matches(const TRezObj& obj) const;
+};
+
+// The last active object of that name (exact) of that kind.
+TRezObj* FindTermObject(const TRezObjListe* list, std::string_view name, TTermKind kind = {});

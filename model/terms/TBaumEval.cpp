@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "base/GlobVars.h"
+#include "model/KindInterfaces.h"
 #include "model/RezObj.h"
 #include "model/RezObjListe.h"
 #include "model/terms/BoolBaum.h"
@@ -211,12 +212,11 @@ double TTBaum::EvalNode(const TKnoten* n, double x) {
     }
     case opUserFunc: {
       const TKnoten* h = n->Right.get();
-      TRezObj* graph = h && ObjList ? ObjList->FindActiveById(h->N[0]) : nullptr;
+      TRezObj* obj = h && ObjList ? ObjList->FindActiveById(h->N[0]) : nullptr;
+      const TFunctionGraph* graph = obj ? obj->AsFunctionGraph() : nullptr;
       double a = h ? EvalNode(h->Right.get(), x) : 0;
-      TUserFunctionEval eval = UserFunctionEvaluator();
       double y = 0;
-      if (!graph || !graph->InheritsFrom(kFunktion) || (n->N[0] != 0 && n->N[0] != 1) || !eval ||
-          !eval(*graph, n->N[0], a, y) || !std::isfinite(y))
+      if (!graph || (n->N[0] != 0 && n->N[0] != 1) || !graph->EvaluateFunction(n->N[0], a, y) || !std::isfinite(y))
         return fail(TermMsg::UserFunctionFailed);
       return y;
     }

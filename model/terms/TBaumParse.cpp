@@ -23,11 +23,11 @@ TNodePtr Node(std::uint8_t op, double value = 0, TNodePtr left = {}, TNodePtr ri
 }
 
 // The last active object of that name whose class inherits one of the two classes.
-TRezObj* FindOfClasses(const TRezObjListe* list, std::string_view name, const char* a, const char* b) {
+TRezObj* FindOfClasses(const TRezObjListe* list, std::string_view name, TTermKind a, TTermKind b) {
   if (!list) return nullptr;
   for (int i = std::min(list->LastActive, list->Count() - 1); i >= 0; --i) {
     TRezObj* obj = list->Get(i);
-    if (obj && obj->GetName() == name && (obj->InheritsFrom(a) || obj->InheritsFrom(b))) return obj;
+    if (obj && obj->GetName() == name && (a.Matches(*obj) || b.Matches(*obj))) return obj;
   }
   return nullptr;
 }
@@ -267,7 +267,7 @@ class TTermParser {
       name.pop_back();
       ++order;
     }
-    TRezObj* graph = FindTermObject(list_, name, kFunktion);
+    TRezObj* graph = FindGraph(name);
     if (!graph) return nullptr;
     // Once the graph is found, its call's messages are the ones that help.
     pos = end;
@@ -293,11 +293,21 @@ class TTermParser {
   }
 
   // An object reference: a name of an object of the class, or "@n" for a task variable.
-  std::int32_t ParseRef(std::string_view className) {
+  // The last active function graph of that name.
+  TRezObj* FindGraph(std::string_view name) const {
+    if (!list_ || name.empty()) return nullptr;
+    for (int i = std::min(list_->LastActive, list_->Count() - 1); i >= 0; --i) {
+      TRezObj* obj = list_->Get(i);
+      if (obj && obj->GetName() == name && obj->AsFunctionGraph()) return obj;
+    }
+    return nullptr;
+  }
+
+  std::int32_t ParseRef(TTermKind kind) {
     std::size_t end = pos;
     while (end < s_.size() && IsNameChar(s_[end])) ++end;
     if (end > pos) {
-      if (TRezObj* obj = FindTermObject(list_, s_.substr(pos, end - pos), className)) {
+      if (TRezObj* obj = FindTermObject(list_, s_.substr(pos, end - pos), kind)) {
         pos = end;
         SkipBlanks();
         return obj->Id;

@@ -5,6 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "model/ParentObj.h"
+#include "model/RezCurve.h"
+#include "model/RezLine.h"
+#include "model/RezNumbers.h"
+#include "model/RezPoint.h"
 #include "model/terms/TBaum.h"
 
 namespace term_detail {
@@ -74,24 +79,22 @@ bool MeasureClassKnown(std::string_view className);
 // unless the session forbids it. False with the message when one cannot be had.
 bool ResolveMeasurements(TRezObjListe* list, TKnoten* root, std::string& error);
 
-// Class names of the object kinds terms and conditions test.
-inline constexpr const char* kPoint = "TGPoint";
+// The kinds the term functions take. Kinds of the model are compared by class; the
+// others by the class names of the function table, until they exist here.
+inline const TRezClass& kPoint = TGPoint::StaticClass();
+inline const TRezClass& kNumber = TGNumber::StaticClass();
+inline const TRezClass& kParentObj = TGParentObj::StaticClass();
+inline const TRezClass& kStraightLine = TGStraightLine::StaticClass();
+inline const TRezClass& kLine = TGLine::StaticClass();
+inline const TRezClass& kCurve = TGCurve::StaticClass();
 inline constexpr const char* kVector = "TGVector";
 inline constexpr const char* kShortLine = "TGShortLine";
 inline constexpr const char* kPolygon = "TGPolygon";
 inline constexpr const char* kCircle = "TGCircle";
 inline constexpr const char* kConic = "TGConic";
 inline constexpr const char* kArea = "TGArea";
-inline constexpr const char* kNumber = "TGNumber";
 inline constexpr const char* kDistLine = "TGDistLine";
 inline constexpr const char* kAngle = "TGAngle";
 inline constexpr const char* kAngleWidth = "TGAngleWidth";
-inline constexpr const char* kFunktion = "TGFunktion";
-inline constexpr const char* kParentObj = "TGParentObj";
-inline constexpr const char* kStraightLine = "TGStraightLine";
-inline constexpr const char* kLine = "TGLine";
-inline constexpr const char* kCurve = "TGCurve";
-
-TUserFunctionEval UserFunctionEvaluator();
 
 }  // namespace term_detail

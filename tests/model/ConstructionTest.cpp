@@ -4,6 +4,7 @@
 
 #include "base/GlobVars.h"
 #include "model/RezObj.h"
+#include "model/RezUnknown.h"
 #include "support/TestKinds.h"
 
 namespace {
@@ -129,29 +130,33 @@ TEST_F(ConstructionTest, NewObjectsGoInFrontOfTheUndoRange) {
 }
 
 TEST_F(ConstructionTest, DeletingACarrierLeavesBoundPlainPointsFree) {
-  const TRezClass& point = TestClass("TGPoint");
   TTestObj* seg = Named("s");
-  TTestObj* p = Named("P", {seg}, &point);
-  TTestObj* mid = Named("M", {seg}, &TestClass("TGMiddlePt", "TGPoint"));
+  TGPoint* p = c.AddPoint({seg});
+  TTestPointKind* mid = c.AddPointKind({seg});
   list.DeleteObject(seg);
   EXPECT_TRUE(list.IsActive(p));
   EXPECT_TRUE(p->Parents.IsEmpty());
   EXPECT_FALSE(list.IsActive(mid));
 }
 
-TEST_F(ConstructionTest, SomeKindsCannotBeUndeleted) {
-  for (const char* kind : {"TGName", "TGFixLine", "TGFunktion", "TGSetsquare"}) {
-    TTestObj* o = c.Add({}, &TestClass(kind));
-    const int count = list.Count();
-    list.DeleteObject(o);
-    EXPECT_EQ(list.Count(), count - 1) << kind;
-    EXPECT_EQ(list.IndexOf(o), -1) << kind;
-  }
+TEST_F(ConstructionTest, KindsFreedOnDeleteCannotBeUndeleted) {
+  TTestObj* o = c.Add();
+  o->freedOnDelete = true;
+  TTestObj* child = c.Add({o});
+  const int count = list.Count();
+  list.DeleteObject(o);
+  EXPECT_EQ(list.Count(), count - 2);
+  EXPECT_EQ(list.IndexOf(o), -1);
+  EXPECT_EQ(list.IndexOf(child), -1);
+  // Other kinds stay in the undo range.
+  TTestObj* kept = c.Add();
+  list.DeleteObject(kept);
+  EXPECT_EQ(list.IndexOf(kept), list.LastActive + 1);
 }
 
 TEST_F(ConstructionTest, FreeingRemovesDependentsButUnbindsPlainPoints) {
   TTestObj* base = Named("B");
-  TTestObj* p = Named("P", {base}, &TestClass("TGPoint"));
+  TGPoint* p = c.AddPoint({base});
   TTestObj* dep = Named("D", {base});
   TTestObj* deeper = Named("E", {dep});
   list.FreeObject(base);
@@ -184,7 +189,8 @@ TEST_F(ConstructionTest, UniqueNames) {
 TEST_F(ConstructionTest, LookupsByName) {
   TTestObj* a = Named("A");
   Named("Ab");
-  TTestObj* label = Named("label", {}, &TestClass("TGName"));
+  TTestObj* label = Named("label");
+  label->nameLabel = true;
   a->Children.AddObj(label);
   a->Flags |= gfHasLabel;
   EXPECT_EQ(list.FindByName("A"), a);
@@ -199,23 +205,27 @@ TEST_F(ConstructionTest, LookupsByName) {
 }
 
 TEST_F(ConstructionTest, NameTakenOnlyByRelatedKinds) {
-  TTestObj* p = Named("P", {}, &TestClass("TGPoint"));
-  TTestObj mid(&list, &TestClass("TGMiddlePt", "TGPoint"));
-  TTestObj line(&list, &TestClass("TGLine"));
+  TTestObj* p = Named("P", {}, &TestClass("NamedPoint"));
+  TTestObj mid(&list, &TestClass("NamedMidPoint", "NamedPoint"));
+  TTestObj line(&list, &TestClass("NamedLine"));
   EXPECT_TRUE(list.IsNameTaken("P", &mid));
   EXPECT_FALSE(list.IsNameTaken("P", &line));
   EXPECT_FALSE(list.IsNameTaken("P", p));
 }
 
 TEST_F(ConstructionTest, PlaceholdersAreRemovedWithTheirDependents) {
-  const TRezClass& unknown = TestClass("TGUnknown");
-  TTestObj* lone = c.Add({}, &unknown);
+  auto placeholder = [this] {
+    TOwned<TGUnknown> u(new TGUnknown(&list));
+    u->InitCreate(&list, false);
+    return list.AddObject(std::move(u));
+  };
+  TRezObj* lone = placeholder();
   EXPECT_EQ(list.RemoveUnknownObjects(), 1);
   EXPECT_EQ(list.IndexOf(lone), -1);
 
-  TTestObj* ph = c.Add({}, &unknown);
+  TRezObj* ph = placeholder();
   TTestObj* dep = c.Add({ph});
-  TTestObj* bound = c.Add({ph}, &TestClass("TGPoint"));
+  TGPoint* bound = c.AddPoint({ph});
   EXPECT_EQ(list.RemoveUnknownObjects(), 2);
   EXPECT_EQ(list.IndexOf(dep), -1);
   EXPECT_GE(list.IndexOf(bound), 0);

@@ -6,7 +6,9 @@
 #include <numbers>
 #include <tuple>
 
+#include "base/Errors.h"
 #include "base/GlobVars.h"
+#include "model/KindInterfaces.h"
 #include "model/RezCoord.h"
 #include "model/RezLine.h"
 #include "model/RezObjListe.h"
@@ -20,6 +22,38 @@
 
 namespace {
 
+// A locus that records its driving point's path, or is sampled again after a drag.
+class TTestLocus : public TTestObj, public TLocus {
+ public:
+  TTestLocus(TRezObjListe* owner, bool records) : TTestObj(owner), records_(records) {}
+  TLocus* AsLocus() override { return this; }
+  bool RecordsTrace() const override { return records_; }
+  bool Resample() override {
+    ++resamples;
+    tracedWhileResampled = Owner->TracedObject == this;
+    return !records_;
+  }
+  int resamples = 0;
+  bool tracedWhileResampled = false;
+
+ private:
+  bool records_;
+};
+
+// A task check with a chosen answer; it can also fail with an exception.
+class TTestCheck : public TTestObj, public TTaskCheck {
+ public:
+  using TTestObj::TTestObj;
+  TTaskCheck* AsTaskCheck() override { return this; }
+  int RunCheck(const std::vector<TRezObj*>& objects) override {
+    if (throws) throw EConvertError("kaputt");
+    seen = objects.size();
+    return answer;
+  }
+  int answer = 0;
+  bool throws = false;
+  std::size_t seen = 0;
+};
 
 class DragTest : public ::testing::Test {
  protected:
@@ -300,6 +334,43 @@ TEST_F(DragTest, PickAreaStyleStartsWithRedAndTheFirstHatch) {
   list.PickAreaStyle(colour, brush);
   EXPECT_EQ(colour, ColorPalette[5]);
   EXPECT_EQ(brush, 2);
+}
+
+TEST_F(DragTest, LociThatRecordTheDraggedPathStayOutOfTheDragAndOthersAreResampled) {
+  TGPoint* p = Free("P", 1, 1);
+  auto add = [&](bool records) {
+    TOwned<TTestLocus> l(new TTestLocus(&list, records));
+    l->InitCreate(&list, true);
+    l->AddParent(p);
+    return static_cast<TTestLocus*>(list.AddObject(std::move(l)));
+  };
+  TTestLocus* trace = add(true);
+  TTestLocus* dynamic = add(false);
+  list.StartDrag(p);
+  EXPECT_FALSE(list.DragList.Contains(trace));
+  EXPECT_TRUE(list.DragList.Contains(dynamic));
+  list.EndDrag(true);
+  list.RecomputeLoci();
+  EXPECT_EQ(trace->resamples, 1);
+  EXPECT_EQ(dynamic->resamples, 1);
+  EXPECT_TRUE(dynamic->tracedWhileResampled);
+  EXPECT_EQ(list.TracedObject, nullptr);
+}
+
+TEST_F(DragTest, TheTaskCheckIsTheFirstActiveCheckObject) {
+  TGPoint* p = Free("P", 1, 1);
+  EXPECT_EQ(list.RunValidation({p}), 3);  // no check object
+  TOwned<TTestCheck> made(new TTestCheck(&list));
+  made->InitCreate(&list, false);
+  auto* check = static_cast<TTestCheck*>(list.AddObject(std::move(made)));
+  EXPECT_EQ(list.FindCheckControl(), check);
+  check->answer = 2;
+  EXPECT_EQ(list.RunValidation({p}), 2);
+  EXPECT_EQ(check->seen, 1u);
+  check->throws = true;
+  EXPECT_EQ(list.RunValidation({p}), 1);  // a failing check is not testable
+  list.DeleteObject(check);
+  EXPECT_EQ(list.FindCheckControl(), nullptr);
 }
 
 TEST_F(DragTest, CheckReferencesFindsMissingEntries) {

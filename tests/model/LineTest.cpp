@@ -19,13 +19,6 @@
 
 namespace {
 
-const TRezClass& NamedClass(const char* name) {
-  static std::map<std::string, std::unique_ptr<TRezClass>> classes;
-  auto& slot = classes[name];
-  if (!slot) slot = std::make_unique<TRezClass>(name, &TTestObj::StaticClass());
-  return *slot;
-}
-
 // A text that keeps its place relative to an object by two offsets.
 class TTestLabel : public TTestObj {
  public:
@@ -42,22 +35,17 @@ class TTestLabel : public TTestObj {
   double dx = 0, dy = 0;
 };
 
-// A transformation object and the two mappings it is asked for.
-class TTestTransformation : public TTestObj {
- public:
-  explicit TTestTransformation(TRezObjListe* owner) : TTestObj(owner, &NamedClass("TGTransformation")) {}
-};
-
-bool ReflectPointInXAxis(const TRezObj&, double x, double y, double& mx, double& my) {
+// The mappings a test transformation is given.
+bool ReflectPointInXAxis(double x, double y, double& mx, double& my) {
   mx = x;
   my = -y;
   return true;
 }
-bool ReflectLineInXAxis(const TRezObj&, const TVector3& line, TVector3& image) {
+bool ReflectLineInXAxis(const TVector3& line, TVector3& image) {
   image = TVector3(0, line.X, -line.Y, line.Z);
   return true;
 }
-bool MapLineToCircle(const TRezObj&, const TVector3&, TVector3& image) {
+bool MapLineToCircle(const TVector3&, TVector3& image) {
   image = TVector3(1, 0, 0, 2);
   return true;
 }
@@ -71,11 +59,7 @@ class LineTest : public ::testing::Test {
     ViewScaleX = ViewScaleY = 40;
     SetDisplayDecimalSeparator('.');
   }
-  void TearDown() override {
-    SetPointMapper(nullptr);
-    SetLineMapper(nullptr);
-    ResetGlobalSettings();
-  }
+  void TearDown() override { ResetGlobalSettings(); }
   TGPoint* Free(double x, double y) { return static_cast<TGPoint*>(list.AddObject(TGPoint::CreateAtWorld(&list, x, y, true))); }
   TGLongLine* Line(TRezObj* a, TRezObj* b) {
     return static_cast<TGLongLine*>(list.AddObject(TGLongLine::Create(&list, a, b, true)));
@@ -291,10 +275,10 @@ TEST_F(LineTest, AFreeBaseLineMovesParallelAndCarriesItsPoints) {
 
 TEST_F(LineTest, AMappedLineIsTheImageUnderItsTransformation) {
   TGLongLine* source = Line(-1, 1, 3, 1);
-  auto* map = Add(new TTestTransformation(&list));
+  auto* map = Add(new TTestMap(&list));
   TGMappedLine* image = static_cast<TGMappedLine*>(list.AddObject(TGMappedLine::Create(&list, source, map, true)));
-  EXPECT_FALSE(image->IsValid());  // no mapping installed
-  SetLineMapper(ReflectLineInXAxis);
+  EXPECT_FALSE(image->IsValid());  // the map cannot map lines yet
+  map->line = ReflectLineInXAxis;
   image->Recompute();
   ASSERT_TRUE(image->IsValid());
   EXPECT_TRUE(image->ContainsPoint(7, -1));
@@ -303,17 +287,17 @@ TEST_F(LineTest, AMappedLineIsTheImageUnderItsTransformation) {
   image->SetValid(false);  // unlike the free base line it can be undefined
   EXPECT_FALSE(image->IsValid());
   // An image that is a circle is no line.
-  SetLineMapper(MapLineToCircle);
+  map->line = MapLineToCircle;
   image->Recompute();
   EXPECT_FALSE(image->IsValid());
-  SetLineMapper(ReflectLineInXAxis);
+  map->line = ReflectLineInXAxis;
   image->Recompute();
 
   int result = -1;
   EXPECT_EQ(list.AddObject(TGMappedLine::Create(&list, source, map, true), result), image);
   EXPECT_EQ(result, kAddTwinKept);
   // The images of the source's defining points: made once, then found again.
-  SetPointMapper(ReflectPointInXAxis);
+  map->point = ReflectPointInXAxis;
   TRezObj* first = image->GetDefiningObject(1);
   ASSERT_NE(first, nullptr);
   EXPECT_TRUE(first->IsClass(TGMappedPoint::StaticClass()));
@@ -406,6 +390,97 @@ TEST_F(LineTest, ConditionsTestLinesThroughTheLineKinds) {
     EXPECT_EQ(condition.Evaluate(0), c.expected) << c.condition;
     EXPECT_TRUE(condition.Valid) << c.condition;
   }
+}
+
+TEST_F(LineTest, EachLineKindSaysWhichOfItsPointsLieOnItByConstruction) {
+  TGPoint* a = Free(0, 0);
+  TGPoint* b = Free(3, 1);
+  TGPoint* other = Free(5, 5);
+  TGLongLine* g = Line(a, b);
+  EXPECT_TRUE(a->LiesOnByConstruction(g));
+  EXPECT_TRUE(b->LiesOnByConstruction(g));
+  EXPECT_FALSE(other->LiesOnByConstruction(g));
+  // A point bound to a free base line lies on it as its only parent; the base line
+  // itself has no points by construction.
+  TGBaseLine* base = static_cast<TGBaseLine*>(list.AddObject(TGBaseLine::Create(&list, 0, 0, 40, 0, true)));
+  TOwned<TGPoint> made = TGPoint::CreateAtWorld(&list, 1, 0, true);
+  made->AddParent(base);
+  TGPoint* bound = static_cast<TGPoint*>(list.AddObject(std::move(made)));
+  EXPECT_TRUE(bound->LiesOnByConstruction(base));
+  bound->AddParent(other);
+  EXPECT_FALSE(bound->LiesOnByConstruction(base));
+  EXPECT_FALSE(a->LiesOnByConstruction(base));
+  EXPECT_FALSE(a->LiesOnByConstruction(nullptr));
+}
+
+// A name label that keeps the offsets it was made with.
+class TTestNameLabel : public TTestLabel {
+ public:
+  using TTestLabel::TTestLabel;
+  static const TRezClass& Cls() {
+    static const TRezClass cls("TGName", &TTestObj::StaticClass(),
+                               [](TRezObjListe* owner) -> TRezObjPtr { return TRezObjPtr(new TTestNameLabel(owner)); });
+    return cls;
+  }
+  const TRezClass& ClassType() const override { return Cls(); }
+  bool IsNameLabel() const override { return true; }
+  bool AttachAsNameLabel(TRezObj& obj, double x, double y) override {
+    AddParent(&obj);
+    dx = x;
+    dy = y;
+    return true;
+  }
+};
+
+TEST_F(LineTest, ANamedObjectGetsItsLabelFromTheLabelKind) {
+  TGPoint* p = Free(1, 1);
+  p->SetName("Q");  // no label kind: no label
+  EXPECT_EQ(p->GetNameLabel(), nullptr);
+  TRezClassRegistryScope registry;
+  RegisterRezClass(TTestNameLabel::Cls());
+  p->SetName("P");
+  auto* label = dynamic_cast<TTestNameLabel*>(p->GetNameLabel());
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->dx, 0.15);  // the offset of points
+  EXPECT_EQ(label->dy, 0);
+  // A line's label stands further off; renaming keeps the label.
+  TGLongLine* g = Line(0, 0, 2, 1);
+  g->SetName("g");
+  ASSERT_NE(g->GetNameLabel(), nullptr);
+  EXPECT_EQ(static_cast<TTestNameLabel*>(g->GetNameLabel())->dy, 2.5);
+  const int count = list.Count();
+  p->SetName("R");
+  EXPECT_EQ(list.Count(), count);
+  EXPECT_EQ(p->GetNameLabel(), label);
+}
+
+TEST_F(LineTest, TransformationsAreTwinsByKindMapTypeAndParentsAndGoWhenUnused) {
+  TGPoint* a = Free(0, 0);
+  TGPoint* b = Free(1, 0);
+  auto map = [&](int type, std::vector<TRezObj*> parents) {
+    TOwned<TTestMap> m(new TTestMap(&list));
+    m->InitCreate(&list, false);
+    m->MapType = type;
+    for (TRezObj* p : parents) m->AddParent(p);
+    return m;
+  };
+  TRezObj* first = list.AddObject(map(2, {a}));
+  int result = -1;
+  EXPECT_EQ(list.AddObject(map(2, {a}), result), first);
+  EXPECT_EQ(result, kAddTwinKept);
+  EXPECT_NE(list.AddObject(map(3, {a})), first);
+  EXPECT_NE(list.AddObject(map(2, {b})), first);
+  EXPECT_NE(list.AddObject(map(2, {a, b})), first);
+  EXPECT_FALSE(first->IsShown());
+  EXPECT_GT(first->DistanceTo(0, 0), 1000);  // never picked
+  // A transformation that maps nothing goes when the undo range is purged.
+  const int count = list.Count();
+  TRezObj* used = list.AddObject(map(4, {a, b}));
+  list.AddObject(TGMappedPoint::Create(&list, b, used, true));
+  list.PurgeDeleted();
+  EXPECT_EQ(list.Count(), count - 4 + 2);
+  EXPECT_GE(list.IndexOf(used), 0);
+  EXPECT_EQ(list.IndexOf(first), -1);
 }
 
 }  // namespace

@@ -177,7 +177,7 @@ TEST_F(NumbersTest, SliderXmlRoundTrip) {
 }
 
 TEST_F(NumbersTest, TermDisplays) {
-  TTestObj* a = c.Add({}, &TestClass("TGPoint"));
+  TGPoint* a = c.AddPoint();
   a->Name = "a";
   a->X = 2;
   TGTermObj* t = static_cast<TGTermObj*>(c.list.AddObject(TGTermObj::Create(&c.list, true, true, "", "x(a)*2")));

@@ -105,12 +105,11 @@ TEST_F(ObjPtrListModelTest, IdsResolveToObjectsAndUnknownIdsDrop) {
 }
 
 TEST_F(ObjPtrListModelTest, FreePointsFirst) {
-  const TRezClass& point = TestClass("TGPoint");
   TTestObj* seg = c.Add();
-  TTestObj* p = c.Add({}, &point);
+  TGPoint* p = c.AddPoint();
   TTestObj* line = c.Add({p});
-  TTestObj* q = c.Add({}, &point);
-  TTestObj* bound = c.Add({line}, &point);
+  TTestPointKind* q = c.AddPointKind();  // a point kind without parents counts too
+  TGPoint* bound = c.AddPoint({line});
   TObjPtrList list;
   for (TRezObj* o : std::initializer_list<TRezObj*>{seg, p, line, q, bound}) list.AddObj(o);
   list.MoveFreePointsFirst();
@@ -159,8 +158,10 @@ TEST_F(ObjPtrListModelTest, SortByParentsEndsOnACycle) {
 
 TEST_F(ObjPtrListModelTest, NameLabelsAndSetsquaresFirst) {
   TTestObj* a = c.Add();
-  TTestObj* label = c.Add({}, &TestClass("TGName"));
-  TTestObj* square = c.Add({}, &TestClass("TGSetsquare"));
+  TTestObj* label = c.Add();
+  label->nameLabel = true;
+  TTestObj* square = c.Add();
+  square->setsquare = true;
   TObjPtrList list;
   for (TRezObj* o : std::initializer_list<TRezObj*>{a, square, label}) list.AddObj(o);
   list.MoveNamesFirst();

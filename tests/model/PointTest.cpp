@@ -19,37 +19,54 @@
 
 namespace {
 
-// Line-like kinds that do not exist yet, under the names the points ask for.
-const TRezClass& NamedClass(const char* name, const TRezClass& base) {
-  static std::map<std::string, std::unique_ptr<TRezClass>> classes;
-  auto& slot = classes[name];
-  if (!slot) slot = std::make_unique<TRezClass>(name, &base);
-  return *slot;
-}
-
-// A segment or ray: the line through two points, limited to [0, 1] or [0, inf).
+// A segment or ray: the line through two points, limited to [0, 1] or [0, inf). A point
+// dragged beyond an end of a segment goes to that end, and a stored parameter stays
+// within the segment.
 class TTestBoundedLine : public TGLongLine {
  public:
-  TTestBoundedLine(TRezObjListe* owner, const char* cls, bool ray)
-      : TGLongLine(owner), cls_(&NamedClass(cls, TGStraightLine::StaticClass())), ray_(ray) {}
-  const TRezClass& ClassType() const override { return *cls_; }
+  TTestBoundedLine(TRezObjListe* owner, bool ray) : TGLongLine(owner), ray_(ray) {}
+  // Segments and rays are kinds of their own (never twins of each other).
+  const TRezClass& ClassType() const override {
+    static const TRezClass segment("TestSegment", &TGLongLine::StaticClass());
+    static const TRezClass ray("TestRay", &TGLongLine::StaticClass());
+    return ray_ ? ray : segment;
+  }
   bool ContainsPoint(double x, double y) const override {
     double t = 0;
     return TGLongLine::ContainsPoint(x, y) && ParamAtPoint(x, y, t) && t >= -1e-12 && (ray_ || t <= 1 + 1e-12);
   }
+  bool PlaceDragged(TFloatPoint target, double& x, double& y, double& t) const override {
+    TFloatPoint f;
+    if (!FootOfPerpendicular({X1, Y1}, {X2, Y2}, target, f)) return false;
+    double u = 0;
+    if (!ray_ && !ContainsPoint(f.x, f.y) && ParamOnSegment({X1, Y1}, {X2, Y2}, f, u)) {
+      x = u >= 0.5 ? X2 : X1;
+      y = u >= 0.5 ? Y2 : Y1;
+      return true;
+    }
+    return TGLongLine::PlaceDragged(target, x, y, t);
+  }
+  bool DeriveParam(double x, double y, double& t) const override {
+    if (!ParamAtPoint(x, y, t)) return false;
+    if (!ray_) t = std::clamp(t, 0.0, 1.0);
+    return true;
+  }
 
  private:
-  const TRezClass* cls_;
   bool ray_;
 };
-
 
 // A segment of fixed length between its first two parents.
 class TTestFixLine : public TTestObj {
  public:
-  TTestFixLine(TRezObjListe* owner, double length)
-      : TTestObj(owner, &NamedClass("TGFixLine", TTestObj::StaticClass())), length_(length) {}
-  double GetValue(int kind) const override { return kind == 3 ? length_ : 0; }
+  TTestFixLine(TRezObjListe* owner, double length) : TTestObj(owner), length_(length) {}
+  bool GetFixedLength(const TRezObj*& a, const TRezObj*& b, double& length) const override {
+    if (Parents.Count() < 2) return false;
+    a = Parents.Get(0);
+    b = Parents.Get(1);
+    length = length_;
+    return true;
+  }
 
  private:
   double length_;
@@ -61,10 +78,7 @@ class PointTest : public ::testing::Test {
     StartModel();
     UseTestSettings();
   }
-  void TearDown() override {
-    SetPointMapper(nullptr);
-    ResetGlobalSettings();
-  }
+  void TearDown() override { ResetGlobalSettings(); }
   TGPoint* Free(double x, double y, const char* name = "P") {
     TOwned<TGPoint> p = TGPoint::CreateAtWorld(&list, x, y, true);
     p->Name = name;
@@ -173,8 +187,8 @@ TEST_F(PointTest, AFreePointDraggedOnItsGridLandsOnTheNearestStep) {
 TEST_F(PointTest, BoundPointsFollowTheMouseAlongTheirCarrier) {
   TGPoint* a = Free(0, 0, "A");
   TGPoint* b = Free(4, 0, "B");
-  auto* segment = Add(new TTestBoundedLine(&list, "TGShortLine", false));
-  auto* ray = Add(new TTestBoundedLine(&list, "TGHalfLine", true));
+  auto* segment = Add(new TTestBoundedLine(&list, false));
+  auto* ray = Add(new TTestBoundedLine(&list, true));
   TGLongLine* line = static_cast<TGLongLine*>(list.AddObject(TGLongLine::Create(&list, a, b, true)));
   for (TGLongLine* l : {static_cast<TGLongLine*>(segment), static_cast<TGLongLine*>(ray)}) {
     l->AddParent(a);
@@ -227,6 +241,26 @@ TEST_F(PointTest, APointOnACircleKeepsItsPlaceWhenDraggedOntoTheCentre) {
   EXPECT_TRUE(p->IsValid());
   EXPECT_NEAR(p->X, 3, 1e-12);
   EXPECT_NEAR(p->Y, 1, 1e-12);
+}
+
+TEST_F(PointTest, OfTwoCarriersOfOneClassTheLaterParentPlacesThePoint) {
+  // A line-like parent goes first, so the carrier added last stands first; recomputing
+  // and setting the parameter follow the other one, the last line-like parent.
+  TGLongLine* horizontal = static_cast<TGLongLine*>(list.AddObject(TGLongLine::Create(&list, Free(0, 0), Free(4, 0), true)));
+  TGLongLine* vertical = static_cast<TGLongLine*>(list.AddObject(TGLongLine::Create(&list, Free(0, 0), Free(0, 4), true)));
+  TGPoint* p = Bound(horizontal, 0.5);
+  p->AddParent(vertical);
+  ASSERT_EQ(p->Parents[0], vertical);
+  ASSERT_EQ(p->Parents[1], horizontal);
+  p->Recompute();
+  EXPECT_DOUBLE_EQ(p->X, 2);
+  EXPECT_DOUBLE_EQ(p->Y, 0);
+  ASSERT_TRUE(p->SetParam(0.25));
+  EXPECT_DOUBLE_EQ(p->X, 1);
+  EXPECT_DOUBLE_EQ(p->Y, 0);
+  TGParentObj* carrier = nullptr;
+  ASSERT_TRUE(p->GetCarrier(carrier));
+  EXPECT_EQ(carrier, vertical);  // the carrier the commands see is parent 0
 }
 
 TEST_F(PointTest, ACoupledPointKeepsItsDistanceAndAnUncoupledFriendIsIgnored) {
@@ -402,13 +436,7 @@ TEST_F(PointTest, TermPointsEvaluateTheirTermsAndAreTwinsByThem) {
   EXPECT_FALSE(r->GetCarrier(carrier));
 }
 
-class TTestTransformation : public TTestObj {
- public:
-  explicit TTestTransformation(TRezObjListe* owner)
-      : TTestObj(owner, &NamedClass("TGTransformation", TTestObj::StaticClass())) {}
-};
-
-bool ReflectInXAxis(const TRezObj&, double x, double y, double& mx, double& my) {
+bool ReflectInXAxis(double x, double y, double& mx, double& my) {
   mx = x;
   my = -y;
   return true;
@@ -417,18 +445,17 @@ bool ReflectInXAxis(const TRezObj&, double x, double y, double& mx, double& my) 
 TEST_F(PointTest, AMappedPointNeedsATransformationAsItsSecondParent) {
   TGPoint* a = Free(1, 2, "A");
   TTestObj* foreign = c.Add();
-  auto* map = Add(new TTestTransformation(&list));
+  auto* map = Add(new TTestMap(&list));
   TGMappedPoint* viaForeign = static_cast<TGMappedPoint*>(list.AddObject(TGMappedPoint::Create(&list, a, foreign, true)));
   EXPECT_FALSE(viaForeign->IsValid());
   TGMappedPoint* image = static_cast<TGMappedPoint*>(list.AddObject(TGMappedPoint::Create(&list, a, map, true)));
-  EXPECT_FALSE(image->IsValid());  // no mapping installed yet
-  SetPointMapper(ReflectInXAxis);
+  EXPECT_FALSE(image->IsValid());  // the map cannot map points yet
+  map->point = ReflectInXAxis;
   image->Recompute();
   ASSERT_TRUE(image->IsValid());
   EXPECT_DOUBLE_EQ(image->X, 1);
   EXPECT_DOUBLE_EQ(image->Y, -2);
-  map->failRecompute = true;
-  map->Recompute();
+  map->SetValid(false);
   image->Recompute();
   EXPECT_FALSE(image->IsValid());
   // Twins: the same point under the same transformation.

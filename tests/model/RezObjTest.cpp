@@ -226,8 +226,8 @@ TEST_F(RezObjTest, IsAncestorOfLeavesMarksAlone) {
 
 TEST_F(RezObjTest, MarkingSpreadsToDependentsButNotToBoundPlainPoints) {
   TTestObj* line = c.Add();
-  TTestObj* bound = c.Add({line}, &TestClass("TGPoint"));
-  TTestObj* mid = c.Add({line}, &TestClass("TGMiddlePt", "TGPoint"));
+  TGPoint* bound = c.AddPoint({line});
+  TTestPointKind* mid = c.AddPointKind({line});
   TTestObj* deeper = c.Add({mid});
   line->SetMarked(true);
   EXPECT_TRUE(line->IsMarked());

@@ -126,10 +126,13 @@ TEST_F(View, ZoomRoundsTiesToEvenAndRefusesUnusableFactors) {
 }
 
 TEST_F(View, SetOriginKeepsNumbersAndFreeTextBoxesOnTheirPixels) {
-  TTestObj* number = Append(&TestClass("TGNumberObj", "TGNumber"));
-  TTestObj* box = Append(&TestClass("TGComment"));
-  TTestObj* bound = Append(&TestClass("TGComment"));
-  TTestObj* geometry = Append(&TestClass("TGPoint"));
+  // Objects that keep their pixels (number displays, free text boxes) and one that
+  // follows the world (a text box bound to an object, geometry).
+  TTestObj* number = Append(nullptr);
+  TTestObj* box = Append(nullptr);
+  number->keepsPixel = box->keepsPixel = true;
+  TTestObj* bound = Append(nullptr);
+  TTestObj* geometry = Append(nullptr);
   bound->AddParent(geometry);
   for (TTestObj* o : {number, box, bound, geometry}) {
     o->X = 1;
@@ -272,7 +275,8 @@ TEST_F(View, LogoIsDrawnWithItsTransparentColourAtTheBottomLeft) {
 }
 
 TEST_F(View, BlinkingDrawsAndErasesByPhaseAndStops) {
-  TTestObj* a = Append(&TestClass("TGArea"));
+  TTestObj* a = Append(nullptr);
+  a->fillsArea = true;
   TTestObj* still = Append(nullptr);
   a->SetBlinking(true);
   TRezObjListe& l = c.list;

@@ -12,12 +12,8 @@ class TTestCircle : public TGLine {
   TTestCircle(TRezObjListe* owner, double x, double y, double r) : TGLine(owner), cx(x), cy(y), radius(r) {
     IsCurved = 1;
   }
-  static const TRezClass& Cls() {
-    static const TRezClass cls("TGCircle", &TGLine::StaticClass());
-    return cls;
-  }
-  const TRezClass& ClassType() const override { return Cls(); }
   void GetEquation(TVector3& v) const override { v = TVector3(1, cx, cy, radius); }
+  TCarrierClass CarrierClass() const override { return TCarrierClass::Circle; }
   bool IsClosedCurve() const override { return true; }
   bool ContainsPoint(double x, double y) const override {
     return std::fabs(std::hypot(x - cx, y - cy) - radius) < 1e-8;
@@ -31,6 +27,19 @@ class TTestCircle : public TGLine {
     t = DirectionAngle(x - cx, y - cy) / (2 * std::numbers::pi);
     return true;
   }
+  // Dragged: towards the target as seen from the centre; exactly on the centre the point
+  // keeps its place.
+  bool PlaceDragged(TFloatPoint target, double& x, double& y, double& t) const override {
+    const double dx = target.x - cx, dy = target.y - cy, n = std::hypot(dx, dy);
+    if (n <= 1e-8) return true;
+    return ParamAtPoint(cx + radius * dx / n, cy + radius * dy / n, t) && PointAtParam(t, x, y);
+  }
+  int MeetCircle(TFloatPoint centre, double r, TFloatPoint, TFloatPoint meets[2]) const override {
+    bool f1 = false, f2 = false;
+    IntersectCircles(centre, r, {cx, cy}, radius, meets[0], meets[1], f1, f2);
+    return f1 ? 2 : 0;
+  }
+  bool IsSameAs(const TRezObj&) const override { return false; }
   void UpdateScreen() override { SetInWindow(true); }
   void Recompute() override { SetValid(true); }
   void Draw() override {}

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/GlobVars.h"
-#include "model/RezLine.h"
+#include "model/RezPoint.h"
 #include "model/terms/TBaum.h"
 
 void StartModel() {
@@ -15,7 +15,6 @@ void StartModel() {
     FillMessageTables();
     InitTermMessages();
     InitCoordLimits();
-    InstallLinePredicates();
     return true;
   }();
   (void)started;
@@ -31,6 +30,18 @@ void UseTestSettings() {
 const TRezClass& TTestObj::StaticClass() {
   static const TRezClass cls("TTestObj", &TGParentObj::StaticClass(),
                              [](TRezObjListe* owner) -> TRezObjPtr { return TRezObjPtr(new TTestObj(owner)); });
+  return cls;
+}
+
+const TRezClass& TTestPointKind::StaticClass() {
+  static const TRezClass cls("TTestPointKind", &TGPoint::StaticClass(),
+                             [](TRezObjListe* owner) -> TRezObjPtr { return TRezObjPtr(new TTestPointKind(owner)); });
+  return cls;
+}
+
+const TRezClass& TTestMap::StaticClass() {
+  static const TRezClass cls("TTestMap", &TGTransformation::StaticClass(),
+                             [](TRezObjListe* owner) -> TRezObjPtr { return TRezObjPtr(new TTestMap(owner)); });
   return cls;
 }
 
@@ -72,4 +83,17 @@ TTestObj* TestConstruction::Add(std::vector<TRezObj*> parents, const TRezClass* 
   obj->InitCreate(&list, true);
   for (TRezObj* p : parents) obj->AddParent(p);
   return static_cast<TTestObj*>(list.AddObject(std::move(obj)));
+}
+
+TGPoint* TestConstruction::AddPoint(std::vector<TRezObj*> parents) {
+  TOwned<TGPoint> p = TGPoint::CreateAtWorld(&list, 0, 0, true);
+  for (TRezObj* q : parents) p->AddParent(q);
+  return static_cast<TGPoint*>(list.AddObject(std::move(p)));
+}
+
+TTestPointKind* TestConstruction::AddPointKind(std::vector<TRezObj*> parents) {
+  TOwned<TTestPointKind> p(new TTestPointKind(&list));
+  p->InitCreate(&list, true);
+  for (TRezObj* q : parents) p->AddParent(q);
+  return static_cast<TTestPointKind*>(list.AddObject(std::move(p)));
 }

@@ -1,22 +1,26 @@
 #pragma once
 // Small object kinds for tests of the object base and the construction: they count the
 // drawing calls and compute nothing but their validity.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "model/ParentObj.h"
 #include "model/RezObjListe.h"
+#include "model/RezPoint.h"
+#include "model/RezTransformation.h"
 
 // The start-up steps the model relies on, once per test program: the message tables
-// from the built-in texts, the term messages, the coordinate limits and the line tests
-// of the condition language. (The kinds register themselves.)
+// from the built-in texts, the term messages and the coordinate limits. (The kinds
+// register themselves.)
 void StartModel();
 
 // The built-in settings with a scale of 40 pixels per centimetre.
 void UseTestSettings();
 
-// A kind whose class name can be chosen, so that rules about named kinds ("exactly a
-// point", "a name label") can be tested before those kinds exist.
+// A kind whose class descriptor can be chosen and whose roles a test sets, so that the
+// rules of the construction about kinds that play a role (name labels, the set square,
+// areas, kinds freed on delete) can be tested before those kinds exist.
 class TTestObj : public TGParentObj {
  public:
   explicit TTestObj(TRezObjListe* owner, const TRezClass* cls = nullptr)
@@ -39,6 +43,11 @@ class TTestObj : public TGParentObj {
   void BuildContextMenu(TPopupMenu& menu) override { TGParentObj::BuildContextMenu(menu); }
   double DistanceTo(double x, double y) override { return LastDistance = 1e300; }
   std::string_view NamePrefix() const override { return prefix; }
+  bool FreedOnDelete() const override { return freedOnDelete; }
+  bool KeepsPixelOnPan() const override { return keepsPixel; }
+  bool IsNameLabel() const override { return nameLabel; }
+  bool IsSetsquare() const override { return setsquare; }
+  bool FillsArea() const override { return fillsArea; }
   // Test objects are twins only when both have the same non-negative key.
   bool IsSameAs(const TRezObj& other) const override {
     auto* o = dynamic_cast<const TTestObj*>(&other);
@@ -51,6 +60,7 @@ class TTestObj : public TGParentObj {
   bool failRecompute = false;
   int twinKey = -1;
   std::string prefix = "T";
+  bool freedOnDelete = false, keepsPixel = false, nameLabel = false, setsquare = false, fillsArea = false;
 
  private:
   const TRezClass* cls_;
@@ -59,6 +69,35 @@ class TTestObj : public TGParentObj {
 // Class descriptors of stand-in kinds, derived from the test kind or from another such
 // descriptor, with the traits given (the first request of a name makes it).
 const TRezClass& TestClass(const char* name, const char* parent = nullptr, TRezClassTraits traits = {});
+
+// A point kind that is not the plain point (as midpoints and intersection points are).
+class TTestPointKind : public TGPoint {
+ public:
+  explicit TTestPointKind(TRezObjListe* owner) : TGPoint(owner) {}
+  static const TRezClass& StaticClass();
+  const TRezClass& ClassType() const override { return StaticClass(); }
+  void Recompute() override { SetValid(true); }
+};
+
+// A transformation whose mappings a test chooses; a mapping that is not set fails, as do
+// all of them while the map is not valid.
+class TTestMap : public TGTransformation {
+ public:
+  explicit TTestMap(TRezObjListe* owner) : TGTransformation(owner) {}
+  static const TRezClass& StaticClass();
+  const TRezClass& ClassType() const override { return StaticClass(); }
+
+  std::function<bool(double x, double y, double& mx, double& my)> point;
+  std::function<bool(const TVector3& line, TVector3& image)> line;
+
+  bool MapPoint(double x, double y, double& mx, double& my) const override {
+    return IsValid() && point && point(x, y, mx, my);
+  }
+  bool MapLine(const TVector3& l, TVector3& image) const override { return IsValid() && line && line(l, image); }
+  bool MapCircle(const TVector3&, TVector3&) const override { return false; }
+  bool MapConic(const TConicCoefficients&, TConicCoefficients&) const override { return false; }
+  void Recompute() override { SetValid(true); }
+};
 
 // A construction with a 400 x 300 drawing area and a canvas of that size.
 struct TestConstruction {
@@ -69,4 +108,8 @@ struct TestConstruction {
 
   // A new visible test object added with AddObject, with the given parents.
   TTestObj* Add(std::vector<TRezObj*> parents = {}, const TRezClass* cls = nullptr);
+  // A plain point at the world origin with the given parents (a point bound to the first).
+  TGPoint* AddPoint(std::vector<TRezObj*> parents = {});
+  // A point kind that is not the plain point, with the given parents.
+  TTestPointKind* AddPointKind(std::vector<TRezObj*> parents = {});
 };

@@ -5,76 +5,59 @@
 #include "model/RezObjListe.h"
 #include "model/terms/BoolBaum.h"
 #include "platform/Text1252.h"
+#include "model/RezLine.h"
+#include "model/RezPoint.h"
+#include "support/TestCarriers.h"
 #include "support/TestKinds.h"
 
 namespace {
-
-class TPosObj : public TTestObj {
- public:
-  using TTestObj::TTestObj;
-  double GetValue(int kind) const override { return kind == 1 ? X : kind == 2 ? Y : 0; }
-};
-
-// Test lines through two points: parallel and perpendicular by their directions; a
-// circle contains the points at its radius.
-double Dir(const TRezObj& line, int axis) {
-  const TRezObj *p = line.Parents.Get(0), *q = line.Parents.Get(1);
-  return axis == 0 ? q->X - p->X : q->Y - p->Y;
-}
-bool Parallel(const TRezObj& l, const TRezObj& m) {
-  return std::fabs(Dir(l, 0) * Dir(m, 1) - Dir(l, 1) * Dir(m, 0)) < 1e-9;
-}
-bool ParallelPoints(const TRezObj& l, const TRezObj& p, const TRezObj& q) {
-  return std::fabs(Dir(l, 0) * (q.Y - p.Y) - Dir(l, 1) * (q.X - p.X)) < 1e-9;
-}
-bool Perpendicular(const TRezObj& l, const TRezObj& m) {
-  return std::fabs(Dir(l, 0) * Dir(m, 0) + Dir(l, 1) * Dir(m, 1)) < 1e-9;
-}
-bool PerpendicularPoints(const TRezObj& l, const TRezObj& p, const TRezObj& q) {
-  return std::fabs(Dir(l, 0) * (q.X - p.X) + Dir(l, 1) * (q.Y - p.Y)) < 1e-9;
-}
-bool Contains(const TRezObj& curve, double x, double y) {
-  if (curve.InheritsFrom("TGCircle")) return std::fabs(std::hypot(x - curve.X, y - curve.Y) - 2) < 1e-9;
-  const TRezObj* p = curve.Parents.Get(0);
-  return std::fabs(Dir(curve, 0) * (y - p->Y) - Dir(curve, 1) * (x - p->X)) < 1e-9;
-}
 
 class BoolBaumTest : public ::testing::Test {
  protected:
   TestConstruction tc;
   TRezObjListe& list = tc.list;
-  TPosObj *A, *B, *C, *D, *E, *g, *h, *n, *k, *S, *num;
-  TLinePredicates old;
+  TGPoint *A, *B, *C, *D, *E, *S;
+  TGLongLine *g, *h, *n;
+  TTestCircle* k;
+  TTestObj* num;
 
-  TPosObj* Add(const char* cls, const char* name, double x, double y, std::vector<TRezObj*> parents = {}) {
-    TOwned<TPosObj> obj(new TPosObj(&list, &TestClass(cls)));
-    obj->InitCreate(&list, true);
-    obj->Name = name;
-    obj->X = x;
-    obj->Y = y;
-    for (TRezObj* p : parents) obj->AddParent(p);
-    return static_cast<TPosObj*>(list.AddObject(TRezObjPtr(obj.release())));
-  }
   void SetUp() override {
-    TestClass("TGLine");
-    TestClass("TGStraightLine", "TGLine");
-    TestClass("TGCircle", "TGLine");
-    TestClass("TGCurve", "TGLine");
-    A = Add("TGPoint", "A", 0, 0);
-    B = Add("TGPoint", "B", 2, 1);
-    C = Add("TGPoint", "C", 5, 5);
-    D = Add("TGPoint", "D", 1, 3);  // D - C points the opposite way of B - A
-    E = Add("TGPoint", "E", 4, 7);    // E - C is perpendicular to B - A
-    g = Add("TGStraightLine", "g", 0, 0, {A, B});
-    h = Add("TGStraightLine", "h", 0, 0, {C, D});
-    n = Add("TGStraightLine", "n", 0, 0, {C, E});
-    k = Add("TGCircle", "k", 0, 0);
-    S = Add("TGPoint", "S", 0, 2);
+    StartModel();
+    A = Point("A", 0, 0);
+    B = Point("B", 2, 1);
+    C = Point("C", 5, 5);
+    D = Point("D", 1, 3);  // D - C points the opposite way of B - A
+    E = Point("E", 4, 7);  // E - C is perpendicular to B - A
+    g = Line("g", A, B);
+    h = Line("h", C, D);
+    n = Line("n", C, E);
+    k = Circle("k", 0, 0);
+    S = Point("S", 0, 2);
     S->SetValid(false);
-    num = Add("TGNumber", "a", 0, 0);
-    old = SetLinePredicates({&Parallel, &ParallelPoints, &Perpendicular, &PerpendicularPoints, &Contains});
+    num = Other("a");
   }
-  void TearDown() override { SetLinePredicates(old); }
+  TGPoint* Point(const char* name, double x, double y) {
+    TOwned<TGPoint> p = TGPoint::CreateAtWorld(&list, x, y, true);
+    p->Name = name;
+    return static_cast<TGPoint*>(list.AddObject(std::move(p)));
+  }
+  TGLongLine* Line(const char* name, TRezObj* p, TRezObj* q) {
+    TOwned<TGLongLine> l = TGLongLine::Create(&list, p, q, true);
+    l->Name = name;
+    return static_cast<TGLongLine*>(list.AddObject(std::move(l)));
+  }
+  // A circle of radius 2.
+  TTestCircle* Circle(const char* name, double x, double y) {
+    TOwned<TTestCircle> c(new TTestCircle(&list, x, y, 2));
+    c->InitCreate(&list, true);
+    c->Name = name;
+    return static_cast<TTestCircle*>(list.AddObject(std::move(c)));
+  }
+  TTestObj* Other(const char* name) {
+    TTestObj* o = tc.Add();
+    o->Name = name;
+    return o;
+  }
 
   std::unique_ptr<TBoolBaum> Cond(const std::string& text, std::uint8_t mode = 0) {
     return std::make_unique<TBoolBaum>(&list, text, mode);
@@ -131,11 +114,10 @@ TEST_F(BoolBaumTest, PredicatesAndRelations) {
     EXPECT_EQ(b->Evaluate(c.x), c.value) << c.text << " at " << c.x;
     EXPECT_TRUE(b->Valid) << c.text;
   }
-  auto circle = Add("TGCircle", "c2", 1, 1);
-  auto on = Add("TGPoint", "P", 1, 3);
-  (void)circle;
-  (void)on;
+  Circle("c2", 1, 1);
+  Point("P", 1, 3);
   EXPECT_TRUE(Cond("INCID(P; c2)")->Evaluate(0));
+  EXPECT_FALSE(Cond("INCID(A; c2)")->Evaluate(0));
 }
 
 TEST_F(BoolBaumTest, UndefinedPartsMakeTheConditionInvalid) {
@@ -163,14 +145,12 @@ TEST_F(BoolBaumTest, UndefinedPartsMakeTheConditionInvalid) {
   auto u = Cond("x(S) > 0");
   u->Evaluate(0);
   EXPECT_EQ(u->ErrorText, "Kein passendes Objekt gefunden !");
-  // Without the line tests the line predicates cannot be decided.
-  TLinePredicates none;
-  auto saved = SetLinePredicates(none);
+  // An undefined line cannot be tested.
+  h->SetValid(false);
   auto p = Cond("PARALL(g; h)");
   EXPECT_FALSE(p->Evaluate(0));
   EXPECT_FALSE(p->Valid);
   EXPECT_TRUE(Cond("PARALL(A; B; C; D)")->Evaluate(0));
-  SetLinePredicates(saved);
 }
 
 TEST_F(BoolBaumTest, ParseErrors) {
@@ -248,7 +228,7 @@ TEST_F(BoolBaumTest, EvaluationWithoutTreeUsesTheWholeGrammar) {
 TEST_F(BoolBaumTest, ParentsAndPositions) {
   auto b = Cond("PARALL(g; C; D) AND x(E) > 1");
   ASSERT_TRUE(b->Valid);
-  auto child = Add("TGNumber", "child", 0, 0);
+  auto child = Other("child");
   b->AddParentsTo(child);
   EXPECT_EQ(child->Parents.Count(), 4);
   for (TRezObj* p : {static_cast<TRezObj*>(g), static_cast<TRezObj*>(C), static_cast<TRezObj*>(D),

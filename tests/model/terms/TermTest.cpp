@@ -14,18 +14,33 @@
 #include "platform/ByteStream.h"
 #include "platform/ComponentReader.h"
 #include "platform/Text1252.h"
+#include "model/KindInterfaces.h"
+#include "model/RezCurve.h"
+#include "model/RezNumbers.h"
+#include "model/RezPoint.h"
 #include "support/TestKinds.h"
 
 namespace {
 
 int measuresMade = 0;
 
-// A test object whose values by kind are set by the test; measurements compute theirs
-// from their parents, as the real kinds do.
-class TValueObj : public TTestObj {
+// Values by kind that a test sets on its objects.
+struct TValues {
+  virtual ~TValues() = default;
+  std::map<int, double> values;
+  bool Find(int kind, double& v) const {
+    auto it = values.find(kind);
+    if (it == values.end()) return false;
+    v = it->second;
+    return true;
+  }
+};
+
+// A stand-in of a kind that terms know by its class name; measurements compute their
+// values and compose their names from their parents, as the real kinds do.
+class TValueObj : public TTestObj, public TValues {
  public:
   using TTestObj::TTestObj;
-  std::map<int, double> values;
   double GetValue(int kind) const override {
     if (IsClass("TGDistLine") && kind == 0 && Parents.Count() == 2)
       return std::hypot(Parents.Get(0)->X - Parents.Get(1)->X, Parents.Get(0)->Y - Parents.Get(1)->Y);
@@ -34,8 +49,13 @@ class TValueObj : public TTestObj {
       const TRezObj *a = angle->Parents.Get(0), *v = angle->Parents.Get(1), *b = angle->Parents.Get(2);
       return std::atan2(b->Y - v->Y, b->X - v->X) - std::atan2(a->Y - v->Y, a->X - v->X);
     }
-    auto it = values.find(kind);
-    return it == values.end() ? 0 : it->second;
+    double v = 0;
+    return Find(kind, v) ? v : 0;
+  }
+  // A measurement made by a term counts as made.
+  void InitWithParents(const std::vector<TRezObj*>& parents) override {
+    ++measuresMade;
+    TTestObj::InitWithParents(parents);
   }
   // Measurements compose their names from their parents, as the real kinds do, unless
   // the test fixes one.
@@ -65,79 +85,117 @@ class TValueObj : public TTestObj {
   bool labelled = false;  // shows a name label
 };
 
-TRezObjPtr MakeMeasure(TRezObjListe& list, std::string_view className, const std::vector<TRezObj*>& parents) {
-  TOwned<TValueObj> obj(new TValueObj(&list, &TestClass(std::string(className).c_str())));
-  obj->InitCreate(&list, true);
-  for (TRezObj* p : parents) obj->AddParent(p);
-  ++measuresMade;
-  return TRezObjPtr(obj.release());
+// A stand-in of a model kind that terms know by its class (points, numbers, curves):
+// the real C++ kind with the values the test sets and nothing drawn.
+template <class Base>
+class TValueKind : public Base, public TValues {
+ public:
+  explicit TValueKind(TRezObjListe* owner) : Base(owner) {}
+  double GetValue(int kind) const override {
+    double v = 0;
+    return Find(kind, v) ? v : Base::GetValue(kind);
+  }
+  bool IsSameAs(const TRezObj&) const override { return false; }
+  void UpdateScreen() override {}
+  void Draw() override {}
+  void Erase() override {}
+  void Recompute() override {}
+  void BuildContextMenu(TPopupMenu&) override {}
+  double DistanceTo(double, double) override { return this->LastDistance = 1e300; }
+};
+
+// The function graph "f": x² - 1; it can be switched off.
+class TTestGraph : public TTestObj, public TFunctionGraph {
+ public:
+  using TTestObj::TTestObj;
+  const TFunctionGraph* AsFunctionGraph() const override { return this; }
+  bool EvaluateFunction(int order, double x, double& y) const override {
+    if (!answers) return false;
+    y = order == 0 ? x * x - 1 : 2 * x;
+    return true;
+  }
+  bool answers = true;
+};
+
+// The measurement kinds, made by their classes as a term asks for them.
+template <int Kind>
+TRezObjPtr MakeMeasure(TRezObjListe* owner);
+const TRezClass& MeasureClass(int kind) {
+  static const TRezClass dist("TGDistLine", &TTestObj::StaticClass(), &MakeMeasure<0>);
+  static const TRezClass angle("TGAngle", &TTestObj::StaticClass(), &MakeMeasure<1>);
+  static const TRezClass width("TGAngleWidth", &TTestObj::StaticClass(), &MakeMeasure<2>);
+  return kind == 0 ? dist : kind == 1 ? angle : width;
+}
+template <int Kind>
+TRezObjPtr MakeMeasure(TRezObjListe* owner) {
+  return TRezObjPtr(new TValueObj(owner, &MeasureClass(Kind)));
 }
 
-bool GraphValue(const TRezObj& graph, int order, double x, double& y) {
-  // The graph "f" is x² - 1.
-  y = order == 0 ? x * x - 1 : 2 * x;
-  return true;
-}
-
+// For the test that registers them; the fixture's registry scope takes them away again.
 void RegisterMeasureClasses() {
-  for (const char* name : {"TGDistLine", "TGAngle", "TGAngleWidth"}) RegisterRezClass(TestClass(name));
+  for (int kind = 0; kind < 3; ++kind) RegisterRezClass(MeasureClass(kind));
 }
+
+std::map<int, double>& Values(TRezObj* obj) { return dynamic_cast<TValues&>(*obj).values; }
 
 class TermTest : public ::testing::Test {
  protected:
+  TRezClassRegistryScope registry;  // classes registered by a test go with it
   TestConstruction tc;
   TRezObjListe& list = tc.list;
-  TValueObj *A, *B, *C, *a, *s, *k, *poly, *ar, *v, *U, *f, *g0, *cur;
-  TTermMeasureFactory oldFactory = nullptr;
-  TUserFunctionEval oldEval = nullptr;
+  TRezObj *A, *B, *C, *a, *s, *k, *poly, *ar, *v, *U, *cur, *g0;
+  TTestGraph* f = nullptr;
 
-  TValueObj* Add(const char* cls, const char* name, double x = 0, double y = 0) {
-    TOwned<TValueObj> obj(new TValueObj(&list, &TestClass(cls)));
+  // An object of a kind: the kinds of the model as themselves, the others by name.
+  TRezObj* Add(const char* cls, const char* name, double x = 0, double y = 0) {
+    TRezObjPtr obj;
+    const std::string kind = cls;
+    if (kind == "TGPoint")
+      obj.reset(new TValueKind<TGPoint>(&list));
+    else if (kind == "TGNumber")
+      obj.reset(new TValueKind<TGNumber>(&list));
+    else if (kind == "TGCurve")
+      obj.reset(new TValueKind<TGCurve>(&list));
+    else if (kind == "TGFunktion")
+      obj.reset(new TTestGraph(&list));
+    else
+      obj.reset(new TValueObj(&list, &TestClass(cls)));
     obj->InitCreate(&list, true);
     obj->Name = name;
     obj->X = x;
     obj->Y = y;
-    obj->values[1] = x;
-    obj->values[2] = y;
-    return static_cast<TValueObj*>(list.AddObject(TRezObjPtr(obj.release())));
+    if (auto* values = dynamic_cast<TValues*>(obj.get())) {
+      values->values[1] = x;
+      values->values[2] = y;
+    }
+    return list.AddObject(std::move(obj));
   }
 
   void SetUp() override {
-    oldFactory = SetTermMeasureFactory(&MakeMeasure);
-    oldEval = SetUserFunctionEvaluator(&GraphValue);
-    // The same class tree as the other numerics tests: the first use of a name fixes it.
-    TestClass("TGLine");
-    TestClass("TGStraightLine", "TGLine");
-    TestClass("TGCircle", "TGLine");
-    TestClass("TGCurve", "TGLine");
-    TestClass("TGShortLine");
+    StartModel();
     A = Add("TGPoint", "A", 1, 2);
     B = Add("TGPoint", "B", 4, 6);
     C = Add("TGPoint", "C", 4, 2);
     a = Add("TGNumber", "a");
-    a->values[0] = 2.5;
+    Values(a)[0] = 2.5;
     s = Add("TGShortLine", "s");
-    s->values[0] = s->values[3] = 5;
+    Values(s)[0] = Values(s)[3] = 5;
     k = Add("TGCircle", "k");
-    k->values[3] = 6 * std::numbers::pi;
-    k->values[4] = 3;
-    k->values[5] = 9 * std::numbers::pi;
+    Values(k)[3] = 6 * std::numbers::pi;
+    Values(k)[4] = 3;
+    Values(k)[5] = 9 * std::numbers::pi;
     poly = Add("TGPolygon", "poly");
-    poly->values[3] = 14;
-    poly->values[5] = 12;
+    Values(poly)[3] = 14;
+    Values(poly)[5] = 12;
     ar = Add("TGArea", "ar");
-    ar->values[5] = 7;
+    Values(ar)[5] = 7;
     v = Add("TGVector", "v", -1, 0.5);
     U = Add("TGPoint", "U", 9, 9);
     U->SetValid(false);
-    f = Add("TGFunktion", "f");
+    f = static_cast<TTestGraph*>(Add("TGFunktion", "f"));
     g0 = Add("TGNumber", "2b");  // a name that starts with a digit
-    g0->values[0] = 10;
+    Values(g0)[0] = 10;
     cur = Add("TGCurve", "cur");
-  }
-  void TearDown() override {
-    SetTermMeasureFactory(oldFactory);
-    SetUserFunctionEvaluator(oldEval);
   }
 
   std::unique_ptr<TTBaum> Parse(const std::string& text, std::uint8_t mode = 0) {
@@ -157,9 +215,9 @@ class TermTest : public ::testing::Test {
 
 // ---- Parsing and text forms ----
 
-// First in this file: the tests behind it register the measurement kinds for good.
 TEST_F(TermTest, DistanceAndAngleNeedTheirKinds) {
-  if (FindRezClass("TGDistLine") || FindRezClass("TGAngleWidth")) GTEST_SKIP() << "kinds registered earlier";
+  ASSERT_EQ(FindRezClass("TGDistLine"), nullptr);
+  ASSERT_EQ(FindRezClass("TGAngleWidth"), nullptr);
   const int count = list.Count();
   auto d = Parse("d(A;B)");
   EXPECT_EQ(d->Status, TTBaum::stSyntaxError);
@@ -395,7 +453,7 @@ TEST_F(TermTest, NameLookupSeesOnlyTheActiveObjects) {
   EXPECT_EQ(t->Evaluate(0), 5);
   // Of two active namesakes the later one counts.
   auto later = Add("TGNumber", "a");
-  later->values[0] = 7;
+  Values(later)[0] = 7;
   EXPECT_EQ(Parse("a")->Evaluate(0), 7);
 }
 
@@ -598,10 +656,10 @@ TEST_F(TermTest, EvaluationErrorsDoNotStick) {
   EXPECT_FALSE(len->Evaluate(0, v));
   s->SetValid(true);
   EXPECT_TRUE(len->Evaluate(0, v));
-  // Without the graph kind's evaluator a user function fails.
-  auto old = SetUserFunctionEvaluator(nullptr);
+  // A graph that cannot give its value makes the call fail.
+  f->answers = false;
   EXPECT_FALSE(Parse("f(x)")->Evaluate(0, v));
-  SetUserFunctionEvaluator(old);
+  f->answers = true;
 }
 
 TEST_F(TermTest, RandomValues) {

@@ -1,0 +1,36 @@
+#pragma once
+// Interfaces through which the construction, the points and the term language reach kinds
+// that are defined above the model or that the model only knows by their role: loci, the
+// task check and function graphs. A kind implements the interface and answers it from the
+// matching query of TRezObj (AsLocus, AsTaskCheck, AsFunctionGraph).
+#include <vector>
+
+class TRezObj;
+
+// A locus: the path of a traced point, recorded while something is dragged or sampled on
+// demand from a driving object.
+class TLocus {
+ public:
+  virtual ~TLocus() = default;
+  // The locus only records the path of its driving point (it is not resampled while that
+  // point moves).
+  virtual bool RecordsTrace() const = 0;
+  // Samples a dynamic locus again; false when the locus is not dynamic.
+  virtual bool Resample() = 0;
+};
+
+// The task check of a construction.
+class TTaskCheck {
+ public:
+  virtual ~TTaskCheck() = default;
+  // The test with the chosen objects: 0 passed, 1 not testable, 2 failed.
+  virtual int RunCheck(const std::vector<TRezObj*>& objects) = 0;
+};
+
+// A function graph, whose term can be evaluated by other terms (f(x), f'(x)).
+class TFunctionGraph {
+ public:
+  virtual ~TFunctionGraph() = default;
+  // The value (order 0) or the derivative (order 1) at x; false when it cannot be computed.
+  virtual bool EvaluateFunction(int order, double x, double& y) const = 0;
+};

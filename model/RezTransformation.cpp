@@ -1,0 +1,16 @@
+#include "model/RezTransformation.h"
+
+REZ_ABSTRACT_CLASS_IMPL(TGTransformation, TRezObj)
+
+bool TGTransformation::SameParentsAs(const TGTransformation& other) const {
+  if (other.Parents.Count() != Parents.Count()) return false;
+  for (int i = 0; i < Parents.Count(); ++i)
+    if (other.Parents.Get(i) != Parents.Get(i)) return false;
+  return true;
+}
+
+bool TGTransformation::IsSameAs(const TRezObj& other) const {
+  if (&other == this || &other.ClassType() != &ClassType()) return false;
+  const auto& map = static_cast<const TGTransformation&>(other);
+  return map.MapType == MapType && SameParentsAs(map);
+}
