@@ -100,13 +100,11 @@ char DisplayDecimalSeparator() { return SeparatorSlot(); }
 void SetDisplayDecimalSeparator(char separator) { SeparatorSlot() = separator; }
 void InitDisplayDecimalSeparator() { SeparatorSlot() = LocaleSeparator(); }
 
-TDotSeparatorScope::TDotSeparatorScope() : saved_(DisplayDecimalSeparator()) {
-  SetDisplayDecimalSeparator('.');
-}
-TDotSeparatorScope::~TDotSeparatorScope() { SetDisplayDecimalSeparator(saved_); }
-
 std::string FloatToStrDot(double value, int decimals, bool forceDecimal) {
-  const char sep = DisplayDecimalSeparator();
+  return FloatToStrDot(value, decimals, forceDecimal, DisplayDecimalSeparator());
+}
+
+std::string FloatToStrDot(double value, int decimals, bool forceDecimal, char sep) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
   if (decimals < 0) decimals = 0;

@@ -11,31 +11,22 @@
 
 // ---- Numbers --------------------------------------------------------------------------
 
-// The decimal separator of displayed numbers. It starts as the separator of the user's
-// LC_NUMERIC locale ("." when none is set); tests and the file reader and writer change it.
+// The system's decimal separator for displayed numbers, a process setting. It starts as
+// the separator of the user's LC_NUMERIC locale ("." when none is set); tests change it.
+// File reading and writing leave it alone: a construction keeps "." for its own numbers
+// while its file is read or written (TRezObjListe::DecimalSeparator).
 char DisplayDecimalSeparator();
 void SetDisplayDecimalSeparator(char separator);
 // Reads the separator from the environment's LC_NUMERIC locale again.
 void InitDisplayDecimalSeparator();
 
-// While it lives, displayed numbers use "." (the file reader and writer hold one for the
-// duration of a load or save, so texts written to files never carry a local separator).
-class TDotSeparatorScope {
- public:
-  TDotSeparatorScope();
-  ~TDotSeparatorScope();
-  TDotSeparatorScope(const TDotSeparatorScope&) = delete;
-  TDotSeparatorScope& operator=(const TDotSeparatorScope&) = delete;
-
- private:
-  char saved_;
-};
-
 // A number in fixed-point form with `decimals` decimals, rounded at 15 significant digits.
 // forceDecimal: file form, always "." and at least one decimal ("3.0", "2.50").
 // Otherwise display form: trailing zeros and a trailing separator are cut ("2.5", "3"),
-// with the display separator. Magnitudes of 1e15 and more are written in exponent form.
+// with `separator` (the system's display separator when not given). Magnitudes of 1e15
+// and more are written in exponent form.
 std::string FloatToStrDot(double value, int decimals, bool forceDecimal);
+std::string FloatToStrDot(double value, int decimals, bool forceDecimal, char separator);
 
 // ---- Replacing --------------------------------------------------------------------------
 

@@ -32,7 +32,7 @@ struct Scene {
   Scene() {
     PlanoxaStartup();
     PixelsPerCmX = PixelsPerCmY = 40;
-    ViewScaleX = ViewScaleY = 40;
+    list.ViewScaleX = list.ViewScaleY = 40;
     list.CreateCoordSystem(200, 150, true, 1, {0, 0, 400, 300});
     list.SetBuffered(true);
     dragged = Free(-4, -3);

@@ -23,7 +23,7 @@ class TBenchSegment : public TBenchObj {
     double ax, ay, bx, by;
     Owner->WorldToScreenReal(x1_, y1_, ax, ay);
     Owner->WorldToScreenReal(x2_, y2_, bx, by);
-    DrawDashedLine(*c, PenStyle, ViewScaleX, ax, ay, bx, by);
+    DrawDashedLine(*c, PenStyle, Owner->ViewScaleX, ax, ay, bx, by);
   }
 
  private:
@@ -44,7 +44,7 @@ class TBenchCircle : public TBenchObj {
     c->brush.style = plat::BrushStyle::Clear;
     double px, py;
     Owner->WorldToScreenReal(X, Y, px, py);
-    DrawDashedCircle(*c, PenStyle, nullptr, ViewScaleX, px, py, r_ * Owner->ScaleX, r_ * Owner->ScaleY);
+    DrawDashedCircle(*c, PenStyle, nullptr, Owner->ViewScaleX, px, py, r_ * Owner->ScaleX, r_ * Owner->ScaleY);
   }
 
  private:
@@ -68,7 +68,7 @@ struct Scene {
 
   explicit Scene(int n) {
     InitCoordLimits();
-    ViewScaleX = ViewScaleY = 40;
+    list.ViewScaleX = list.ViewScaleY = 40;
     list.SetViewport({400, 300}, {0, 0, 800, 600}, 40, 40);
     list.SetBuffered(true);
     for (int i = 0; i < 5; ++i) Add<TBenchObj>(0, 1);
@@ -104,7 +104,7 @@ void BM_FullRedraw_ZoomedIn(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Scene scene(n);
   scene.list.SetViewport({400, 300}, {0, 0, 800, 600}, 4000, 4000);
-  ViewScaleX = ViewScaleY = 4000;
+  scene.list.ViewScaleX = scene.list.ViewScaleY = 4000;
   for (auto _ : state) {
     scene.list.RedrawAll();
     benchmark::DoNotOptimize(scene.screen.Pixel(400, 300));

@@ -141,6 +141,8 @@ void StripXmlLayout(std::string& text) {
 int ReadXmlHeader(const plat::XmlDocument& document, std::unique_ptr<TRezObjListe>& construction,
                   TValTabData* valueTable) {
   const plat::XmlNode root = document.DocumentElement();
+  // The new construction's numbers stay in file form until its file is read completely.
+  std::optional<TRezObjListe::TFileNumberScope> fileNumbers;
   try {
     const plat::XmlNode header = root ? root.FirstChildElement("header") : plat::XmlNode();
     if (!header) return kLoadNoHeader;
@@ -160,6 +162,7 @@ int ReadXmlHeader(const plat::XmlDocument& document, std::unique_ptr<TRezObjList
     if (!construction) construction = std::make_unique<TRezObjListe>(plat::WindowHandle(), plat::Rect{}, nullptr);
     std::unique_ptr<TRezObjListe> fresh = TRezObjListe::CreateFromDocument(root, valueTable, *construction);
     construction = std::move(fresh);
+    fileNumbers.emplace(*construction);
 
     // An empty name keeps the one the header reader gave a named version.
     if (!progName.empty()) construction->ProgName = progName;
@@ -202,13 +205,10 @@ int LoadConstruction(const std::string& fileName, std::unique_ptr<TRezObjListe>&
                      TValTabData* valueTable) {
   int result = kLoadFailed;
   bool fromXml = false;
-  {
-    const TDotSeparatorScope dots;
-    try {
-      result = ReadConstructionFile(fileName, construction, valueTable, fromXml);
-    } catch (const std::exception&) {
-      result = kLoadFailed;
-    }
+  try {
+    result = ReadConstructionFile(fileName, construction, valueTable, fromXml);
+  } catch (const std::exception&) {
+    result = kLoadFailed;
   }
   if (result == kLoadOk) {
     try {
@@ -225,7 +225,7 @@ int LoadConstruction(const std::string& fileName, std::unique_ptr<TRezObjListe>&
 int SaveConstruction(const std::string& fileName, TRezObjListe& construction, const TValTabData* valueTable,
                      std::uint8_t mode) {
   if (!IsFileWritable(fileName)) return kSaveNotWritable;
-  const TDotSeparatorScope dots;
+  const TRezObjListe::TFileNumberScope fileNumbers(construction);
   try {
     construction.PurgeDeleted();
     plat::XmlDocument document;

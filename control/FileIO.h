@@ -37,8 +37,9 @@ constexpr std::int64_t kMaxCompressedDocumentSize = std::int64_t{256} << 20;
 // and canvas, and is replaced (and freed) once the new one has been built; when null, a
 // bare one stands in. `valueTable` receives the value-table settings (may be null).
 // Every result but 0 is shown in an error box that names the file; on 0 the
-// construction's after-load pass has run. The decimal separator is "." while the file
-// is read and afterwards what it was before, whatever happens.
+// construction's after-load pass has run. The new construction's numbers have "." as
+// decimal separator while the file is read; the system's separator, and with it every
+// other construction's number texts, stays as it is.
 int LoadConstruction(const std::string& fileName, std::unique_ptr<TRezObjListe>& construction,
                      TValTabData* valueTable);
 

@@ -175,7 +175,7 @@ void TGOrigin::DrawAxesAndGrid() {
       canvas->MoveTo(s.x, s.y - t);
       canvas->LineTo(s.x, s.y + t + 1);
       if (numbers) {
-        const std::string text = FloatToStrDot(x, 5, false);
+        const std::string text = FloatToStrDot(x, 5, false, o.DecimalSeparator());
         canvas->TextOut(s.x - canvas->TextWidth(text) / 2, s.y + 2 * t, text);
       }
     }
@@ -186,7 +186,7 @@ void TGOrigin::DrawAxesAndGrid() {
       const double y = static_cast<double>(k) * TickY;
       const plat::Point s = o.WorldToScreen(0, y);
       if (numbers) {
-        const std::string text = FloatToStrDot(y, 5, false);
+        const std::string text = FloatToStrDot(y, 5, false, o.DecimalSeparator());
         canvas->TextOut(s.x + 3 * t, s.y - canvas->TextHeight(text) / 2, text);
       }
       canvas->MoveTo(s.x - t, s.y);
@@ -239,11 +239,11 @@ void TGOrigin::DrawAxesAndGrid() {
   const int style = static_cast<int>(gridStyle);
   for (std::int64_t k = fx; k < fx + nx; ++k) {
     const plat::Point s = o.WorldToScreen(static_cast<double>(k) * TickX, 0);
-    DrawDashedLine(*canvas, style, ViewScaleX, s.x, r.top, s.x, r.bottom);
+    DrawDashedLine(*canvas, style, o.ViewScaleX, s.x, r.top, s.x, r.bottom);
   }
   for (std::int64_t j = fy; j < fy + ny; ++j) {
     const plat::Point s = o.WorldToScreen(0, static_cast<double>(j) * TickY);
-    DrawDashedLine(*canvas, style, ViewScaleX, r.left, s.y, r.right, s.y);
+    DrawDashedLine(*canvas, style, o.ViewScaleX, r.left, s.y, r.right, s.y);
   }
 }
 

@@ -326,7 +326,8 @@ void TGStraightLine::PlaceAttached(TRezObj& text) {
 }
 
 void TGStraightLine::GetValueText(std::string& text) const {
-  auto num = [](double v) { return FloatToStrDot(v, 2, false); };
+  const char sep = DecimalSeparatorOf(Owner);
+  auto num = [sep](double v) { return FloatToStrDot(v, 2, false, sep); };
   double a = Y1 - Y2, b = X2 - X1, c = Y1 * X2 - X1 * Y2;
   text.clear();
   if (InheritsFrom(TGLongLine::StaticClass()) && LineEquationForm == 0) {
@@ -373,7 +374,7 @@ void TGStraightLine::DrawLine(bool drawing) {
   plat::Canvas* canvas = OwnerCanvas();
   if (!canvas) return;
   SetupPenBrush(drawing);
-  DrawDashedLine(*canvas, PenStyle, ViewScaleX, ScreenX1, ScreenY1, ScreenX2, ScreenY2);
+  DrawDashedLine(*canvas, PenStyle, Owner->ViewScaleX, ScreenX1, ScreenY1, ScreenX2, ScreenY2);
 }
 
 void TGStraightLine::Draw() { DrawLine(true); }

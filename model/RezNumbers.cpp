@@ -42,7 +42,9 @@ void Decompose(double v, int digits, std::string& mantissa, int& exp) {
 
 }  // namespace
 
-std::string FormatGeneral(double v, int digits) {
+std::string FormatGeneral(double v, int digits) { return FormatGeneral(v, digits, DisplayDecimalSeparator()); }
+
+std::string FormatGeneral(double v, int digits, char sep) {
   digits = std::clamp(digits, 1, 17);
   if (!std::isfinite(v)) return std::isnan(v) ? "NAN" : (v > 0 ? "INF" : "-INF");
   if (v == 0) return "0";
@@ -50,7 +52,6 @@ std::string FormatGeneral(double v, int digits) {
   int exp = 0;
   Decompose(v, digits, m, exp);
   while (m.size() > 1 && m.back() == '0') m.pop_back();
-  const char sep = DisplayDecimalSeparator();
   std::string out = v < 0 ? "-" : "";
   const int e = exp + 1;  // the value is 0.d1d2... x 10^e
   if (e >= -3 && e <= digits) {
@@ -81,7 +82,9 @@ std::string FormatGeneral(double v, int digits) {
   return out;
 }
 
-std::string FormatExponent(double v, int digits) {
+std::string FormatExponent(double v, int digits) { return FormatExponent(v, digits, DisplayDecimalSeparator()); }
+
+std::string FormatExponent(double v, int digits, char separator) {
   digits = std::clamp(digits, 1, 17);
   if (!std::isfinite(v)) return std::isnan(v) ? "NAN" : (v > 0 ? "INF" : "-INF");
   std::string m;
@@ -93,16 +96,17 @@ std::string FormatExponent(double v, int digits) {
   }
   std::string out = v < 0 ? "-" : "";
   out += m[0];
-  out += DisplayDecimalSeparator();
+  out += separator;
   out += m.substr(1);
   out += exp < 0 ? "E-" : "E+";
   out += std::to_string(std::abs(exp));
   return out;
 }
 
-void DrawNumber(plat::Canvas& canvas, const plat::Rect& rect, const std::string& prefix, int digits, double v) {
-  std::string t = FormatGeneral(v, digits);
-  if (static_cast<int>(t.size()) > digits + 3) t = FormatExponent(v, digits);
+void DrawNumber(plat::Canvas& canvas, const plat::Rect& rect, const std::string& prefix, int digits, double v,
+                char separator) {
+  std::string t = FormatGeneral(v, digits, separator);
+  if (static_cast<int>(t.size()) > digits + 3) t = FormatExponent(v, digits, separator);
   t = prefix + t;
   plat::Extent size = canvas.TextExtent(t);
   canvas.TextOut((rect.left + rect.right - size.width) / 2, (rect.top + rect.bottom - size.height) / 2, t);
@@ -135,8 +139,7 @@ int ReadInt(const plat::XmlNode& e, const char* name, int fallback) {
 
 std::string GeneralFileText(double v) {
   // Files keep 15 significant digits with "."; never the display separator.
-  TDotSeparatorScope dot;
-  return FormatGeneral(v, 15);
+  return FormatGeneral(v, 15, '.');
 }
 
 bool IsTrue(const std::string& text) { return text == "true"; }
@@ -358,10 +361,7 @@ void TGNumberObj::StepRangeBound(bool up, bool maximum) {
   const double sum = std::fabs(MinValue) + std::fabs(MaxValue);
   double step = sum > 0 && std::isfinite(sum) ? std::pow(10.0, std::floor(std::log10(sum) - 1)) : 1.0;
   if (!up) step = -step;
-  auto round2 = [](double v) {
-    TDotSeparatorScope dot;
-    return StrToFloatDot(FormatGeneral(v, 2));
-  };
+  auto round2 = [](double v) { return StrToFloatDot(FormatGeneral(v, 2, '.')); };
   if (maximum) {
     const double candidate = round2(MaxValue + step);
     if (candidate > MinValue)
@@ -460,10 +460,11 @@ void TGNumberObj::Draw() {
   c->Rectangle(MaxTextRect.left, MaxTextRect.top, MaxButtons.right, MaxButtons.bottom);
   c->MoveTo(TrackLeft, KnobY);
   c->LineTo(TrackRight, KnobY);
-  DrawNumber(*c, MinTextRect, "", 3, MinValue);
-  DrawNumber(*c, MaxTextRect, "", 3, MaxValue);
+  const char sep = DecimalSeparatorOf(Owner);
+  DrawNumber(*c, MinTextRect, "", 3, MinValue, sep);
+  DrawNumber(*c, MaxTextRect, "", 3, MaxValue, sep);
   c->font.color = DarkenColor(c->pen.color, 0.5);
-  DrawNumber(*c, TextRect, label, 3, Value);
+  DrawNumber(*c, TextRect, label, 3, Value, sep);
   c->brush = plat::Brush(LightenColor(c->pen.color, 0.5), plat::BrushStyle::Solid);
   const int a = RoundClamped(s);
   DrawStepButtons(*c, MinButtons, a);
@@ -667,8 +668,9 @@ void TGTermObj::SetTermText(const std::string& text) {
 std::string TGTermObj::ValueText() const {
   if (!IsValid()) return MsgText[10];
   if (std::fabs(Value) <= Epsilon) return " 0 ";
-  if (std::fabs(Value) < 0.01) return FormatExponent(Value, GetDigits());
-  return FormatGeneral(Value, GetDigits());
+  const char sep = DecimalSeparatorOf(Owner);
+  if (std::fabs(Value) < 0.01) return FormatExponent(Value, GetDigits(), sep);
+  return FormatGeneral(Value, GetDigits(), sep);
 }
 
 void TGTermObj::UpdateScreen() {
@@ -720,7 +722,7 @@ void TGTermObj::Draw() {
   c->Rectangle(BoxRect);
   if (!HeaderText.empty()) c->TextOut(BoxRect.left + (BoxWidth - TextWidth) / 2, BoxRect.top + RoundClamped(s), HeaderText);
   if (IsValid()) {
-    DrawNumber(*c, TextRect, "", GetDigits(), Value);
+    DrawNumber(*c, TextRect, "", GetDigits(), Value, DecimalSeparatorOf(Owner));
   } else {
     const std::string& t = MsgText[10];
     plat::Extent e = c->TextExtent(t);

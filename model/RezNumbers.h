@@ -10,15 +10,19 @@
 
 class TTBaum;
 
-// Number texts in the system's two forms, with the display decimal separator.
+// Number texts in the system's two forms, with the given decimal separator (the system's
+// display separator when none is given; objects pass their construction's).
 // General format: `digits` significant digits, trailing zeros dropped, exponent notation
 // outside 0.0001 .. 10^digits ("1.2E2", "1.5E-7").
 std::string FormatGeneral(double v, int digits);
+std::string FormatGeneral(double v, int digits, char separator);
 // Exponent format: one digit, the separator, digits - 1 further digits, "E", sign, exponent.
 std::string FormatExponent(double v, int digits);
+std::string FormatExponent(double v, int digits, char separator);
 // A number written centred in a rectangle: the general form, or the exponent form when
 // that is longer than digits + 3 characters, behind a prefix.
-void DrawNumber(plat::Canvas& canvas, const plat::Rect& rect, const std::string& prefix, int digits, double v);
+void DrawNumber(plat::Canvas& canvas, const plat::Rect& rect, const std::string& prefix, int digits, double v,
+                char separator);
 
 class TGNumber : public TGParentObj {
   REZ_CLASS(TGNumber)

@@ -4,6 +4,7 @@
 #include <queue>
 
 #include "base/GlobVars.h"
+#include "base/Utility.h"
 #include "model/ParentObj.h"
 #include "model/RezGroup.h"
 #include "model/RezNumbers.h"
@@ -24,13 +25,28 @@ TRezObjListe::TRezObjListe(plat::WindowHandle window, plat::Rect screenRect, pla
   BackColor = plat::kWhite;
   StartFont = DefaultTextFont;
   KeepSolutionOrder = DefaultKeepSolutionOrder;
+  // The process settings are the defaults of a new construction, which keeps its own.
+  const TGlobalSettings& defaults = GlobalSettings;
+  ViewScaleX = defaults.ViewScaleX;
+  ViewScaleY = defaults.ViewScaleY;
+  LengthDecimals = defaults.LengthDecimals;
+  AngleDecimals = defaults.AngleDecimals;
+  AreaDecimals = defaults.AreaDecimals;
+  SignedAngles = defaults.SignedAngles;
+  SignedAreas = defaults.SignedAreas;
+  TraceRecordState = defaults.TraceRecordState;
   ScaleX = ViewScaleX;
   ScaleY = -ViewScaleY;
   PixelSize = ScaleX != 0 ? 1.0 / ScaleX : 0;
   OutputScale = 1.0;
   OutputMode = 1;
-  DefLocLineStatus = -1;
-  SetDefLocLineStatus(-1);
+  DefLocLineStatus = OptionsLocLineStatus();
+}
+
+char TRezObjListe::DecimalSeparator() const { return fileNumberDepth_ > 0 ? '.' : DisplayDecimalSeparator(); }
+
+char DecimalSeparatorOf(const TRezObjListe* list) {
+  return list ? list->DecimalSeparator() : DisplayDecimalSeparator();
 }
 
 TRezObjListe::~TRezObjListe() {

@@ -173,7 +173,25 @@ class TRezObjListe {
   void RecomputeAll();
   void SetLoading(bool on);
   bool IsLoading() const { return Loading; }
+  // A negative status takes the default built from the process options.
   void SetDefLocLineStatus(std::int32_t status);
+
+  // ---- Number format ----
+  // The decimal separator of this construction's number texts: "." while it is read from
+  // or written to a file, the system's separator otherwise. Another construction's file
+  // work does not change it.
+  char DecimalSeparator() const;
+  // While one lives, the construction's number texts are in file form; scopes nest.
+  class TFileNumberScope {
+   public:
+    explicit TFileNumberScope(TRezObjListe& list) : list_(list) { ++list_.fileNumberDepth_; }
+    ~TFileNumberScope() { --list_.fileNumberDepth_; }
+    TFileNumberScope(const TFileNumberScope&) = delete;
+    TFileNumberScope& operator=(const TFileNumberScope&) = delete;
+
+   private:
+    TRezObjListe& list_;
+  };
 
   // ---- Redraw ----
   void BuildDrawOrder(int n, std::vector<TRezObj*>& order);
@@ -298,7 +316,21 @@ class TRezObjListe {
   // While above 0, the redraws that marking asks for wait for the outermost call.
   int RedrawHold = 0;
 
+  // Display settings of this construction; a new one starts from the process defaults,
+  // and nothing here writes those back.
+  // Pixels per world unit for sizes that follow the zoom (dash lengths, point marks): set
+  // by Zoom and by the window data of a file, not by SetViewport.
+  double ViewScaleX = 0, ViewScaleY = 0;
+  std::int32_t LengthDecimals = 3, AngleDecimals = 0, AreaDecimals = 2;
+  bool SignedAngles = true, SignedAreas = false;
+  // Interactive locus recording while dragging (4: the carrier of the dragged point is
+  // drawn on every move).
+  std::int32_t TraceRecordState = 0;
+
  private:
+  // The default locus status built from the process options.
+  static std::int32_t OptionsLocLineStatus();
+  int fileNumberDepth_ = 0;
   void FreeObjectImpl(TRezObj* obj, bool purgeReferences);
   void InsertRaw(int index, TRezObjPtr obj);
   TRezObjPtr RemoveRaw(int index);
@@ -321,3 +353,6 @@ class TRezObjListe {
   void DropBackBuffer();
   bool destroying_ = false;
 };
+
+// The decimal separator of a construction's number texts; the system's without one.
+char DecimalSeparatorOf(const TRezObjListe* list);

@@ -155,6 +155,7 @@ void TGPoint::SetupPenBrush(bool drawing) {
 
 void TGPoint::DrawShape(plat::Canvas& canvas, int x, int y) const {
   const int r = PointRadius;
+  const double unit = Owner ? Owner->ViewScaleX : GlobalSettings.ViewScaleX;
   switch (Shape) {
     case 0:
     case 2:
@@ -163,9 +164,9 @@ void TGPoint::DrawShape(plat::Canvas& canvas, int x, int y) const {
     case 3:
     case 7: canvas.Rectangle(x - r + 1, y - r + 1, x + r, y + r); break;
     case 4:
-    case 8: DrawPlusMark(canvas, ViewScaleX, x, y, r); break;
+    case 8: DrawPlusMark(canvas, unit, x, y, r); break;
     case 5:
-    case 9: DrawCrossMark(canvas, ViewScaleX, x, y, r); break;
+    case 9: DrawCrossMark(canvas, unit, x, y, r); break;
     default: break;  // other shape numbers draw nothing
   }
 }
@@ -210,7 +211,8 @@ double TGPoint::DistanceTo(double x, double y) {
 int TGPoint::GetCursor(plat::Point) const { return IsPlain() ? DragCursor : 0; }
 
 void TGPoint::GetValueText(std::string& text) const {
-  text = " (" + FloatToStrDot(X, 2, false) + " | " + FloatToStrDot(Y, 2, false) + ") ";
+  const char sep = DecimalSeparatorOf(Owner);
+  text = " (" + FloatToStrDot(X, 2, false, sep) + " | " + FloatToStrDot(Y, 2, false, sep) + ") ";
 }
 
 // ---- TGPoint: relations ------------------------------------------------------------------

@@ -201,12 +201,13 @@ void TRezObjListe::SetLoading(bool on) {
     NameCounters.reset();
 }
 
+std::int32_t TRezObjListe::OptionsLocLineStatus() {
+  return (DefaultLocLineStyle < 2 ? 2 : 0) + (DefaultLocLineFlag ? 1 : 0) + (DefaultLocLineHighFlag ? 0x8000 : 0);
+}
+
 void TRezObjListe::SetDefLocLineStatus(std::int32_t status) {
   if (status == DefLocLineStatus) return;
-  if (status < 0) {
-    status = (DefaultLocLineStyle < 2 ? 2 : 0) + (DefaultLocLineFlag ? 1 : 0) +
-             (DefaultLocLineHighFlag ? 0x8000 : 0);
-  }
+  if (status < 0) status = OptionsLocLineStatus();
   DefLocLineStatus = status;
 }
 

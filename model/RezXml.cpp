@@ -112,6 +112,8 @@ std::unique_ptr<TRezObjListe> TRezObjListe::CreateFromDocument(const plat::XmlNo
   auto list = std::make_unique<TRezObjListe>(templ.Window, templ.ScreenRect, templ.ScreenCanvas);
   list->ScaleX = templ.ScaleX;
   list->ScaleY = templ.ScaleY;
+  list->ViewScaleX = templ.ViewScaleX;
+  list->ViewScaleY = templ.ViewScaleY;
   list->SkewX = templ.SkewX;
   list->SkewY = templ.SkewY;
   list->OriginPixel = templ.OriginPixel;
@@ -129,6 +131,7 @@ std::unique_ptr<TRezObjListe> TRezObjListe::CreateFromDocument(const plat::XmlNo
 
   list->SetLoading(true);
   list->OutputMode = 1;
+  const TFileNumberScope fileNumbers(*list);
   list->ReadHeader(Required(root, "header"));
   list->ReadWindowData(Required(root, "windowdata"), valueTable);
   if (plat::XmlNode objList = root.FirstChildElement("objlist")) list->ReadObjList(objList);
@@ -217,13 +220,11 @@ void TRezObjListe::ReadWindowData(const plat::XmlNode& wd, TValTabData* valueTab
     StartFont = DefaultTextFont;
   }
 
-  // Display options start from their defaults, so nothing is carried over from the file
-  // read before.
+  // The construction's display options start from their defaults; the area decimals keep
+  // their value unless the file gives them.
   LengthDecimals = 3;
   AngleDecimals = 0;
-  AreaDecimals = 2;
   SignedAngles = true;
-  DefLocLineStatus = -2;
   SetDefLocLineStatus(-1);
   if (plat::XmlNode options = wd.FirstChildElement("options")) {
     if (auto v = options.Attribute("LengthDecimals")) LengthDecimals = ClampDecimals(ToInt(*v, "LengthDecimals"));
@@ -462,6 +463,8 @@ plat::XmlNode TRezObjListe::WriteWindowData(plat::XmlDocument& document, const T
 }
 
 plat::XmlNode TRezObjListe::WriteObjList(plat::XmlDocument& document) {
+  // Numbers that objects write through their texts (terms) take "." as separator.
+  const TFileNumberScope fileNumbers(*this);
   SortParentsFirst();
   plat::XmlNode list = document.CreateElement("objlist");
   if (AniSource && Contains(AniSource)) list.SetAttribute("ani_source", std::to_string(AniSource->Id));

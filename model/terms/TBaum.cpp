@@ -108,7 +108,7 @@ int OpenBracketKind(char c) {
 char ClosingBracket(int kind) { return kind == 3 ? ']' : kind == 5 ? '}' : ')'; }
 char OpeningBracket(int kind) { return kind == 3 ? '[' : kind == 5 ? '{' : '('; }
 
-std::string NumberText(double v, bool displaySeparator) {
+std::string NumberText(double v, char separator) {
   if (v == 0) return "0";
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, v);
@@ -123,10 +123,7 @@ std::string NumberText(double v, bool displaySeparator) {
     exp.erase(0, std::min(exp.find_first_not_of('0'), exp.size() - 1));
     s = mant + "E" + (neg ? "-" : "") + exp;
   }
-  if (displaySeparator) {
-    std::size_t dot = s.find('.');
-    if (dot != std::string::npos) s[dot] = DisplayDecimalSeparator();
-  }
+  if (std::size_t dot = s.find('.'); dot != std::string::npos) s[dot] = separator;
   return s;
 }
 

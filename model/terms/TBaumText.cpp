@@ -50,7 +50,8 @@ class TTermPrinter {
           else if (!stored_ && n->Value == std::numbers::e)
             out += "e";
           else
-            out += NumberText(n->Value, !stored_);
+            // Stored texts always have "."; display texts the construction's separator.
+            out += NumberText(n->Value, stored_ ? '.' : DecimalSeparatorOf(list_));
           return true;
         }
         return Fail(TermMsg::UnknownOperator);

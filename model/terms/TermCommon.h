@@ -68,9 +68,9 @@ int OpenBracketKind(char c);
 char ClosingBracket(int kind);
 char OpeningBracket(int kind);
 
-// Shortest text that reads back as the same double; "." or the display separator; an
+// Shortest text that reads back as the same double, with the given decimal separator; an
 // exponent is written "E-5".
-std::string NumberText(double v, bool displaySeparator);
+std::string NumberText(double v, char separator);
 
 // Whether the class of that name is registered (measurements can only be made then).
 bool MeasureClassKnown(std::string_view className);

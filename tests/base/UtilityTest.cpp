@@ -41,10 +41,7 @@ TEST(Utility, FloatToStrDotWithALocalSeparator) {
   SeparatorScope comma(',');
   EXPECT_EQ(FloatToStrDot(2.5, 2, false), "2,5");
   EXPECT_EQ(FloatToStrDot(2.5, 2, true), "2.50");  // files always get "."
-  {
-    TDotSeparatorScope file;
-    EXPECT_EQ(FloatToStrDot(2.5, 2, false), "2.5");
-  }
+  EXPECT_EQ(FloatToStrDot(2.5, 2, false, '.'), "2.5");  // a construction's numbers while its file is read
   EXPECT_EQ(DisplayDecimalSeparator(), ',');
 }
 

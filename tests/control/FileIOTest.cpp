@@ -70,7 +70,8 @@ class FileIOTest : public ::testing::Test {
     ResetGlobalSettings();
     oldHandler = plat::SetMessageBoxHandler([this](plat::MessageKind kind, const std::string& text) {
       boxes.push_back({kind, text});
-      separatorInBox = DisplayDecimalSeparator();
+      separatorInBox = current ? current->DecimalSeparator() : 0;
+      systemSeparatorInBox = DisplayDecimalSeparator();
     });
     oldSeparator = DisplayDecimalSeparator();
     SetDisplayDecimalSeparator(',');
@@ -109,7 +110,8 @@ class FileIOTest : public ::testing::Test {
   plat_test::TempDir dir;
   std::unique_ptr<TRezObjListe> current;
   std::vector<std::pair<plat::MessageKind, std::string>> boxes;
-  char separatorInBox = 0;
+  char separatorInBox = 0;        // of the construction shown then
+  char systemSeparatorInBox = 0;
   plat::MessageBoxHandler oldHandler;
   char oldSeparator = '.';
 };
@@ -197,7 +199,7 @@ TEST_F(FileIOTest, ValidDocumentReplacesTheConstruction) {
   EXPECT_EQ(current->SignCode, kSign);
   EXPECT_EQ(current->Commands, "1,2,3");
   EXPECT_EQ(current->LinkForward, "next.html");
-  EXPECT_EQ(AreaDecimals, 4);
+  EXPECT_EQ(current->AreaDecimals, 4);
   EXPECT_EQ(DisplayDecimalSeparator(), ',');
 }
 
@@ -226,8 +228,11 @@ TEST_F(FileIOTest, UnknownObjectsAreRemovedWithAMessage) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].first, c.kind);
     EXPECT_EQ(boxes[0].second, c.text);
-    // The box comes while the file is read: numbers are in file form then.
+    // The box comes while the file is read: the new construction's numbers are in file
+    // form then, the system's separator stays.
     EXPECT_EQ(separatorInBox, '.');
+    EXPECT_EQ(systemSeparatorInBox, ',');
+    EXPECT_EQ(current->DecimalSeparator(), ',');
     EXPECT_EQ(DisplayDecimalSeparator(), ',');
   }
 }

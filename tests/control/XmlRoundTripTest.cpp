@@ -181,7 +181,7 @@ TEST_F(XmlRoundTripTest, ExampleObjectsStandWhereTheirDefinitionsPutThem) {
   auto terms = Load(ReadText(SourceDir() + "/examples/term-points.pnz"));
   EXPECT_EQ(terms->AniSource, terms->FindByName("A"));
   EXPECT_DOUBLE_EQ(terms->FindByName("P3")->Y, 3);
-  EXPECT_EQ(LengthDecimals, 2);
+  EXPECT_EQ(terms->LengthDecimals, 2);
 }
 
 TEST_F(XmlRoundTripTest, DefaultsAreNotWrittenAndEveryOtherValueSurvives) {

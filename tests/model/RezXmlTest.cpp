@@ -65,9 +65,9 @@ TEST_F(RezXmlTest, SectionsAreReadAndWrittenBack) {
   EXPECT_EQ(list->BackColor, 0u);
   EXPECT_EQ(list->StartFont.name, "Times New Roman");
   EXPECT_EQ(list->StartFont.style, plat::kFontBold | plat::kFontItalic);
-  EXPECT_EQ(AreaDecimals, 4);
+  EXPECT_EQ(list->AreaDecimals, 4);
   EXPECT_EQ(list->LengthUnit, " m ");
-  EXPECT_FALSE(SignedAngles);
+  EXPECT_FALSE(list->SignedAngles);
   EXPECT_EQ(list->DefLocLineStatus, 7);  // read back from what the writer writes
   EXPECT_DOUBLE_EQ(list->ScaleX, 40);
   EXPECT_DOUBLE_EQ(list->ScaleY, -40);
@@ -88,10 +88,10 @@ TEST_F(RezXmlTest, SectionsAreReadAndWrittenBack) {
 }
 
 TEST_F(RezXmlTest, DefaultOptionsWriteOnlyTheLocusStatus) {
-  AreaDecimals = 5;  // left over from an earlier file: must not stick
+  c.list.AreaDecimals = 5;  // left over from an earlier file: must not stick
   auto list = Read(R"(<d><header><created prog_name="x"/></header><windowdata>
       <log_window xmin="0" xmax="8" ymin="0" ymax="6"/><scr_window width="400" height="300"/></windowdata></d>)");
-  EXPECT_EQ(AreaDecimals, 2);
+  EXPECT_EQ(list->AreaDecimals, 2);
   plat::XmlDocument out;
   plat::XmlNode wd = list->WriteWindowData(out, nullptr);
   out.CreateDocumentElement("r").AppendChild(wd);
@@ -100,6 +100,73 @@ TEST_F(RezXmlTest, DefaultOptionsWriteOnlyTheLocusStatus) {
   ASSERT_EQ(options.Attributes().size(), 1u);
   EXPECT_EQ(options.Attributes()[0].first, "DefLocLineStatus");
   EXPECT_FALSE(wd.FirstChildElement("back_col"));
+}
+
+TEST_F(RezXmlTest, WindowDataResetsTheDisplayOptionsButKeepsTheAreaDecimals) {
+  const struct {
+    const char* options;
+    std::int32_t length, angle, area;
+    bool signedAngles;
+    std::int32_t status;
+  } cases[] = {
+      {"", 3, 0, 5, true, 3},
+      {"<options AreaDecimals=\"1\"/>", 3, 0, 1, true, 3},
+      {"<options LengthDecimals=\"4\" AngleDecimals=\"1\" SignedAngles=\"false\"/>", 4, 1, 5, false, 3},
+      {"<options LocLineStyle=\"1\" LocLineStatus=\"9\"/>", 3, 0, 5, true, 9},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.options);
+    // Values a file read before left in this construction.
+    c.list.LengthDecimals = 5;
+    c.list.AngleDecimals = 2;
+    c.list.AreaDecimals = 5;
+    c.list.SignedAngles = false;
+    c.list.DefLocLineStatus = 7;
+    plat::XmlDocument d;
+    ASSERT_TRUE(d.Parse(std::string("<windowdata><log_window xmin=\"0\" xmax=\"8\" ymin=\"0\" ymax=\"6\"/>"
+                                    "<scr_window width=\"400\" height=\"300\"/>") +
+                        k.options + "</windowdata>")
+                    .ok);
+    c.list.ReadWindowData(d.DocumentElement(), nullptr);
+    EXPECT_EQ(c.list.LengthDecimals, k.length);
+    EXPECT_EQ(c.list.AngleDecimals, k.angle);
+    EXPECT_EQ(c.list.AreaDecimals, k.area);
+    EXPECT_EQ(c.list.SignedAngles, k.signedAngles);
+    EXPECT_EQ(c.list.DefLocLineStatus, k.status);
+  }
+  // The process defaults are not touched by reading.
+  EXPECT_EQ(LengthDecimals, 3);
+  EXPECT_EQ(AreaDecimals, 2);
+  EXPECT_TRUE(SignedAngles);
+}
+
+TEST_F(RezXmlTest, NewConstructionTakesTheLocusStatusOfTheOptions) {
+  const struct {
+    std::int32_t style;
+    bool flag, high;
+    std::int32_t status;
+  } cases[] = {
+      {1, true, false, 3}, {2, true, false, 1}, {0, false, false, 2}, {7, false, true, 0x8000}, {1, true, true, 0x8003},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.status);
+    DefaultLocLineStyle = k.style;
+    DefaultLocLineFlag = k.flag;
+    DefaultLocLineHighFlag = k.high;
+    TRezObjListe fresh(plat::WindowHandle(), {0, 0, 400, 300}, nullptr);
+    EXPECT_EQ(fresh.DefLocLineStatus, k.status);
+    // And a file written from it says so.
+    plat::XmlDocument out;
+    plat::XmlNode wd = fresh.WriteWindowData(out, nullptr);
+    out.CreateDocumentElement("r").AppendChild(wd);
+    plat::XmlNode options = wd.FirstChildElement("options");
+    if (k.style == 7) {
+      EXPECT_FALSE(options);
+    } else {
+      ASSERT_TRUE(options);
+      EXPECT_EQ(options.AttributeOr("DefLocLineStatus"), std::to_string(k.status));
+    }
+  }
 }
 
 TEST_F(RezXmlTest, BrokenSectionsFailTheRead) {

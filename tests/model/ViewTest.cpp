@@ -104,8 +104,8 @@ TEST_F(View, ZoomKeepsTheCentreAndCallsAfterZoomOnlyWhenItZooms) {
   EXPECT_EQ(a->recomputes, before + 1);
   EXPECT_EQ(l.ScaleX, 80);
   EXPECT_EQ(l.ScaleY, -80);
-  EXPECT_EQ(ViewScaleX, 80);
-  EXPECT_EQ(ViewScaleY, 80);
+  EXPECT_EQ(l.ViewScaleX, 80);
+  EXPECT_EQ(l.ViewScaleY, 80);
   double x1, y1;
   l.ScreenToWorld(200, 150, x1, y1);
   EXPECT_NEAR(x1, x0, 1 / 80.0);

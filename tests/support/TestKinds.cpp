@@ -76,6 +76,7 @@ const TRezClass& TestClass(const char* name, const char* parent, TRezClassTraits
 TestConstruction::TestConstruction()
     : screen(400, 300), canvas(screen), list(plat::WindowHandle(), {0, 0, 400, 300}, &canvas) {
   list.SetViewport({200, 150}, {0, 0, 400, 300}, 40, 40);
+  list.ViewScaleX = list.ViewScaleY = 40;
 }
 
 TTestObj* TestConstruction::Add(std::vector<TRezObj*> parents, const TRezClass* cls) {
