@@ -2,11 +2,15 @@
 // Small containers of the object model: the byte stack on which objects save their
 // state, per-prefix name counters, saved point states and object numbers of the oldest
 // stream format.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -31,6 +35,42 @@ class TDataStack {
   template <class T>
   bool PopValue(T& v) {
     return Pop(&v, sizeof(T));
+  }
+  // A kind's state fields, listed once as std::tie(...): PushFields pushes them in the
+  // order given and PopFields pops them in reverse, so both directions follow one list.
+  template <class... T>
+  void PushFields(const std::tuple<T&...>& fields) {
+    static_assert((std::is_trivially_copyable_v<std::remove_const_t<T>> && ...));
+    std::apply([this](const T&... f) { (PushValue(f), ...); }, fields);
+  }
+  template <class... T>
+  bool PopFields(const std::tuple<T&...>& fields) {
+    static_assert((std::is_trivially_copyable_v<T> && ...));
+    bool ok = true;
+    std::apply(
+        [this, &ok](T&... f) {
+          const std::pair<void*, std::size_t> items[] = {{&f, sizeof(T)}...};
+          for (std::size_t i = sizeof...(T); i-- > 0;) ok = Pop(items[i].first, items[i].second) && ok;
+        },
+        fields);
+    return ok;
+  }
+  // A list of records, `fields`(record) naming each record's fields as for PushFields:
+  // the records in order, then their number (4 bytes).
+  template <class T, class Fields>
+  void PushSequence(const std::vector<T>& items, Fields fields) {
+    for (const T& item : items) PushFields(fields(item));
+    PushValue(static_cast<std::int32_t>(items.size()));
+  }
+  // The reverse of PushSequence: the number, then the records from the last; without a
+  // number the list ends empty.
+  template <class T, class Fields>
+  bool PopSequence(std::vector<T>& items, Fields fields) {
+    std::int32_t count = 0;
+    bool ok = PopValue(count);
+    items.assign(static_cast<std::size_t>(std::max(count, 0)), T{});
+    for (std::size_t k = items.size(); k-- > 0;) ok = PopFields(fields(items[k])) && ok;
+    return ok;
   }
   void PushString(std::string_view text);
   bool PopString(std::string& text);

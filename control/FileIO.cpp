@@ -1,16 +1,17 @@
 #include "control/FileIO.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 #include <vector>
 
+#include "base/DebugLog.h"
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/GlobVars.h"
 #include "base/Utility.h"
 #include "control/MyXMLTools.h"
 #include "control/StreamHelpers.h"
+#include "model/XmlAttr.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Text1252.h"
@@ -22,15 +23,6 @@ constexpr std::string_view kLastStreamVersion = "VESTRA 2.6";
 
 bool StartsWithXmlDeclaration(std::string_view text) {
   return text.size() >= 5 && plat::SameText1252(text.substr(0, 5), "<?xml");
-}
-
-// A signed 32-bit decimal number, nothing else.
-std::int32_t StrictInt(std::string_view text) {
-  std::int32_t v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size())
-    throw EConvertError("'" + std::string(text) + "' ist kein g\xFCltiger Integerwert");
-  return v;
 }
 
 // One entry per text line; a final line break makes no empty last line.
@@ -156,7 +148,7 @@ int ReadXmlHeader(const plat::XmlDocument& document, std::unique_ptr<TRezObjList
     std::int32_t signCode = 0;
     if (const plat::XmlNode c = header.FirstChildElement("copyright")) {
       copyright = c.TextContent();
-      signCode = StrictInt(c.AttributeOr("sign_code")) ^ CopyrightCodeMask;
+      signCode = objxml::ToDecimal(c.AttributeOr("sign_code")) ^ CopyrightCodeMask;
     }
 
     if (!construction) construction = std::make_unique<TRezObjListe>(plat::WindowHandle(), plat::Rect{}, nullptr);
@@ -178,7 +170,8 @@ int ReadXmlHeader(const plat::XmlDocument& document, std::unique_ptr<TRezObjList
       plat::ShowMessageBox(plat::MessageKind::Information, MsgText[60] + MsgText[61] + MsgText[63]);
     else if (unknown == 2)
       plat::ShowMessageBox(plat::MessageKind::Warning, MsgText[60] + MsgText[62] + MsgText[63]);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    DebugLog("Datei nicht lesbar: %s", {e.what()});
     return kLoadFailed;
   }
   return ReadXmlMacros(root, *construction);
@@ -207,13 +200,15 @@ int LoadConstruction(const std::string& fileName, std::unique_ptr<TRezObjListe>&
   bool fromXml = false;
   try {
     result = ReadConstructionFile(fileName, construction, valueTable, fromXml);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    DebugLog("Datei nicht lesbar: %s", {e.what()});
     result = kLoadFailed;
   }
   if (result == kLoadOk) {
     try {
       construction->UpdateAfterLoad(fromXml);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      DebugLog("Datei nicht lesbar: %s", {e.what()});
       result = kLoadFailed;
     }
   }

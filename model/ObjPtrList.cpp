@@ -1,7 +1,6 @@
 #include "model/ObjPtrList.h"
 
 #include <algorithm>
-#include <charconv>
 #include <list>
 #include <queue>
 #include <unordered_map>
@@ -10,6 +9,7 @@
 #include "model/RezObj.h"
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
+#include "model/XmlAttr.h"
 #include "platform/ByteStream.h"
 #include "platform/ComponentReader.h"
 
@@ -102,19 +102,7 @@ std::string TObjPtrList::ToIdText() const {
 }
 
 void TObjPtrList::FromIdText(std::string_view text) {
-  auto addPiece = [this](std::string_view piece) {
-    std::int32_t id = 0;
-    const char* first = piece.data();
-    const char* last = first + piece.size();
-    // Blanks around a number are tolerated, as the integer conversion of files allows.
-    while (first < last && *first == ' ') ++first;
-    while (last > first && last[-1] == ' ') --last;
-    if (first < last && *first == '+') ++first;
-    auto [ptr, ec] = std::from_chars(first, last, id);
-    if (first == last || ec != std::errc() || ptr != last)
-      throw EConvertError("'" + std::string(piece) + "' ist kein g\xFCltiger Integerwert");
-    AddId(id);
-  };
+  auto addPiece = [this](std::string_view piece) { AddId(objxml::ToInteger(piece)); };
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t semi = text.find(';', start);

@@ -329,11 +329,11 @@ bool TGRotatedLongLine::IsSameAs(const TRezObj& other) const {
 
 void TGRotatedLongLine::PushState() {
   TGBaseLine::PushState();
-  StateStack.PushValue(Factor);
+  StateStack.PushFields(std::tie(Factor));
 }
 
 void TGRotatedLongLine::PopState() {
-  StateStack.PopValue(Factor);
+  StateStack.PopFields(std::tie(Factor));
   TGBaseLine::PopState();
 }
 
@@ -354,10 +354,10 @@ bool TGStretchedLongLine::IsSameAs(const TRezObj& other) const {
 
 void TGStretchedLongLine::PushState() {
   TGBaseLine::PushState();
-  StateStack.PushValue(Factor);
+  StateStack.PushFields(std::tie(Factor));
 }
 
 void TGStretchedLongLine::PopState() {
-  StateStack.PopValue(Factor);
+  StateStack.PopFields(std::tie(Factor));
   TGBaseLine::PopState();
 }

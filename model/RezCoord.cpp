@@ -8,6 +8,7 @@
 #include "base/GlobVars.h"
 #include "base/Utility.h"
 #include "model/RezObjListe.h"
+#include "model/XmlAttr.h"
 #include "platform/ByteStream.h"
 #include "platform/Canvas.h"
 #include "platform/ComponentReader.h"
@@ -250,7 +251,7 @@ void TGOrigin::DrawAxesAndGrid() {
 void TGOrigin::CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) {
   TGPoint::CreateFromXml(owner, element);
   CosysType = objxml::Integer(element, "cosys_type", 0);
-  if (auto v = element.Attribute("show_numbers"); v && plat::LowerCase1252(*v) == "false") SetNumbersHidden(true);
+  if (objxml::IsFalse(element, "show_numbers")) SetNumbersHidden(true);
   GridMarks = objxml::Integer(element, "grid_marks", 0);
 }
 

@@ -34,15 +34,16 @@ double TGCurve::DistanceTo(double x, double y) {
   return LastDistance;
 }
 
+namespace {
+// One pixel of a screen run: x, y (4 bytes each).
+static_assert(sizeof(plat::Point::x) == 4 && sizeof(plat::Point::y) == 4);
+constexpr auto PixelFields = [](auto& p) { return std::tie(p.x, p.y); };
+}  // namespace
+
 void TGCurve::PushState() {
   TGLine::PushState();
-  for (const auto& run : ScreenRuns) {
-    for (const plat::Point& p : run) {
-      StateStack.PushValue(static_cast<std::int32_t>(p.x));
-      StateStack.PushValue(static_cast<std::int32_t>(p.y));
-    }
-    StateStack.PushValue(static_cast<std::int32_t>(run.size()));
-  }
+  // Every run as its pixels and their count, then the number of runs.
+  for (const auto& run : ScreenRuns) StateStack.PushSequence(run, PixelFields);
   StateStack.PushValue(static_cast<std::int32_t>(ScreenRuns.size()));
   // The samples go too, so that picking after a pop meets the curve that is drawn.
   const std::vector<TVector3>& items = Samples.Items();
@@ -62,18 +63,8 @@ void TGCurve::PopState() {
   std::int32_t runs = 0;
   StateStack.PopValue(runs);
   ScreenRuns.assign(static_cast<std::size_t>(std::max(runs, 0)), {});
-  for (int r = runs - 1; r >= 0; --r) {
-    std::int32_t n = 0;
-    StateStack.PopValue(n);
-    auto& run = ScreenRuns[static_cast<std::size_t>(r)];
-    run.assign(static_cast<std::size_t>(std::max(n, 0)), {});
-    for (int k = n - 1; k >= 0; --k) {
-      std::int32_t px = 0, py = 0;
-      StateStack.PopValue(py);
-      StateStack.PopValue(px);
-      run[static_cast<std::size_t>(k)] = {px, py};
-    }
-  }
+  for (std::size_t r = ScreenRuns.size(); r-- > 0;)
+    StateStack.PopSequence(ScreenRuns[r], PixelFields);
   TGLine::PopState();
 }
 

@@ -1,7 +1,6 @@
 #include "model/RezLine.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "base/Declar.h"
@@ -22,59 +21,6 @@ REZ_ABSTRACT_CLASS_IMPL(TGStraightLine, TGLine, .PickRank = 6)
 REZ_REGISTER_CLASS(TGStraightLine)
 REZ_CLASS_IMPL(TGLongLine, TGStraightLine)
 REZ_REGISTER_CLASS(TGLongLine)
-
-// ---- Number texts ---------------------------------------------------------------------------
-
-namespace objxml {
-
-namespace {
-double Parse(std::string_view text, std::string_view name) {
-  std::string_view t = text;
-  while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
-  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-  double v = 0;
-  auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (t.empty() || ec != std::errc() || ptr != t.data() + t.size() || !std::isfinite(v))
-    throw EConvertError("'" + std::string(text) + "' ist kein g\xFCltiger Gleitkommawert (" +
-                        std::string(name) + ")");
-  return v;
-}
-}  // namespace
-
-double Number(const plat::XmlNode& element, std::string_view name, double fallback) {
-  auto v = element.Attribute(name);
-  return v ? Parse(*v, name) : fallback;
-}
-
-double RequiredNumber(const plat::XmlNode& element, std::string_view name) {
-  auto v = element.Attribute(name);
-  if (!v) throw EConvertError("Attribut fehlt: " + std::string(name));
-  return Parse(*v, name);
-}
-
-std::int32_t Integer(const plat::XmlNode& element, std::string_view name, std::int32_t fallback) {
-  auto v = element.Attribute(name);
-  if (!v) return fallback;
-  std::string_view t = *v;
-  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-  std::int32_t n = 0;
-  auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
-  if (t.empty() || ec != std::errc() || ptr != t.data() + t.size())
-    throw EConvertError("'" + *v + "' ist kein g\xFCltiger Integerwert (" + std::string(name) + ")");
-  return n;
-}
-
-std::string NumberText(double value) {
-  if (value == 0 || !std::isfinite(value)) value = 0;
-  char buf[32];
-  auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  return ec == std::errc() ? std::string(buf, ptr) : std::string("0");
-}
-
-}  // namespace objxml
 
 // ---- TGLine ---------------------------------------------------------------------------------
 
@@ -170,27 +116,23 @@ void TGLine::ConvertLegacyCoords() {
   convert(X2, Y2);
 }
 
+namespace {
+// The state of the line kinds after the base items, in push order.
+auto LineStateFields(TGLine& l) {
+  return std::tie(l.X1, l.Y1, l.X2, l.Y2, l.ScreenX1, l.ScreenY1, l.ScreenX2, l.ScreenY2);
+}
+auto StraightStateFields(TGStraightLine& l) {
+  return std::tie(l.LineEquation.X, l.LineEquation.Y, l.LineEquation.Z, l.LineEquation.State);
+}
+}  // namespace
+
 void TGLine::PushState() {
   TRezObj::PushState();
-  StateStack.PushValue(X1);
-  StateStack.PushValue(Y1);
-  StateStack.PushValue(X2);
-  StateStack.PushValue(Y2);
-  StateStack.PushValue(ScreenX1);
-  StateStack.PushValue(ScreenY1);
-  StateStack.PushValue(ScreenX2);
-  StateStack.PushValue(ScreenY2);
+  StateStack.PushFields(LineStateFields(*this));
 }
 
 void TGLine::PopState() {
-  StateStack.PopValue(ScreenY2);
-  StateStack.PopValue(ScreenX2);
-  StateStack.PopValue(ScreenY1);
-  StateStack.PopValue(ScreenX1);
-  StateStack.PopValue(Y2);
-  StateStack.PopValue(X2);
-  StateStack.PopValue(Y1);
-  StateStack.PopValue(X1);
+  StateStack.PopFields(LineStateFields(*this));
   TRezObj::PopState();
 }
 
@@ -421,17 +363,11 @@ void TGStraightLine::ConvertLegacyCoords() {
 
 void TGStraightLine::PushState() {
   TGLine::PushState();
-  StateStack.PushValue(LineEquation.X);
-  StateStack.PushValue(LineEquation.Y);
-  StateStack.PushValue(LineEquation.Z);
-  StateStack.PushValue(LineEquation.State);
+  StateStack.PushFields(StraightStateFields(*this));
 }
 
 void TGStraightLine::PopState() {
-  StateStack.PopValue(LineEquation.State);
-  StateStack.PopValue(LineEquation.Z);
-  StateStack.PopValue(LineEquation.Y);
-  StateStack.PopValue(LineEquation.X);
+  StateStack.PopFields(StraightStateFields(*this));
   TGLine::PopState();
 }
 

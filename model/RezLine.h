@@ -8,22 +8,10 @@
 #include <string_view>
 
 #include "model/ParentObj.h"
+#include "model/XmlAttr.h"
 #include "numerics/MathLib.h"
 #include "numerics/Vector3.h"
 #include "platform/Region.h"
-
-// Number texts of object elements: decimal numbers with "." whatever the locale.
-namespace objxml {
-// The number of an attribute; `fallback` when the attribute is absent. A malformed or
-// non-finite number raises EConvertError.
-double Number(const plat::XmlNode& element, std::string_view name, double fallback);
-// The same for an attribute the element must have.
-double RequiredNumber(const plat::XmlNode& element, std::string_view name);
-// A decimal integer attribute; `fallback` when absent; malformed raises EConvertError.
-std::int32_t Integer(const plat::XmlNode& element, std::string_view name, std::int32_t fallback);
-// The shortest text that reads back as the same number ("-0" is written as "0").
-std::string NumberText(double value);
-}  // namespace objxml
 
 class TGLine : public TGParentObj {
   REZ_CLASS(TGLine)

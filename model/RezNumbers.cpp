@@ -10,6 +10,7 @@
 #include "base/GlobVars.h"
 #include "base/Utility.h"
 #include "model/RezObjListe.h"
+#include "model/XmlAttr.h"
 #include "numerics/MathLib.h"
 #include "model/terms/TBaum.h"
 #include "numerics/Vector3.h"
@@ -105,6 +106,9 @@ std::string FormatExponent(double v, int digits, char separator) {
 
 void DrawNumber(plat::Canvas& canvas, const plat::Rect& rect, const std::string& prefix, int digits, double v,
                 char separator) {
+  // The formats take at most 17 digits; the length test uses the same count, and any
+  // count a file holds stays clear of an overflow there.
+  digits = std::clamp(digits, 1, 17);
   std::string t = FormatGeneral(v, digits, separator);
   if (static_cast<int>(t.size()) > digits + 3) t = FormatExponent(v, digits, separator);
   t = prefix + t;
@@ -117,32 +121,11 @@ void DrawNumber(plat::Canvas& canvas, const plat::Rect& rect, const std::string&
 namespace {
 int Scaled(double value, double s) { return RoundClamped(value * s); }
 
-double ReadDouble(const plat::XmlNode& e, const char* name, double fallback, bool required) {
-  auto v = e.Attribute(name);
-  if (!v) {
-    if (required) throw EConvertError(std::string("Attribut fehlt: ") + name);
-    return fallback;
-  }
-  double out = StrToFloatDot(*v);
-  if (!std::isfinite(out)) throw EConvertError(std::string("Ung\xFCltige Zahl: ") + name);
-  return out;
-}
-
-int ReadInt(const plat::XmlNode& e, const char* name, int fallback) {
-  auto v = e.Attribute(name);
-  if (!v) return fallback;
-  double d = StrToFloatDot(*v);
-  if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 1e7)
-    throw EConvertError(std::string("Ung\xFCltige Zahl: ") + name);
-  return static_cast<int>(d);
-}
-
 std::string GeneralFileText(double v) {
   // Files keep 15 significant digits with "."; never the display separator.
   return FormatGeneral(v, 15, '.');
 }
 
-bool IsTrue(const std::string& text) { return text == "true"; }
 }  // namespace
 
 plat::Point TGNumber::ScreenPixel() const { return {ScreenX, ScreenY}; }
@@ -216,10 +199,10 @@ void TGNumber::SetName(const std::string& text) {
 void TGNumber::ReadPosition(const plat::XmlNode& element) {
   plat::XmlNode pos = element.FirstChildElement("position");
   if (!pos) throw EConvertError("Element fehlt: position");
-  X = ReadDouble(pos, "x", 0, true);
-  Y = ReadDouble(pos, "y", 0, true);
-  BoxWidth = std::clamp(ReadInt(pos, "width", BoxWidth), 1, 10000);
-  BoxHeight = std::clamp(ReadInt(pos, "height", BoxHeight), 1, 10000);
+  X = objxml::RequiredNumber(pos, "x");
+  Y = objxml::RequiredNumber(pos, "y");
+  BoxWidth = std::clamp(objxml::Integer(pos, "width", BoxWidth), 1, 10000);
+  BoxHeight = std::clamp(objxml::Integer(pos, "height", BoxHeight), 1, 10000);
   if (Owner) {
     plat::Point p = Owner->WorldToScreen(X, Y);
     ScreenX = p.x;
@@ -490,15 +473,15 @@ void TGNumberObj::SoftDelete() {
 
 void TGNumberObj::CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) {
   TGNumber::CreateFromXml(owner, element);
-  ShowName = IsTrue(element.AttributeOr("show_name"));
+  ShowName = objxml::IsTrue(element, "show_name");
   ReadPosition(element);
   plat::XmlNode value = element.FirstChildElement("value");
   if (!value) throw EConvertError("Element fehlt: value");
-  const double min = ReadDouble(value, "min", 0, true);
-  const double actual = ReadDouble(value, "actual", 0, true);
-  const double max = ReadDouble(value, "max", 0, true);
-  const double quant = ReadDouble(value, "quant", 0, false);
-  AniStep = ReadDouble(value, "ani_step", 0, false);
+  const double min = objxml::RequiredNumber(value, "min");
+  const double actual = objxml::RequiredNumber(value, "actual");
+  const double max = objxml::RequiredNumber(value, "max");
+  const double quant = objxml::Number(value, "quant", 0);
+  AniStep = objxml::Number(value, "ani_step", 0);
   Quant = 0;
   RepairRange();
   UpdateScreen();
@@ -508,7 +491,7 @@ void TGNumberObj::CreateFromXml(TRezObjListe* owner, const plat::XmlNode& elemen
 plat::XmlNode TGNumberObj::WriteXml(plat::XmlDocument& document) {
   plat::XmlNode e = TGNumber::WriteXml(document);
   if (!e) return e;
-  e.SetAttribute("show_name", ShowName ? "true" : "false");
+  e.SetAttribute("show_name", objxml::BoolText(ShowName));
   WritePosition(e);
   plat::XmlNode v = e.AppendElement("value");
   v.SetAttribute("min", GeneralFileText(MinValue));
@@ -549,11 +532,11 @@ void TGNumberObj::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* 
 
 void TGNumberObj::PushState() {
   TGNumber::PushState();
-  StateStack.PushValue(Value);
+  StateStack.PushFields(std::tie(Value));
 }
 
 void TGNumberObj::PopState() {
-  StateStack.PopValue(Value);
+  StateStack.PopFields(std::tie(Value));
   TGNumber::PopState();
 }
 
@@ -751,12 +734,8 @@ void TGTermObj::Undelete() {
 void TGTermObj::CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) {
   TGNumber::CreateFromXml(owner, element);
   Term = std::make_unique<TTBaum>(owner, 0);
-  auto flag = [&](const char* name) {
-    auto v = element.Attribute(name);
-    return !v || IsTrue(*v);
-  };
-  ShowName = flag("show_name");
-  ShowTerm = flag("show_term");
+  ShowName = objxml::IsTrue(element, "show_name", true);
+  ShowTerm = objxml::IsTrue(element, "show_term", true);
   ReadPosition(element);
   plat::XmlNode value = element.FirstChildElement("value");
   if (!value) throw EConvertError("Element fehlt: value");
@@ -766,15 +745,15 @@ void TGTermObj::CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element)
   // ignores.
   Shape = 0;
   if (plat::XmlNode appearance = element.FirstChildElement("appearance"))
-    Shape = ReadInt(appearance, "shape", 0);
+    Shape = objxml::Decimal(appearance, "shape", 0);
   SetDigits(Shape < 2 ? DefaultTermDigits : Shape);
 }
 
 plat::XmlNode TGTermObj::WriteXml(plat::XmlDocument& document) {
   plat::XmlNode e = TGNumber::WriteXml(document);
   if (!e) return e;
-  e.SetAttribute("show_name", ShowName ? "true" : "false");
-  e.SetAttribute("show_term", ShowTerm ? "true" : "false");
+  e.SetAttribute("show_name", objxml::BoolText(ShowName));
+  e.SetAttribute("show_term", objxml::BoolText(ShowTerm));
   WritePosition(e);
   plat::XmlNode v = e.AppendElement("value");
   Term->UpdateText(false);
@@ -836,17 +815,18 @@ void TGTermObj::Recompute() {
   UpdateScreen();
 }
 
+namespace {
+// The term display's state after the base items, in push order.
+auto TermStateFields(TGTermObj& t) { return std::tie(t.Value, t.ShowTerm, t.Term->Status); }
+}  // namespace
+
 void TGTermObj::PushState() {
   TGNumber::PushState();
-  StateStack.PushValue(Value);
-  StateStack.PushValue(ShowTerm);
-  StateStack.PushValue(Term->Status);
+  StateStack.PushFields(TermStateFields(*this));
 }
 
 void TGTermObj::PopState() {
-  StateStack.PopValue(Term->Status);
-  StateStack.PopValue(ShowTerm);
-  StateStack.PopValue(Value);
+  StateStack.PopFields(TermStateFields(*this));
   TGNumber::PopState();
 }
 

@@ -142,8 +142,10 @@ class TGTermObj : public TGNumber {
   bool ShowTerm = true;
 
   // The digits of the value live in the shape field; style changes never touch them.
+  // They are kept as given (the term dialog offers 2 to 8; files may hold more); the
+  // number texts limit what they format.
   int GetDigits() const { return Shape; }
-  void SetDigits(int n) { Shape = std::clamp(n, 2, 8); }
+  void SetDigits(int n) { Shape = n; }
   void SetShowTerm(bool b);
   std::string GetTermText();
   void SetTermText(const std::string& text);

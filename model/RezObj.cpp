@@ -1,7 +1,6 @@
 #include "model/RezObj.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <unordered_set>
 
@@ -11,6 +10,7 @@
 #include "model/ClassTagTable.h"
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
+#include "model/XmlAttr.h"
 #include "numerics/MathLib.h"
 #include "platform/ByteStream.h"
 #include "platform/Canvas.h"
@@ -32,41 +32,6 @@ namespace {
 
 // The kind whose objects are the name labels; it is made by its class name.
 constexpr std::string_view kNameLabelClass = "TGName";
-
-std::int32_t ParseInt(std::string_view text, std::string_view what) {
-  std::string_view t = text;
-  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
-  bool hex = false;
-  bool negative = false;
-  if (!t.empty() && (t.front() == '-' || t.front() == '+')) {
-    negative = t.front() == '-';
-    t.remove_prefix(1);
-  }
-  if (!t.empty() && t.front() == '$') {
-    hex = true;
-    t.remove_prefix(1);
-  } else if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
-    hex = true;
-    t.remove_prefix(2);
-  }
-  std::int64_t value = 0;
-  auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), value, hex ? 16 : 10);
-  bool inRange = hex ? (value >= 0 && value <= 0xFFFFFFFFLL)
-                     : (value >= INT32_MIN && value <= INT32_MAX);
-  if (t.empty() || ec != std::errc() || ptr != t.data() + t.size() || !inRange)
-    throw EConvertError("'" + std::string(text) + "' ist kein g\xFCltiger Integerwert (" +
-                        std::string(what) + ")");
-  if (hex) value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-  return static_cast<std::int32_t>(negative ? -value : value);
-}
-
-std::string ColorText(plat::Color c) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out = "$";
-  for (int shift = 28; shift >= 0; shift -= 4) out += digits[(c >> shift) & 0xF];
-  return out;
-}
 
 // Label offsets by the first class the object inherits from.
 struct LabelOffset {
@@ -142,24 +107,23 @@ void TRezObj::CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) {
   BrushStyle = 1;
   Groups = 0;
   AddData2Name = false;
-  auto id = element.Attribute("id");
-  if (!id) throw EConvertError("Objekt ohne Id");
-  Id = ParseInt(*id, "id");
-  Name = MakeValidName(element.AttributeOr("name"));
+  Id = objxml::RequiredDecimal(element, "id");
+  // Stored names come back as they were written; only the older streams sanitise them.
+  Name = element.AttributeOr("name");
   if (plat::XmlNode appearance = element.FirstChildElement("appearance")) ReadAppearance(appearance);
   if (plat::XmlNode parents = element.FirstChildElement("parents"))
     Parents.FromIdText(parents.TextContent());
 }
 
 void TRezObj::ReadAppearance(const plat::XmlNode& a) {
-  if (auto v = a.Attribute("color")) Color = static_cast<plat::Color>(ParseInt(*v, "color")) & 0xFFFFFF;
-  if (auto v = a.Attribute("pen_style")) PenStyle = static_cast<std::uint8_t>(ParseInt(*v, "pen_style"));
-  if (auto v = a.Attribute("line_width")) LineWidth = ParseInt(*v, "line_width");
-  if (auto v = a.Attribute("shape")) SetShape(ParseInt(*v, "shape"));
-  if (auto v = a.Attribute("brush_style")) BrushStyle = static_cast<std::uint8_t>(ParseInt(*v, "brush_style"));
-  if (auto v = a.Attribute("visible"); v && plat::SameText1252(*v, "false")) Flags &= ~gfVisible;
-  if (auto v = a.Attribute("groups")) Groups = ParseInt(*v, "groups");
-  if (auto v = a.Attribute("add_data2name"); v && plat::SameText1252(*v, "true")) AddData2Name = true;
+  if (auto v = a.Attribute("color")) Color = objxml::ToColor(*v);
+  PenStyle = static_cast<std::uint8_t>(objxml::Decimal(a, "pen_style", PenStyle));
+  LineWidth = objxml::Decimal(a, "line_width", LineWidth);
+  if (auto v = a.Attribute("shape")) SetShape(objxml::ToDecimal(*v));
+  BrushStyle = static_cast<std::uint8_t>(objxml::Decimal(a, "brush_style", BrushStyle));
+  if (objxml::IsFalse(a, "visible")) Flags &= ~gfVisible;
+  Groups = objxml::Decimal(a, "groups", Groups);
+  if (objxml::IsTrue(a, "add_data2name")) AddData2Name = true;
 }
 
 void TRezObj::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner) {
@@ -683,27 +647,20 @@ void TRezObj::CompleteLegacyLoad() {
 
 // ---- State stack -----------------------------------------------------------------------------
 
-void TRezObj::PushState() {
-  StateStack.PushValue(Flags);
-  StateStack.PushValue(X);
-  StateStack.PushValue(Y);
-  StateStack.PushValue(ScreenX);
-  StateStack.PushValue(ScreenY);
-}
+namespace {
+// The base state, in push order.
+auto StateFields(TRezObj& o) { return std::tie(o.Flags, o.X, o.Y, o.ScreenX, o.ScreenY); }
+}  // namespace
 
-void TRezObj::PopState() {
-  StateStack.PopValue(ScreenY);
-  StateStack.PopValue(ScreenX);
-  StateStack.PopValue(Y);
-  StateStack.PopValue(X);
-  StateStack.PopValue(Flags);
-}
+void TRezObj::PushState() { StateStack.PushFields(StateFields(*this)); }
+
+void TRezObj::PopState() { StateStack.PopFields(StateFields(*this)); }
 
 // ---- XML writing ------------------------------------------------------------------------------
 
 void TRezObj::WriteAppearance(plat::XmlDocument&, plat::XmlNode& element) const {
   std::vector<std::pair<const char*, std::string>> attrs;
-  if (Color != 0) attrs.emplace_back("color", ColorText(Color));
+  if (Color != 0) attrs.emplace_back("color", objxml::ColorText(Color));
   if (PenStyle != 0) attrs.emplace_back("pen_style", std::to_string(PenStyle));
   if (LineWidth != 1) attrs.emplace_back("line_width", std::to_string(LineWidth));
   if (Shape != 1) attrs.emplace_back("shape", std::to_string(Shape));

@@ -13,6 +13,7 @@
 #include "model/RezLine.h"
 #include "model/RezObjListe.h"
 #include "model/RezTransformation.h"
+#include "model/XmlAttr.h"
 #include "model/terms/TBaum.h"
 #include "platform/ByteStream.h"
 #include "platform/Canvas.h"
@@ -530,6 +531,14 @@ void TGPoint::AfterLoad(bool fromXml) {
 
 // ---- TGPoint: state stack ----------------------------------------------------------------
 
+namespace {
+// The point's state after the base items, in push order: the parent count, the
+// parameter, the last move and the flags.
+auto PointStateFields(TGPoint& p, std::int32_t& parentCount) {
+  return std::tie(parentCount, p.Param, p.LastDX, p.LastDY, p.Flags);
+}
+}  // namespace
+
 void TGPoint::PushState() {
   SavedLinks saved;
   if (IsPlain()) {
@@ -542,20 +551,13 @@ void TGPoint::PushState() {
   }
   savedParents_.push_back(std::move(saved));
   TGParentObj::PushState();
-  StateStack.PushValue(static_cast<std::int32_t>(Parents.Count()));
-  StateStack.PushValue(Param);
-  StateStack.PushValue(LastDX);
-  StateStack.PushValue(LastDY);
-  StateStack.PushValue(Flags);
+  std::int32_t count = Parents.Count();
+  StateStack.PushFields(PointStateFields(*this, count));
 }
 
 void TGPoint::PopState() {
-  std::int32_t count = 0;
-  StateStack.PopValue(Flags);
-  StateStack.PopValue(LastDY);
-  StateStack.PopValue(LastDX);
-  StateStack.PopValue(Param);
-  StateStack.PopValue(count);
+  std::int32_t count = 0;  // the parent list comes back from its backup below
+  StateStack.PopFields(PointStateFields(*this, count));
   TGParentObj::PopState();
   if (savedParents_.empty()) return;
   SavedLinks saved = std::move(savedParents_.back());

@@ -17,6 +17,8 @@
 #include "model/RezPoint.h"
 #include "model/RezGroup.h"
 #include "model/RezUnknown.h"
+#include "model/XmlAttr.h"
+#include "numerics/MathLib.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Text1252.h"
@@ -30,59 +32,10 @@ namespace {
 
 const char* kProgName = "Vestra Planoxa";
 
-std::string_view Trim(std::string_view t) {
-  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
-  return t;
-}
-
-double NumberFromText(std::string_view text, const char* what) {
-  std::string_view t = Trim(text);
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-  double v = 0;
-  auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (t.empty() || ec != std::errc() || ptr != t.data() + t.size() || !std::isfinite(v))
-    throw EConvertError("'" + std::string(text) + "' ist kein g\xFCltiger Gleitkommawert (" + what + ")");
-  return v;
-}
-
-std::int32_t ToInt(std::string_view text, const char* what) {
-  std::string_view t = Trim(text);
-  bool hex = !t.empty() && t.front() == '$';
-  if (hex) t.remove_prefix(1);
-  std::int64_t v = 0;
-  auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v, hex ? 16 : 10);
-  bool ok = !t.empty() && ec == std::errc() && ptr == t.data() + t.size() &&
-            (hex ? v >= 0 && v <= 0xFFFFFFFFLL : v >= INT32_MIN && v <= INT32_MAX);
-  if (!ok) throw EConvertError("'" + std::string(text) + "' ist kein g\xFCltiger Integerwert (" + what + ")");
-  return static_cast<std::int32_t>(hex ? static_cast<std::int32_t>(static_cast<std::uint32_t>(v)) : v);
-}
-
-double Attr(const plat::XmlNode& e, const char* name) {
-  auto v = e.Attribute(name);
-  if (!v) throw EConvertError(std::string("Attribut fehlt: ") + name);
-  return NumberFromText(*v, name);
-}
-
 plat::XmlNode Required(const plat::XmlNode& parent, const char* name) {
   plat::XmlNode child = parent.FirstChildElement(name);
   if (!child) throw EConvertError(std::string("Element fehlt: ") + name);
   return child;
-}
-
-// The shortest text that reads back as the same number, with "." as separator.
-std::string FloatText(double v) {
-  if (v == 0) v = 0;  // no "-0"
-  char buf[32];
-  auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  return ec == std::errc() ? std::string(buf, ptr) : std::string("0");
-}
-
-std::string HexColor(plat::Color c) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out = "$";
-  for (int shift = 28; shift >= 0; shift -= 4) out += digits[(c >> shift) & 0xF];
-  return out;
 }
 
 std::string NowText() {
@@ -186,13 +139,10 @@ void TRezObjListe::ReadHeader(const plat::XmlNode& header) {
 
 void TRezObjListe::ReadWindowData(const plat::XmlNode& wd, TValTabData* valueTable) {
   plat::XmlNode logWindow = Required(wd, "log_window");
-  const double xmin = Attr(logWindow, "xmin"), xmax = Attr(logWindow, "xmax");
-  const double ymin = Attr(logWindow, "ymin"), ymax = Attr(logWindow, "ymax");
+  const double xmin = objxml::RequiredNumber(logWindow, "xmin"), xmax = objxml::RequiredNumber(logWindow, "xmax");
+  const double ymin = objxml::RequiredNumber(logWindow, "ymin"), ymax = objxml::RequiredNumber(logWindow, "ymax");
   plat::XmlNode scr = Required(wd, "scr_window");
-  auto w = scr.Attribute("width");
-  auto h = scr.Attribute("height");
-  if (!w || !h) throw EConvertError("scr_window ohne Gr\xF6\xDF" "e");
-  const std::int32_t width = ToInt(*w, "width"), height = ToInt(*h, "height");
+  const std::int32_t width = objxml::RequiredInteger(scr, "width"), height = objxml::RequiredInteger(scr, "height");
   // A window without extent, or turned over, gives no usable scale.
   if (!(xmax > xmin) || !(ymax > ymin) || width <= 0 || height <= 0)
     throw EConvertError("Ung\xFCltiges Zeichenfenster");
@@ -200,17 +150,16 @@ void TRezObjListe::ReadWindowData(const plat::XmlNode& wd, TValTabData* valueTab
   BackColor = plat::kWhite;
   if (plat::XmlNode back = wd.FirstChildElement("back_col")) {
     std::string text = back.TextContent();
-    if (!Trim(text).empty()) BackColor = static_cast<plat::Color>(ToInt(text, "back_col")) & 0xFFFFFF;
+    if (!text.empty()) BackColor = objxml::ToColor(text);
   }
 
   if (plat::XmlNode font = wd.FirstChildElement("startfont")) {
     StartFont = plat::Font{};
     StartFont.name = font.AttributeOr("fontname", StartFont.name);
-    if (auto size = font.Attribute("fontsize")) StartFont.size = ToInt(*size, "fontsize");
-    StartFont.charset = 1;
-    if (auto cs = font.Attribute("fontcharset")) StartFont.charset = ToInt(*cs, "fontcharset");
+    StartFont.size = objxml::Integer(font, "fontsize", StartFont.size);
+    StartFont.charset = objxml::Integer(font, "fontcharset", 1);
     auto flag = [&](const char* name, unsigned bit) {
-      if (auto v = font.Attribute(name); v && plat::LowerCase1252(*v) == "true") StartFont.style |= bit;
+      if (objxml::IsTrue(font, name)) StartFont.style |= bit;
     };
     flag("attr_bold", plat::kFontBold);
     flag("attr_italic", plat::kFontItalic);
@@ -227,28 +176,28 @@ void TRezObjListe::ReadWindowData(const plat::XmlNode& wd, TValTabData* valueTab
   SignedAngles = true;
   SetDefLocLineStatus(-1);
   if (plat::XmlNode options = wd.FirstChildElement("options")) {
-    if (auto v = options.Attribute("LengthDecimals")) LengthDecimals = ClampDecimals(ToInt(*v, "LengthDecimals"));
-    if (auto v = options.Attribute("AreaDecimals")) AreaDecimals = ClampDecimals(ToInt(*v, "AreaDecimals"));
-    if (auto v = options.Attribute("AngleDecimals")) AngleDecimals = ClampDecimals(ToInt(*v, "AngleDecimals"));
+    if (auto v = options.Attribute("LengthDecimals")) LengthDecimals = ClampDecimals(objxml::ToInteger(*v));
+    if (auto v = options.Attribute("AreaDecimals")) AreaDecimals = ClampDecimals(objxml::ToInteger(*v));
+    if (auto v = options.Attribute("AngleDecimals")) AngleDecimals = ClampDecimals(objxml::ToInteger(*v));
     if (auto v = options.Attribute("LengthUnit")) LengthUnit = *v;
     if (auto v = options.Attribute("AreaUnit")) AreaUnit = *v;
     if (auto v = options.Attribute("AngleUnit")) AngleUnit = *v;
-    if (auto v = options.Attribute("SignedAngles")) SignedAngles = plat::LowerCase1252(*v) != "false";
+    if (auto v = options.Attribute("SignedAngles")) SignedAngles = objxml::ToBoolean(*v);
     // The writer stores the status as "DefLocLineStatus"; older files used the pair
     // "LocLineStyle" / "LocLineStatus".
     if (auto v = options.Attribute("DefLocLineStatus"))
-      SetDefLocLineStatus(ToInt(*v, "DefLocLineStatus"));
+      SetDefLocLineStatus(objxml::ToInteger(*v));
     else if (options.HasAttribute("LocLineStyle"))
-      if (auto s = options.Attribute("LocLineStatus")) SetDefLocLineStatus(ToInt(*s, "LocLineStatus"));
+      if (auto s = options.Attribute("LocLineStatus")) SetDefLocLineStatus(objxml::ToInteger(*s));
   }
 
   if (plat::XmlNode vt = wd.FirstChildElement("ValTabData"); vt && valueTable) {
-    valueTable->Visible = plat::LowerCase1252(vt.AttributeOr("visible")) == "true" || vt.AttributeOr("visible") == "-1";
+    valueTable->Visible = objxml::Boolean(vt, "visible", false);
     valueTable->XMin = vt.AttributeOr("xmin");
     valueTable->XMax = vt.AttributeOr("xmax");
     valueTable->DX = vt.AttributeOr("dx");
     valueTable->Marked = vt.AttributeOr("marked");
-    auto i = [&](const char* n) { auto v = vt.Attribute(n); return v ? ToInt(*v, n) : 0; };
+    auto i = [&](const char* n) { return objxml::Integer(vt, n, 0); };
     valueTable->Left = i("left");
     valueTable->Top = i("top");
     valueTable->Right = i("right");
@@ -268,20 +217,19 @@ void TRezObjListe::ReadWindowData(const plat::XmlNode& wd, TValTabData* valueTab
 
 void TRezObjListe::ReadObjList(const plat::XmlNode& objList) {
   LegacyObjects.clear();
-  std::unordered_set<std::int32_t> ids;
   for (plat::XmlNode e = objList.FirstChildElement(); e; e = e.NextSiblingElement()) {
     TRezObjPtr obj;
     bool legacy = false;
+    // What a file can get wrong in an element (an unknown name, a malformed number, a
+    // missing child) makes it a placeholder; any other failure ends the load.
     try {
       std::string_view className = TagToClass(e.Name(), &legacy);
       const TRezClass* cls = className.empty() ? nullptr : FindRezClass(className);
       if (cls) obj = cls->NewBlank(this);
-      if (obj) {
-        obj->CreateFromXml(this, e);
-        // A second object with an id already read would make ids ambiguous.
-        if (!ids.insert(obj->Id).second) obj.reset();
-      }
-    } catch (const std::exception&) {
+      if (obj) obj->CreateFromXml(this, e);
+    } catch (const EConvertError&) {
+      obj.reset();
+    } catch (const EStreamError&) {
       obj.reset();
     }
     if (!obj) {
@@ -289,32 +237,32 @@ void TRezObjListe::ReadObjList(const plat::XmlNode& objList) {
       auto unknown = TRezObjPtr(new TGUnknown(this));
       try {
         unknown->CreateFromXml(this, e);
-        if (!ids.insert(unknown->Id).second) {
-          unknown->Id = 0;  // a duplicate: no object may resolve to it
-          unknown->Parents.Clear();
-        }
-      } catch (const std::exception&) {
-        unknown->Id = 0;
+      } catch (const EConvertError&) {
+        // The id is read first: when it was readable it stays, so that the objects that
+        // name it go with the placeholder; without one (Id 0) nothing resolves to it.
         unknown->Parents.Clear();
         unknown->SetValid(false);
       }
       obj = std::move(unknown);
     }
+    // Two objects with one id both stay; references to the id resolve to the later one.
     TRezObj* raw = Append(std::move(obj));
     if (legacy) LegacyObjects.push_back(raw);
     LastActive = Count() - 1;
   }
   AniSource = nullptr;
   if (auto ani = objList.Attribute("ani_source")) {
-    // An id of an object that cannot be animated is ignored.
-    try {
-      if (auto* source = dynamic_cast<TGParentObj*>(FindActiveById(ToInt(*ani, "ani_source")))) {
-        AniSource = source;
-        if (source->AniStep < 1e-12)
-          source->SetAniParams(source->GetAniMin(), source->GetAniValue(), source->GetAniMax(), DefaultAniStep);
-      }
-    } catch (const std::exception&) {
-      AniSource = nullptr;
+    // An id that names no active object leaves the construction without a source; one of
+    // an object that cannot drive an animation makes the file unreadable. A placeholder
+    // (an element of a newer kind) is removed after reading like every other one: the
+    // file still loads with its newer-version message, only without the animation.
+    TRezObj* found = FindActiveById(objxml::ToInteger(*ani));
+    if (found && !found->InheritsFrom(TGUnknown::StaticClass())) {
+      auto* source = dynamic_cast<TGParentObj*>(found);
+      if (!source) throw EConvertError("Animationsquelle " + *ani + " ist kein Elternobjekt");
+      AniSource = source;
+      if (source->AniStep < 1e-12)
+        source->SetAniParams(source->GetAniMin(), source->GetAniValue(), source->GetAniMax(), DefaultAniStep);
     }
   }
   IdCounter = NextFreeId();
@@ -352,16 +300,24 @@ void TRezObjListe::UpdateAfterLoad(bool fromXml) {
   auto pass = [&](auto step) {
     for (int i = 0; i < Count();) {
       TRezObj* o = Get(i);
+      // The errors an object's data can cause in its own steps (malformed texts, a broken
+      // relation, an operation its parents do not provide, a numeric domain error) remove
+      // it; any other failure reaches the load's error path.
       try {
         step(o);
         ++i;
-      } catch (const std::exception&) {
-        // The object is made invalid and freed with its dependents; the pass goes on with
-        // the object that took its place.
-        o->SetValid(false);
-        FreeObject(o);
-        failed = true;
+        continue;
+      } catch (const EConvertError&) {
+      } catch (const EStreamError&) {
+      } catch (const ERelationError&) {
+      } catch (const EAbstractError&) {
+      } catch (const EInvalidOp&) {
       }
+      // The object is made invalid and freed with its dependents; the pass goes on with
+      // the object that took its place.
+      o->SetValid(false);
+      FreeObject(o);
+      failed = true;
     }
   };
   pass([&](TRezObj* o) { o->AfterLoad(fromXml); });
@@ -417,14 +373,14 @@ plat::XmlNode TRezObjListe::WriteHeader(plat::XmlDocument& document) {
 plat::XmlNode TRezObjListe::WriteWindowData(plat::XmlDocument& document, const TValTabData* valueTable) {
   plat::XmlNode wd = document.CreateElement("windowdata");
   plat::XmlNode log = wd.AppendElement("log_window");
-  log.SetAttribute("xmin", FloatText(WorldXMin));
-  log.SetAttribute("xmax", FloatText(WorldXMax));
-  log.SetAttribute("ymin", FloatText(WorldYMin));
-  log.SetAttribute("ymax", FloatText(WorldYMax));
+  log.SetAttribute("xmin", objxml::NumberText(WorldXMin));
+  log.SetAttribute("xmax", objxml::NumberText(WorldXMax));
+  log.SetAttribute("ymin", objxml::NumberText(WorldYMin));
+  log.SetAttribute("ymax", objxml::NumberText(WorldYMax));
   plat::XmlNode scr = wd.AppendElement("scr_window");
   scr.SetAttribute("width", std::to_string(ScreenRect.Width()));
   scr.SetAttribute("height", std::to_string(ScreenRect.Height()));
-  if (BackColor != plat::kWhite) wd.AppendElement("back_col").AppendText(HexColor(BackColor));
+  if (BackColor != plat::kWhite) wd.AppendElement("back_col").AppendText(objxml::ColorText(BackColor));
   if (valueTable) {
     plat::XmlNode vt = wd.AppendElement("ValTabData");
     vt.SetAttribute("visible", valueTable->Visible ? "-1" : "0");

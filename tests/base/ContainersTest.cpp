@@ -42,6 +42,72 @@ TEST(DataStack, Strings) {
   EXPECT_TRUE(stack.IsEmpty());
 }
 
+
+TEST(DataStack, FieldListsPushInOrderAndPopInReverse) {
+  TDataStack stack;
+  std::int32_t a = 1;
+  double b = 2.5;
+  bool c = true;
+  std::uint8_t d = 9;
+  stack.PushValue(std::int32_t{42});  // an item below the list stays where it is
+  stack.PushFields(std::tie(a, b, c, d));
+  ASSERT_EQ(stack.Count(), 5u);
+  // The last field is on top, each in a block of its own size.
+  EXPECT_EQ(stack.TopSize(), 1u);
+  TDataStack copy = stack;
+  std::uint8_t topD = 0;
+  bool topC = false;
+  double topB = 0;
+  ASSERT_TRUE(copy.PopValue(topD));
+  ASSERT_TRUE(copy.PopValue(topC));
+  ASSERT_TRUE(copy.PopValue(topB));
+  EXPECT_EQ(topD, 9);
+  EXPECT_TRUE(topC);
+  EXPECT_EQ(topB, 2.5);
+
+  a = 0, b = 0, c = false, d = 0;
+  EXPECT_TRUE(stack.PopFields(std::tie(a, b, c, d)));
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 2.5);
+  EXPECT_TRUE(c);
+  EXPECT_EQ(d, 9);
+  std::int32_t below = 0;
+  EXPECT_TRUE(stack.PopValue(below));
+  EXPECT_EQ(below, 42);
+  // A list that does not match what is on the stack reports it.
+  EXPECT_FALSE(stack.PopFields(std::tie(a, b)));
+}
+
+TEST(DataStack, SequencesPushTheRecordsThenTheirNumber) {
+  struct Pixel {
+    std::int32_t x = 0, y = 0;
+  };
+  auto fields = [](auto& p) { return std::tie(p.x, p.y); };
+  TDataStack stack;
+  const std::vector<Pixel> run = {{1, 2}, {3, 4}, {5, 6}};
+  stack.PushSequence(run, fields);
+  EXPECT_EQ(stack.Count(), 7u);  // x, y of each pixel, then the count
+  TDataStack copy = stack;
+  std::int32_t n = 0, y = 0, x = 0;
+  ASSERT_TRUE(copy.PopValue(n));
+  ASSERT_TRUE(copy.PopValue(y));
+  ASSERT_TRUE(copy.PopValue(x));
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(y, 6);
+  EXPECT_EQ(x, 5);
+
+  std::vector<Pixel> back = {{9, 9}};
+  EXPECT_TRUE(stack.PopSequence(back, fields));
+  ASSERT_EQ(back.size(), 3u);
+  for (std::size_t i = 0; i < run.size(); ++i) {
+    EXPECT_EQ(back[i].x, run[i].x);
+    EXPECT_EQ(back[i].y, run[i].y);
+  }
+  EXPECT_TRUE(stack.IsEmpty());
+  // Nothing on the stack: the list ends empty.
+  EXPECT_FALSE(stack.PopSequence(back, fields));
+  EXPECT_TRUE(back.empty());
+}
 TEST(NameNumList, PrefixesIgnoreCase) {
   TNameNumList list;
   EXPECT_EQ(list.GetNumber("P"), 1);

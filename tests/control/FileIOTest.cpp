@@ -237,6 +237,38 @@ TEST_F(FileIOTest, UnknownObjectsAreRemovedWithAMessage) {
   }
 }
 
+TEST_F(FileIOTest, AProgramFailureWhileReadingEndsInAFailedLoad) {
+  TRezClassRegistryScope scope;
+  RegisterRezClass(TFailingKind::Class());
+  const struct {
+    const char* name;
+    std::string objects;
+    bool replaced;  // the new construction was built before the failure
+  } cases[] = {
+      {"out of memory in an element", R"(<Inversion id="6" fail="memory"/>)", false},
+      {"a logic error in an element", R"(<Inversion id="6" fail="logic"/>)", false},
+      {"out of memory after loading", R"(<Inversion id="6" fail_after="memory"/>)", true},
+      {"a logic error after loading", R"(<Inversion id="6" fail_after="logic"/>)", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Write("fail.pnz", Document(FullHeader(), c.objects));
+    TRezObjListe* before = current.get();
+    EXPECT_EQ(Load(path), kLoadFailed);
+    EXPECT_EQ(current.get() == before, !c.replaced);
+    ASSERT_EQ(boxes.size(), 1u);  // the failed-load box, no message about unknown objects
+    EXPECT_EQ(boxes[0].first, plat::MessageKind::Error);
+    EXPECT_EQ(boxes[0].second, FileMessage(16, path));
+    EXPECT_EQ(DisplayDecimalSeparator(), ',');
+    current = NewConstruction();
+  }
+  // What the file itself gets wrong stays an unknown object of a file that loads.
+  ASSERT_EQ(Load(Write("convert.pnz", Document(FullHeader(), R"(<Inversion id="6" fail="convert"/>)"))), kLoadOk);
+  EXPECT_EQ(current->Count(), 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].second, MsgText[60] + MsgText[61] + MsgText[63]);
+}
+
 TEST_F(FileIOTest, CompressedFileLoadsLikeItsPlainForm) {
   const std::string doc = Document(FullHeader(), "<Nonsense id=\"7\"/>");
   ASSERT_EQ(Load(Write("plain.pnz", doc)), kLoadOk);

@@ -292,9 +292,9 @@ TEST_F(XmlRoundTripTest, DamagedConstructionsEndInADefinedState) {
                    <Point id="6" name="B"><position x="2" y="2"/></Point>
                    <Point id="7" name="C"><position x="3" y="3"/></Point>
                    <Line id="8" name="g"><parents>6;7</parents></Line>)"),
-       {"B"},
        {},
-       {"A", "C", "g"}},
+       {},
+       {"A", "B", "C", "g"}},
       {"a cycle of parents",
        Document(R"(<Point id="6" name="A"><position x="1" y="1"/></Point>
                    <Line id="7" name="g"><parents>8;6</parents></Line>
@@ -360,6 +360,48 @@ TEST_F(XmlRoundTripTest, AWindowWithoutExtentIsRefused) {
     TestConstruction t;
     EXPECT_THROW(TRezObjListe::CreateFromDocument(doc.DocumentElement(), nullptr, t.list), EConvertError) << window;
   }
+}
+
+TEST_F(XmlRoundTripTest, TwoObjectsWithOneIdBothStayAndTheLaterIsReferred) {
+  int unknown = -1;
+  auto list = Load(Document(R"(<Point id="6" name="A"><position x="1" y="1"/></Point>
+      <Point id="6" name="B"><position x="2" y="2"/></Point>
+      <Point id="7" name="C"><position x="3" y="3"/></Point>
+      <Line id="8" name="g"><parents>6;7</parents></Line>)"),
+                   &unknown);
+  EXPECT_EQ(unknown, 0);
+  EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes.front());
+  TRezObj* a = list->FindByName("A");
+  TRezObj* b = list->FindByName("B");
+  TRezObj* g = list->FindByName("g");
+  ASSERT_TRUE(a && b && g);
+  EXPECT_TRUE(a->IsValid());
+  EXPECT_EQ(g->Parents[0], b);
+  EXPECT_TRUE(a->Children.IsEmpty());
+  EXPECT_TRUE(g->IsValid());
+}
+
+TEST_F(XmlRoundTripTest, NamesReadBackAsTheyWereWritten) {
+  auto list = Load(Document(R"(<Point id="6" name="a b"><position x="1" y="1"/></Point>
+      <Point id="7" name="P&quot;1"><position x="2" y="2"/></Point>
+      <Point id="8" name="&#xE4;-x"><position x="3" y="3"/></Point>)"));
+  EXPECT_EQ(list->Get(5)->Name, "a b");
+  EXPECT_EQ(list->Get(6)->Name, "P\"1");
+  EXPECT_EQ(list->Get(7)->Name, "\xE4-x");
+  auto again = Load(Write(*list));
+  ExpectEqual(*list, *again);
+}
+
+TEST_F(XmlRoundTripTest, APlaceholderKeepsAReadableIdSoItsDependentsGoWithIt) {
+  int unknown = -1;
+  auto list = Load(Document(R"(<Point id="6" name="A"><position x="1" y="1"/></Point>
+      <Point id="7" name="B"><appearance color="red"/><position x="2" y="2"/></Point>
+      <Line id="8" name="g"><parents>6;7</parents></Line>)"),
+                   &unknown);
+  EXPECT_EQ(unknown, 2);
+  EXPECT_EQ(list->FindByName("B"), nullptr);
+  EXPECT_EQ(list->FindByName("g"), nullptr);
+  ASSERT_NE(list->FindByName("A"), nullptr);
 }
 
 }  // namespace

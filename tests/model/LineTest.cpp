@@ -364,6 +364,29 @@ TEST_F(LineTest, PushAndPopRestoreTheLine) {
   EXPECT_TRUE(g->StateStack.IsEmpty());
 }
 
+TEST_F(LineTest, TheStateLayoutOfAStraightLine) {
+  TGLongLine* g = Line(Free(0, 0), Free(2, 1));
+  g->PushState();
+  // From the top: the equation's State, c, b, a; the four end pixels; the four end
+  // coordinates; then the base items (screen y, screen x, y, x, flags).
+  const std::vector<std::size_t> layout = {4, 8, 8, 8, 4, 4, 4, 4, 8, 8, 8, 8, 4, 4, 8, 8, 4};
+  EXPECT_EQ(StateBlockSizes(g->StateStack), layout);
+  TDataStack copy = g->StateStack;
+  std::int32_t state = -9, screenY2 = 0;
+  double c = 0, b = 0, a = 0;
+  ASSERT_TRUE(copy.PopValue(state));
+  ASSERT_TRUE(copy.PopValue(c));
+  ASSERT_TRUE(copy.PopValue(b));
+  ASSERT_TRUE(copy.PopValue(a));
+  ASSERT_TRUE(copy.PopValue(screenY2));
+  EXPECT_EQ(state, g->LineEquation.State);
+  EXPECT_EQ(a, g->LineEquation.X);
+  EXPECT_EQ(b, g->LineEquation.Y);
+  EXPECT_EQ(c, g->LineEquation.Z);
+  EXPECT_EQ(screenY2, g->ScreenY2);
+  g->PopState();
+}
+
 }  // namespace
 
 namespace {

@@ -224,4 +224,106 @@ TEST_F(NumbersTest, TermDisplayXmlDefaultsShowBoth) {
   EXPECT_DOUBLE_EQ(t->Value, 6);
 }
 
+TEST_F(NumbersTest, ShowFlagsAreComparedLowerCased) {
+  struct Case {
+    const char* attributes;  // on the element
+    bool sliderName;         // a slider's ShowName
+    bool termName, termShown;  // a term display's ShowName and ShowTerm
+  };
+  const Case cases[] = {
+      {R"(show_name="true" show_term="true")", true, true, true},
+      {R"(show_name="TRUE" show_term="True")", true, true, true},
+      {R"(show_name="false" show_term="FALSE")", false, false, false},
+      {R"(show_name="yes" show_term="1")", false, false, false},
+      {"", false, true, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.attributes);
+    plat::XmlDocument slider, term;
+    ASSERT_TRUE(slider.Parse(std::string("<Number id=\"3\" ") + k.attributes +
+                             R"(><position x="0" y="0"/><value min="0" actual="1" max="2"/></Number>)")
+                    .ok);
+    ASSERT_TRUE(term.Parse(std::string("<Term id=\"4\" ") + k.attributes +
+                           R"(><position x="0" y="0"/><value term="2"/></Term>)")
+                    .ok);
+    TOwned<TGNumberObj> n(new TGNumberObj(&c.list));
+    n->CreateFromXml(&c.list, slider.DocumentElement());
+    EXPECT_EQ(n->ShowName, k.sliderName);
+    TOwned<TGTermObj> t(new TGTermObj(&c.list));
+    t->CreateFromXml(&c.list, term.DocumentElement());
+    EXPECT_EQ(t->ShowName, k.termName);
+    EXPECT_EQ(t->ShowTerm, k.termShown);
+  }
+}
+
+TEST_F(NumbersTest, TermDigitsFromFilesAreKeptAsStored) {
+  struct Case {
+    const char* shape;
+    int digits;
+  };
+  const Case cases[] = {{"10", 10}, {"17", 17}, {"2", 2}, {"1", DefaultTermDigits}, {"-4", DefaultTermDigits},
+                        {"2147483647", 2147483647}};
+  TGTermObj* ten = nullptr;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.shape);
+    plat::XmlDocument doc;
+    ASSERT_TRUE(doc.Parse(std::string(R"(<Term id="4" name="T1"><appearance shape=")") + k.shape +
+                          R"("/><position x="0" y="0"/><value term="1/3"/></Term>)")
+                    .ok);
+    TGTermObj* t = static_cast<TGTermObj*>(c.list.AddObject(TOwned<TGTermObj>(new TGTermObj(&c.list))));
+    t->CreateFromXml(&c.list, doc.DocumentElement());
+    EXPECT_EQ(t->GetDigits(), k.digits);
+    if (k.digits == 10) ten = t;
+    t->AfterLoad(true);
+    t->Recompute();
+    t->Draw();  // any stored count draws (the number texts take at most 17 digits)
+    plat::XmlDocument out;
+    plat::XmlNode root = out.CreateDocumentElement("objlist");
+    plat::XmlNode e = t->WriteXml(out);
+    root.AppendChild(e);
+    EXPECT_EQ(e.FirstChildElement("appearance").AttributeOr("shape"), std::to_string(k.digits));
+  }
+  // The digits show in the value: ten of them for 1/3.
+  ASSERT_NE(ten, nullptr);
+  EXPECT_EQ(FormatGeneral(ten->Value, ten->GetDigits()), "0.3333333333");
+}
+
+TEST_F(NumbersTest, StateLayoutsOfSlidersAndTermDisplays) {
+  // The base items (flags, x, y, screen x, screen y) lie below each kind's own fields.
+  const std::vector<std::size_t> base = {4, 4, 8, 8, 4};
+  TGNumberObj* s = NewSlider(-3, 1.5, 5);
+  s->PushState();
+  std::vector<std::size_t> slider = {8};
+  slider.insert(slider.end(), base.begin(), base.end());
+  EXPECT_EQ(StateBlockSizes(s->StateStack), slider);
+  s->Value = 4;
+  s->PopState();
+  EXPECT_EQ(s->Value, 1.5);
+  EXPECT_TRUE(s->StateStack.IsEmpty());
+
+  TGTermObj* t = static_cast<TGTermObj*>(c.list.AddObject(TGTermObj::Create(&c.list, true, true, "", "2*3")));
+  const std::uint8_t status = t->Term->Status;
+  t->PushState();
+  std::vector<std::size_t> term = {1, 1, 8};  // status, ShowTerm, value
+  term.insert(term.end(), base.begin(), base.end());
+  EXPECT_EQ(StateBlockSizes(t->StateStack), term);
+  TDataStack copy = t->StateStack;
+  std::uint8_t topStatus = 0;
+  bool topShow = false;
+  double topValue = 0;
+  ASSERT_TRUE(copy.PopValue(topStatus));
+  ASSERT_TRUE(copy.PopValue(topShow));
+  ASSERT_TRUE(copy.PopValue(topValue));
+  EXPECT_EQ(topStatus, status);
+  EXPECT_TRUE(topShow);
+  EXPECT_EQ(topValue, 6);
+  t->Value = 0;
+  t->ShowTerm = false;
+  t->Term->Status = 0;
+  t->PopState();
+  EXPECT_EQ(t->Value, 6);
+  EXPECT_TRUE(t->ShowTerm);
+  EXPECT_EQ(t->Term->Status, status);
+}
+
 }  // namespace

@@ -385,6 +385,27 @@ TEST_F(PointTest, PushAndPopRestoreFriendParentsAndTheState) {
   EXPECT_TRUE(f->Children.Contains(p));
   EXPECT_TRUE(p->StateStack.IsEmpty());
 
+  // From the top: flags, the last move (dy, dx), the parameter, the parent count; then
+  // the base items.
+  p->LastDX = 0.5;
+  p->PushState();
+  const std::vector<std::size_t> layout = {4, 8, 8, 8, 4, 4, 4, 8, 8, 4};
+  EXPECT_EQ(StateBlockSizes(p->StateStack), layout);
+  TDataStack copy = p->StateStack;
+  std::int32_t topFlags = 0, count = -1;
+  double dy = 1, dx = 0, param = 0;
+  ASSERT_TRUE(copy.PopValue(topFlags));
+  ASSERT_TRUE(copy.PopValue(dy));
+  ASSERT_TRUE(copy.PopValue(dx));
+  ASSERT_TRUE(copy.PopValue(param));
+  ASSERT_TRUE(copy.PopValue(count));
+  EXPECT_EQ(topFlags, p->Flags);
+  EXPECT_EQ(dy, p->LastDY);
+  EXPECT_EQ(dx, 0.5);
+  EXPECT_EQ(param, 0.25);
+  EXPECT_EQ(count, 1);  // the friend parent is dropped while the state is pushed
+  p->PopState();
+
   TPointParams saved;
   SavePoint(saved, *p);
   p->X = 9;

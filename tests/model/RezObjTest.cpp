@@ -157,6 +157,7 @@ TEST_F(RezObjTest, AppearanceParsing) {
       {"<x id=\"1\"><appearance visible=\"no\"/></x>", true, 0},
       {"<x id=\"1\"><appearance color=\"$FF00FF00\"/></x>", true, 0x00FF00},
       {"<x id=\"1\"><appearance color=\"255\"/></x>", true, 255},
+      {"<x id=\"1\"><appearance color=\"$00c0c0c0\" visible=\"False\"/></x>", false, 0xC0C0C0},
   };
   for (const Case& k : cases) {
     plat::XmlDocument doc;
@@ -170,7 +171,11 @@ TEST_F(RezObjTest, AppearanceParsing) {
 
 TEST_F(RezObjTest, MalformedNumbersAreConversionErrors) {
   for (const char* xml : {"<x id=\"a\"/>", "<x/>", "<x id=\"1\"><appearance shape=\"1x\"/></x>",
-                          "<x id=\"1\"><parents>1;;2</parents></x>", "<x id=\"99999999999\"/>"}) {
+                          "<x id=\"1\"><parents>1;;2</parents></x>", "<x id=\"99999999999\"/>",
+                          // the id and the styles are decimal integers; no blanks, no "0x"
+                          "<x id=\"$10\"/>", "<x id=\" 5\"/>", "<x id=\"1\"><appearance color=\"0x10\"/></x>",
+                          "<x id=\"1\"><appearance pen_style=\"1.0\"/></x>",
+                          "<x id=\"1\"><parents>1; 2</parents></x>"}) {
     plat::XmlDocument doc;
     ASSERT_TRUE(doc.Parse(xml).ok);
     TOwned<TTestObj> o(new TTestObj(&c.list));

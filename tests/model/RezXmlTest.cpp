@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
+
 #include "base/Errors.h"
 #include "base/GlobVars.h"
 #include "model/RezObj.h"
@@ -205,13 +208,19 @@ TEST_F(RezXmlTest, UnreadableElementsBecomePlaceholdersAndGoAfterLoading) {
   EXPECT_EQ(list->Count(), 0);
 }
 
-TEST_F(RezXmlTest, DuplicateIdsDoNotResolve) {
+TEST_F(RezXmlTest, DuplicateIdsResolveToTheLaterObject) {
   auto list = Read(R"(<d><header><created/></header><windowdata>
       <log_window xmin="0" xmax="8" ymin="0" ymax="6"/><scr_window width="400" height="300"/></windowdata>
-      <objlist><A id="3"/><B id="3"/><C id="4"><parents>3</parents></C></objlist></d>)");
+      <objlist><Point id="3" name="A"><position x="1" y="1"/></Point><Point id="3" name="B"><position x="2" y="2"/></Point>
+      <Point id="4" name="C"><parents>3</parents><position x="0" y="0"/></Point></objlist></d>)");
   ASSERT_EQ(list->Count(), 3);
-  EXPECT_EQ(list->Get(1)->Id, 0);
-  EXPECT_EQ(list->Get(2)->Parents[0], list->Get(0));
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(list->Get(i)->IsClass(TGUnknown::StaticClass())) << i;
+  EXPECT_EQ(list->Get(1)->Id, 3);
+  EXPECT_EQ(list->Get(2)->Parents[0], list->Get(1));
+  EXPECT_TRUE(list->Get(1)->Children.Contains(list->Get(2)));
+  EXPECT_TRUE(list->Get(0)->Children.IsEmpty());
+  EXPECT_EQ(list->RemoveUnknownObjects(), 0);  // nothing to remove, nothing to report
+  EXPECT_EQ(list->IdCounter, 5);
 }
 
 TEST_F(RezXmlTest, AfterLoadRemovesCyclesWithAWarning) {
@@ -235,6 +244,76 @@ TEST_F(RezXmlTest, AfterLoadRemovesCyclesWithAWarning) {
   EXPECT_FALSE(list->IsLoading());
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("nur 1 von 3 Objekten"), std::string::npos) << boxes[0];
+}
+
+std::string OneObject(const std::string& object, const std::string& objlistAttributes = "") {
+  return R"(<d><header><created/></header><windowdata>
+      <log_window xmin="0" xmax="8" ymin="0" ymax="6"/><scr_window width="400" height="300"/></windowdata>
+      <objlist)" + objlistAttributes + ">" + object + "</objlist></d>";
+}
+
+TEST_F(RezXmlTest, OnlyWhatAFileCanGetWrongMakesAPlaceholder) {
+  TRezClassRegistryScope scope;
+  RegisterRezClass(TFailingKind::Class());
+  for (const char* input : {"convert", "stream"}) {
+    SCOPED_TRACE(input);
+    auto list = Read(OneObject(std::string(R"(<Inversion id="6" fail=")") + input + "\"/>"));
+    ASSERT_EQ(list->Count(), 1);
+    EXPECT_TRUE(list->Get(0)->IsClass(TGUnknown::StaticClass()));
+    EXPECT_EQ(list->Get(0)->Id, 6);
+  }
+  auto fine = Read(OneObject(R"(<Inversion id="6"/>)"));
+  ASSERT_EQ(fine->Count(), 1);
+  EXPECT_TRUE(fine->Get(0)->IsClass(TFailingKind::Class()));
+  // A failure of the program is no unknown object: it ends the reading.
+  plat::XmlDocument memory, logic;
+  ASSERT_TRUE(memory.Parse(OneObject(R"(<Inversion id="6" fail="memory"/>)")).ok);
+  ASSERT_TRUE(logic.Parse(OneObject(R"(<Inversion id="6" fail="logic"/>)")).ok);
+  EXPECT_THROW(TRezObjListe::CreateFromDocument(memory.DocumentElement(), nullptr, c.list), std::bad_alloc);
+  EXPECT_THROW(TRezObjListe::CreateFromDocument(logic.DocumentElement(), nullptr, c.list), std::logic_error);
+}
+
+TEST_F(RezXmlTest, TheAfterLoadPassRemovesOnlyObjectsWhoseDataFail) {
+  TRezClassRegistryScope scope;
+  RegisterRezClass(TFailingKind::Class());
+  auto list = Read(OneObject(R"(<Inversion id="6" fail_after="convert"/><Inversion id="7"><parents>6</parents></Inversion>
+      <Inversion id="8"/>)"));
+  ASSERT_EQ(list->Count(), 3);
+  list->UpdateAfterLoad(true);
+  ASSERT_EQ(list->Count(), 1);
+  EXPECT_EQ(list->Get(0)->Id, 8);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("nur 1 von 3 Objekten"), std::string::npos) << boxes[0];
+
+  for (const char* failure : {"memory", "logic"}) {
+    SCOPED_TRACE(failure);
+    auto failing = Read(OneObject(std::string(R"(<Inversion id="6" fail_after=")") + failure + "\"/>"));
+    if (std::string(failure) == "memory")
+      EXPECT_THROW(failing->UpdateAfterLoad(true), std::bad_alloc);
+    else
+      EXPECT_THROW(failing->UpdateAfterLoad(true), std::logic_error);
+  }
+}
+
+TEST_F(RezXmlTest, TheAnimationSourceMustBeAParentObject) {
+  const std::string slider =
+      R"(<Number id="6" name="a"><position x="0" y="0"/><value min="0" actual="1" max="2"/></Number>)";
+  auto list = Read(OneObject(slider, R"( ani_source="6")"));
+  ASSERT_NE(list->AniSource, nullptr);
+  EXPECT_EQ(list->AniSource->Id, 6);
+  EXPECT_EQ(list->AniSource->AniStep, DefaultAniStep);  // a source without a step gets the default
+  // An id that names nothing leaves the construction without a source.
+  EXPECT_EQ(Read(OneObject(slider, R"( ani_source="9")"))->AniSource, nullptr);
+  // A placeholder, an element of a newer kind, animates nothing; the file still loads.
+  plat::XmlDocument newer;
+  ASSERT_TRUE(newer.Parse(OneObject(slider + R"(<Nonsense id="7"/>)", R"( ani_source="7")")).ok);
+  auto read = TRezObjListe::CreateFromDocument(newer.DocumentElement(), nullptr, c.list);
+  EXPECT_EQ(read->AniSource, nullptr);
+  EXPECT_EQ(read->RemoveUnknownObjects(), 1);
+  // A malformed id makes the file unreadable.
+  plat::XmlDocument bad;
+  ASSERT_TRUE(bad.Parse(OneObject(slider, R"( ani_source="six")")).ok);
+  EXPECT_THROW(TRezObjListe::CreateFromDocument(bad.DocumentElement(), nullptr, c.list), EConvertError);
 }
 
 }  // namespace

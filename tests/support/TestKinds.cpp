@@ -4,8 +4,11 @@
 
 #include <deque>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 
+#include "base/Errors.h"
 #include "base/GlobVars.h"
 #include "model/RezPoint.h"
 #include "model/terms/TBaum.h"
@@ -71,6 +74,41 @@ const TRezClass& TestClass(const char* name, const char* parent, TRezClassTraits
   m.traits = traits;
   m.cls = std::make_unique<TRezClass>(m.name.c_str(), base, nullptr, traits);
   return *m.cls;
+}
+
+namespace {
+void FailAs(const std::string& kind) {
+  if (kind == "convert") throw EConvertError("Testfehler");
+  if (kind == "stream") throw EStreamError("Testfehler");
+  if (kind == "memory") throw std::bad_alloc();
+  if (kind == "logic") throw std::logic_error("Testfehler");
+}
+}  // namespace
+
+const TRezClass& TFailingKind::Class() {
+  static const TRezClass cls("TGInversion", &TTestObj::StaticClass(),
+                             [](TRezObjListe* owner) -> TRezObjPtr { return TRezObjPtr(new TFailingKind(owner)); });
+  return cls;
+}
+
+void TFailingKind::CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) {
+  TTestObj::CreateFromXml(owner, element);
+  failAfter = element.AttributeOr("fail_after");
+  FailAs(element.AttributeOr("fail"));
+}
+
+void TFailingKind::AfterLoad(bool fromXml) {
+  TTestObj::AfterLoad(fromXml);
+  FailAs(failAfter);
+}
+
+std::vector<std::size_t> StateBlockSizes(TDataStack stack) {
+  std::vector<std::size_t> sizes;
+  while (!stack.IsEmpty()) {
+    sizes.push_back(stack.TopSize());
+    stack.Drop();
+  }
+  return sizes;
 }
 
 TestConstruction::TestConstruction()

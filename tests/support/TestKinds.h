@@ -66,6 +66,19 @@ class TTestObj : public TGParentObj {
   const TRezClass* cls_;
 };
 
+// A kind read from "Inversion" elements (registered by a test inside a
+// TRezClassRegistryScope) whose reading fails as its attributes say: "fail" while the
+// element is read, "fail_after" in its after-load step; the values are "convert",
+// "stream", "memory" (std::bad_alloc) and "logic" (std::logic_error).
+class TFailingKind : public TTestObj {
+ public:
+  explicit TFailingKind(TRezObjListe* owner) : TTestObj(owner, &Class()) {}
+  static const TRezClass& Class();
+  void CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) override;
+  void AfterLoad(bool fromXml) override;
+  std::string failAfter;
+};
+
 // Class descriptors of stand-in kinds, derived from the test kind or from another such
 // descriptor, with the traits given (the first request of a name makes it).
 const TRezClass& TestClass(const char* name, const char* parent = nullptr, TRezClassTraits traits = {});
@@ -98,6 +111,9 @@ class TTestMap : public TGTransformation {
   bool MapConic(const TConicCoefficients&, TConicCoefficients&) const override { return false; }
   void Recompute() override { SetValid(true); }
 };
+
+// The sizes of a state stack's blocks, the top first (what a kind's pop takes first).
+std::vector<std::size_t> StateBlockSizes(TDataStack stack);
 
 // A construction with a 400 x 300 drawing area and a canvas of that size.
 struct TestConstruction {

@@ -1,0 +1,157 @@
+#include "model/XmlAttr.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "base/Errors.h"
+#include "platform/Text1252.h"
+
+namespace objxml {
+
+namespace {
+
+[[noreturn]] void BadInteger(std::string_view text) {
+  throw EConvertError("'" + std::string(text) + "' ist kein g\xFCltiger Integerwert");
+}
+
+[[noreturn]] void Missing(std::string_view name) {
+  throw EConvertError("Attribut fehlt: " + std::string(name));
+}
+
+// Takes an optional sign off the front; false when nothing follows it.
+bool TakeSign(std::string_view& t, bool& negative) {
+  negative = false;
+  if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
+    negative = t.front() == '-';
+    t.remove_prefix(1);
+  }
+  return !t.empty();
+}
+
+// Digits only: from_chars on an unsigned type takes no sign, blank or prefix.
+bool Digits(std::string_view t, int base, std::uint64_t limit, std::uint64_t& v) {
+  if (t.empty()) return false;
+  const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v, base);
+  return ec == std::errc() && ptr == t.data() + t.size() && v <= limit;
+}
+
+std::int32_t Signed(std::uint64_t magnitude, bool negative) {
+  const auto u = static_cast<std::uint32_t>(magnitude);
+  return static_cast<std::int32_t>(negative ? 0u - u : u);
+}
+
+}  // namespace
+
+double ToNumber(std::string_view text) {
+  std::string_view t = text;
+  bool negative = false;
+  double v = 0;
+  // A digit or the separator must follow the sign: no second sign, no "inf" or "nan".
+  bool ok = TakeSign(t, negative) && ((t.front() >= '0' && t.front() <= '9') || t.front() == '.');
+  if (ok) {
+    const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
+    ok = ec == std::errc() && ptr == t.data() + t.size() && std::isfinite(v);
+  }
+  if (!ok) throw EConvertError("'" + std::string(text) + "' ist kein g\xFCltiger Gleitkommawert");
+  return negative ? -v : v;
+}
+
+std::int32_t ToDecimal(std::string_view text) {
+  std::string_view t = text;
+  bool negative = false;
+  std::uint64_t v = 0;
+  if (!TakeSign(t, negative) || !Digits(t, 10, negative ? 0x80000000u : 0x7FFFFFFFu, v)) BadInteger(text);
+  return Signed(v, negative);
+}
+
+std::int32_t ToInteger(std::string_view text) {
+  std::string_view t = text;
+  bool negative = false;
+  if (!TakeSign(t, negative)) BadInteger(text);
+  if (t.front() != '$') return ToDecimal(text);
+  std::uint64_t v = 0;
+  if (!Digits(t.substr(1), 16, 0xFFFFFFFFu, v)) BadInteger(text);
+  return Signed(v, negative);
+}
+
+std::uint32_t ToColor(std::string_view text) { return static_cast<std::uint32_t>(ToInteger(text)) & 0xFFFFFF; }
+
+bool IsTrueText(std::string_view text) { return plat::LowerCase1252(text) == "true"; }
+
+bool IsFalseText(std::string_view text) { return plat::LowerCase1252(text) == "false"; }
+
+bool ToBoolean(std::string_view text) {
+  if (IsTrueText(text)) return true;
+  if (IsFalseText(text)) return false;
+  try {
+    return ToInteger(text) != 0;
+  } catch (const EConvertError&) {
+    throw EConvertError("'" + std::string(text) + "' ist kein g\xFCltiger Boolescher Wert");
+  }
+}
+
+std::string NumberText(double value) {
+  if (value == 0 || !std::isfinite(value)) value = 0;  // no "-0"; the reader takes no "inf"
+  char buf[32];
+  const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  return ec == std::errc() ? std::string(buf, ptr) : std::string("0");
+}
+
+std::string ColorText(std::uint32_t color) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out = "$";
+  for (int shift = 28; shift >= 0; shift -= 4) out += digits[(color >> shift) & 0xF];
+  return out;
+}
+
+const char* BoolText(bool b) { return b ? "true" : "false"; }
+
+double Number(const plat::XmlNode& element, std::string_view name, double fallback) {
+  const auto v = element.Attribute(name);
+  return v ? ToNumber(*v) : fallback;
+}
+
+double RequiredNumber(const plat::XmlNode& element, std::string_view name) {
+  const auto v = element.Attribute(name);
+  if (!v) Missing(name);
+  return ToNumber(*v);
+}
+
+std::int32_t Integer(const plat::XmlNode& element, std::string_view name, std::int32_t fallback) {
+  const auto v = element.Attribute(name);
+  return v ? ToInteger(*v) : fallback;
+}
+
+std::int32_t RequiredInteger(const plat::XmlNode& element, std::string_view name) {
+  const auto v = element.Attribute(name);
+  if (!v) Missing(name);
+  return ToInteger(*v);
+}
+
+std::int32_t Decimal(const plat::XmlNode& element, std::string_view name, std::int32_t fallback) {
+  const auto v = element.Attribute(name);
+  return v ? ToDecimal(*v) : fallback;
+}
+
+std::int32_t RequiredDecimal(const plat::XmlNode& element, std::string_view name) {
+  const auto v = element.Attribute(name);
+  if (!v) Missing(name);
+  return ToDecimal(*v);
+}
+
+bool IsTrue(const plat::XmlNode& element, std::string_view name, bool absent) {
+  const auto v = element.Attribute(name);
+  return v ? IsTrueText(*v) : absent;
+}
+
+bool IsFalse(const plat::XmlNode& element, std::string_view name, bool absent) {
+  const auto v = element.Attribute(name);
+  return v ? IsFalseText(*v) : absent;
+}
+
+bool Boolean(const plat::XmlNode& element, std::string_view name, bool fallback) {
+  const auto v = element.Attribute(name);
+  return v ? ToBoolean(*v) : fallback;
+}
+
+}  // namespace objxml
