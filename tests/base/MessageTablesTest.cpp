@@ -7,6 +7,7 @@
 #include "platform/Files.h"
 #include "platform/Registry.h"
 #include "platform/Text1252.h"
+#include "support/TempDir.h"
 
 #include <unistd.h>
 
@@ -24,11 +25,6 @@ class MessageTablesTest : public ::testing::Test {
   }
 };
 
-std::string TempDir(const std::string& name) {
-  std::string dir = plat::TempFolder() + "/planoxa-test-" + name + "-" + std::to_string(::getpid());
-  plat::MakeDirectories(dir);
-  return dir;
-}
 
 void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -79,7 +75,8 @@ TEST_F(MessageTablesTest, HomePageSettingFillsTheUpdateHints) {
 }
 
 TEST_F(MessageTablesTest, ModuleRowsReplaceAndMissingRowsKeepGerman) {
-  std::string dir = TempDir("lang");
+  plat_test::TempDir folder;
+  const std::string dir = folder.Path();
   std::string host = dir + "/host";
   WriteFile(dir + "/host.ENG", "65069\t <  invalid  > \n64848\tFile \"%s\"\\r\\nnot found!\n");
   ASSERT_EQ(LoadLanguageModule(LanguageLookup::First, host), dir + "/host.ENG");
@@ -91,7 +88,8 @@ TEST_F(MessageTablesTest, ModuleRowsReplaceAndMissingRowsKeepGerman) {
 }
 
 TEST_F(MessageTablesTest, LookupOrderOfTheTwoVariants) {
-  std::string dir = TempDir("order");
+  plat_test::TempDir folder;
+  const std::string dir = folder.Path();
   std::string host = dir + "/viewer";
   WriteFile(dir + "/viewer.SLV", "65069\tSLV\n");
   EXPECT_EQ(LoadLanguageModule(LanguageLookup::First, host), "");
@@ -105,7 +103,8 @@ TEST_F(MessageTablesTest, LookupOrderOfTheTwoVariants) {
 }
 
 TEST_F(MessageTablesTest, UnreadableModuleChangesNothing) {
-  std::string dir = TempDir("broken");
+  plat_test::TempDir folder;
+  const std::string dir = folder.Path();
   WriteFile(dir + "/h.ENG", "this line has no id\n");
   WriteFile(dir + "/h.FRA", "65069\tFRA\n");
   EXPECT_EQ(LoadLanguageModule(LanguageLookup::First, dir + "/h"), "");
@@ -138,7 +137,8 @@ TEST(CharSets, NamesAndDelimiters) {
 }
 
 TEST(Versions, FileVersionText) {
-  std::string dir = TempDir("version");
+  plat_test::TempDir folder;
+  const std::string dir = folder.Path();
   // The marker is put together at run time, so that this test program carries only the
   // record of its own build.
   const std::string marker = std::string("PLANOXA-FILE-") + "VERSION:";
@@ -154,7 +154,8 @@ TEST(Versions, FileVersionText) {
 }
 
 TEST(ControlPath, RegisteredPathIsReadUnlessTheHostIsABrowserShell) {
-  std::string dir = TempDir("ctrl");
+  plat_test::TempDir folder;
+  const std::string dir = folder.Path();
   std::string config = dir + "/config";
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   std::string module = dir + "/libplanoxax.so";

@@ -18,7 +18,7 @@
 #include "control/Startup.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
-#include "platform/TempDir.h"
+#include "support/TempDir.h"
 #include "support/TestKinds.h"
 
 namespace {

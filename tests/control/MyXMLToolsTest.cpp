@@ -5,7 +5,7 @@
 
 #include "control/MyXMLTools.h"
 #include "platform/XmlDom.h"
-#include "platform/TempDir.h"
+#include "support/TempDir.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "model/RezPoint.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
-#include "platform/TempDir.h"
+#include "support/TempDir.h"
 
 namespace {
 

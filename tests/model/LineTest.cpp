@@ -441,9 +441,8 @@ class TTestNameLabel : public TTestLabel {
  public:
   using TTestLabel::TTestLabel;
   static const TRezClass& Cls() {
-    static const TRezClass cls("TGName", &TTestObj::StaticClass(),
-                               [](TRezObjListe* owner) -> TRezObjPtr { return TRezObjPtr(new TTestNameLabel(owner)); });
-    return cls;
+    return TestClass("TGName", TTestObj::StaticClass(),
+                     [](TRezObjListe* owner) -> TRezObjPtr { return TRezObjPtr(new TTestNameLabel(owner)); });
   }
   const TRezClass& ClassType() const override { return Cls(); }
   bool IsNameLabel() const override { return true; }

@@ -27,9 +27,7 @@ class TTestBoundedLine : public TGLongLine {
   TTestBoundedLine(TRezObjListe* owner, bool ray) : TGLongLine(owner), ray_(ray) {}
   // Segments and rays are kinds of their own (never twins of each other).
   const TRezClass& ClassType() const override {
-    static const TRezClass segment("TestSegment", &TGLongLine::StaticClass());
-    static const TRezClass ray("TestRay", &TGLongLine::StaticClass());
-    return ray_ ? ray : segment;
+    return TestClass(ray_ ? "TestRay" : "TestSegment", TGLongLine::StaticClass());
   }
   bool ContainsPoint(double x, double y) const override {
     double t = 0;

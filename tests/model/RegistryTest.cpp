@@ -87,6 +87,19 @@ TEST_F(RegistryTest, EveryClassOfTheTagTableIsRegisteredOrNotBuiltYet) {
   }
 }
 
+TEST_F(RegistryTest, StandInClassesKeepTheirNamesAndTheirBases) {
+  // A class and its parent made in one request each get their own name.
+  const TRezClass& child = TestClass("StandInChild", "StandInParent");
+  EXPECT_STREQ(child.Name(), "StandInChild");
+  ASSERT_NE(child.Parent(), nullptr);
+  EXPECT_STREQ(child.Parent()->Name(), "StandInParent");
+  EXPECT_EQ(child.Parent()->Parent(), &TTestObj::StaticClass());
+  EXPECT_EQ(&TestClass("StandInChild"), &child);
+  const TRezClass& curve = TestClass("StandInCurve", TGCurve::StaticClass());
+  EXPECT_TRUE(curve.InheritsFrom(TGLine::StaticClass()));
+  EXPECT_FALSE(curve.IsConcrete());
+}
+
 TEST_F(RegistryTest, ARegistryScopePutsTheClassesBack) {
   const std::size_t before = RegisteredRezClasses().size();
   {
@@ -140,11 +153,7 @@ TEST_F(RegistryTest, TheReaderMakesTheKindOfEachElementAndPlaceholdersForTheRest
 class TTestCurve : public TGCurve {
  public:
   using TGCurve::TGCurve;
-  static const TRezClass& Cls() {
-    static const TRezClass cls("TTestCurve", &TGCurve::StaticClass());
-    return cls;
-  }
-  const TRezClass& ClassType() const override { return Cls(); }
+  const TRezClass& ClassType() const override { return TestClass("TTestCurve", TGCurve::StaticClass()); }
   void UpdateScreen() override {}
   void Recompute() override {}
   void Draw() override {}

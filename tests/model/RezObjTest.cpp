@@ -360,6 +360,7 @@ TEST_F(RezObjTest, AnimationOperationsOfTheBaseRaise) {
   EXPECT_THROW(o->GetAniValue(), EAbstractError);
   try {
     o->SetAniValue(1);
+    ADD_FAILURE() << "SetAniValue of the base raised nothing";
   } catch (const EAbstractError& e) {
     EXPECT_STREQ(e.what(), "Abstrakte Methode (SetAniValue) aufgerufen!");
   }

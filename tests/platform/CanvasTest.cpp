@@ -623,6 +623,25 @@ TEST(CanvasPicture, WritesASamplerOfEveryPrimitive) {
   c.font.name = "Symbol";
   c.TextOut(220, 135, "a b p \xA3 \xB3 D");
   ASSERT_TRUE(b.SavePng(OutputPath("canvas-sampler.png")));
+  // Each primitive left its mark where it was drawn.
+  EXPECT_EQ(b.Pixel(35, 30), MakeColor(255, 200, 120));  // inside the rectangle
+  EXPECT_EQ(b.Pixel(10, 30), kBlack);                      // its outline
+  EXPECT_EQ(b.Pixel(95, 30), MakeColor(255, 200, 120));  // inside the ellipse
+  EXPECT_EQ(b.Pixel(10, 60), kBlack);                      // the start of the first line
+  EXPECT_EQ(b.Pixel(60, 135), MakeColor(200, 200, 255));  // the star's centre, winding fill
+  auto inked = [&](int x0, int y0, int x1, int y1, Color colour) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += b.Pixel(x, y) == colour;
+    return n;
+  };
+  for (int i = 0; i < 6; ++i) {
+    const int hatch = inked(161 + 25 * i, 61, 181 + 25 * i, 89, MakeColor(0, 100, 0));
+    EXPECT_GT(hatch, 20) << i;          // a pattern ...
+    EXPECT_LT(hatch, 20 * 28 / 2) << i;  // ... not a solid fill
+  }
+  EXPECT_GT(inked(250, 5, 320, 55, kRed), 50);       // the wide arc
+  EXPECT_GT(inked(220, 110, 320, 130, kBlack), 30);  // the text
 }
 
 }  // namespace

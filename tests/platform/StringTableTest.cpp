@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 extern const unsigned char planoxa_builtin_strings[];
 extern const std::size_t planoxa_builtin_strings_size;

@@ -48,32 +48,52 @@ const TRezClass& TTestMap::StaticClass() {
   return cls;
 }
 
-const TRezClass& TestClass(const char* name, const char* parent, TRezClassTraits traits) {
-  struct Made {
-    std::string name, parent;
-    TRezClassTraits traits;
-    std::unique_ptr<TRezClass> cls;
-  };
+namespace {
+
+// Every stand-in class made for the tests, by name.
+struct MadeClass {
+  std::string name;
+  const TRezClass* base = nullptr;
+  TRezClass::BlankFactory factory = nullptr;
+  TRezClassTraits traits;
+  std::unique_ptr<TRezClass> cls;
+};
+
+const TRezClass& MakeTestClass(const char* name, const TRezClass* base, TRezClass::BlankFactory factory,
+                               TRezClassTraits traits, bool byNameOnly) {
   // A deque keeps the names where they are while more classes are made.
-  static std::deque<Made> made;
-  for (const Made& m : made) {
+  static std::deque<MadeClass> made;
+  for (const MadeClass& m : made) {
     if (m.name != name) continue;
     // A request by name alone takes the class as it was made.
-    const bool otherParent = parent && m.parent != parent;
+    const bool otherBase = base && m.base != base;
+    const bool otherFactory = !byNameOnly && factory != m.factory;
     const bool otherTraits = (traits.PickRank >= 0 && traits.PickRank != m.traits.PickRank) ||
                              (traits.DrawPass != TDrawPass::Inherit && traits.DrawPass != m.traits.DrawPass);
-    if (otherParent || otherTraits)
-      ADD_FAILURE() << "test class " << name << " asked for with another parent or other traits";
+    if (otherBase || otherFactory || otherTraits)
+      ADD_FAILURE() << "test class " << name << " asked for with another base, factory or traits";
     return *m.cls;
   }
-  // The parent first, so that its entry is complete before this one is made.
-  const TRezClass* base = parent ? &TestClass(parent) : &TTestObj::StaticClass();
-  Made& m = made.emplace_back();
+  MadeClass& m = made.emplace_back();
   m.name = name;
-  m.parent = parent ? parent : "";
+  m.base = base ? base : &TTestObj::StaticClass();
+  m.factory = factory;
   m.traits = traits;
-  m.cls = std::make_unique<TRezClass>(m.name.c_str(), base, nullptr, traits);
+  m.cls = std::make_unique<TRezClass>(m.name.c_str(), m.base, factory, traits);
   return *m.cls;
+}
+
+}  // namespace
+
+const TRezClass& TestClass(const char* name, const char* parent, TRezClassTraits traits) {
+  // The parent first, so that it is complete before this class is made with it.
+  const TRezClass* base = parent ? &TestClass(parent) : nullptr;
+  return MakeTestClass(name, base, nullptr, traits, true);
+}
+
+const TRezClass& TestClass(const char* name, const TRezClass& base, TRezClass::BlankFactory factory,
+                           TRezClassTraits traits) {
+  return MakeTestClass(name, &base, factory, traits, false);
 }
 
 namespace {

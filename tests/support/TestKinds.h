@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model/KindInterfaces.h"
 #include "model/ParentObj.h"
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
@@ -79,9 +80,27 @@ class TFailingKind : public TTestObj {
   std::string failAfter;
 };
 
-// Class descriptors of stand-in kinds, derived from the test kind or from another such
-// descriptor, with the traits given (the first request of a name makes it).
+// Class descriptors of stand-in kinds: the one way the tests name a class. The first
+// request of a name makes it; a later one with another base or traits fails the test.
+// Derived from the test kind or from another stand-in class named `parent`:
 const TRezClass& TestClass(const char* name, const char* parent = nullptr, TRezClassTraits traits = {});
+// Derived from a class of the model; `factory` makes a blank object of the stand-in when
+// the class is asked for by name (registered in a TRezClassRegistryScope).
+const TRezClass& TestClass(const char* name, const TRezClass& base, TRezClass::BlankFactory factory = nullptr,
+                           TRezClassTraits traits = {});
+
+// A function graph, x² - 1, whose term other terms call; it can be made to fail.
+class TTestGraph : public TTestObj, public TFunctionGraph {
+ public:
+  using TTestObj::TTestObj;
+  const TFunctionGraph* AsFunctionGraph() const override { return this; }
+  bool EvaluateFunction(int order, double x, double& y) const override {
+    if (!answers) return false;
+    y = order == 0 ? x * x - 1 : 2 * x;
+    return true;
+  }
+  bool answers = true;
+};
 
 // A point kind that is not the plain point (as midpoints and intersection points are).
 class TTestPointKind : public TGPoint {
@@ -126,6 +145,19 @@ struct TestConstruction {
   TTestObj* Add(std::vector<TRezObj*> parents = {}, const TRezClass* cls = nullptr);
   // A plain point at the world origin with the given parents (a point bound to the first).
   TGPoint* AddPoint(std::vector<TRezObj*> parents = {});
-  // A point kind that is not the plain point, with the given parents.
+  // A function graph, x² - 1, whose term other terms call; it can be made to fail.
+class TTestGraph : public TTestObj, public TFunctionGraph {
+ public:
+  using TTestObj::TTestObj;
+  const TFunctionGraph* AsFunctionGraph() const override { return this; }
+  bool EvaluateFunction(int order, double x, double& y) const override {
+    if (!answers) return false;
+    y = order == 0 ? x * x - 1 : 2 * x;
+    return true;
+  }
+  bool answers = true;
+};
+
+// A point kind that is not the plain point, with the given parents.
   TTestPointKind* AddPointKind(std::vector<TRezObj*> parents = {});
 };

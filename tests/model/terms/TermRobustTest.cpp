@@ -6,6 +6,7 @@
 #include "model/RezObjListe.h"
 #include "model/terms/BoolBaum.h"
 #include "model/terms/TBaum.h"
+#include "model/RezNumbers.h"
 #include "support/TestKinds.h"
 
 namespace {
@@ -14,13 +15,21 @@ class TermRobustTest : public ::testing::Test {
  protected:
   TestConstruction tc;
   TRezObjListe& list = tc.list;
+  int parsed = 0, refused = 0;
 
   void SetUp() override {
-    for (auto [cls, name] : {std::pair{"TGPoint", "A"}, {"TGPoint", "B"}, {"TGNumber", "a"}, {"TGFunktion", "f"},
-                             // a graph named like a function makes every failed call try again
-                             {"TGFunktion", "sin"}}) {
-      TTestObj* obj = tc.Add({}, &TestClass(cls));
-      obj->Name = name;
+    StartModel();
+    tc.AddPoint()->Name = "A";
+    tc.AddPoint()->Name = "B";
+    TOwned<TGNumberObj> number = TGNumberObj::Create(&list, true, 0, 1, 2, 150);
+    number->Name = "a";
+    list.AddObject(std::move(number));
+    // A graph named like a function makes every failed call try again.
+    for (const char* name : {"f", "sin"}) {
+      TOwned<TTestGraph> graph(new TTestGraph(&list));
+      graph->InitCreate(&list, true);
+      graph->Name = name;
+      list.AddObject(std::move(graph));
     }
   }
 
@@ -29,6 +38,7 @@ class TermRobustTest : public ::testing::Test {
     SCOPED_TRACE(text.size() > 200 ? text.substr(0, 200) + "..." : text);
     TTBaum t(&list, static_cast<std::uint8_t>(text.size() % 2));
     bool ok = t.ParseTerm(text);
+    ++(ok ? parsed : refused);
     if (ok) {
       ASSERT_NE(t.Root, nullptr);
       double v = 0;
@@ -80,6 +90,9 @@ TEST_F(TermRobustTest, RandomAndTruncatedTexts) {
         Exercise(m);
       }
   }
+  // The texts reach both outcomes, so both paths were run.
+  EXPECT_GT(parsed, 50);
+  EXPECT_GT(refused, 2000);
 }
 
 TEST_F(TermRobustTest, HostileTexts) {

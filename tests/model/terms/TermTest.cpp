@@ -104,27 +104,13 @@ class TValueKind : public Base, public TValues {
   double DistanceTo(double, double) override { return this->LastDistance = 1e300; }
 };
 
-// The function graph "f": x² - 1; it can be switched off.
-class TTestGraph : public TTestObj, public TFunctionGraph {
- public:
-  using TTestObj::TTestObj;
-  const TFunctionGraph* AsFunctionGraph() const override { return this; }
-  bool EvaluateFunction(int order, double x, double& y) const override {
-    if (!answers) return false;
-    y = order == 0 ? x * x - 1 : 2 * x;
-    return true;
-  }
-  bool answers = true;
-};
-
 // The measurement kinds, made by their classes as a term asks for them.
 template <int Kind>
 TRezObjPtr MakeMeasure(TRezObjListe* owner);
 const TRezClass& MeasureClass(int kind) {
-  static const TRezClass dist("TGDistLine", &TTestObj::StaticClass(), &MakeMeasure<0>);
-  static const TRezClass angle("TGAngle", &TTestObj::StaticClass(), &MakeMeasure<1>);
-  static const TRezClass width("TGAngleWidth", &TTestObj::StaticClass(), &MakeMeasure<2>);
-  return kind == 0 ? dist : kind == 1 ? angle : width;
+  if (kind == 0) return TestClass("TGDistLine", TTestObj::StaticClass(), &MakeMeasure<0>);
+  if (kind == 1) return TestClass("TGAngle", TTestObj::StaticClass(), &MakeMeasure<1>);
+  return TestClass("TGAngleWidth", TTestObj::StaticClass(), &MakeMeasure<2>);
 }
 template <int Kind>
 TRezObjPtr MakeMeasure(TRezObjListe* owner) {
