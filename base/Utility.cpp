@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "base/DebugLog.h"
 #include "base/GlobVars.h"
+#include "platform/Dialogs.h"
 #include "platform/Files.h"
 
 // ---- Numbers --------------------------------------------------------------------------
@@ -89,11 +89,6 @@ void ReplaceEvery(std::string& text, std::string_view search, std::string_view r
   }
 }
 
-TErrorBoxHook& ErrorBoxSlot() {
-  static TErrorBoxHook hook;
-  return hook;
-}
-
 }  // namespace
 
 char DisplayDecimalSeparator() { return SeparatorSlot(); }
@@ -162,18 +157,7 @@ std::string FloatToStrDot(double value, int decimals, bool forceDecimal, char se
 
 // ---- Replacing --------------------------------------------------------------------------
 
-TErrorBoxHook SetErrorBoxHook(TErrorBoxHook hook) {
-  TErrorBoxHook old = std::move(ErrorBoxSlot());
-  ErrorBoxSlot() = std::move(hook);
-  return old;
-}
-
-void ShowErrorBox(const std::string& text) {
-  if (ErrorBoxSlot())
-    ErrorBoxSlot()(text);
-  else
-    DebugLog("! %s", {text});
-}
+void ShowErrorBox(const std::string& text) { plat::ShowMessageBox(plat::MessageKind::Error, text); }
 
 bool ReplaceAllText(std::string_view search, std::string_view replacement, std::string& text,
                     std::string_view extra) {

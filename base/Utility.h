@@ -30,10 +30,8 @@ std::string FloatToStrDot(double value, int decimals, bool forceDecimal, char se
 
 // ---- Replacing --------------------------------------------------------------------------
 
-// Shows an error box with the text (the control installs the real box; without one the
-// text goes to the debug log). Returns the hook installed before.
-using TErrorBoxHook = std::function<void(const std::string& text)>;
-TErrorBoxHook SetErrorBoxHook(TErrorBoxHook hook);
+// Shows an error box with the text through the message box handler of platform/Dialogs.h
+// (the container's or the control's boxes; without a handler, the standard error stream).
 void ShowErrorBox(const std::string& text);
 
 // Replaces every occurrence of `search` (letters a-z compared without regard to case) by

@@ -11,6 +11,7 @@
 #include "base/Utility.h"
 #include "control/MyXMLTools.h"
 #include "control/StreamHelpers.h"
+#include "model/RezGroup.h"
 #include "model/XmlAttr.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -82,9 +83,10 @@ void BuildDocument(plat::XmlDocument& document, TRezObjListe& construction, cons
   root.SetAttribute("xmlns:pq", ns);
   root.SetAttribute("xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance");
   root.SetAttribute("xsi:schemaLocation", ns + " " + ns + ".xsd");
-  // Macros and groups are not kept by the construction yet: no "macrolist", no "grouplist".
+  // The sections in their order; "macrolist" and "grouplist" only when the construction has them.
   for (plat::XmlNode section : {construction.WriteHeader(document), construction.WriteWindowData(document, valueTable),
-                                construction.WriteObjList(document)}) {
+                                construction.KeptMacroList.WriteXml(document), construction.WriteObjList(document),
+                                construction.GroupList ? construction.GroupList->WriteXml(document) : plat::XmlNode()}) {
     if (section) root.AppendChild(section);
   }
 }
@@ -177,7 +179,14 @@ int ReadXmlHeader(const plat::XmlDocument& document, std::unique_ptr<TRezObjList
   return ReadXmlMacros(root, *construction);
 }
 
-int ReadXmlMacros(const plat::XmlNode& root, TRezObjListe& construction) { return 0; }
+int ReadXmlMacros(const plat::XmlNode& root, TRezObjListe& construction) {
+  try {
+    construction.KeptMacroList.Keep(root.FirstChildElement("macrolist"));
+  } catch (const std::exception&) {
+    return kLoadNoFormat;
+  }
+  return 0;
+}
 
 std::string LoadResultMessage(int result, const std::string& fileName1252) {
   int row = 15;

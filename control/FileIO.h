@@ -68,7 +68,9 @@ void StripXmlLayout(std::string& text);
 // objects are removed (with a message box), and the result is that of ReadXmlMacros.
 int ReadXmlHeader(const plat::XmlDocument& document, std::unique_ptr<TRezObjListe>& construction,
                   TValTabData* valueTable);
-// The macro step: the construction keeps no macros yet, so nothing is read; 0.
+// The macro step: macros are not built yet, so the construction keeps the first
+// "macrolist" element as it stands (for saving) in place of any kept before; 0, or 1
+// when that fails.
 int ReadXmlMacros(const plat::XmlNode& root, TRezObjListe& construction);
 
 // The message box text of a load result ("%s" filled with the file name, Windows-1252).

@@ -91,6 +91,12 @@ bool EmitOpen(const plat::XmlNode& n, const TXmlPieceSink& sink) {
     }
     case plat::XmlNodeType::Text: sink(Escaped(n.Value(), false)); return false;
     case plat::XmlNodeType::CData: EmitCData(Utf8Checked(n.Value()), sink); return false;
+    case plat::XmlNodeType::Comment:
+      // The writer builds none; they come with sections kept as read.
+      sink("<!--");
+      sink(Utf8Checked(n.Value()));
+      sink("-->");
+      return false;
     default: return false;
   }
 }
@@ -253,8 +259,10 @@ void TXMLPPOutputSource::Write(std::string_view text) {
     }
     case TState::Special: {
       const std::size_t gt = piece.find('>');
+      // The end of a CDATA section, a declaration or a comment ("-->").
       const bool closes = gt != std::string::npos &&
                           ((gt >= 2 && piece[gt - 1] == ']' && piece[gt - 2] == ']') ||
+                           (gt >= 2 && piece[gt - 1] == '-' && piece[gt - 2] == '-') ||
                            (gt >= 1 && (piece[gt - 1] == '!' || piece[gt - 1] == '?')));
       if (closes) {
         BreakBehindFirstGreater(piece);

@@ -27,10 +27,12 @@ using TXmlPieceSink = std::function<void(std::string_view utf8)>;
 // - an end tag as "</", the name, ">";
 // - text as one piece, with "&", "<", ">" and CR, LF and TAB escaped;
 // - a CDATA section as "<![CDATA[", the content, "]]>" (a "]]>" inside the content is
-//   split over two sections).
+//   split over two sections);
+// - a comment as "<!--", the text, "-->" (the writer builds none; they come with sections
+//   kept as read).
 // Attribute values escape the double quote too. LF and TAB are written as character
-// references, so that they survive the reader's removal of layout characters. Comments,
-// processing instructions and document types are left out. A character that XML 1.0
+// references, so that they survive the reader's removal of layout characters. Processing
+// instructions and document types are left out. A character that XML 1.0
 // cannot hold raises EXmlWriteError("Invalid Character").
 void SerializeXmlPieces(const plat::XmlNode& node, const TXmlPieceSink& sink);
 

@@ -1,11 +1,15 @@
 #include "host/ViewerWindow.h"
 
+#include <QMessageBox>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 #include "control/FileIO.h"
 #include "platform/QtBridge.h"
+#include "platform/Text1252.h"
 
 DrawingArea::DrawingArea(QWidget* parent) : QWidget(parent) {
   setMinimumSize(200, 150);
@@ -74,4 +78,35 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QWidget(parent), area_(new Drawing
   layout->addWidget(area_);
   setWindowTitle(QStringLiteral("Planoxa"));
   resize(800, 600);
+}
+
+namespace {
+
+// The messages break lines with "\r\n", and a lone "\r" (as in "\r\r\n"): all as "\n".
+std::string WithLineFeeds(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') out += text[i];
+    else if (i + 1 >= text.size() || text[i + 1] != '\n') out += '\n';
+  }
+  return out;
+}
+
+}  // namespace
+
+plat::MessageBoxHandler ViewerMessageBoxes(QWidget* owner, bool headless) {
+  return [owner, headless](plat::MessageKind kind, const std::string& text1252) {
+    const std::string text = WithLineFeeds(text1252);
+    const char* title = plat::MessageKindTitle(kind);
+    if (headless) {
+      std::fprintf(stderr, "%s: %s\n", plat::Cp1252ToUtf8(title).c_str(), plat::Cp1252ToUtf8(text).c_str());
+      return;
+    }
+    const QMessageBox::Icon icon = kind == plat::MessageKind::Error     ? QMessageBox::Critical
+                                   : kind == plat::MessageKind::Warning ? QMessageBox::Warning
+                                                                        : QMessageBox::Information;
+    QMessageBox box(icon, plat::ToQString(title), plat::ToQString(text), QMessageBox::Ok, owner);
+    box.exec();
+  };
 }

@@ -10,6 +10,7 @@
 #include "model/RezObjListe.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
+#include "platform/Dialogs.h"
 
 class DrawingArea : public QWidget {
  public:
@@ -42,3 +43,9 @@ class ViewerWindow : public QWidget {
  private:
   DrawingArea* area_;
 };
+
+// The container's message boxes: each message in a box over `owner` with the title and
+// icon of its kind. Headless (a run for --screenshot or --save-copy, or without a
+// screen) nobody could close a box, so the message goes to the standard error stream
+// instead, as "Title: text".
+plat::MessageBoxHandler ViewerMessageBoxes(QWidget* owner, bool headless);

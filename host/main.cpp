@@ -4,7 +4,6 @@
 // Without a file it shows the bundled example.
 #include <QApplication>
 #include <QImage>
-#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 
@@ -17,8 +16,6 @@
 #include "control/Startup.h"
 #include "host/ViewerWindow.h"
 #include "platform/Dialogs.h"
-#include "platform/QtBridge.h"
-#include "platform/Text1252.h"
 
 namespace {
 
@@ -105,19 +102,18 @@ int main(int argc, char** argv) {
   UseBackBuffer = true;
 
   DrawingArea* area = window.drawingArea();
-  plat::SetMessageBoxHandler([&](plat::MessageKind kind, const std::string& text) {
-    std::fprintf(stderr, "%s\n", plat::Cp1252ToUtf8(text).c_str());
-    area->SetMessage(text);
-    if (!batch) {
-      const QString t = plat::ToQString(text);
-      if (kind == plat::MessageKind::Error)
-        QMessageBox::critical(&window, QStringLiteral("Planoxa"), t);
-      else if (kind == plat::MessageKind::Warning)
-        QMessageBox::warning(&window, QStringLiteral("Planoxa"), t);
-      else
-        QMessageBox::information(&window, QStringLiteral("Planoxa"), t);
-    }
-  });
+  // Without a screen (the offscreen platform of test runs) a box could not be closed.
+  const QString platform = QGuiApplication::platformName();
+  const bool headless = batch || platform == QStringLiteral("offscreen") || platform == QStringLiteral("minimal");
+  plat::SetMessageBoxHandler(
+      [area, show = ViewerMessageBoxes(&window, headless)](plat::MessageKind kind, const std::string& text) {
+        area->SetMessage(text);
+        show(kind, text);
+      });
+  // The handler refers to the window: it goes before the window does.
+  struct HandlerReset {
+    ~HandlerReset() { plat::SetMessageBoxHandler(nullptr); }
+  } handlerReset;
 
   window.resize(options.width, options.height);
   window.show();

@@ -14,6 +14,8 @@ constexpr double kTwoPi = 2 * kPi;
 // Pattern steps below one pixel would make dashes finer than the pixels: such lines are
 // drawn solid, which is what they look like anyway (and it bounds the work).
 constexpr double kMinDashStep = 1.0;
+// Arc spans this close to a whole turn are the full ellipse.
+constexpr double kFullTurnSlack = 1e-9;
 
 plat::PenStyle ToPenStyle(int style) {
   return style >= 0 && style <= 6 ? static_cast<plat::PenStyle>(style) : plat::PenStyle::Solid;
@@ -228,6 +230,8 @@ void DrawDashedCircle(plat::Canvas& canvas, int style, const std::vector<TFloatP
   auto dir = [&](double a) { return Rounded(cx + 5000 * std::cos(a), cy + 5000 * std::sin(a)); };
   DashAngles(style, w, 0, kTwoPi, [&](double from, double to) {
     const plat::Point a = dir(to), b = dir(from);
+    // Equal rays give the whole ellipse: right for a dash of a full turn only.
+    if (a == b && to - from < kPi) return;
     canvas.Arc(left, top, right, bottom, a.x, a.y, b.x, b.y);
   });
 }
@@ -241,36 +245,45 @@ void DrawDashedArc(plat::Canvas& canvas, int style, double scaleX, double scaleY
   const double limit = static_cast<double>(CoordLimit);
   if (!(limit > std::fabs(cx) + std::fabs(rx)) || !(limit > std::fabs(cy) + std::fabs(ry))) return;
   if (!(rx >= RezEpsilon) || !std::isfinite(start) || !std::isfinite(end)) return;
-  // The span is tested counter-clockwise from start, so that an arc of nearly a full turn
-  // whose end lies just before its start is drawn.
+  // The arc runs counter-clockwise from start to end, so an end just before the start
+  // gives nearly a full turn; only an arc shorter than the tolerance is left out.
   if (end < start) end += kTwoPi;
   if (!(end - start >= AngleTolerance)) return;
+  // Whole turns within rounding are the full ellipse; beyond a turn only the rest is
+  // drawn, as the canvas's arc would. This is decided before the angles are mapped, whose
+  // rounding could otherwise turn a full turn into a sliver.
+  double span = std::fmod(end - start, kTwoPi);
+  const bool fullTurn = end - start > kPi && (span < kFullTurnSlack || span > kTwoPi - kFullTurnSlack);
+  if (fullTurn) span = kTwoPi;
+  end = start + span;
   if (std::fabs(end - start) > 1e-6 && scaleY != 0 && std::isfinite(scaleX / scaleY)) {
     start = EllipseParamAngle(start, scaleX / scaleY);
-    end = EllipseParamAngle(end, scaleX / scaleY);
+    end = fullTurn ? start + kTwoPi : EllipseParamAngle(end, scaleX / scaleY);
     if (end <= start) end += kTwoPi;
   }
   const int left = RoundClamped(cx - rx), top = RoundClamped(cy - ry);
   const int right = RoundClamped(cx + rx), bottom = RoundClamped(cy + ry);
   auto dir = [&](double a) { return Rounded(cx + 2000 * std::cos(a), cy - 2000 * std::sin(a)); };
+  // The canvas draws the whole ellipse for equal rays: right for a piece of (nearly) a
+  // full turn; a short piece whose rays fall on one pixel is too short to show.
+  auto arc = [&](double from, double to) {
+    const plat::Point a = dir(from), b = to - from > kTwoPi - kFullTurnSlack ? a : dir(to);
+    if (a == b && to - from < kPi) return;
+    canvas.Arc(left, top, right, bottom, a.x, a.y, b.x, b.y);
+  };
   const double unit = scaleX;
   if (!HandDashCurves(canvas, style)) {
-    const plat::Point a = dir(start), b = dir(end);
-    canvas.Arc(left, top, right, bottom, a.x, a.y, b.x, b.y);
+    arc(start, end);
     return;
   }
   canvas.pen.style = plat::PenStyle::Solid;
   if (!(unit > 0) || !std::isfinite(unit)) return;
   if (DashStepFactor(style) * unit < kMinDashStep) {
-    const plat::Point a = dir(start), b = dir(end);
-    canvas.Arc(left, top, right, bottom, a.x, a.y, b.x, b.y);
+    arc(start, end);
     return;
   }
   const double w = DashStepFactor(style) * unit / rx;
-  DashAngles(style, w, start, end, [&](double from, double to) {
-    const plat::Point a = dir(from), b = dir(to);
-    canvas.Arc(left, top, right, bottom, a.x, a.y, b.x, b.y);
-  });
+  DashAngles(style, w, start, end, arc);
 }
 
 void DrawEndlessLine(plat::Canvas& canvas, double x1, double y1, double x2, double y2) {

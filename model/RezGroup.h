@@ -3,6 +3,8 @@
 // groups are shown.
 #include <cstdint>
 
+#include "model/KeptXmlSection.h"
+
 class TRezGroupList {
  public:
   // The mask of the groups shown now.
@@ -15,6 +17,12 @@ class TRezGroupList {
   // Whether the shown groups changed since a redraw that saw `drawnMask`.
   bool ChangedSince(std::int32_t drawnMask) const { return drawnMask != visibleMask_; }
 
+  // The "grouplist" section. Groups are not built yet: the section is kept as read and
+  // written back unchanged (nothing for an empty one).
+  void ReadXml(const plat::XmlNode& groupList) { section_.Keep(groupList); }
+  plat::XmlNode WriteXml(plat::XmlDocument& document) const { return section_.WriteXml(document); }
+
  private:
   std::int32_t visibleMask_ = -1;
+  TKeptXmlSection section_;
 };

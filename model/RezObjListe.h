@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "model/KeptXmlSection.h"
 #include "model/ObjPtrList.h"
 #include "model/RezClass.h"
 #include "platform/Bitmap.h"
@@ -300,6 +301,8 @@ class TRezObjListe {
   TRezObj* DraggedObject = nullptr;
   TObjPtrList DragList{false};
   std::unique_ptr<TRezGroupList> GroupList;
+  // The "macrolist" section as read: macros are not built yet, and saving writes it back.
+  TKeptXmlSection KeptMacroList;
   plat::Color BackColor = plat::kWhite;
   plat::Font StartFont;
   plat::WindowHandle Window;

@@ -110,6 +110,7 @@ std::unique_ptr<TRezObjListe> TRezObjListe::CreateFromDocument(const plat::XmlNo
     }
   }
   for (int i = 0; i < list->Count(); ++i) list->Get(i)->ResolveParents();
+  if (plat::XmlNode groups = root.FirstChildElement("grouplist")) list->GroupList->ReadXml(groups);
   list->Animating = 0;
   list->OutputMode = 1;
   return list;

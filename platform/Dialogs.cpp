@@ -18,8 +18,11 @@ void ShowMessageBox(MessageKind kind, const std::string& text1252) {
     Handler()(kind, text1252);
     return;
   }
-  const char* label = kind == MessageKind::Error ? "Fehler" : kind == MessageKind::Warning ? "Warnung" : "Hinweis";
-  std::fprintf(stderr, "%s: %s\n", label, Cp1252ToUtf8(text1252).c_str());
+  std::fprintf(stderr, "%s: %s\n", MessageKindTitle(kind), Cp1252ToUtf8(text1252).c_str());
+}
+
+const char* MessageKindTitle(MessageKind kind) {
+  return kind == MessageKind::Error ? "Fehler" : kind == MessageKind::Warning ? "Warnung" : "Hinweis";
 }
 
 namespace {

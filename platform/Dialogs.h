@@ -12,6 +12,8 @@ enum class MessageKind { Information, Warning, Error };
 using MessageBoxHandler = std::function<void(MessageKind kind, const std::string& text1252)>;
 
 void ShowMessageBox(MessageKind kind, const std::string& text1252);
+// The title of a box of that kind, Windows-1252: "Fehler", "Warnung", "Hinweis".
+const char* MessageKindTitle(MessageKind kind);
 // Installs a handler and returns the one installed before.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 

@@ -409,6 +409,14 @@ XmlNode XmlDocument::CreateElement(std::string_view name) {
   return XmlNode(e.internal_object(), this);
 }
 
+XmlNode XmlDocument::ImportNode(XmlNode source) {
+  const xml_node from(source.Raw());
+  if (!from || from.type() == pugi::node_document) return XmlNode();
+  if (from == impl_->holder) return XmlNode();  // the holder is no content
+  const xml_node copy = impl_->Holder().append_copy(from);
+  return copy ? XmlNode(copy.internal_object(), this) : XmlNode();
+}
+
 std::string XmlDocument::WriteUtf8() const {
   std::string out;
   Serialize(out, impl_->doc, impl_->holder);

@@ -104,6 +104,10 @@ class XmlDocument {
   // A new element that belongs to this document but is not yet in its tree; it never
   // appears in navigation or output until appended with XmlNode::AppendChild.
   XmlNode CreateElement(std::string_view name);
+  // A deep copy of a node of any document (an element with its attributes and all its
+  // content, or a text, CDATA or comment node), detached as from CreateElement. Null for
+  // a null node and for a document node.
+  XmlNode ImportNode(XmlNode source);
 
   // Serialises the whole document as UTF-8 without added layout: a declaration
   // <?xml version="1.0" encoding="UTF-8"?> when the document has one, then the nodes as

@@ -3,12 +3,24 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/Utility.h"
+#include "platform/Dialogs.h"
 
 namespace {
+
+// Collects the message boxes shown while it lives, in place of the program's handler.
+struct BoxCollector {
+  std::vector<std::pair<plat::MessageKind, std::string>> boxes;
+  plat::MessageBoxHandler old = plat::SetMessageBoxHandler(
+      [this](plat::MessageKind kind, const std::string& text) { boxes.emplace_back(kind, text); });
+  ~BoxCollector() { plat::SetMessageBoxHandler(std::move(old)); }
+};
 
 // Sets the display separator for one test and restores it.
 struct SeparatorScope {
@@ -46,8 +58,8 @@ TEST(Utility, FloatToStrDotWithALocalSeparator) {
 }
 
 TEST(Utility, ReplaceAllText) {
-  std::vector<std::string> boxes;
-  auto old = SetErrorBoxHook([&](const std::string& t) { boxes.push_back(t); });
+  BoxCollector collector;
+  auto& boxes = collector.boxes;
   struct Case {
     const char* search;
     const char* replacement;
@@ -75,8 +87,10 @@ TEST(Utility, ReplaceAllText) {
   boxes.clear();
   std::string text = "ab";
   ReplaceAllText("ab", "xAB", text);
+  // The refusal is an error box of the installed handler.
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], "\"ab\" kann nicht durch \"xAB\" ersetzt werden,\r\nda dies zu einer Endlosschleife f\xFChren w\xFCrde.");
+  EXPECT_EQ(boxes[0].first, plat::MessageKind::Error);
+  EXPECT_EQ(boxes[0].second, "\"ab\" kann nicht durch \"xAB\" ersetzt werden,\r\nda dies zu einer Endlosschleife f\xFChren w\xFCrde.");
   // Occurrences that form again from their surroundings are replaced too.
   text = "aaab";
   ReplaceAllText("ab", "b", text);
@@ -86,19 +100,16 @@ TEST(Utility, ReplaceAllText) {
   text = "())";
   EXPECT_TRUE(ReplaceAllText("()", "(", text, ")"));
   EXPECT_EQ(text, "())");
-  SetErrorBoxHook(old);
 }
 
 TEST(Utility, FillPlaceholders) {
   EXPECT_EQ(FillPlaceholders("@1@2", {"@1=P", "@2=Q"}), "PQ");
   EXPECT_EQ(FillPlaceholders("x(@1)+@3", {"@1=A"}), "x(A)+@3");
   // A value that contains a placeholder is not replaced again, and no box appears.
-  std::vector<std::string> boxes;
-  auto old = SetErrorBoxHook([&](const std::string& t) { boxes.push_back(t); });
+  BoxCollector collector;
   EXPECT_EQ(FillPlaceholders("@1", {"@1=@1x"}), "@1x");
   EXPECT_EQ(FillPlaceholders("@1 @2", {"@1=@2", "@2=B"}), "@2 B");
-  EXPECT_TRUE(boxes.empty());
-  SetErrorBoxHook(old);
+  EXPECT_TRUE(collector.boxes.empty());
 }
 
 TEST(Utility, XmlEscapingIsInverse) {

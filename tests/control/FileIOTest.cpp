@@ -364,6 +364,86 @@ TEST_F(FileIOTest, SavedFileIsLaidOutInLinesAndReadsBack) {
   EXPECT_EQ(SavedText(*current), first);
 }
 
+// Macros and groups are not built yet: their sections are kept as read and written back
+// unchanged, each in its place (header, windowdata, macrolist, objlist, grouplist).
+TEST_F(FileIOTest, MacroAndGroupSectionsSurviveASave) {
+  const std::string macros =
+      "<macrolist version=\"2\">\r\n  <macro>\r\n    <name>Mittelsenkrechte &amp; Kreis</name>\r\n"
+      "    <helptext>Zeile 1&#13;&#10;Zeile 2 &lt;mit&gt; \"Anf\xC3\xBChrung\" und ein Text, der l\xC3\xA4nger ist "
+      "als eine Zeile der Ausgabe, damit er umbrochen wird</helptext>\r\n"
+      "    <cmd_list><cmd id=\"1\" kind=\"start\" class=\"TGPoint\"/><!-- Schritt --><cmd id=\"2\">"
+      "<![CDATA[x < 1 && y > 2]]></cmd></cmd_list>\r\n  </macro>\r\n  <macro><name>Zweites</name></macro>\r\n"
+      "</macrolist>";
+  const std::string groups =
+      "<grouplist><group id=\"3\" comment=\"Gruppe &amp; mehr\" condition=\"x(A) &gt; 0\"/>"
+      "<group id=\"35\" comment=\"\" visible=\"true\"/></grouplist>";
+  std::string input = Document(FullHeader());
+  input.insert(input.find("<objlist>"), macros + "\r\n");
+  input.insert(input.find("</pq:drawing>"), groups + "\r\n");
+  // What the reader sees of a section: the element without the file's layout.
+  auto sectionOf = [](const std::string& fileText, const char* name) {
+    std::string text = fileText;
+    StripXmlLayout(text);
+    plat::XmlDocument doc;
+    EXPECT_TRUE(doc.Parse(text).ok);
+    return doc.WriteUtf8(doc.DocumentElement().FirstChildElement(name));
+  };
+  auto sectionNames = [](const std::string& fileText) {
+    std::string text = fileText;
+    StripXmlLayout(text);
+    plat::XmlDocument doc;
+    EXPECT_TRUE(doc.Parse(text).ok);
+    std::vector<std::string> names;
+    for (const plat::XmlNode& e : doc.DocumentElement().ChildElements()) names.push_back(e.Name());
+    return names;
+  };
+  const std::string macroSection = sectionOf(input, "macrolist"), groupSection = sectionOf(input, "grouplist");
+  ASSERT_NE(macroSection.find("Zeile 1&#13;\nZeile 2"), std::string::npos);  // a line break in a text
+  ASSERT_EQ(Load(Write("in.pnz", input)), kLoadOk);
+
+  const std::vector<std::string> order{"header", "windowdata", "macrolist", "objlist", "grouplist"};
+  for (const std::uint8_t mode : {1, 2, 3}) {
+    SCOPED_TRACE(mode);
+    const std::string path = dir / ("out" + std::to_string(mode) + ".pnz");
+    ASSERT_EQ(SaveConstruction(path, *current, nullptr, mode), kSaveOk);
+    std::string saved = plat::ReadWholeFile(path).value_or("");
+    if (mode == 1) {
+      plat::ByteReader r(saved);
+      ReadShortText(r);
+      const std::int64_t size = r.ReadInt64();
+      ASSERT_GT(size, 0);
+      std::string xml;
+      ASSERT_TRUE(InflateSized(std::string_view(saved).substr(r.Position()), static_cast<std::size_t>(size), true, xml));
+      saved = xml;
+    }
+    EXPECT_EQ(sectionNames(saved), order);
+    EXPECT_EQ(sectionOf(saved, "macrolist"), macroSection);
+    EXPECT_EQ(sectionOf(saved, "grouplist"), groupSection);
+    // Read again, the construction writes the same file.
+    auto again = NewConstruction();
+    ASSERT_EQ(LoadConstruction(path, again, nullptr), kLoadOk);
+    EXPECT_EQ(SavedText(*again), SavedText(*current));
+  }
+
+  // The next file without the sections leaves none behind.
+  ASSERT_EQ(Load(Write("plain.pnz", Document(FullHeader()))), kLoadOk);
+  const std::string plain = dir / "plain-out.pnz";
+  ASSERT_EQ(SaveConstruction(plain, *current, nullptr, 2), kSaveOk);
+  EXPECT_EQ(sectionNames(plat::ReadWholeFile(plain).value_or("")),
+            (std::vector<std::string>{"header", "windowdata", "objlist"}));
+}
+
+// An empty section reads as an empty list, which is not written.
+TEST_F(FileIOTest, EmptyMacroAndGroupSectionsAreNotWritten) {
+  std::string input = Document(FullHeader());
+  input.insert(input.find("<objlist>"), "<macrolist> </macrolist>");
+  input.insert(input.find("</pq:drawing>"), "<grouplist/>");
+  ASSERT_EQ(Load(Write("in.pnz", input)), kLoadOk);
+  const std::string saved = SavedText(*current);
+  EXPECT_EQ(saved.find("macrolist"), std::string::npos);
+  EXPECT_EQ(saved.find("grouplist"), std::string::npos);
+}
+
 TEST_F(FileIOTest, CompressedSaveHoldsThePlainDocumentAndLoadsTheSame) {
   ASSERT_EQ(Load(Write("in.pnz", Document(FullHeader()))), kLoadOk);
   const std::string plain = SavedText(*current);

@@ -273,6 +273,18 @@ TEST(PrettyPrinterRulesTest, StartTagPieceIsBrokenFromItsEnd) {
   }
 }
 
+// Comments come only with sections kept as read. They are written whole, on a line of
+// their own, and the tags after them are laid out as usual.
+TEST(PrettyPrinterRulesTest, CommentIsALineOfItsOwn) {
+  plat::XmlDocument doc;
+  ASSERT_TRUE(doc.Parse("<r><a></a><!-- Schritt 1 --><b>t</b></r>").ok);
+  EXPECT_EQ(Pieces(doc.DocumentElement().FirstChildElement("a").NextSibling()),
+            (std::vector<std::string>{"<!--", " Schritt 1 ", "-->"}));
+  // As saved: without the lines that hold only layout.
+  EXPECT_EQ(RemoveBlankLinesText(Layout(doc, 2)), "<r>\r\n<a>\r\n</a>\r\n<!-- Schritt 1 -->\r\n<b>\r\nt\r\n</b>\r\n</r>\r\n");
+  EXPECT_EQ(RemoveBlankLinesText(Layout(doc, 3)), "<r>\r\n\t<a>\r\n\t</a>\r\n\t<!-- Schritt 1 -->\r\n\t<b>\r\n\t\tt\r\n\t</b>\r\n</r>\r\n");
+}
+
 TEST(PrettyPrinterRulesTest, NoRoomLeftStillEnds) {
   // A column already past the limit (a long text before) and a nesting too deep for the
   // indent: every cut still takes something off, so the layout ends.

@@ -1,11 +1,14 @@
 // The viewer program itself: it shows a construction file and writes what it shows.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <string>
 
 #include "platform/Bitmap.h"
 #include "platform/Files.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -61,6 +64,58 @@ TEST(Viewer, SaveCopyWritesTheConstruction) {
   ASSERT_TRUE(text);
   EXPECT_EQ(text->compare(0, 5, "<?xml"), 0);
   EXPECT_NE(text->find("x_term=\"a\""), std::string::npos);
+}
+
+// Headless, the messages of a load are not boxes that wait for a click but lines
+// "Title: text" on the standard error stream, titled by their kind.
+TEST(Viewer, HeadlessRunsPrintTheLoadMessagesOnStandardError) {
+  plat_test::TempDir dir;
+  ASSERT_FALSE(dir.Path().empty());
+  auto example = plat::ReadWholeFile(Source("examples/points-and-lines.pnz"));
+  ASSERT_TRUE(example);
+  // The example with every `from` replaced.
+  auto damaged = [&](const std::string& from, const std::string& to) {
+    std::string text = *example;
+    EXPECT_NE(text.find(from), std::string::npos) << from;
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+      text.replace(at, from.size(), to);
+    return text;
+  };
+  const std::string unknown = "<FutureCurve id=\"20\" name=\"k1\"><parents>6;7</parents></FutureCurve>";
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* option;
+    int exitCode;
+    const char* line;  // what stderr holds, line breaks as "\n"
+  } cases[] = {
+      {"unknown.pnz", damaged("</objlist>", unknown + "</objlist>"), "--save-copy", 0,
+       "Hinweis: Diese Datei wurde offenbar mit einer neueren Version von Planoxa erstellt.\n"
+       "Sie enth\xC3\xA4lt einige unbekannte Objekte."},
+      {"dependent.pnz",
+       damaged("</objlist>", unknown + "<Line id=\"21\" name=\"g9\"><parents>20;7</parents></Line></objlist>"),
+       "--screenshot", 0, "Warnung: Diese Datei wurde offenbar mit einer neueren Version von Planoxa erstellt.\n"},
+      {"no-origin.pnz", damaged("created", "made"), "--screenshot", 1,
+       "Fehler: Die Datei \"{}/no-origin.pnz\"\nenth\xC3\xA4lt keine korrekten Planoxa-Daten (Herkunft unklar)!\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = dir / c.name;
+    ASSERT_TRUE(plat::WriteFileAtomically(file, c.text));
+    const std::string out = dir / (std::string(c.name) + (std::string(c.option) == "--save-copy" ? ".copy.pnz" : ".png"));
+    const std::string log = dir / "stderr.txt";
+    const std::string cmd =
+        std::string(PLANOXA_VIEWER) + " " + file + " " + c.option + " " + out + " > /dev/null 2> " + log;
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+    auto err = plat::ReadWholeFile(log);
+    ASSERT_TRUE(err);
+    std::string line = c.line;
+    if (const std::size_t at = line.find("{}"); at != std::string::npos) line.replace(at, 2, dir.Path());
+    EXPECT_NE(err->find(line), std::string::npos) << *err;
+    EXPECT_EQ(err->find('\r'), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <string>
 
@@ -206,31 +208,118 @@ TEST_F(DrawUtils, HandDashedCircleIsDashedAllRound) {
   EXPECT_EQ(sectorsWithInk, 8);
 }
 
-TEST_F(DrawUtils, ArcSpanIsTestedAfterNormalisation) {
+// Samples along the ellipse about (200, 150) with radii rx, ry (screen y up, as the arcs
+// run) between two angles: how many see ink and how many see none.
+struct ArcSamples {
+  int inked = 0, clear = 0;
+};
+
+class DrawArcs : public DrawUtils {
+ protected:
+  ArcSamples Sample(double rx, double ry, double from, double to, int count) const {
+    ArcSamples s;
+    for (int i = 0; i < count; ++i) {
+      const double t = from + (to - from) * (i + 0.5) / count;
+      const double x = 200 + rx * std::cos(t), y = 150 - ry * std::sin(t);
+      (InkNear(x, y, 0) || InkNear(x, y, 1) ? s.inked : s.clear)++;
+    }
+    return s;
+  }
+  void Save(const std::string& name) const {
+    const char* dir = std::getenv("PLANOXA_TEST_OUTPUT");
+    if (!dir || !*dir) return;
+    std::filesystem::create_directories(dir);
+    bitmap.SavePng(std::string(dir) + "/" + name);
+  }
+};
+
+// An arc runs counter-clockwise from start to end, so an end just before the start gives
+// nearly a full turn. The canvas's own arc (style 0) and the hand-dashed one (style 1 with
+// a pen of 2 pixels) cover the same part of the circle.
+TEST_F(DrawArcs, SolidAndDashedArcsCoverTheSameSpan) {
+  enum Expect { Nothing, Short, Turn };
   struct Case {
+    const char* name;
     double start, end;
-    bool drawn;
-    double inkAt;  // an angle that must be drawn, or NaN
-    double gapAt;  // an angle that must not be drawn, or NaN
-  };
-  const double none = std::numeric_limits<double>::quiet_NaN();
-  const Case cases[] = {
-      {1.0, 0.995, true, 3.0, none},     // nearly a full turn: drawn
-      {1.0, 1.004, false, none, none},   // less than half a degree
-      {3.0, 1.0, true, 0.0, 2.0},        // from 3 across 0 to 1 + 2 pi
-      {0.5, 2.5, true, 1.5, 4.0},
+    Expect expect;
+  } cases[] = {
+      {"just-before-start", 1.0, 0.995, Turn},
+      {"rays-on-one-pixel", 1.0, 1.0 - 1e-4, Turn},
+      {"full-from-0", 0, 2 * kPi, Turn},
+      {"full-from-1", 1.0, 1.0 + 2 * kPi, Turn},
+      {"start-is-end", 1.0, 1.0, Nothing},
+      {"below-tolerance", 1.0, 1.004, Nothing},
+      {"short", 1.0, 1.2, Short},
+      {"across-zero", 3.0, 1.0, Short},
   };
   for (const Case& c : cases) {
-    bitmap.Fill(kWhite);
-    DrawDashedArc(canvas, 0, 40, 40, 200, 150, 100, 100, c.start, c.end);
-    EXPECT_EQ(InkCount() > 0, c.drawn) << c.start << " " << c.end;
-    if (c.inkAt == c.inkAt) {
-      EXPECT_TRUE(InkNear(200 + 100 * std::cos(c.inkAt), 150 - 100 * std::sin(c.inkAt))) << c.start;
-    }
-    if (c.gapAt == c.gapAt) {
-      EXPECT_FALSE(InkNear(200 + 100 * std::cos(c.gapAt), 150 - 100 * std::sin(c.gapAt), 0)) << c.start;
+    for (const bool dashed : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (dashed ? " dashed" : " solid"));
+      bitmap.Fill(kWhite);
+      canvas.pen.width = dashed ? 2 : 1;
+      DrawDashedArc(canvas, dashed ? 1 : 0, 25, 25, 200, 150, 100, -100, c.start, c.end);
+      Save(std::string("arc-") + c.name + (dashed ? "-dashed.png" : "-solid.png"));
+      switch (c.expect) {
+        case Nothing: EXPECT_EQ(InkCount(), 0); break;
+        case Short: {
+          // Ink at the start of the arc (the first dash), none on the far side.
+          const double end = c.end < c.start ? c.end + 2 * kPi : c.end;
+          EXPECT_EQ(Sample(100, 100, c.start + 0.01, c.start + 0.09, 8).clear, 0);
+          EXPECT_EQ(Sample(100, 100, end + 0.1, c.start + 2 * kPi - 0.1, 100).inked, 0);
+          break;
+        }
+        case Turn:
+          // Every twelfth of the circle has ink; dashed, every one has gaps too.
+          for (int k = 0; k < 12; ++k) {
+            const ArcSamples s = Sample(100, 100, k * kPi / 6, (k + 1) * kPi / 6, 30);
+            EXPECT_GT(s.inked, 0) << k;
+            if (dashed) EXPECT_GT(s.clear, 0) << k;
+            else EXPECT_EQ(s.clear, 0) << k;
+          }
+          break;
+      }
     }
   }
+}
+
+// Mapping the angles to the ellipse's parameter rounds them: a full turn stays a dashed
+// full turn from any start and for unequal scales.
+TEST_F(DrawArcs, FullTurnStaysDashedFromAnyStart) {
+  canvas.pen.width = 2;
+  for (const double scaleY : {25.0, 34.0}) {
+    const double ry = 100 * scaleY / 25;
+    for (int i = 0; i < 126; ++i) {
+      const double start = i * 0.05;
+      bitmap.Fill(kWhite);
+      DrawDashedArc(canvas, 1, 25, scaleY, 200, 150, 100, -ry, start, start + 2 * kPi);
+      const ArcSamples s = Sample(100, ry, 0, 2 * kPi, 360);
+      EXPECT_GT(s.inked, 120) << scaleY << " " << start;
+      EXPECT_GT(s.clear, 60) << scaleY << " " << start;
+    }
+  }
+}
+
+// A last dash that would be shorter than a pixel is left out: the canvas would draw the
+// whole ellipse for its two equal rays.
+TEST_F(DrawArcs, LastDashTooShortToShowDrawsNothing) {
+  canvas.pen.width = 2;
+  // Style 1, unit 25, radius 100: dashes [0, 0.1] and [0.15, 0.25]; the arc ends a
+  // millionth of a radian into the second.
+  DrawDashedArc(canvas, 1, 25, 25, 200, 150, 100, -100, 0, 0.150001);
+  Save("arc-last-dash-too-short.png");
+  EXPECT_EQ(Sample(100, 100, 0.01, 0.09, 8).clear, 0);
+  EXPECT_EQ(Sample(100, 100, 0.3, 2 * kPi - 0.1, 100).inked, 0);
+}
+
+// The same for a circle whose last dash ends a few hundred-thousandths of a radian after
+// its start (radius 28.648 at unit 25, style 1): it stays dashed.
+TEST_F(DrawArcs, CircleWithATinyLastDashStaysDashed) {
+  canvas.pen.width = 2;
+  DrawDashedCircle(canvas, 1, nullptr, 25, 200, 150, 28.648, -28.648);
+  Save("circle-tiny-last-dash.png");
+  const ArcSamples s = Sample(28.648, 28.648, 0, 2 * kPi, 360);
+  EXPECT_GT(s.inked, 120);
+  EXPECT_GT(s.clear, 60);
 }
 
 TEST_F(DrawUtils, DashedArcDrawsItsLastDashUpToTheEnd) {

@@ -184,6 +184,48 @@ TEST(XmlDom, AppendChildMovesAndRefusesCycles) {
   EXPECT_EQ(doc.WriteUtf8(), "<r><a></a></r>");
 }
 
+TEST(XmlDom, ImportNodeCopiesWholeSubtreesBetweenDocuments) {
+  XmlDocument source;
+  const std::string section =
+      "<pq:macrolist a=\"1 &amp; 2\" b=\"&quot;\"><macro><name>M\xC3\xA4</name>"
+      "<!--note--><cmd_list><![CDATA[x < y]]></cmd_list>text &lt; more</macro><empty></empty></pq:macrolist>";
+  ASSERT_TRUE(source.Parse("<root>" + section + "</root>").ok);
+  const XmlNode from = source.DocumentElement().FirstChildElement();
+
+  XmlDocument target;
+  XmlNode root = target.CreateDocumentElement("root", false);
+  XmlNode copy = target.ImportNode(from);
+  ASSERT_TRUE(copy);
+  EXPECT_TRUE(target.Owns(copy));
+  EXPECT_FALSE(copy.Parent());  // detached until appended
+  EXPECT_EQ(target.WriteUtf8(), "<root></root>");
+  ASSERT_TRUE(root.AppendChild(copy));
+  EXPECT_EQ(target.WriteUtf8(), "<root>" + section + "</root>");
+  // A copy: changing it leaves the source alone, and it outlives the source.
+  copy.SetAttribute("a", "changed");
+  EXPECT_EQ(source.WriteUtf8(from), section);
+  XmlDocument kept;
+  {
+    XmlDocument gone;
+    ASSERT_TRUE(gone.Parse(section).ok);
+    ASSERT_TRUE(kept.DocumentNode().AppendChild(kept.ImportNode(gone.DocumentElement())));
+  }
+  EXPECT_EQ(kept.WriteUtf8(), section);
+
+  EXPECT_FALSE(target.ImportNode(XmlNode()));
+  EXPECT_FALSE(target.ImportNode(source.DocumentNode()));
+  // Deep subtrees are copied without a deep stack.
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<d>";
+  for (int i = 0; i < 100000; ++i) deep += "</d>";
+  XmlDocument nested;
+  ASSERT_TRUE(nested.Parse(deep).ok);
+  XmlDocument into;
+  XmlNode top = into.CreateDocumentElement("top", false);
+  ASSERT_TRUE(top.AppendChild(into.ImportNode(nested.DocumentElement())));
+  EXPECT_EQ(into.WriteUtf8(), "<top>" + deep + "</top>");
+}
+
 TEST(XmlDom, AttributesAreSetInPlaceAndRemoved) {
   XmlDocument doc;
   XmlNode e = doc.CreateDocumentElement("e", false);
