@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "bench/BenchKinds.h"
+#include "model/RezPoint.h"
 #include "model/terms/TBaum.h"
 
 namespace {
@@ -54,23 +55,11 @@ void BM_TermCompiled(benchmark::State& state) {
 }
 BENCHMARK(BM_TermCompiled);
 
-// A point kind for the lookup benchmark.
-class TBenchPoint : public TBenchObj {
- public:
-  using TBenchObj::TBenchObj;
-  static const TRezClass& PointClass() {
-    static const TRezClass cls("TGPoint", &TGParentObj::StaticClass());
-    return cls;
-  }
-  const TRezClass& ClassType() const override { return PointClass(); }
-  double GetValue(int kind) const override { return kind == 1 ? X : Y; }
-};
-
 void BM_TermObjectLookup(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   TRezObjListe list(plat::WindowHandle(), {0, 0, 400, 300}, nullptr);
   for (int i = 0; i < n; ++i) {
-    TOwned<TBenchPoint> p(new TBenchPoint(&list));
+    TOwned<TGPoint> p(new TGPoint(&list));
     p->Id = list.NewId();
     p->Name = "P" + std::to_string(i);
     p->X = i;

@@ -106,9 +106,8 @@ void FailAs(const std::string& kind) {
 }  // namespace
 
 const TRezClass& TFailingKind::Class() {
-  static const TRezClass cls("TGInversion", &TTestObj::StaticClass(),
-                             [](TRezObjListe* owner) -> TRezObjPtr { return TRezObjPtr(new TFailingKind(owner)); });
-  return cls;
+  return TestClass("TGInversion", TTestObj::StaticClass(),
+                   [](TRezObjListe* owner) -> TRezObjPtr { return TRezObjPtr(new TFailingKind(owner)); });
 }
 
 void TFailingKind::CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) {

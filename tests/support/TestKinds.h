@@ -145,19 +145,6 @@ struct TestConstruction {
   TTestObj* Add(std::vector<TRezObj*> parents = {}, const TRezClass* cls = nullptr);
   // A plain point at the world origin with the given parents (a point bound to the first).
   TGPoint* AddPoint(std::vector<TRezObj*> parents = {});
-  // A function graph, x² - 1, whose term other terms call; it can be made to fail.
-class TTestGraph : public TTestObj, public TFunctionGraph {
- public:
-  using TTestObj::TTestObj;
-  const TFunctionGraph* AsFunctionGraph() const override { return this; }
-  bool EvaluateFunction(int order, double x, double& y) const override {
-    if (!answers) return false;
-    y = order == 0 ? x * x - 1 : 2 * x;
-    return true;
-  }
-  bool answers = true;
-};
-
-// A point kind that is not the plain point, with the given parents.
+  // A point kind that is not the plain point, with the given parents.
   TTestPointKind* AddPointKind(std::vector<TRezObj*> parents = {});
 };
