@@ -6,12 +6,11 @@
 #include <map>
 #include <unistd.h>
 
-#include "base/GlobVars.h"
 #include "control/FileIO.h"
 #include "control/Startup.h"
-#include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/XmlDom.h"
+#include "support/TestKinds.h"
 
 namespace {
 
@@ -55,16 +54,14 @@ void ExpectSameElement(const plat::XmlNode& a, const plat::XmlNode& b, const std
   for (std::size_t i = 0; i < ca.size(); ++i) ExpectSameElement(ca[i], cb[i], path + "/" + ca[i].Name());
 }
 
-class ExamplesTest : public ::testing::Test {
+class ExamplesTest : public ModelTest {
  protected:
   void SetUp() override {
+    ModelTest::SetUp();
     PlanoxaStartup();
-    ViewScaleX = ViewScaleY = PixelsPerCmX = PixelsPerCmY = 40;
-    old = plat::SetMessageBoxHandler([this](plat::MessageKind, const std::string& t) { boxes.push_back(t); });
     dir = plat::TempFolder() + "/planoxa-examples-" + std::to_string(::getpid());
     plat::MakeDirectories(dir);
   }
-  void TearDown() override { plat::SetMessageBoxHandler(old); }
 
   // The drawing area has the size the file was saved with, so its view comes back as it was.
   std::unique_ptr<TRezObjListe> Load(const std::string& file, int width = 800, int height = 600) {
@@ -80,8 +77,6 @@ class ExamplesTest : public ::testing::Test {
 
   plat::Bitmap screen{800, 600};
   plat::Canvas canvas{screen};
-  std::vector<std::string> boxes;
-  plat::MessageBoxHandler old;
   std::string dir;
 };
 

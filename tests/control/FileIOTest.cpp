@@ -63,24 +63,20 @@ std::string Compact(std::string xml) {
   return std::regex_replace(xml, std::regex(">\\s+<"), "><");
 }
 
-class FileIOTest : public ::testing::Test {
+class FileIOTest : public ModelTest {
  protected:
   void SetUp() override {
+    ModelTest::SetUp();
     PlanoxaStartup();
-    ResetGlobalSettings();
-    oldHandler = plat::SetMessageBoxHandler([this](plat::MessageKind kind, const std::string& text) {
-      boxes.push_back({kind, text});
+    // The fixture's collection, and the separators in force when each box shows; the
+    // fixture's TearDown puts back the handler from before its SetUp.
+    plat::SetMessageBoxHandler([this](plat::MessageKind kind, const std::string& text) {
+      CollectBox(kind, text);
       separatorInBox = current ? current->DecimalSeparator() : 0;
       systemSeparatorInBox = DisplayDecimalSeparator();
     });
-    oldSeparator = DisplayDecimalSeparator();
     SetDisplayDecimalSeparator(',');
     current = NewConstruction();
-  }
-  void TearDown() override {
-    plat::SetMessageBoxHandler(oldHandler);
-    SetDisplayDecimalSeparator(oldSeparator);
-    ResetGlobalSettings();
   }
   static std::unique_ptr<TRezObjListe> NewConstruction() {
     return std::make_unique<TRezObjListe>(plat::WindowHandle(), plat::Rect{0, 0, 400, 300}, nullptr);
@@ -91,7 +87,7 @@ class FileIOTest : public ::testing::Test {
     return path;
   }
   int Load(const std::string& path) {
-    boxes.clear();
+    ClearBoxes();
     return LoadConstruction(path, current, nullptr);
   }
   // A construction's saved form without the line that records the time of saving.
@@ -109,11 +105,8 @@ class FileIOTest : public ::testing::Test {
 
   plat_test::TempDir dir;
   std::unique_ptr<TRezObjListe> current;
-  std::vector<std::pair<plat::MessageKind, std::string>> boxes;
   char separatorInBox = 0;        // of the construction shown then
   char systemSeparatorInBox = 0;
-  plat::MessageBoxHandler oldHandler;
-  char oldSeparator = '.';
 };
 
 // ---- Loading ----
@@ -167,9 +160,9 @@ TEST_F(FileIOTest, BadInputGivesItsResultAndMessageAndKeepsTheConstruction) {
     EXPECT_EQ(Load(path), c.result);
     EXPECT_EQ(current.get(), before);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].first, plat::MessageKind::Error);
-    EXPECT_EQ(boxes[0].second, FileMessage(c.row, path));
-    EXPECT_NE(boxes[0].second.find("\"" + path + "\""), std::string::npos);
+    EXPECT_EQ(boxKinds[0], plat::MessageKind::Error);
+    EXPECT_EQ(boxes[0], FileMessage(c.row, path));
+    EXPECT_NE(boxes[0].find("\"" + path + "\""), std::string::npos);
     // The number format is what it was before the load.
     EXPECT_EQ(DisplayDecimalSeparator(), ',');
   }
@@ -179,7 +172,7 @@ TEST_F(FileIOTest, MissingFileIsNotFound) {
   const std::string path = dir / "none.pnz";
   EXPECT_EQ(Load(path), kLoadNotFound);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].second, FileMessage(6, path));
+  EXPECT_EQ(boxes[0], FileMessage(6, path));
   EXPECT_EQ(DisplayDecimalSeparator(), ',');
 }
 
@@ -226,8 +219,8 @@ TEST_F(FileIOTest, UnknownObjectsAreRemovedWithAMessage) {
     ASSERT_EQ(Load(Write("u.pnz", Document(FullHeader(), c.objects))), kLoadOk);
     EXPECT_EQ(current->Count(), 0);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].first, c.kind);
-    EXPECT_EQ(boxes[0].second, c.text);
+    EXPECT_EQ(boxKinds[0], c.kind);
+    EXPECT_EQ(boxes[0], c.text);
     // The box comes while the file is read: the new construction's numbers are in file
     // form then, the system's separator stays.
     EXPECT_EQ(separatorInBox, '.');
@@ -257,8 +250,8 @@ TEST_F(FileIOTest, AProgramFailureWhileReadingEndsInAFailedLoad) {
     EXPECT_EQ(Load(path), kLoadFailed);
     EXPECT_EQ(current.get() == before, !c.replaced);
     ASSERT_EQ(boxes.size(), 1u);  // the failed-load box, no message about unknown objects
-    EXPECT_EQ(boxes[0].first, plat::MessageKind::Error);
-    EXPECT_EQ(boxes[0].second, FileMessage(16, path));
+    EXPECT_EQ(boxKinds[0], plat::MessageKind::Error);
+    EXPECT_EQ(boxes[0], FileMessage(16, path));
     EXPECT_EQ(DisplayDecimalSeparator(), ',');
     current = NewConstruction();
   }
@@ -266,20 +259,20 @@ TEST_F(FileIOTest, AProgramFailureWhileReadingEndsInAFailedLoad) {
   ASSERT_EQ(Load(Write("convert.pnz", Document(FullHeader(), R"(<Inversion id="6" fail="convert"/>)"))), kLoadOk);
   EXPECT_EQ(current->Count(), 0);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].second, MsgText[60] + MsgText[61] + MsgText[63]);
+  EXPECT_EQ(boxes[0], MsgText[60] + MsgText[61] + MsgText[63]);
 }
 
 TEST_F(FileIOTest, CompressedFileLoadsLikeItsPlainForm) {
   const std::string doc = Document(FullHeader(), "<Nonsense id=\"7\"/>");
   ASSERT_EQ(Load(Write("plain.pnz", doc)), kLoadOk);
   const std::string plain = SavedText(*current);
-  const std::vector<std::string> plainBoxes = {boxes[0].second};
+  const std::vector<std::string> plainBoxes = {boxes[0]};
 
   // The header may stand anywhere in the first 20 bytes.
   for (const std::string& prefix : {std::string(), std::string("abcdefgh")}) {
     ASSERT_EQ(Load(Write("packed.pnz", prefix + Compressed(Compact(doc)))), kLoadOk);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].second, plainBoxes[0]);
+    EXPECT_EQ(boxes[0], plainBoxes[0]);
     EXPECT_EQ(SavedText(*current), plain);
   }
 }
@@ -327,7 +320,7 @@ TEST_F(FileIOTest, TruncatedAndMutatedFilesEndInADefinedResult) {
     ASSERT_TRUE(current);
     if (result != kLoadOk) {
       ASSERT_FALSE(boxes.empty());
-      EXPECT_EQ(boxes.back().first, plat::MessageKind::Error);
+      EXPECT_EQ(boxKinds.back(), plat::MessageKind::Error);
     }
     EXPECT_EQ(DisplayDecimalSeparator(), ',');
   }

@@ -16,6 +16,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "support/TempDir.h"
+#include "support/TestKinds.h"
 
 namespace {
 
@@ -75,25 +76,16 @@ struct Other {
   std::vector<std::string> Texts() { return {term->GetTermText(), term->HeaderText}; }
 };
 
-class TwoConstructionsTest : public ::testing::Test {
+// The fixture's scale of 40 pixels per centimetre is what creating a control sets: the
+// screen's resolution.
+class TwoConstructionsTest : public ModelTest {
  protected:
   void SetUp() override {
+    ModelTest::SetUp();
     PlanoxaStartup();
-    ResetGlobalSettings();
-    InitCoordLimits();
-    // What creating a control sets: the screen's resolution.
-    PixelsPerCmX = PixelsPerCmY = ViewScaleX = ViewScaleY = 40;
-    oldSeparator = DisplayDecimalSeparator();
     SetDisplayDecimalSeparator(',');
   }
-  void TearDown() override {
-    plat::SetMessageBoxHandler(oldHandler);
-    SetDisplayDecimalSeparator(oldSeparator);
-    ResetGlobalSettings();
-  }
   plat_test::TempDir dir;
-  plat::MessageBoxHandler oldHandler;
-  char oldSeparator = '.';
 };
 
 TEST_F(TwoConstructionsTest, ZoomLoadAndSaveOfOneLeaveTheOtherAsItWas) {
@@ -124,7 +116,7 @@ TEST_F(TwoConstructionsTest, ZoomLoadAndSaveOfOneLeaveTheOtherAsItWas) {
   std::vector<int> inkInBox;
   std::unique_ptr<TRezObjListe> first;
   char firstSeparatorInBox = 0;
-  oldHandler = plat::SetMessageBoxHandler([&](plat::MessageKind, const std::string&) {
+  const ScopedMessageBoxHandler inBox([&](plat::MessageKind, const std::string&) {
     other.term->UpdateScreen();
     pixelsInBox.push_back(other.Pixels());
     inkInBox.push_back(other.LineInk());

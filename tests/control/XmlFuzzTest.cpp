@@ -11,10 +11,8 @@
 #include <random>
 #include <sstream>
 
-#include "base/GlobVars.h"
 #include "control/Startup.h"
 #include "model/RezObjListe.h"
-#include "platform/Dialogs.h"
 #include "platform/XmlDom.h"
 #include "support/TestKinds.h"
 
@@ -72,20 +70,12 @@ std::string Mutate(std::string text, std::mt19937& rng) {
   return text;
 }
 
-class XmlFuzzTest : public ::testing::Test {
+class XmlFuzzTest : public ModelTest {
  protected:
   void SetUp() override {
+    ModelTest::SetUp();
     PlanoxaStartup();
-    ResetGlobalSettings();
-    InitCoordLimits();
-    PixelsPerCmX = PixelsPerCmY = 40;
-    old = plat::SetMessageBoxHandler([](plat::MessageKind, const std::string&) {});
   }
-  void TearDown() override {
-    plat::SetMessageBoxHandler(old);
-    ResetGlobalSettings();
-  }
-  plat::MessageBoxHandler old;
 };
 
 TEST_F(XmlFuzzTest, EveryMutatedExampleEndsInADefinedResult) {

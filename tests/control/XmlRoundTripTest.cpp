@@ -11,8 +11,6 @@
 #include <sstream>
 
 #include "base/Errors.h"
-#include "base/GlobVars.h"
-#include "base/Utility.h"
 #include "control/Startup.h"
 #include "model/RezBaseLines.h"
 #include "model/RezCoord.h"
@@ -21,7 +19,6 @@
 #include "model/RezPoint.h"
 #include "model/terms/TBaum.h"
 #include "model/RezUnknown.h"
-#include "platform/Dialogs.h"
 #include "platform/XmlDom.h"
 #include "support/TestKinds.h"
 
@@ -43,19 +40,11 @@ std::string Document(const std::string& objects, const char* window = nullptr, b
          "</windowdata><objlist>" + (coordSystem ? kCoordSystem : "") + objects + "</objlist></pq:drawing>";
 }
 
-class XmlRoundTripTest : public ::testing::Test {
+class XmlRoundTripTest : public ModelTest {
  protected:
   void SetUp() override {
+    ModelTest::SetUp();
     PlanoxaStartup();
-    ResetGlobalSettings();
-    InitCoordLimits();
-    PixelsPerCmX = PixelsPerCmY = 40;
-    SetDisplayDecimalSeparator('.');
-    oldBox = plat::SetMessageBoxHandler([this](plat::MessageKind, const std::string& t) { boxes.push_back(t); });
-  }
-  void TearDown() override {
-    plat::SetMessageBoxHandler(oldBox);
-    ResetGlobalSettings();
   }
 
   // Read as the file reader does: placeholders go, then the after-load pass.
@@ -137,8 +126,6 @@ class XmlRoundTripTest : public ::testing::Test {
   }
 
   std::vector<std::unique_ptr<TestConstruction>> templates;
-  std::vector<std::string> boxes;
-  plat::MessageBoxHandler oldBox;
 };
 
 TEST_F(XmlRoundTripTest, ExamplesReadWriteAndReadAgainToTheSameConstruction) {

@@ -9,9 +9,8 @@
 
 namespace {
 
-class ConstructionTest : public ::testing::Test {
+class ConstructionTest : public ModelTest {
  protected:
-  void SetUp() override { StartModel(); }
   TestConstruction c;
   TRezObjListe& list = c.list;
 

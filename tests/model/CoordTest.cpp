@@ -8,30 +8,21 @@
 #include <limits>
 
 #include "base/GlobVars.h"
-#include "base/Utility.h"
 #include "model/RezCoord.h"
 #include "model/RezObjListe.h"
 #include "platform/ByteStream.h"
 #include "platform/ComponentReader.h"
-#include "platform/Dialogs.h"
 #include "platform/XmlDom.h"
 #include "support/TestKinds.h"
 
 namespace {
 
-class CoordTest : public ::testing::Test {
+class CoordTest : public ModelTest {
  protected:
   void SetUp() override {
-    StartModel();
-    UseTestSettings();
-    SetDisplayDecimalSeparator('.');
-    oldBox = plat::SetMessageBoxHandler([](plat::MessageKind, const std::string&) {});
+    ModelTest::SetUp();
     list.CreateCoordSystem(200, 150, true, 1, {0, 0, 400, 300});
     list.RecomputeAll();
-  }
-  void TearDown() override {
-    plat::SetMessageBoxHandler(oldBox);
-    ResetGlobalSettings();
   }
   TGOrigin& Origin() { return *static_cast<TGOrigin*>(list.Get(0)); }
   // Pixels in a box that are neither background nor on the axes through the origin pixel.
@@ -51,7 +42,6 @@ class CoordTest : public ::testing::Test {
 
   TestConstruction c;
   TRezObjListe& list = c.list;
-  plat::MessageBoxHandler oldBox;
 };
 
 TEST_F(CoordTest, TickStepsKeepTheirSpacingOnScreenBetweenOneAndTwoBases) {

@@ -15,7 +15,6 @@
 #include "model/RezPoint.h"
 #include "numerics/Random.h"
 #include "model/terms/TBaum.h"
-#include "platform/Dialogs.h"
 #include "platform/XmlDom.h"
 #include "support/TestCarriers.h"
 #include "support/TestKinds.h"
@@ -55,18 +54,12 @@ class TTestCheck : public TTestObj, public TTaskCheck {
   std::size_t seen = 0;
 };
 
-class DragTest : public ::testing::Test {
+class DragTest : public ModelTest {
  protected:
   void SetUp() override {
-    StartModel();
-    UseTestSettings();
+    ModelTest::SetUp();
     RandSeed(7);
-    oldBox = plat::SetMessageBoxHandler([this](plat::MessageKind, const std::string& t) { boxes.push_back(t); });
     list.CreateCoordSystem(200, 150, true, 1, {0, 0, 400, 300});
-  }
-  void TearDown() override {
-    plat::SetMessageBoxHandler(oldBox);
-    ResetGlobalSettings();
   }
 
   TGPoint* Free(const char* name, double x, double y) {
@@ -90,8 +83,6 @@ class DragTest : public ::testing::Test {
 
   TestConstruction c;
   TRezObjListe& list = c.list;
-  std::vector<std::string> boxes;
-  plat::MessageBoxHandler oldBox;
 };
 
 TEST_F(DragTest, TermChainFollowsEveryMoveAndIsUndefinedWhereItsTermIs) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/GlobVars.h"
+#include "support/TestKinds.h"
 
 namespace {
 
@@ -17,16 +18,13 @@ using namespace plat;
 constexpr double kPi = 3.14159265358979323846;
 constexpr Color kRed = MakeColor(255, 0, 0);
 
-class DrawUtils : public ::testing::Test {
+class DrawUtils : public ModelTest {
  protected:
   void SetUp() override {
-    ResetGlobalSettings();
-    CoordLimit = 67108863;
-    RadiusLimit = 13421;
+    ModelTest::SetUp();
     canvas.pen = {kBlack, 1, PenStyle::Solid, PenMode::Copy};
     canvas.brush = Brush(kRed, BrushStyle::Clear);
   }
-  void TearDown() override { ResetGlobalSettings(); }
 
   std::string Row(int y, int x0, int x1) const {
     std::string s;

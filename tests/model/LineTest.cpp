@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "base/GlobVars.h"
-#include "base/Utility.h"
 #include "model/terms/BoolBaum.h"
 #include "model/RezBaseLines.h"
 #include "model/RezLine.h"
@@ -50,16 +49,8 @@ bool MapLineToCircle(const TVector3&, TVector3& image) {
   return true;
 }
 
-class LineTest : public ::testing::Test {
+class LineTest : public ModelTest {
  protected:
-  void SetUp() override {
-    StartModel();
-    ResetGlobalSettings();
-    InitCoordLimits();
-    ViewScaleX = ViewScaleY = 40;
-    SetDisplayDecimalSeparator('.');
-  }
-  void TearDown() override { ResetGlobalSettings(); }
   TGPoint* Free(double x, double y) { return static_cast<TGPoint*>(list.AddObject(TGPoint::CreateAtWorld(&list, x, y, true))); }
   TGLongLine* Line(TRezObj* a, TRezObj* b) {
     return static_cast<TGLongLine*>(list.AddObject(TGLongLine::Create(&list, a, b, true)));

@@ -11,12 +11,8 @@
 
 namespace {
 
-class NumbersTest : public ::testing::Test {
+class NumbersTest : public ModelTest {
  protected:
-  void SetUp() override {
-    StartModel();
-    SetDisplayDecimalSeparator('.');
-  }
   // Number displays are looked for among the user objects, which start at index 5.
   void Fill() {
     for (int i = 0; i < 5; ++i) c.Add();

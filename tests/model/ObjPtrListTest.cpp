@@ -83,9 +83,8 @@ TEST(ObjPtrList, OldestStreamForm) {
   EXPECT_THROW(list.ReadFromStream(rn), EStreamError);
 }
 
-class ObjPtrListModelTest : public ::testing::Test {
+class ObjPtrListModelTest : public ModelTest {
  protected:
-  void SetUp() override { StartModel(); }
   TestConstruction c;
 };
 

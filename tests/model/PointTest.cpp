@@ -70,13 +70,8 @@ class TTestFixLine : public TTestObj {
   double length_;
 };
 
-class PointTest : public ::testing::Test {
+class PointTest : public ModelTest {
  protected:
-  void SetUp() override {
-    StartModel();
-    UseTestSettings();
-  }
-  void TearDown() override { ResetGlobalSettings(); }
   TGPoint* Free(double x, double y, const char* name = "P") {
     TOwned<TGPoint> p = TGPoint::CreateAtWorld(&list, x, y, true);
     p->Name = name;

@@ -25,10 +25,7 @@ const char* kConcrete[] = {"TGPoint",        "TGXPoint",          "TGCoordPt",  
                            "TGOrigin",       "TGAxis",            "TGaugePoint"};
 const char* kAbstract[] = {"TGLine", "TGStraightLine", "TGCurve"};
 
-class RegistryTest : public ::testing::Test {
- protected:
-  void SetUp() override { StartModel(); }
-};
+class RegistryTest : public ModelTest {};
 
 TEST_F(RegistryTest, EveryKindIsKnownByNameAndOnlyConcreteKindsCanBeMade) {
   TestConstruction c;

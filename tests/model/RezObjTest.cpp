@@ -15,9 +15,8 @@
 
 namespace {
 
-class RezObjTest : public ::testing::Test {
+class RezObjTest : public ModelTest {
  protected:
-  void SetUp() override { StartModel(); }
   TestConstruction c;
 };
 

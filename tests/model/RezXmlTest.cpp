@@ -7,7 +7,6 @@
 #include "base/GlobVars.h"
 #include "model/RezObj.h"
 #include "model/RezUnknown.h"
-#include "platform/Dialogs.h"
 #include "platform/XmlDom.h"
 #include "support/TestKinds.h"
 
@@ -36,25 +35,14 @@ const char* kDocument = R"(<?xml version="1.0" encoding="UTF-8"?>
   </objlist>
 </pq:drawing>)";
 
-class RezXmlTest : public ::testing::Test {
+class RezXmlTest : public ModelTest {
  protected:
-  void SetUp() override {
-    StartModel();
-    ResetGlobalSettings();
-    old = plat::SetMessageBoxHandler([this](plat::MessageKind k, const std::string& t) { boxes.push_back(t); });
-  }
-  void TearDown() override {
-    plat::SetMessageBoxHandler(old);
-    ResetGlobalSettings();
-  }
   std::unique_ptr<TRezObjListe> Read(const std::string& xml) {
     EXPECT_TRUE(doc.Parse(xml).ok);
     return TRezObjListe::CreateFromDocument(doc.DocumentElement(), nullptr, c.list);
   }
   plat::XmlDocument doc;
   TestConstruction c;
-  std::vector<std::string> boxes;
-  plat::MessageBoxHandler old;
 };
 
 TEST_F(RezXmlTest, SectionsAreReadAndWrittenBack) {

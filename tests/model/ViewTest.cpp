@@ -45,14 +45,13 @@ std::string OutputPath(const std::string& name) {
   return (base / name).string();
 }
 
-class View : public ::testing::Test {
+class View : public ModelTest {
  protected:
   void SetUp() override {
-    ResetGlobalSettings();
+    ModelTest::SetUp();
     // The coordinate system's five places, drawing nothing.
     for (int i = 0; i < 5; ++i) Append(nullptr);
   }
-  void TearDown() override { ResetGlobalSettings(); }
 
   TTestObj* Append(const TRezClass* cls) {
     TOwned<TTestObj> obj(new TTestObj(&c.list, cls));

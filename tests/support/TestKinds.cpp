@@ -7,9 +7,11 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "base/Errors.h"
 #include "base/GlobVars.h"
+#include "base/Utility.h"
 #include "model/RezPoint.h"
 #include "model/terms/TBaum.h"
 
@@ -23,11 +25,50 @@ void StartModel() {
   (void)started;
 }
 
-void UseTestSettings() {
+namespace {
+// The settings as the model's start-up leaves them.
+void ResetStartupSettings() {
   ResetGlobalSettings();
   InitCoordLimits();
+}
+}  // namespace
+
+void ResetTestSettings() {
+  ResetStartupSettings();
   PixelsPerCmX = PixelsPerCmY = 40;
   ViewScaleX = ViewScaleY = 40;
+  SetDisplayDecimalSeparator('.');
+}
+
+ScopedMessageBoxHandler::ScopedMessageBoxHandler(plat::MessageBoxHandler handler)
+    : old_(plat::SetMessageBoxHandler(std::move(handler))) {}
+
+ScopedMessageBoxHandler::~ScopedMessageBoxHandler() { plat::SetMessageBoxHandler(std::move(old_)); }
+
+void ModelTest::SetUp() {
+  StartModel();
+  oldSeparator_ = DisplayDecimalSeparator();
+  ResetTestSettings();
+  oldHandler_ = plat::SetMessageBoxHandler([this](plat::MessageKind kind, const std::string& text) {
+    CollectBox(kind, text);
+  });
+}
+
+void ModelTest::TearDown() {
+  plat::SetMessageBoxHandler(std::move(oldHandler_));
+  oldHandler_ = nullptr;
+  SetDisplayDecimalSeparator(oldSeparator_);
+  ResetStartupSettings();
+}
+
+void ModelTest::CollectBox(plat::MessageKind kind, const std::string& text) {
+  boxKinds.push_back(kind);
+  boxes.push_back(text);
+}
+
+void ModelTest::ClearBoxes() {
+  boxes.clear();
+  boxKinds.clear();
 }
 
 const TRezClass& TTestObj::StaticClass() {

@@ -1,6 +1,9 @@
 #pragma once
 // Small object kinds for tests of the object base and the construction: they count the
-// drawing calls and compute nothing but their validity.
+// drawing calls and compute nothing but their validity. And the fixture that starts each
+// model and control test from the same process settings.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,14 +13,51 @@
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
 #include "model/RezTransformation.h"
+#include "platform/Dialogs.h"
 
 // The start-up steps the model relies on, once per test program: the message tables
 // from the built-in texts, the term messages and the coordinate limits. (The kinds
 // register themselves.)
 void StartModel();
 
-// The built-in settings with a scale of 40 pixels per centimetre.
-void UseTestSettings();
+// The settings every test starts from: the built-in defaults with the coordinate limits
+// of start-up, a scale of 40 pixels per centimetre and "." as the display separator.
+void ResetTestSettings();
+
+// Installs a message-box handler for as long as it lives, then puts back the one before.
+class ScopedMessageBoxHandler {
+ public:
+  explicit ScopedMessageBoxHandler(plat::MessageBoxHandler handler);
+  ~ScopedMessageBoxHandler();
+  ScopedMessageBoxHandler(const ScopedMessageBoxHandler&) = delete;
+  ScopedMessageBoxHandler& operator=(const ScopedMessageBoxHandler&) = delete;
+
+ private:
+  plat::MessageBoxHandler old_;
+};
+
+// A fixture that gives each test the same process state, whatever ran before: SetUp
+// starts the model, applies ResetTestSettings() and installs a handler that collects the
+// message boxes; TearDown puts back the handler and the separator it found and resets the
+// settings to the start-up defaults. A fixture deriving from it calls SetUp first and
+// TearDown last.
+class ModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // What the fixture's handler does with a box; a handler of a test's own may call it.
+  void CollectBox(plat::MessageKind kind, const std::string& text);
+  void ClearBoxes();
+
+  // The boxes shown since SetUp (or ClearBoxes), their texts and their kinds.
+  std::vector<std::string> boxes;
+  std::vector<plat::MessageKind> boxKinds;
+
+ private:
+  plat::MessageBoxHandler oldHandler_;
+  char oldSeparator_ = '.';
+};
 
 // A kind whose class descriptor can be chosen and whose roles a test sets, so that the
 // rules of the construction about kinds that play a role (name labels, the set square,

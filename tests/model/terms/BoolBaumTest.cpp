@@ -12,7 +12,7 @@
 
 namespace {
 
-class BoolBaumTest : public ::testing::Test {
+class BoolBaumTest : public ModelTest {
  protected:
   TestConstruction tc;
   TRezObjListe& list = tc.list;
@@ -22,7 +22,7 @@ class BoolBaumTest : public ::testing::Test {
   TTestObj* num;
 
   void SetUp() override {
-    StartModel();
+    ModelTest::SetUp();
     A = Point("A", 0, 0);
     B = Point("B", 2, 1);
     C = Point("C", 5, 5);

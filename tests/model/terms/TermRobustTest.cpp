@@ -11,14 +11,14 @@
 
 namespace {
 
-class TermRobustTest : public ::testing::Test {
+class TermRobustTest : public ModelTest {
  protected:
   TestConstruction tc;
   TRezObjListe& list = tc.list;
   int parsed = 0, refused = 0;
 
   void SetUp() override {
-    StartModel();
+    ModelTest::SetUp();
     tc.AddPoint()->Name = "A";
     tc.AddPoint()->Name = "B";
     TOwned<TGNumberObj> number = TGNumberObj::Create(&list, true, 0, 1, 2, 150);

@@ -124,7 +124,7 @@ void RegisterMeasureClasses() {
 
 std::map<int, double>& Values(TRezObj* obj) { return dynamic_cast<TValues&>(*obj).values; }
 
-class TermTest : public ::testing::Test {
+class TermTest : public ModelTest {
  protected:
   TRezClassRegistryScope registry;  // classes registered by a test go with it
   TestConstruction tc;
@@ -158,7 +158,7 @@ class TermTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    StartModel();
+    ModelTest::SetUp();
     A = Add("TGPoint", "A", 1, 2);
     B = Add("TGPoint", "B", 4, 6);
     C = Add("TGPoint", "C", 4, 2);
