@@ -11,6 +11,21 @@
 #include "platform/QtBridge.h"
 #include "platform/Text1252.h"
 
+namespace {
+
+// The messages break lines with "\r\n", and a lone "\r" (as in "\r\r\n"): all as "\n".
+std::string WithLineFeeds(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') out += text[i];
+    else if (i + 1 >= text.size() || text[i + 1] != '\n') out += '\n';
+  }
+  return out;
+}
+
+}  // namespace
+
 DrawingArea::DrawingArea(QWidget* parent) : QWidget(parent) {
   setMinimumSize(200, 150);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -68,7 +83,7 @@ void DrawingArea::paintEvent(QPaintEvent*) {
   if (!message_.empty()) {
     painter.setPen(Qt::black);
     painter.drawText(rect().adjusted(20, 20, -20, -20), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                     plat::ToQString(message_).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+                     plat::ToQString(WithLineFeeds(message_)));
   }
 }
 
@@ -79,21 +94,6 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QWidget(parent), area_(new Drawing
   setWindowTitle(QStringLiteral("Planoxa"));
   resize(800, 600);
 }
-
-namespace {
-
-// The messages break lines with "\r\n", and a lone "\r" (as in "\r\r\n"): all as "\n".
-std::string WithLineFeeds(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r') out += text[i];
-    else if (i + 1 >= text.size() || text[i + 1] != '\n') out += '\n';
-  }
-  return out;
-}
-
-}  // namespace
 
 plat::MessageBoxHandler ViewerMessageBoxes(QWidget* owner, bool headless) {
   return [owner, headless](plat::MessageKind kind, const std::string& text1252) {

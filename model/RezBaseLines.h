@@ -25,7 +25,6 @@ class TGBaseLine : public TGLongLine {
   int GetCursor(plat::Point pixel) const override;
   bool AllParentsFree(TObjPtrList* list) const override;
   TRezObj* PointOnByConstruction(int) const override { return nullptr; }
-  bool PassesThroughByConstruction(const TRezObj*) const override { return false; }
   // Parameters of bound points: the signed distance from the foot of the world origin.
   bool PointAtParam(double t, double& x, double& y) const override;
   bool ParamAtPoint(double x, double y, double& t) const override;

@@ -24,18 +24,6 @@ TRezObjPtr TRezClass::NewBlank(TRezObjListe* owner) const {
   return factory_(owner);
 }
 
-int TRezClass::PickRank() const {
-  for (const TRezClass* c = this; c; c = c->parent_)
-    if (c->traits_.PickRank >= 0) return c->traits_.PickRank;
-  return kDefaultPickRank;
-}
-
-TDrawPass TRezClass::DrawPass() const {
-  for (const TRezClass* c = this; c; c = c->parent_)
-    if (c->traits_.DrawPass != TDrawPass::Inherit) return c->traits_.DrawPass;
-  return TDrawPass::Rest;
-}
-
 namespace {
 std::map<std::string, const TRezClass*, std::less<>>& Registry() {
   static std::map<std::string, const TRezClass*, std::less<>> registry;

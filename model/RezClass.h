@@ -48,7 +48,16 @@ class TRezClass {
   // `factory` is null for abstract kinds and for names that are not objects.
   TRezClass(const char* name, const TRezClass* parent, BlankFactory factory = nullptr,
             TRezClassTraits traits = {})
-      : name_(name), nameView_(name), parent_(parent), factory_(factory), traits_(traits) {}
+      : name_(name),
+        nameView_(name),
+        parent_(parent),
+        factory_(factory),
+        // A base class is complete before its descendants: what is not declared here is
+        // taken from it once.
+        pickRank_(traits.PickRank >= 0 ? traits.PickRank : parent ? parent->pickRank_ : kDefaultPickRank),
+        drawPass_(traits.DrawPass != TDrawPass::Inherit ? traits.DrawPass
+                  : parent                              ? parent->drawPass_
+                                                        : TDrawPass::Rest) {}
   TRezClass(const TRezClass&) = delete;
   TRezClass& operator=(const TRezClass&) = delete;
 
@@ -70,15 +79,16 @@ class TRezClass {
   TRezObjPtr NewBlank(TRezObjListe* owner) const;
 
   // The kind's rank among the objects under the mouse, and its pass of a full redraw.
-  int PickRank() const;
-  TDrawPass DrawPass() const;
+  int PickRank() const { return pickRank_; }
+  TDrawPass DrawPass() const { return drawPass_; }
 
  private:
   const char* name_;
   std::string_view nameView_;  // the name with its length, for quick comparisons
   const TRezClass* parent_;
   BlankFactory factory_;
-  TRezClassTraits traits_;
+  int pickRank_;
+  TDrawPass drawPass_;
 };
 
 // The registry of classes by name. Kinds register at start-up (REZ_REGISTER_CLASS beside

@@ -75,10 +75,6 @@ class TGAxis : public TGBaseLine {
   void Recompute() override;
   bool AcceptsInput(int code) const override;
   TRezObj* PointOnByConstruction(int i) const override;
-  // The origin, its first parent, lies on it.
-  bool PassesThroughByConstruction(const TRezObj* point) const override {
-    return point && Parents.First() == point;
-  }
 };
 
 class TGaugePoint : public TGPoint {

@@ -36,6 +36,13 @@ bool TGLine::AllParentsFree(TObjPtrList* list) const {
   return true;
 }
 
+bool TGLine::PassesThroughByConstruction(const TRezObj* point) const {
+  if (!point) return false;
+  for (int i = 1; const TRezObj* on = PointOnByConstruction(i); ++i)
+    if (on == point) return true;
+  return false;
+}
+
 bool TGLine::FindOwnArea(TRezObj*& area) const {
   area = nullptr;
   for (const auto& e : Children) {
@@ -464,9 +471,6 @@ TRezObj* TGLongLine::PointOnByConstruction(int i) const {
   return i == 1 || i == 2 ? Parents.Get(i - 1) : nullptr;
 }
 
-bool TGLongLine::PassesThroughByConstruction(const TRezObj* point) const {
-  return point && Parents.Contains(point);
-}
 
 void TGLongLine::ConvertLegacyCoords() {
   TGStraightLine::ConvertLegacyCoords();

@@ -64,8 +64,8 @@ class TGLine : public TGParentObj {
   // The largest parameter of a point that moves along the carrier.
   virtual double MaxParam() const { return 1; }
   // Whether `point` lies on the object by the way the object is constructed (no numeric
-  // test).
-  virtual bool PassesThroughByConstruction(const TRezObj* point) const { return false; }
+  // test): one of its points by construction, unless a kind says otherwise.
+  virtual bool PassesThroughByConstruction(const TRezObj* point) const;
   // The value its name label can show is a pair of coordinates, not an equation.
   virtual bool LabelShowsCoordinates() const { return false; }
 
@@ -160,8 +160,6 @@ class TGLongLine : public TGStraightLine {
   double GetValue(int kind) const override { return 0; }
   bool AcceptsInput(int code) const override;
   TRezObj* PointOnByConstruction(int i) const override;
-  // Both defining points lie on it.
-  bool PassesThroughByConstruction(const TRezObj* point) const override;
   void ConvertLegacyCoords() override;
   std::string_view NamePrefix() const override { return "g"; }
 };

@@ -85,7 +85,6 @@ class TRezObj {
   double X = 0;
   double Y = 0;
   double LastDistance = 0;
-  std::uint8_t DrawPending = 0;
 
   // ---- Creation (second step of the constructors) ----
 

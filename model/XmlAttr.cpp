@@ -106,52 +106,49 @@ std::string ColorText(std::uint32_t color) {
 
 const char* BoolText(bool b) { return b ? "true" : "false"; }
 
+namespace {
+
+// The attribute read by `read`: `fallback` when absent, or (Required) a conversion error.
+template <class T, class Read>
+T Optional(const plat::XmlNode& element, std::string_view name, T fallback, Read read) {
+  const auto v = element.Attribute(name);
+  return v ? read(*v) : fallback;
+}
+template <class Read>
+auto Required(const plat::XmlNode& element, std::string_view name, Read read) {
+  const auto v = element.Attribute(name);
+  if (!v) Missing(name);
+  return read(*v);
+}
+
+}  // namespace
+
 double Number(const plat::XmlNode& element, std::string_view name, double fallback) {
-  const auto v = element.Attribute(name);
-  return v ? ToNumber(*v) : fallback;
+  return Optional(element, name, fallback, ToNumber);
 }
-
 double RequiredNumber(const plat::XmlNode& element, std::string_view name) {
-  const auto v = element.Attribute(name);
-  if (!v) Missing(name);
-  return ToNumber(*v);
+  return Required(element, name, ToNumber);
 }
-
 std::int32_t Integer(const plat::XmlNode& element, std::string_view name, std::int32_t fallback) {
-  const auto v = element.Attribute(name);
-  return v ? ToInteger(*v) : fallback;
+  return Optional(element, name, fallback, ToInteger);
 }
-
 std::int32_t RequiredInteger(const plat::XmlNode& element, std::string_view name) {
-  const auto v = element.Attribute(name);
-  if (!v) Missing(name);
-  return ToInteger(*v);
+  return Required(element, name, ToInteger);
 }
-
 std::int32_t Decimal(const plat::XmlNode& element, std::string_view name, std::int32_t fallback) {
-  const auto v = element.Attribute(name);
-  return v ? ToDecimal(*v) : fallback;
+  return Optional(element, name, fallback, ToDecimal);
 }
-
 std::int32_t RequiredDecimal(const plat::XmlNode& element, std::string_view name) {
-  const auto v = element.Attribute(name);
-  if (!v) Missing(name);
-  return ToDecimal(*v);
+  return Required(element, name, ToDecimal);
 }
-
 bool IsTrue(const plat::XmlNode& element, std::string_view name, bool absent) {
-  const auto v = element.Attribute(name);
-  return v ? IsTrueText(*v) : absent;
+  return Optional(element, name, absent, IsTrueText);
 }
-
 bool IsFalse(const plat::XmlNode& element, std::string_view name, bool absent) {
-  const auto v = element.Attribute(name);
-  return v ? IsFalseText(*v) : absent;
+  return Optional(element, name, absent, IsFalseText);
 }
-
 bool Boolean(const plat::XmlNode& element, std::string_view name, bool fallback) {
-  const auto v = element.Attribute(name);
-  return v ? ToBoolean(*v) : fallback;
+  return Optional(element, name, fallback, ToBoolean);
 }
 
 }  // namespace objxml

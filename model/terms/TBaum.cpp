@@ -243,13 +243,18 @@ bool TTermKind::Matches(const TRezObj& obj) const {
   return Name.empty() || obj.InheritsFrom(Name);
 }
 
-TRezObj* FindTermObject(const TRezObjListe* list, std::string_view name, TTermKind kind) {
+TRezObj* FindTermObjectIf(const TRezObjListe* list, std::string_view name,
+                          const std::function<bool(const TRezObj&)>& fits) {
   if (!list || name.empty()) return nullptr;
   for (int i = std::min(list->LastActive, list->Count() - 1); i >= 0; --i) {
     TRezObj* obj = list->Get(i);
-    if (obj && obj->GetName() == name && kind.Matches(*obj)) return obj;
+    if (obj && obj->GetName() == name && fits(*obj)) return obj;
   }
   return nullptr;
+}
+
+TRezObj* FindTermObject(const TRezObjListe* list, std::string_view name, TTermKind kind) {
+  return FindTermObjectIf(list, name, [&kind](const TRezObj& obj) { return kind.Matches(obj); });
 }
 
 // ---- Nodes ------------------------------------------------------------------------------

@@ -287,5 +287,7 @@ struct TTermKind {
   bool Matches(const TRezObj& obj) const;
 };
 
-// The last active object of that name (exact) of that kind.
+// The last active object of that name (exact) of that kind, or for which `fits` holds.
 TRezObj* FindTermObject(const TRezObjListe* list, std::string_view name, TTermKind kind = {});
+TRezObj* FindTermObjectIf(const TRezObjListe* list, std::string_view name,
+                          const std::function<bool(const TRezObj&)>& fits);

@@ -24,12 +24,7 @@ TNodePtr Node(std::uint8_t op, double value = 0, TNodePtr left = {}, TNodePtr ri
 
 // The last active object of that name whose class inherits one of the two classes.
 TRezObj* FindOfClasses(const TRezObjListe* list, std::string_view name, TTermKind a, TTermKind b) {
-  if (!list) return nullptr;
-  for (int i = std::min(list->LastActive, list->Count() - 1); i >= 0; --i) {
-    TRezObj* obj = list->Get(i);
-    if (obj && obj->GetName() == name && (a.Matches(*obj) || b.Matches(*obj))) return obj;
-  }
-  return nullptr;
+  return FindTermObjectIf(list, name, [&](const TRezObj& obj) { return a.Matches(obj) || b.Matches(obj); });
 }
 
 }  // namespace
@@ -295,12 +290,7 @@ class TTermParser {
   // An object reference: a name of an object of the class, or "@n" for a task variable.
   // The last active function graph of that name.
   TRezObj* FindGraph(std::string_view name) const {
-    if (!list_ || name.empty()) return nullptr;
-    for (int i = std::min(list_->LastActive, list_->Count() - 1); i >= 0; --i) {
-      TRezObj* obj = list_->Get(i);
-      if (obj && obj->GetName() == name && obj->AsFunctionGraph()) return obj;
-    }
-    return nullptr;
+    return FindTermObjectIf(list_, name, [](const TRezObj& obj) { return obj.AsFunctionGraph() != nullptr; });
   }
 
   std::int32_t ParseRef(TTermKind kind) {
