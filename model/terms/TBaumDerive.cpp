@@ -437,6 +437,7 @@ void TTBaum::Simplify() {
       if (pair->TermA) pair->TermA->Simplify();
       if (pair->TermB) pair->TermB->Simplify();
     }
+    TreeChanged();
     UpdateText();
     return;
   }
@@ -465,6 +466,7 @@ void TTBaum::Simplify() {
     Root = std::move(backup);  // undone from the copy, not from a text
     DebugLog("TTBaum.Simplify() failed: f(x) = %s, n = %d", {before, rounds});
   }
+  TreeChanged();
   UpdateText();
   storedValid_ = false;
 }
