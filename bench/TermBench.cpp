@@ -1,6 +1,6 @@
-// Term evaluation: a 50-node term through the tree walker against the same expression
-// compiled as C++, so their ratio is on record; and a term reading a point of a growing
-// construction, whose object lookup by id is part of every evaluation.
+// Term evaluation: a 50-node term through the program compiled from its tree against the
+// same expression compiled as C++, so their ratio is on record; and a term reading a point
+// of a growing construction, whose object lookup by id is part of every evaluation.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -2,8 +2,11 @@
 // postfix program (TermProgram.h), which each evaluation runs after looking up the objects
 // it reads. And the definite integral and the sample-count estimate of function graphs.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <unordered_map>
 
 #include "base/GlobVars.h"
 #include "model/KindInterfaces.h"
@@ -36,9 +39,27 @@ class TCompiler {
  public:
   explicit TCompiler(TTermProgram& program) : p_(program) {}
 
+  // Finds the subtrees of x and constants that stand more than once.
+  void FindShared(const TKnoten* root) { Key(root); }
+
   // Code that leaves the node's value on the stack.
   void Node(const TKnoten* n) {
     if (!n) return Fail(TermMsg::UnknownOperator);
+    if (auto it = keys_.find(n); it != keys_.end() && counts_[static_cast<std::size_t>(it->second)] > 1) {
+      int& share = shares_[static_cast<std::size_t>(it->second)];
+      if (share >= 0) return Push(cShareLoad, 0, share);
+      if (p_.shares < kMaxShares) {
+        share = p_.shares++;
+        Emit(cShareBegin, 0, 0, share);
+        Plain(n);
+        return Emit(cShareStore, 0, 0, share);
+      }
+    }
+    Plain(n);
+  }
+
+ private:
+  void Plain(const TKnoten* n) {
     switch (n->Op) {
       case opNumber: return Push(cPushK, n->Value);
       case opX: return Push(cPushX);
@@ -119,7 +140,58 @@ class TCompiler {
     return static_cast<std::int32_t>(p_.ids.size() - 1);
   }
 
- private:
+  // Operations whose value depends on their argument alone.
+  static bool IsPureFunction(std::uint8_t op) {
+    return (op >= opSin && op <= opNormal) || op == opArcSin || op == opArcCos || (op >= opFloor && op <= opRnd);
+  }
+
+  // The key of a subtree that depends on x and constants only (equal keys, equal
+  // subtrees), -1 for any other; the subtrees below are keyed as well. Brackets are
+  // transparent. Operations with more than their operands (those of objects, IF, random
+  // numbers, user functions) share nothing.
+  int Key(const TKnoten* n) {
+    if (!n) return -1;
+    std::array<std::uint64_t, 4> key{n->Op, 0, 0, 0};
+    switch (n->Op) {
+      case opNumber: key[1] = std::bit_cast<std::uint64_t>(n->Value); break;
+      case opX: break;
+      case opBracket: return Key(n->Right.get());
+      case opAdd:
+      case opSub:
+      case opMul:
+      case opDiv:
+      case opPow: {
+        const int l = Key(n->Left.get()), r = Key(n->Right.get());
+        if (l < 0 || r < 0) return -1;
+        key[2] = static_cast<std::uint64_t>(l);
+        key[3] = static_cast<std::uint64_t>(r);
+        break;
+      }
+      case opUserFunc:
+        if (n->Right) Key(n->Right->Right.get());
+        return -1;
+      default: {
+        if (n->Op == opRandom) Key(n->Right.get());
+        if (!IsPureFunction(n->Op)) return -1;
+        const int r = Key(n->Right.get());
+        if (r < 0) return -1;
+        key[3] = static_cast<std::uint64_t>(r);
+        break;
+      }
+    }
+    auto [it, added] = known_.try_emplace(key, static_cast<int>(counts_.size()));
+    if (added) {
+      counts_.push_back(0);
+      shares_.push_back(-1);
+    }
+    // A leaf costs less than a share.
+    if (n->Op != opNumber && n->Op != opX) {
+      keys_[n] = it->second;
+      ++counts_[static_cast<std::size_t>(it->second)];
+    }
+    return it->second;
+  }
+
   void Emit(std::uint8_t code, int effect, double k = 0, std::int32_t a = 0) {
     p_.code.push_back({code, a, k});
     depth_ += effect;
@@ -174,13 +246,19 @@ class TCompiler {
 
   TTermProgram& p_;
   int depth_ = 0;
+  std::map<std::array<std::uint64_t, 4>, int> known_;  // subtree keys
+  std::unordered_map<const TKnoten*, int> keys_;       // the key of each keyed node
+  std::vector<int> counts_;                            // places of a key
+  std::vector<int> shares_;                            // share of a key, -1 none yet
 };
 
 }  // namespace
 
 void CompileTerm(const TKnoten* root, TTermProgram& program) {
   program = TTermProgram{};
-  TCompiler(program).Node(root);
+  TCompiler compiler(program);
+  compiler.FindShared(root);
+  compiler.Node(root);
 }
 
 }  // namespace term_detail
@@ -209,8 +287,10 @@ constexpr int kCustom = -2;
 
 struct TErr {
   int code = kNoError;
+  int fails = 0;  // failures so far
   double Fail(TermMsg m) {
     code = static_cast<int>(m);
+    ++fails;
     return 0.0;
   }
   // A result that is not a finite number is the range error (floating-point faults raise
@@ -346,6 +426,11 @@ double TTBaum::Execute(const TTermProgram& p, TRezObj* const* objects, double x,
     return obj && obj->IsValid() ? obj : nullptr;
   };
   TErr e;
+  struct TShare {
+    double value;
+    int error;  // the last message of its failures, or kNoError
+    int failsBefore;
+  } shares[kMaxShares];
   // The top of the stack is kept in `top`; `below` points at the value under it. The
   // first push stores the unset `top` into the slot below the stack's first value.
   double top = 0;
@@ -476,7 +561,19 @@ double TTBaum::Execute(const TTermProgram& p, TRezObj* const* objects, double x,
         if (failed) e.code = kCustom;
         break;
       }
-      default: push(e.Fail(TermMsg::UnknownOperator)); break;
+      case cShareBegin: shares[in.a].failsBefore = e.fails; break;
+      case cShareStore:
+        shares[in.a].value = top;
+        shares[in.a].error = e.fails != shares[in.a].failsBefore ? e.code : kNoError;
+        break;
+      case cShareLoad:
+        push(shares[in.a].value);
+        if (shares[in.a].error != kNoError) {
+          e.code = shares[in.a].error;
+          ++e.fails;
+        }
+        break;
+      default: __builtin_unreachable();  // the compiler emits no other code
     }
   }
   error = e.code;

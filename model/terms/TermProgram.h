@@ -2,7 +2,9 @@
 // The evaluation program of a term: its tree in postfix order, with constants and x folded
 // into the operations that take them, run over a small fixed stack. The program runs the
 // nodes in the order the tree is defined to be evaluated in (left before right, the divisor
-// before the dividend), so values, messages and random draws are those of the tree.
+// before the dividend), so values, messages and random draws are those of the tree. A
+// subtree of x and constants that stands more than once is computed once per run; where it
+// fails, each later place records its message again.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -58,6 +60,11 @@ enum TTermCode : std::uint8_t {
   cVal,
   cRatio,  // the points in the slots of triple `a`
   cIf,     // node `a`
+  // A subtree of x and constants that stands more than once: the first time its value
+  // (and whether it failed) goes to share `a`, later ones push it from there.
+  cShareBegin,
+  cShareStore,
+  cShareLoad,
   cBinary,  // + op * kFormCount + form, up to kBinaryOpCount operations
 };
 
@@ -80,9 +87,11 @@ struct TTermProgram {
   std::vector<const TKnoten*> nodes;  // IF nodes
   std::vector<std::array<std::int32_t, 3>> triples;  // slots of the points of tv( )
   int maxDepth = 0;  // deepest stack the program needs
+  int shares = 0;    // shared subtrees, at most kMaxShares
 };
 
 namespace term_detail {
+constexpr int kMaxShares = 16;
 // The program of a tree (a null tree gives the program of a missing node).
 void CompileTerm(const TKnoten* root, TTermProgram& program);
 }  // namespace term_detail
