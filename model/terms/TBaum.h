@@ -257,7 +257,7 @@ class TTBaum {
    private:
     TTBaum& term_;
     const TTermProgram* program_ = nullptr;  // null: the term gives no value
-    std::array<TRezObj*, 8> local_;
+    std::array<TRezObj*, 16> local_;
     std::vector<TRezObj*> more_;
     TRezObj* const* objects_ = nullptr;
   };

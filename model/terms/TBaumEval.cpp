@@ -134,10 +134,9 @@ class TCompiler {
 
   // Slot of an object id in the program (the same id, the same slot).
   std::int32_t Slot(std::int32_t id) {
-    for (std::size_t i = 0; i < p_.ids.size(); ++i)
-      if (p_.ids[i] == id) return static_cast<std::int32_t>(i);
-    p_.ids.push_back(id);
-    return static_cast<std::int32_t>(p_.ids.size() - 1);
+    auto [it, added] = slots_.try_emplace(id, static_cast<std::int32_t>(p_.ids.size()));
+    if (added) p_.ids.push_back(id);
+    return it->second;
   }
 
   // Operations whose value depends on their argument alone.
@@ -250,6 +249,7 @@ class TCompiler {
   std::unordered_map<const TKnoten*, int> keys_;       // the key of each keyed node
   std::vector<int> counts_;                            // places of a key
   std::vector<int> shares_;                            // share of a key, -1 none yet
+  std::unordered_map<std::int32_t, std::int32_t> slots_;  // object id -> slot
 };
 
 }  // namespace
