@@ -274,7 +274,7 @@ class TTBaum {
   TNodePtr Derive(const TKnoten* node) const;
 
   std::uint8_t AngleMode = 0;  // 1 radians, otherwise degrees
-  TNodePtr Root;
+  TNodePtr Root;  // code that changes its nodes in place calls TreeChanged()
   TRezObjListe* ObjList = nullptr;
   std::string Text;
   std::string StoredText;
