@@ -1,6 +1,6 @@
-// Term evaluation: a 50-node term through the tree walker against the same expression
-// compiled as C++, so their ratio is on record; and a term reading a point of a growing
-// construction, whose object lookup by id is part of every evaluation.
+// Term evaluation: a 50-node term through the program compiled from its tree against the
+// same expression compiled as C++, so their ratio is on record; and a term reading a point
+// of a growing construction, whose object lookup by id is part of every evaluation.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -79,5 +79,39 @@ void BM_TermObjectLookup(benchmark::State& state) {
   state.SetComplexityN(n);
 }
 BENCHMARK(BM_TermObjectLookup)->Arg(100)->Arg(1000)->Arg(10000)->Complexity();
+
+// The samples of a graph of a term that reads two points: one pass looks the points up
+// once for all 200 samples.
+void BM_TermSamplesInOnePass(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  TRezObjListe list(plat::WindowHandle(), {0, 0, 400, 300}, nullptr);
+  for (int i = 0; i < n; ++i) {
+    TOwned<TGPoint> p(new TGPoint(&list));
+    p->Id = list.NewId();
+    p->Name = "P" + std::to_string(i);
+    p->X = i;
+    p->Flags = 0x3200;
+    list.Append(std::move(p));
+  }
+  list.LastActive = list.Count() - 1;
+  TTBaum t(&list, 1);
+  if (!t.ParseTerm("x(P0)*x^2 + y(P1)*x - x(P1)")) {
+    state.SkipWithError(t.ErrorText.c_str());
+    return;
+  }
+  double sum = 0;
+  for (auto _ : state) {
+    TTBaum::TEvalPass pass(t);
+    for (int i = 0; i < 200; ++i) {
+      double y = 0;
+      pass.Evaluate(-5 + i * 0.05, y);
+      sum += y;
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetComplexityN(n);
+  state.counters["samples/s"] = benchmark::Counter(200.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TermSamplesInOnePass)->Arg(100)->Arg(1000)->Arg(10000)->Complexity();
 
 }  // namespace

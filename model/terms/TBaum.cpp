@@ -12,6 +12,7 @@
 #include "model/RezObjListe.h"
 #include "model/terms/BoolBaum.h"
 #include "model/terms/TermCommon.h"
+#include "model/terms/TermProgram.h"
 #include "platform/ByteStream.h"
 #include "platform/ComponentReader.h"
 #include "platform/Text1252.h"
@@ -285,6 +286,7 @@ TKnoten::~TKnoten() {
 namespace {
 void TakeOver(TKnoten& node, TNodePtr child) {
   if (!child) return;
+  node.Program.reset();
   node.Op = child->Op;
   node.Value = child->Value;
   node.N = child->N;
@@ -389,6 +391,7 @@ void TTBaum::Negate() {
   } else {
     ParseTerm("-(" + Text + ")");
   }
+  TreeChanged();
   storedValid_ = false;
 }
 

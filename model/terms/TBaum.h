@@ -17,6 +17,7 @@ class TRezObj;
 class TRezObjListe;
 class TBoolBaum;
 class TTBaum;
+struct TTermProgram;
 namespace plat {
 class ByteReader;
 class ComponentReader;
@@ -112,6 +113,9 @@ class TKnoten {
   std::unique_ptr<TBoolBaum> Cond;  // the condition of an IF node
   std::unique_ptr<TTBaum> TermA;    // then term / left term of a comparison
   std::unique_ptr<TTBaum> TermB;    // else term / right term of a comparison
+  // The root of a term keeps the evaluation program compiled from its tree; it is made on
+  // the first evaluation and goes with the node, so a new root starts without one.
+  std::unique_ptr<TTermProgram> Program;
 
   void SetObjectNumbers(const std::array<std::int32_t, 4>& numbers) { N = numbers; }
   const std::array<std::int32_t, 4>& GetObjectNumbers() const { return N; }
@@ -120,7 +124,7 @@ class TKnoten {
   }
   void SwapChildren() { std::swap(Left, Right); }
   // The node takes over Op, Value, numbers and children of that child; the other child
-  // is freed.
+  // is freed (and so is the node's program).
   void ReplaceByLeft();
   void ReplaceByRight();
   bool IsNumber() const { return Op == opNumber && !Left && !Right; }
@@ -240,6 +244,26 @@ class TTBaum {
     Evaluate(x, v);
     return v;
   }
+  // Evaluations at many x while neither the tree nor the construction changes (the samples
+  // of a graph, an integral): the objects the term reads are looked up once, when the pass
+  // starts. Each Evaluate is that of the term.
+  class TEvalPass {
+   public:
+    explicit TEvalPass(TTBaum& term);
+    TEvalPass(const TEvalPass&) = delete;
+    TEvalPass& operator=(const TEvalPass&) = delete;
+    bool Evaluate(double x, double& value);
+
+   private:
+    TTBaum& term_;
+    const TTermProgram* program_ = nullptr;  // null: the term gives no value
+    std::array<TRezObj*, 16> local_;
+    std::vector<TRezObj*> more_;
+    TRezObj* const* objects_ = nullptr;
+  };
+  // To be called after nodes of the tree were changed in place (a new Root needs no call):
+  // evaluation compiles the tree again.
+  void TreeChanged();
   // Definite integral from a to b by adaptive Simpson; false when it cannot be computed.
   bool Integrate(double& result, double a, double b);
   // Raises a graph's sample count for periodic and step functions; always true.
@@ -250,7 +274,7 @@ class TTBaum {
   TNodePtr Derive(const TKnoten* node) const;
 
   std::uint8_t AngleMode = 0;  // 1 radians, otherwise degrees
-  TNodePtr Root;
+  TNodePtr Root;  // code that changes its nodes in place calls TreeChanged()
   TRezObjListe* ObjList = nullptr;
   std::string Text;
   std::string StoredText;
@@ -261,8 +285,11 @@ class TTBaum {
  private:
   friend class TTermParser;
   friend class TBoolBaum;
-  double EvalNode(const TKnoten* node, double x);
-  bool EvalRatio(const TKnoten* node, double& t) const;
+  // The program of the tree, compiled when there is none.
+  const TTermProgram& Program();
+  bool Run(const TTermProgram& program, TRezObj* const* objects, double x, double& value);
+  double Execute(const TTermProgram& program, TRezObj* const* objects, double x, double* stack, int& error);
+  double EvalIf(const TKnoten* node, double x, bool& failed);
   bool NodeToStoredText(const TKnoten* node, std::string& out, std::string& error);
   bool ParseImpl(std::string_view text, bool prefix, std::string* rest);
   void SetEvalError(TermMsg msg);

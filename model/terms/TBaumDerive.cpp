@@ -145,8 +145,15 @@ class TDeriver {
     return used_ <= kMaxDerivedNodes;
   }
   TNodePtr Num(double v) { return std::make_unique<TKnoten>(opNumber, v); }
+  // The parts of a derivative whose inner derivative is 0 are 0 at once: a product with a
+  // zero factor, a quotient of zero, a sum or difference of two zeros. So no copy of a
+  // subterm that may fail stays behind in a product with 0.
   TNodePtr Bin(std::uint8_t op, TNodePtr l, TNodePtr r) {
     if (!l || !r) return nullptr;
+    auto zero = [](const TNodePtr& k) { return k->IsNumber() && k->Value == 0; };
+    if ((op == opMul && (zero(l) || zero(r))) || (op == opDiv && zero(l)) ||
+        ((op == opAdd || op == opSub) && zero(l) && zero(r)))
+      return Num(0);
     return std::make_unique<TKnoten>(op, 0, std::move(l), std::move(r));
   }
   TNodePtr Fn(std::uint8_t op, TNodePtr arg) {
@@ -288,7 +295,31 @@ void Collect(TKnoten* n, TKnoten* parent, bool denominator, std::vector<Carrier>
   }
 }
 
-// Returns false when the pass must end for this node in this round.
+// Whether a node evaluates without error to a finite value at every finite x, whatever
+// the construction holds: a factor that a zero product may drop.
+bool NeverFails(const TKnoten* n) {
+  if (!n) return false;
+  switch (n->Op) {
+    case opNumber: return std::isfinite(n->Value);
+    case opX: return true;
+    // Finite for every finite argument.
+    case opBracket:
+    case opNeg:
+    case opAbs:
+    case opInt:
+    case opSgn:
+    case opSin:
+    case opCos:
+    case opArcTan:
+    case opFrac:
+    case opNormal:
+    case opBogen: return NeverFails(n->Right.get());
+    default: return false;
+  }
+}
+
+// Returns false when the pass must end for this node in this round. A fold whose constant
+// would not be finite leaves the tree as it is.
 bool FoldAt(TKnoten* n) {
   for (;;) {
     std::vector<Carrier> ks;
@@ -296,27 +327,30 @@ bool FoldAt(TKnoten* n) {
     if (ks.size() < 2) break;
     Carrier k1 = ks[0], k2 = ks[1];
     TKnoten* k2n = k2.node;
+    TKnoten* num = IsNum(k1.node->Left.get()) ? k1.node->Left.get() : k1.node->Right.get();
+    TKnoten* p = k2.parent;
     double c;
     if (IsProd(k2n)) {
-      bool leftNum = IsNum(k2n->Left.get());
-      c = (leftNum ? k2n->Left : k2n->Right)->Value;
-      if (leftNum)
+      c = (IsNum(k2n->Left.get()) ? k2n->Left : k2n->Right)->Value;
+    } else {
+      // c/w under a product p becomes p's divisor w. Under a quotient it would become a
+      // factor, and w would lose the check of a divisor: no fold.
+      if (!p || !IsProd(p) || (p->Left.get() != k2n && p->Right.get() != k2n)) return false;
+      c = k2n->Left->Value;
+    }
+    const double v = k1.denominator == k2.denominator ? num->Value * c : (c != 0 ? num->Value / c : NAN);
+    if (!std::isfinite(v)) return false;
+    if (IsProd(k2n)) {
+      if (IsNum(k2n->Left.get()))
         k2n->ReplaceByRight();
       else
         k2n->ReplaceByLeft();
     } else {
-      TKnoten* p = k2.parent;
-      if (!p) return false;
-      if (IsProd(p) && p->Left.get() == k2n) p->SwapChildren();
-      if (p->Right.get() != k2n || !(IsProd(p) || IsQuot(p))) return false;
-      c = k2n->Left->Value;
+      if (p->Left.get() == k2n) p->SwapChildren();
       TNodePtr w = std::move(k2n->Right);
       p->Right = std::move(w);  // frees the quotient and its number
-      p->Op = IsProd(p) ? opDiv : opMul;
+      p->Op = opDiv;
     }
-    TKnoten* num = IsNum(k1.node->Left.get()) ? k1.node->Left.get() : k1.node->Right.get();
-    double v = k1.denominator == k2.denominator ? num->Value * c : (c != 0 ? num->Value / c : NAN);
-    if (!std::isfinite(v)) return false;
     num->Value = v;
   }
   std::vector<Carrier> ks;
@@ -325,7 +359,8 @@ bool FoldAt(TKnoten* n) {
     TKnoten* k = ks[0].node;
     if (IsNum(k->Left.get()) && IsNum(k->Right.get())) {
       double a = k->Left->Value, b = k->Right->Value;
-      double v = IsProd(k) ? a * b : (std::fabs(b) > 0 ? a / b : NAN);
+      // A quotient folds only where its evaluation would not fail on the divisor.
+      double v = IsProd(k) ? a * b : (std::fabs(b) >= Epsilon ? a / b : NAN);
       if (std::isfinite(v)) {
         k->Op = opNumber;
         k->Value = v;
@@ -379,10 +414,18 @@ void NormalizeConstSign(TKnoten* root) {
   });
 }
 
+bool IsZero(const TKnoten* k) { return IsNum(k) && k->Value == 0; }
+
+// 0*u and u*0 become 0 when u cannot fail; 0/c when the constant c is a divisor that
+// evaluation accepts. (A near-zero constant is not zero.)
 void FoldZeroProducts(TKnoten* root) {
   Walk(root, [](TKnoten* n) {
-    auto zero = [](const TKnoten* k) { return IsNum(k) && std::fabs(k->Value) < Epsilon; };
-    if ((IsProd(n) && (zero(n->Left.get()) || zero(n->Right.get()))) || (IsQuot(n) && zero(n->Left.get()))) {
+    const TKnoten* l = n->Left.get();
+    const TKnoten* r = n->Right.get();
+    const bool product = IsProd(n) && ((IsZero(l) && NeverFails(r)) || (IsZero(r) && NeverFails(l)));
+    const bool quotient = IsQuot(n) && IsZero(l) && IsNum(r) && std::fabs(r->Value) >= Epsilon &&
+                          std::isfinite(r->Value);
+    if (product || quotient) {
       n->Op = opNumber;
       n->Value = 0;
       n->Left.reset();
@@ -391,13 +434,13 @@ void FoldZeroProducts(TKnoten* root) {
   });
 }
 
+// u + 0, u - 0, 0 + u and 0 - u lose the zero (exactly zero; u's value and errors stay).
 void DropZeroTerms(TKnoten* root) {
   Walk(root, [](TKnoten* n) {
     if (n->Op != opAdd && n->Op != opSub) return;
-    auto zero = [](const TKnoten* k) { return IsNum(k) && std::fabs(k->Value) < Epsilon; };
-    if (zero(n->Right.get())) {
+    if (IsZero(n->Right.get()) && n->Left) {
       n->ReplaceByLeft();
-    } else if (zero(n->Left.get())) {
+    } else if (IsZero(n->Left.get()) && n->Right) {
       if (n->Op == opAdd) {
         n->ReplaceByRight();
       } else {
@@ -437,6 +480,7 @@ void TTBaum::Simplify() {
       if (pair->TermA) pair->TermA->Simplify();
       if (pair->TermB) pair->TermB->Simplify();
     }
+    TreeChanged();
     UpdateText();
     return;
   }
@@ -465,6 +509,7 @@ void TTBaum::Simplify() {
     Root = std::move(backup);  // undone from the copy, not from a text
     DebugLog("TTBaum.Simplify() failed: f(x) = %s, n = %d", {before, rounds});
   }
+  TreeChanged();
   UpdateText();
   storedValid_ = false;
 }

@@ -1,8 +1,12 @@
-// Term evaluation against the construction's objects, the definite integral and the
-// sample-count estimate of function graphs.
+// Term evaluation against the construction's objects: the tree is compiled once into a
+// postfix program (TermProgram.h), which each evaluation runs after looking up the objects
+// it reads. And the definite integral and the sample-count estimate of function graphs.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <unordered_map>
 
 #include "base/GlobVars.h"
 #include "model/KindInterfaces.h"
@@ -13,6 +17,7 @@
 #include "numerics/Random.h"
 #include "model/terms/TBaum.h"
 #include "model/terms/TermCommon.h"
+#include "model/terms/TermProgram.h"
 
 using namespace term_detail;
 
@@ -25,218 +30,292 @@ constexpr double kRadToDeg = 180.0 / std::numbers::pi;
 
 void TTBaum::SetEvalError(TermMsg msg) { ErrorText = TermMessage(msg); }
 
-bool TTBaum::Evaluate(double x, double& value) {
-  value = 0;
-  if (Status == stSyntaxError) return false;  // a text that did not parse is never evaluated
-  if (!Root) {
-    if (Text.empty()) return false;
-    // Texts read from files are parsed on first use; that parse adds no objects, since
-    // evaluation runs inside a recomputation.
-    NoCreateScope noCreate;
-    const std::string text = Text;
-    if (!ParseTerm(text)) return false;
-  }
-  Status = stValid;
-  ErrorText.clear();
-  value = EvalNode(Root.get(), x);
-  if (!ErrorText.empty()) {
-    Status = stEvalError;
-    value = 0;
-  }
-  return Status == stValid;
-}
+// ---- Compiling ---------------------------------------------------------------------------
 
-double TTBaum::EvalNode(const TKnoten* n, double x) {
-  if (!n) {
-    SetEvalError(TermMsg::UnknownOperator);
-    return 0;
-  }
-  const bool degrees = AngleMode != 1;
-  auto arg = [&]() { return EvalNode(n->Right.get(), x); };
-  auto trigArg = [&]() { return degrees ? arg() * PiDiv180 : arg(); };
-  auto angleOut = [&](double rad) { return degrees ? rad * kRadToDeg : rad; };
-  auto fail = [&](TermMsg m) {
-    SetEvalError(m);
-    return 0.0;
-  };
-  auto object = [&](std::int32_t id) -> TRezObj* {
-    TRezObj* obj = ObjList && id != 0 ? ObjList->FindActiveById(id) : nullptr;
-    return obj && obj->IsValid() ? obj : nullptr;
-  };
-  double r = 0;
-  switch (n->Op) {
-    case opNumber: return n->Value;
-    case opX: return x;
-    case opAdd: r = EvalNode(n->Left.get(), x) + arg(); break;
-    case opSub: r = EvalNode(n->Left.get(), x) - arg(); break;
-    case opMul: r = EvalNode(n->Left.get(), x) * arg(); break;
-    case opDiv: {
-      double d = arg();
-      double u = EvalNode(n->Left.get(), x);
-      if (std::fabs(d) < Epsilon) return fail(TermMsg::DivisionByZero);
-      r = u / d;
-      break;
-    }
-    case opPow: {
-      double b = EvalNode(n->Left.get(), x);
-      double e = arg();
-      if (b == 0 && e < 0) return fail(TermMsg::LogArgument);
-      r = std::pow(b, e);
-      // A power that has no finite value, overflow included, fails with the power's message.
-      if (!std::isfinite(r)) return fail(TermMsg::LogArgument);
-      break;
-    }
-    case opBracket: return arg();
-    case opSin: r = std::sin(trigArg()); break;
-    case opCos: r = std::cos(trigArg()); break;
-    case opTan: {
-      double a = trigArg();
-      double c = std::cos(a);
-      if (std::fabs(c) < Epsilon) return fail(TermMsg::BadArgument);
-      r = std::sin(a) / c;
-      break;
-    }
-    case opSqrt: {
-      double a = arg();
-      if (!(a >= 0)) return fail(TermMsg::NegativeRadicand);
-      r = std::sqrt(a);
-      break;
-    }
-    case opLn: {
-      double a = arg();
-      if (!(a > 0)) return fail(TermMsg::LnArgument);
-      r = std::log(a);
-      break;
-    }
-    case opExp: r = std::exp(arg()); break;
-    case opLog: {
-      double a = arg();
-      if (!(a > 0)) return fail(TermMsg::LogArgument);
-      r = std::log(a) / std::numbers::ln10;
-      break;
-    }
-    case opArcTan: r = angleOut(std::atan(arg())); break;
-    case opNeg: return -arg();
-    case opAbs: return std::fabs(arg());
-    case opSqr: {
-      double a = arg();
-      r = a * a;
-      break;
-    }
-    case opInt: return std::trunc(arg());
-    case opFrac: {
-      double a = arg();
-      r = a - std::trunc(a);
-      break;
-    }
-    case opNormal: {
-      double a = arg();
-      r = std::exp(-a * a) / std::sqrt(2 * std::numbers::pi);
-      break;
-    }
-    case opDist:
-    case opAngle: {
-      const TKnoten* a = n->Right.get();
-      TRezObj* m = a ? object(a->N[0]) : nullptr;
-      const bool dist = n->Op == opDist;
-      if (!m || !m->IsClass(dist ? kDistLine : kAngleWidth))
-        return fail(dist ? TermMsg::DistanceNotFound : TermMsg::AngleWidthNotFound);
-      r = dist ? m->GetValue(0) : angleOut(m->GetValue(0));
-      break;
-    }
-    case opArcSin:
-    case opArcCos: {
-      double a = arg();
-      if (!(std::fabs(a) <= 1)) return fail(TermMsg::BadArgument);
-      r = angleOut(n->Op == opArcSin ? std::asin(a) : std::acos(a));
-      break;
-    }
-    case opXCoord:
-    case opYCoord:
-    case opLen:
-    case opRadius:
-    case opArea:
-    case opVal: {
-      TRezObj* obj = n->Right ? object(n->Right->N[0]) : nullptr;
-      bool fits = obj != nullptr;
-      if (obj && n->Op == opRadius) fits = obj->InheritsFrom(kCircle);
-      if (obj && n->Op == opArea)
-        fits = obj->InheritsFrom(kArea) || obj->InheritsFrom(kPolygon) || obj->InheritsFrom(kCircle) ||
-               obj->InheritsFrom(kConic);
-      if (obj && n->Op == opVal) fits = obj->InheritsFrom(kNumber) || obj->InheritsFrom(kShortLine);
-      if (!fits) return fail(TermMsg::NoMatchingObject);
-      static const int kinds[] = {1, 2, 3, 4, 5, 0};
-      r = obj->GetValue(kinds[n->Op - opXCoord]);
-      break;
-    }
-    case opRatio:
-      if (!EvalRatio(n, r)) return fail(TermMsg::NoMatchingObject);
-      break;
-    case opFloor:
-    case opCeil: {
-      double a = arg();
-      if (!(std::fabs(a) < kIntLimit)) return fail(TermMsg::BadArgument);
-      return n->Op == opFloor ? std::floor(a) : std::ceil(a);
-    }
-    case opSgn: {
-      double a = arg();
-      return a > Epsilon ? 1 : a < -Epsilon ? -1 : 0;
-    }
-    case opGrad: r = arg() * kRadToDeg; break;
-    case opBogen: r = arg() * PiDiv180; break;
-    case opRnd: {
-      double a = arg();
-      // Halves away from zero, computed in double: RoundClamped would cap the result at
-      // RoundLimit, far inside this range. NaN and infinities fail the test.
-      if (!(std::fabs(a) < kIntLimit)) return fail(TermMsg::BadArgument);
-      return std::round(a);
-    }
-    case opIf: {
-      const TKnoten* pair = n->Right.get();
-      if (!n->Cond || !pair || !pair->TermA || !pair->TermB) return fail(TermMsg::UnknownOperator);
-      bool truth = n->Cond->Evaluate(x);
-      if (!n->Cond->Valid) {
-        // A condition that cannot be decided decides nothing.
-        ErrorText = n->Cond->ErrorText.empty() ? TermMessage(TermMsg::NoMatchingObject) : n->Cond->ErrorText;
-        return 0;
+namespace term_detail {
+namespace {
+
+class TCompiler {
+ public:
+  explicit TCompiler(TTermProgram& program) : p_(program) {}
+
+  // Finds the subtrees of x and constants that stand more than once.
+  void FindShared(const TKnoten* root) { Key(root); }
+
+  // Code that leaves the node's value on the stack.
+  void Node(const TKnoten* n) {
+    if (!n) return Fail(TermMsg::UnknownOperator);
+    if (auto it = keys_.find(n); it != keys_.end() && counts_[static_cast<std::size_t>(it->second)] > 1) {
+      int& share = shares_[static_cast<std::size_t>(it->second)];
+      if (share >= 0) return Push(cShareLoad, 0, share);
+      if (p_.shares < kMaxShares) {
+        share = p_.shares++;
+        Emit(cShareBegin, 0, 0, share);
+        Plain(n);
+        return Emit(cShareStore, 0, 0, share);
       }
-      TTBaum& branch = truth ? *pair->TermA : *pair->TermB;
-      double v = 0;
-      if (branch.Evaluate(x, v)) return v;
-      ErrorText = branch.ErrorText.empty() ? TermMessage(TermMsg::SyntaxError) : branch.ErrorText;
-      return 0;
     }
-    case opRandom: {
-      std::int32_t k = RoundClamped(arg());
-      return k < 2 ? RandomUniform() : RandomInt(k);
-    }
-    case opUserFunc: {
-      const TKnoten* h = n->Right.get();
-      TRezObj* obj = h && ObjList ? ObjList->FindActiveById(h->N[0]) : nullptr;
-      const TFunctionGraph* graph = obj ? obj->AsFunctionGraph() : nullptr;
-      double a = h ? EvalNode(h->Right.get(), x) : 0;
-      double y = 0;
-      if (!graph || (n->N[0] != 0 && n->N[0] != 1) || !graph->EvaluateFunction(n->N[0], a, y) || !std::isfinite(y))
-        return fail(TermMsg::UserFunctionFailed);
-      return y;
-    }
-    default: return fail(TermMsg::UnknownOperator);
+    Plain(n);
   }
-  // Overflow and invalid operations raise no signal here: a result that is not a finite
-  // number is the range error.
-  if (!std::isfinite(r)) return fail(TermMsg::RangeError);
-  return r;
+
+ private:
+  void Plain(const TKnoten* n) {
+    switch (n->Op) {
+      case opNumber: return Push(cPushK, n->Value);
+      case opX: return Push(cPushX);
+      case opAdd: return Binary(n, bAdd);
+      case opSub: return Binary(n, bSub);
+      case opMul: return Binary(n, bMul);
+      case opDiv: return Binary(n, bDiv);
+      case opPow: return Binary(n, bPow);
+      case opBracket: return Node(n->Right.get());
+      case opSin: return Unary(n, cSin);
+      case opCos: return Unary(n, cCos);
+      case opTan: return Unary(n, cTan);
+      case opSqrt: return Unary(n, cSqrt);
+      case opLn: return Unary(n, cLn);
+      case opExp: return Unary(n, cExp);
+      case opLog: return Unary(n, cLog);
+      case opArcTan: return Unary(n, cArcTan);
+      case opNeg: return Unary(n, cNeg);
+      case opAbs: return Unary(n, cAbs);
+      case opSqr: return Unary(n, cSqr);
+      case opInt: return Unary(n, cInt);
+      case opFrac: return Unary(n, cFrac);
+      case opNormal: return Unary(n, cNormal);
+      case opArcSin: return Unary(n, cArcSin);
+      case opArcCos: return Unary(n, cArcCos);
+      case opFloor: return Unary(n, cFloor);
+      case opCeil: return Unary(n, cCeil);
+      case opSgn: return Unary(n, cSgn);
+      case opGrad: return Unary(n, cGrad);
+      case opBogen: return Unary(n, cBogen);
+      case opRnd: return Unary(n, cRnd);
+      case opRandom: return Unary(n, cRandom);
+      case opDist:
+      case opAngle: {
+        const TKnoten* a = n->Right.get();
+        const bool dist = n->Op == opDist;
+        if (!a) return Fail(dist ? TermMsg::DistanceNotFound : TermMsg::AngleWidthNotFound);
+        return Push(dist ? cDist : cAngle, 0, Slot(a->N[0]));
+      }
+      case opXCoord:
+      case opYCoord:
+      case opLen:
+      case opRadius:
+      case opArea:
+      case opVal: {
+        if (!n->Right) return Fail(TermMsg::NoMatchingObject);
+        return Push(static_cast<std::uint8_t>(cXCoord + (n->Op - opXCoord)), 0, Slot(n->Right->N[0]));
+      }
+      case opRatio: {
+        const TKnoten* h = n->Right.get();
+        if (!h) return Fail(TermMsg::NoMatchingObject);
+        p_.triples.push_back({Slot(h->N[0]), Slot(h->N[1]), Slot(h->N[2])});
+        return Push(cRatio, 0, static_cast<std::int32_t>(p_.triples.size() - 1));
+      }
+      case opIf: return Push(cIf, 0, NodeIndex(n));
+      case opUserFunc: {
+        // The graph is looked up before its argument is evaluated; neither has an effect
+        // on the other. Without the helper node the argument is 0.
+        const TKnoten* h = n->Right.get();
+        std::int32_t graph = -1;
+        if (h) {
+          graph = Slot(h->N[0]);
+          Node(h->Right.get());
+        } else {
+          Push(cPushK, 0);
+        }
+        return Emit(cUserFunc, 0, n->N[0], graph);
+      }
+      default: return Fail(TermMsg::UnknownOperator);
+    }
+  }
+
+  // Slot of an object id in the program (the same id, the same slot).
+  std::int32_t Slot(std::int32_t id) {
+    auto [it, added] = slots_.try_emplace(id, static_cast<std::int32_t>(p_.ids.size()));
+    if (added) p_.ids.push_back(id);
+    return it->second;
+  }
+
+  // Operations whose value depends on their argument alone.
+  static bool IsPureFunction(std::uint8_t op) {
+    return (op >= opSin && op <= opNormal) || op == opArcSin || op == opArcCos || (op >= opFloor && op <= opRnd);
+  }
+
+  // The key of a subtree that depends on x and constants only (equal keys, equal
+  // subtrees), -1 for any other; the subtrees below are keyed as well. Brackets are
+  // transparent. Operations with more than their operands (those of objects, IF, random
+  // numbers, user functions) share nothing.
+  int Key(const TKnoten* n) {
+    if (!n) return -1;
+    std::array<std::uint64_t, 4> key{n->Op, 0, 0, 0};
+    switch (n->Op) {
+      case opNumber: key[1] = std::bit_cast<std::uint64_t>(n->Value); break;
+      case opX: break;
+      case opBracket: return Key(n->Right.get());
+      case opAdd:
+      case opSub:
+      case opMul:
+      case opDiv:
+      case opPow: {
+        const int l = Key(n->Left.get()), r = Key(n->Right.get());
+        if (l < 0 || r < 0) return -1;
+        key[2] = static_cast<std::uint64_t>(l);
+        key[3] = static_cast<std::uint64_t>(r);
+        break;
+      }
+      case opUserFunc:
+        if (n->Right) Key(n->Right->Right.get());
+        return -1;
+      default: {
+        if (n->Op == opRandom) Key(n->Right.get());
+        if (!IsPureFunction(n->Op)) return -1;
+        const int r = Key(n->Right.get());
+        if (r < 0) return -1;
+        key[3] = static_cast<std::uint64_t>(r);
+        break;
+      }
+    }
+    auto [it, added] = known_.try_emplace(key, static_cast<int>(counts_.size()));
+    if (added) {
+      counts_.push_back(0);
+      shares_.push_back(-1);
+    }
+    // A leaf costs less than a share.
+    if (n->Op != opNumber && n->Op != opX) {
+      keys_[n] = it->second;
+      ++counts_[static_cast<std::size_t>(it->second)];
+    }
+    return it->second;
+  }
+
+  void Emit(std::uint8_t code, int effect, double k = 0, std::int32_t a = 0) {
+    p_.code.push_back({code, a, k});
+    depth_ += effect;
+    p_.maxDepth = std::max(p_.maxDepth, depth_);
+  }
+  void Push(std::uint8_t code, double k = 0, std::int32_t a = 0) { Emit(code, 1, k, a); }
+  void Fail(TermMsg msg) { Push(cPushFail, 0, static_cast<std::int32_t>(msg)); }
+  void Unary(const TKnoten* n, std::uint8_t code) {
+    Node(n->Right.get());
+    Emit(code, 0);
+  }
+  std::int32_t NodeIndex(const TKnoten* n) {
+    p_.nodes.push_back(n);
+    return static_cast<std::int32_t>(p_.nodes.size() - 1);
+  }
+
+  // An operand that needs no code of its own: the variable or a constant.
+  static bool IsX(const TKnoten* n) { return n && n->Op == opX; }
+  static bool IsK(const TKnoten* n) { return n && n->Op == opNumber; }
+
+  void Binary(const TKnoten* n, TBinaryOp op) {
+    const TKnoten* l = n->Left.get();
+    const TKnoten* r = n->Right.get();
+    const bool lLeaf = IsX(l) || IsK(l), rLeaf = IsX(r) || IsK(r);
+    if (!lLeaf && !rLeaf) {
+      // The divisor is evaluated before the dividend, every other right operand after the
+      // left one.
+      if (op == bDiv) {
+        Node(r);
+        Node(l);
+      } else {
+        Node(l);
+        Node(r);
+      }
+      return Emit(BinaryCode(op, fSS), -1);
+    }
+    if (!lLeaf) {
+      Node(l);
+      return IsX(r) ? Emit(BinaryCode(op, fSX), 0) : Emit(BinaryCode(op, fSK), 0, r->Value);
+    }
+    if (!rLeaf) {
+      Node(r);
+      return IsX(l) ? Emit(BinaryCode(op, fXS), 0) : Emit(BinaryCode(op, fKS), 0, l->Value);
+    }
+    if (IsK(l) && IsK(r)) {
+      Push(cPushK, l->Value);
+      return Emit(BinaryCode(op, fSK), 0, r->Value);
+    }
+    if (IsX(l) && IsX(r)) return Push(BinaryCode(op, fXX));
+    return IsX(l) ? Push(BinaryCode(op, fXK), r->Value) : Push(BinaryCode(op, fKX), l->Value);
+  }
+
+  TTermProgram& p_;
+  int depth_ = 0;
+  std::map<std::array<std::uint64_t, 4>, int> known_;  // subtree keys
+  std::unordered_map<const TKnoten*, int> keys_;       // the key of each keyed node
+  std::vector<int> counts_;                            // places of a key
+  std::vector<int> shares_;                            // share of a key, -1 none yet
+  std::unordered_map<std::int32_t, std::int32_t> slots_;  // object id -> slot
+};
+
+}  // namespace
+
+void CompileTerm(const TKnoten* root, TTermProgram& program) {
+  program = TTermProgram{};
+  TCompiler compiler(program);
+  compiler.FindShared(root);
+  compiler.Node(root);
 }
 
-bool TTBaum::EvalRatio(const TKnoten* node, double& t) const {
-  t = 0;
-  const TKnoten* h = node->Right.get();
-  if (!h || !ObjList) return false;
-  TRezObj* pts[3];
-  for (int i = 0; i < 3; ++i) {
-    pts[i] = ObjList->FindActiveById(h->N[static_cast<std::size_t>(i)]);
-    if (!pts[i] || !pts[i]->InheritsFrom(kPoint) || !pts[i]->IsValid()) return false;
+}  // namespace term_detail
+
+const TTermProgram& TTBaum::Program() {
+  if (!Root->Program) {
+    auto program = std::make_unique<TTermProgram>();
+    CompileTerm(Root.get(), *program);
+    Root->Program = std::move(program);
   }
+  return *Root->Program;
+}
+
+void TTBaum::TreeChanged() {
+  if (Root) Root->Program.reset();
+}
+
+// ---- Running -----------------------------------------------------------------------------
+
+namespace {
+
+// The message of the last failing node, or none; kCustom: ErrorText holds it already (the
+// message of an IF's condition or branch).
+constexpr int kNoError = -1;
+constexpr int kCustom = -2;
+
+struct TErr {
+  int code = kNoError;
+  int fails = 0;  // failures so far
+  double Fail(TermMsg m) {
+    code = static_cast<int>(m);
+    ++fails;
+    return 0.0;
+  }
+  // A result that is not a finite number is the range error (floating-point faults raise
+  // no signal here).
+  double Finite(double r) { return std::isfinite(r) ? r : Fail(TermMsg::RangeError); }
+};
+
+inline double Add(double l, double r, TErr& e) { return e.Finite(l + r); }
+inline double Sub(double l, double r, TErr& e) { return e.Finite(l - r); }
+inline double Mul(double l, double r, TErr& e) { return e.Finite(l * r); }
+inline double Div(double u, double d, TErr& e) {
+  if (std::fabs(d) < Epsilon) return e.Fail(TermMsg::DivisionByZero);
+  return e.Finite(u / d);
+}
+inline double Pow(double b, double p, TErr& e) {
+  if (b == 0 && p < 0) return e.Fail(TermMsg::LogArgument);
+  const double r = std::pow(b, p);
+  // A power that has no finite value, overflow included, fails with the power's message.
+  return std::isfinite(r) ? r : e.Fail(TermMsg::LogArgument);
+}
+
+bool EvalRatio(TRezObj* const pts[3], double& t) {
+  t = 0;
+  for (int i = 0; i < 3; ++i)
+    if (!pts[i] || !pts[i]->InheritsFrom(kPoint) || !pts[i]->IsValid()) return false;
   const double px = pts[0]->X, py = pts[0]->Y;
   const double qx = pts[1]->X, qy = pts[1]->Y;
   const double dx = pts[2]->X - qx, dy = pts[2]->Y - qy;
@@ -254,6 +333,253 @@ bool TTBaum::EvalRatio(const TKnoten* node, double& t) const {
   return std::isfinite(t);
 }
 
+// The stack of a run: fixed for every real term, taken from the heap only for programs
+// deeper than that (trees read from damaged files).
+constexpr int kFixedStack = 128;  // one more than the deepest program it takes
+
+}  // namespace
+
+TTBaum::TEvalPass::TEvalPass(TTBaum& term) : term_(term) {
+  if (term.Status == stSyntaxError) return;  // a text that did not parse is never evaluated
+  if (!term.Root) {
+    if (term.Text.empty()) return;
+    // Texts read from files are parsed on first use; that parse adds no objects, since
+    // evaluation runs inside a recomputation.
+    NoCreateScope noCreate;
+    const std::string text = term.Text;
+    if (!term.ParseTerm(text)) return;
+  }
+  program_ = &term.Program();
+  const std::size_t n = program_->ids.size();
+  TRezObj** objects = local_.data();
+  if (n > local_.size()) {
+    more_.resize(n);
+    objects = more_.data();
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::int32_t id = program_->ids[i];
+    objects[i] = term.ObjList && id != 0 ? term.ObjList->FindActiveById(id) : nullptr;
+  }
+  objects_ = objects;
+}
+
+bool TTBaum::TEvalPass::Evaluate(double x, double& value) {
+  value = 0;
+  if (!program_) return false;
+  return term_.Run(*program_, objects_, x, value);
+}
+
+bool TTBaum::Evaluate(double x, double& value) {
+  TEvalPass pass(*this);
+  return pass.Evaluate(x, value);
+}
+
+double TTBaum::EvalIf(const TKnoten* n, double x, bool& failed) {
+  const TKnoten* pair = n->Right.get();
+  failed = true;
+  if (!n->Cond || !pair || !pair->TermA || !pair->TermB) {
+    SetEvalError(TermMsg::UnknownOperator);
+    return 0;
+  }
+  bool truth = n->Cond->Evaluate(x);
+  if (!n->Cond->Valid) {
+    // A condition that cannot be decided decides nothing.
+    ErrorText = n->Cond->ErrorText.empty() ? TermMessage(TermMsg::NoMatchingObject) : n->Cond->ErrorText;
+    return 0;
+  }
+  TTBaum& branch = truth ? *pair->TermA : *pair->TermB;
+  double v = 0;
+  if (branch.Evaluate(x, v)) {
+    failed = false;
+    return v;
+  }
+  ErrorText = branch.ErrorText.empty() ? TermMessage(TermMsg::SyntaxError) : branch.ErrorText;
+  return 0;
+}
+
+bool TTBaum::Run(const TTermProgram& p, TRezObj* const* objects, double x, double& value) {
+  Status = stValid;
+  ErrorText.clear();
+  int error = kNoError;
+  if (p.maxDepth < kFixedStack) {
+    double stack[kFixedStack];
+    value = Execute(p, objects, x, stack, error);
+  } else {
+    std::vector<double> stack(static_cast<std::size_t>(p.maxDepth) + 1);
+    value = Execute(p, objects, x, stack.data(), error);
+  }
+  if (error >= 0) ErrorText = TermMessage(static_cast<TermMsg>(error));
+  if (!ErrorText.empty()) {
+    Status = stEvalError;
+    value = 0;
+  }
+  return Status == stValid;
+}
+
+double TTBaum::Execute(const TTermProgram& p, TRezObj* const* objects, double x, double* stack, int& error) {
+  const bool degrees = AngleMode != 1;
+  auto trig = [degrees](double a) { return degrees ? a * PiDiv180 : a; };
+  auto angleOut = [degrees](double rad) { return degrees ? rad * kRadToDeg : rad; };
+  // The object of a slot, when it is defined.
+  auto object = [objects](std::int32_t slot) -> TRezObj* {
+    TRezObj* obj = objects[slot];
+    return obj && obj->IsValid() ? obj : nullptr;
+  };
+  TErr e;
+  struct TShare {
+    double value;
+    int error;  // the last message of its failures, or kNoError
+    int failsBefore;
+  } shares[kMaxShares];
+  // The top of the stack is kept in `top`; `below` points at the value under it. The
+  // first push stores the unset `top` into the slot below the stack's first value.
+  double top = 0;
+  double* below = stack;
+  auto push = [&](double v) {
+    *++below = top;
+    top = v;
+  };
+  for (const TTermInstr& in : p.code) {
+    switch (in.code) {
+      case cPushX: push(x); break;
+      case cPushK: push(in.k); break;
+      case cPushFail: push(e.Fail(static_cast<TermMsg>(in.a))); break;
+
+// The eight operand forms of one binary operation. Operands of a division on the stack
+// are the divisor below the dividend.
+#define PLANOXA_BINARY(OP, FN)                                            \
+  case BinaryCode(OP, fSS):                                               \
+    top = OP == bDiv ? FN(top, *below, e) : FN(*below, top, e);           \
+    --below;                                                              \
+    break;                                                                \
+  case BinaryCode(OP, fSK): top = FN(top, in.k, e); break;                \
+  case BinaryCode(OP, fKS): top = FN(in.k, top, e); break;                \
+  case BinaryCode(OP, fSX): top = FN(top, x, e); break;                   \
+  case BinaryCode(OP, fXS): top = FN(x, top, e); break;                   \
+  case BinaryCode(OP, fXK): push(FN(x, in.k, e)); break;                  \
+  case BinaryCode(OP, fKX): push(FN(in.k, x, e)); break;                  \
+  case BinaryCode(OP, fXX): push(FN(x, x, e)); break;
+      PLANOXA_BINARY(bAdd, Add)
+      PLANOXA_BINARY(bSub, Sub)
+      PLANOXA_BINARY(bMul, Mul)
+      PLANOXA_BINARY(bDiv, Div)
+      PLANOXA_BINARY(bPow, Pow)
+#undef PLANOXA_BINARY
+
+      case cSin: top = e.Finite(std::sin(trig(top))); break;
+      case cCos: top = e.Finite(std::cos(trig(top))); break;
+      case cTan: {
+        const double a = trig(top);
+        const double c = std::cos(a);
+        top = std::fabs(c) < Epsilon ? e.Fail(TermMsg::BadArgument) : e.Finite(std::sin(a) / c);
+        break;
+      }
+      case cSqrt: top = !(top >= 0) ? e.Fail(TermMsg::NegativeRadicand) : e.Finite(std::sqrt(top)); break;
+      case cLn: top = !(top > 0) ? e.Fail(TermMsg::LnArgument) : e.Finite(std::log(top)); break;
+      case cExp: top = e.Finite(std::exp(top)); break;
+      case cLog: top = !(top > 0) ? e.Fail(TermMsg::LogArgument) : e.Finite(std::log(top) / std::numbers::ln10); break;
+      case cArcTan: top = e.Finite(angleOut(std::atan(top))); break;
+      case cNeg: top = -top; break;
+      case cAbs: top = std::fabs(top); break;
+      case cSqr: top = e.Finite(top * top); break;
+      case cInt: top = std::trunc(top); break;
+      case cFrac: top = e.Finite(top - std::trunc(top)); break;
+      case cNormal: top = e.Finite(std::exp(-top * top) / std::sqrt(2 * std::numbers::pi)); break;
+      case cArcSin:
+      case cArcCos:
+        if (!(std::fabs(top) <= 1))
+          top = e.Fail(TermMsg::BadArgument);
+        else
+          top = e.Finite(angleOut(in.code == cArcSin ? std::asin(top) : std::acos(top)));
+        break;
+      case cFloor:
+      case cCeil:
+        if (!(std::fabs(top) < kIntLimit))
+          top = e.Fail(TermMsg::BadArgument);
+        else
+          top = in.code == cFloor ? std::floor(top) : std::ceil(top);
+        break;
+      case cSgn: top = top > Epsilon ? 1 : top < -Epsilon ? -1 : 0; break;
+      case cGrad: top = e.Finite(top * kRadToDeg); break;
+      case cBogen: top = e.Finite(top * PiDiv180); break;
+      // Halves away from zero, computed in double: RoundClamped would cap the result at
+      // RoundLimit, far inside this range. NaN and infinities fail the test.
+      case cRnd: top = !(std::fabs(top) < kIntLimit) ? e.Fail(TermMsg::BadArgument) : std::round(top); break;
+      case cRandom: {
+        const std::int32_t k = RoundClamped(top);
+        top = k < 2 ? RandomUniform() : RandomInt(k);
+        break;
+      }
+      case cUserFunc: {
+        TRezObj* obj = in.a >= 0 ? objects[in.a] : nullptr;
+        const TFunctionGraph* graph = obj ? obj->AsFunctionGraph() : nullptr;
+        const int order = static_cast<int>(in.k);
+        double y = 0;
+        if (!graph || (order != 0 && order != 1) || !graph->EvaluateFunction(order, top, y) || !std::isfinite(y))
+          top = e.Fail(TermMsg::UserFunctionFailed);
+        else
+          top = y;
+        break;
+      }
+      case cDist:
+      case cAngle: {
+        TRezObj* m = object(in.a);
+        const bool dist = in.code == cDist;
+        if (!m || !m->IsClass(dist ? kDistLine : kAngleWidth))
+          push(e.Fail(dist ? TermMsg::DistanceNotFound : TermMsg::AngleWidthNotFound));
+        else
+          push(e.Finite(dist ? m->GetValue(0) : angleOut(m->GetValue(0))));
+        break;
+      }
+      case cXCoord:
+      case cYCoord:
+      case cLen:
+      case cRadius:
+      case cArea:
+      case cVal: {
+        TRezObj* obj = object(in.a);
+        bool fits = obj != nullptr;
+        if (obj && in.code == cRadius) fits = obj->InheritsFrom(kCircle);
+        if (obj && in.code == cArea)
+          fits = obj->InheritsFrom(kArea) || obj->InheritsFrom(kPolygon) || obj->InheritsFrom(kCircle) ||
+                 obj->InheritsFrom(kConic);
+        if (obj && in.code == cVal) fits = obj->InheritsFrom(kNumber) || obj->InheritsFrom(kShortLine);
+        static const int kinds[] = {1, 2, 3, 4, 5, 0};
+        push(fits ? e.Finite(obj->GetValue(kinds[in.code - cXCoord])) : e.Fail(TermMsg::NoMatchingObject));
+        break;
+      }
+      case cRatio: {
+        const auto& slots = p.triples[static_cast<std::size_t>(in.a)];
+        TRezObj* const pts[3] = {objects[slots[0]], objects[slots[1]], objects[slots[2]]};
+        double t = 0;
+        push(EvalRatio(pts, t) ? e.Finite(t) : e.Fail(TermMsg::NoMatchingObject));
+        break;
+      }
+      case cIf: {
+        bool failed = false;
+        push(EvalIf(p.nodes[static_cast<std::size_t>(in.a)], x, failed));
+        if (failed) e.code = kCustom;
+        break;
+      }
+      case cShareBegin: shares[in.a].failsBefore = e.fails; break;
+      case cShareStore:
+        shares[in.a].value = top;
+        shares[in.a].error = e.fails != shares[in.a].failsBefore ? e.code : kNoError;
+        break;
+      case cShareLoad:
+        push(shares[in.a].value);
+        if (shares[in.a].error != kNoError) {
+          e.code = shares[in.a].error;
+          ++e.fails;
+        }
+        break;
+      default: __builtin_unreachable();  // the compiler emits no other code
+    }
+  }
+  error = e.code;
+  return top;
+}
+
 bool TTBaum::Integrate(double& result, double a, double b) {
   result = 0;
   if (!Root || Status < stEvalError || !std::isfinite(a) || !std::isfinite(b)) return false;
@@ -261,9 +587,10 @@ bool TTBaum::Integrate(double& result, double a, double b) {
   // split every interval down to the depth limit.
   long evaluations = 0;
   constexpr long kMaxEvaluations = 1000000;
+  TEvalPass pass(*this);
   auto f = [&](double x, double& y) {
     ++evaluations;
-    return Evaluate(x, y);
+    return pass.Evaluate(x, y);
   };
   struct Interval {
     double a, h, fa, fm, fb, s, tol;
@@ -319,11 +646,12 @@ bool TTBaum::EstimateSampleCount(int& count, double xMin, double xMax) {
     // At most 1000 evenly spaced steps, one per unit for small ranges.
     const int steps = static_cast<int>(std::clamp(std::ceil(range), 1.0, 1000.0));
     const double dx = range / steps;
+    TEvalPass pass(helper);
     double prev = 0;
-    bool havePrev = helper.Evaluate(xMin, prev);
+    bool havePrev = pass.Evaluate(xMin, prev);
     for (int i = 1; i <= steps; ++i) {
       double u = 0;
-      bool ok = helper.Evaluate(xMin + i * dx, u);
+      bool ok = pass.Evaluate(xMin + i * dx, u);
       if (ok && havePrev) {
         double c = std::fabs(u - prev) / dx * 3 * range / period;
         if (std::isfinite(c) && c > count) count = static_cast<int>(std::min(std::round(c), 350.0));

@@ -1,0 +1,160 @@
+// Evaluation through the compiled program: the order in which nodes fail and draw random
+// numbers, deep trees, and a program that follows its tree and the construction.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "model/RezObjListe.h"
+#include "model/RezPoint.h"
+#include "model/terms/TBaum.h"
+#include "numerics/Random.h"
+#include "support/TestKinds.h"
+
+namespace {
+
+class TermEvaluationTest : public ModelTest {
+ protected:
+  TestConstruction tc;
+  TRezObjListe& list = tc.list;
+  TRezObj* A = nullptr;
+
+  void SetUp() override {
+    ModelTest::SetUp();
+    TOwned<TGPoint> p = TGPoint::CreateAtWorld(&list, 2, 3, true);
+    p->Name = "A";
+    A = list.AddObject(std::move(p));
+  }
+  std::unique_ptr<TTBaum> Parse(const std::string& text, std::uint8_t mode = 1) {
+    auto t = std::make_unique<TTBaum>(&list, mode);
+    EXPECT_TRUE(t->ParseTerm(text)) << text << ": " << t->ErrorText;
+    return t;
+  }
+};
+
+// A failing node counts as 0 and evaluation goes on; the message is that of the last node
+// that failed, in the order of the tree: left before right, the divisor before the
+// dividend, the base before the exponent. A subtree computed once for several places fails
+// again at each.
+TEST_F(TermEvaluationTest, TheLastFailingNodeGivesTheMessage) {
+  struct Case {
+    const char* text;
+    double x;
+    TermMsg message;
+  } cases[] = {
+      {"ln(-1) + sqrt(-1)", 0, TermMsg::NegativeRadicand},
+      {"sqrt(-1) - ln(-1)", 0, TermMsg::LnArgument},
+      {"sqrt(-1)*ln(-1)", 0, TermMsg::LnArgument},
+      {"ln(-1)/(sqrt(-1) + 2)", 0, TermMsg::LnArgument},
+      {"ln(-1)/sqrt(-1)", 0, TermMsg::DivisionByZero},
+      {"ln(-1)^(sqrt(-1) + 2)", 0, TermMsg::NegativeRadicand},
+      {"ln(x)*2 + sqrt(x)", -1, TermMsg::NegativeRadicand},
+      {"2*ln(x) + x*sqrt(x)", -1, TermMsg::NegativeRadicand},
+      {"sqrt(x) + ln(x) + sqrt(x)", -1, TermMsg::NegativeRadicand},
+      {"(sqrt(x) + 1)*ln(x) + (sqrt(x) + 1)", -1, TermMsg::NegativeRadicand},
+      {"ln(x) + if(x < 0; sqrt(x); 1)", -1, TermMsg::NegativeRadicand},
+      {"if(x < 0; sqrt(x); 1) + ln(x)", -1, TermMsg::LnArgument},
+      {"x(@1) + ln(x)", -1, TermMsg::LnArgument},
+      {"ln(x) + x(@1)", -1, TermMsg::NoMatchingObject},
+  };
+  for (const auto& c : cases) {
+    auto t = Parse(c.text);
+    double v = -1;
+    EXPECT_FALSE(t->Evaluate(c.x, v)) << c.text;
+    EXPECT_EQ(v, 0) << c.text;
+    EXPECT_EQ(t->ErrorText, TermMessage(c.message)) << c.text;
+  }
+}
+
+TEST_F(TermEvaluationTest, RandomNumbersAreDrawnInTheOrderOfTheTree) {
+  RandSeed(5);
+  const double a = RandomUniform(), b = RandomUniform(), c = RandomUniform();
+  auto t = Parse("random(1) - 2*random(1) + random(1)/4");
+  RandSeed(5);
+  EXPECT_EQ(t->Evaluate(0), a - 2 * b + c / 4);
+  // Equal calls draw each time.
+  auto twice = Parse("random(1) + random(1)");
+  RandSeed(5);
+  EXPECT_EQ(twice->Evaluate(0), a + b);
+}
+
+// Right-nested sums need a stack as deep as their nesting, beyond the fixed one.
+TEST_F(TermEvaluationTest, DeepTreesEvaluate) {
+  std::string text = "x";
+  double expect = 0.5;
+  for (int i = 0; i < 180; ++i) {
+    text = "sin(x) + (" + text + ")";
+    expect = std::sin(0.5) + expect;
+  }
+  auto t = Parse(text);
+  EXPECT_EQ(t->Evaluate(0.5), expect);
+  std::string failing = "ln(x)";
+  for (int i = 0; i < 180; ++i) failing = "sqrt(x)*(" + failing + ")";
+  auto f = Parse(failing);
+  double v = 1;
+  EXPECT_FALSE(f->Evaluate(-1, v));
+  EXPECT_EQ(f->ErrorText, TermMessage(TermMsg::LnArgument));
+  EXPECT_TRUE(f->Evaluate(1, v));
+  EXPECT_EQ(v, 0);
+}
+
+// The program is made once; what it reads at each evaluation is the tree's present root,
+// the angle mode and the objects as they are then.
+TEST_F(TermEvaluationTest, EvaluationFollowsTreeModeAndObjects) {
+  auto t = Parse("x(A)*x + sin(90)", 0);
+  EXPECT_DOUBLE_EQ(t->Evaluate(2), 5);
+  t->AngleMode = 1;
+  EXPECT_DOUBLE_EQ(t->Evaluate(2), 4 + std::sin(90.0));
+  A->X = -1;
+  EXPECT_DOUBLE_EQ(t->Evaluate(2), -2 + std::sin(90.0));
+  A->SetValid(false);
+  double v = 0;
+  EXPECT_FALSE(t->Evaluate(2, v));
+  EXPECT_EQ(t->ErrorText, TermMessage(TermMsg::NoMatchingObject));
+  A->SetValid(true);
+  list.DeleteObject(A);
+  EXPECT_FALSE(t->Evaluate(2, v));
+  list.UndeleteObject(A);
+  EXPECT_TRUE(t->Evaluate(2, v));
+
+  // A new root; a root changed in place, announced.
+  t->Root = std::make_unique<TKnoten>(opMul, 0, std::make_unique<TKnoten>(opX), std::make_unique<TKnoten>(opNumber, 3));
+  EXPECT_EQ(t->Evaluate(2), 6);
+  t->Root->Right->Value = 4;
+  t->TreeChanged();
+  EXPECT_EQ(t->Evaluate(2), 8);
+  // Negating a constant changes its node in place.
+  auto c = Parse("3");
+  EXPECT_EQ(c->Evaluate(0), 3);
+  c->Negate();
+  EXPECT_EQ(c->Evaluate(0), -3);
+  c->Negate();
+  EXPECT_EQ(c->Evaluate(0), 3);
+}
+
+TEST_F(TermEvaluationTest, APassGivesTheValuesOfSingleEvaluations) {
+  auto t = Parse("if(x > 0; x(A)/x; ln(-x)) + y(A)");
+  std::vector<std::pair<double, std::string>> single;
+  const double xs[] = {-2, -1, 0, 0.5, 3};
+  for (double x : xs) {
+    double v = 0;
+    t->Evaluate(x, v);
+    single.push_back({v, t->ErrorText});
+  }
+  TTBaum::TEvalPass pass(*t);
+  for (std::size_t i = 0; i < std::size(xs); ++i) {
+    double v = 0;
+    EXPECT_EQ(pass.Evaluate(xs[i], v), single[i].second.empty()) << xs[i];
+    EXPECT_EQ(v, single[i].first) << xs[i];
+    EXPECT_EQ(t->ErrorText, single[i].second) << xs[i];
+  }
+  // A text that does not parse gives no value in a pass either.
+  TTBaum bad(&list, 1);
+  bad.ParseTerm("2 +");
+  TTBaum::TEvalPass none(bad);
+  double v = 1;
+  EXPECT_FALSE(none.Evaluate(0, v));
+  EXPECT_EQ(v, 0);
+}
+
+}  // namespace
