@@ -1,7 +1,8 @@
 // Fuzz target of the construction file reader: the input is a file's bytes, read as the
 // control reads files (the format recognised by content: XML, or its compressed form).
 // A construction that loads is saved as XML text, that text is loaded and saved again,
-// and the two texts must be equal (but for the time stamp of the save). Then the first
+// and the two texts must be equal (but for the time stamp of the save); its compressed
+// save must load to the same text too. Then the first
 // construction is recomputed, drawn in full into an offscreen bitmap, and its first free
 // point is dragged a few steps.
 #include <QGuiApplication>
@@ -30,7 +31,7 @@ constexpr int kWidth = 400, kHeight = 300;
 
 // The files of this process: the input, and the two saves.
 struct WorkFiles {
-  std::string input, first, second;
+  std::string input, first, second, packed;
 };
 
 const WorkFiles& Files() {
@@ -38,10 +39,10 @@ const WorkFiles& Files() {
   static const WorkFiles* files = [] {
     const std::string dir = plat::TempFolder() + "/planoxa-fuzz-" + std::to_string(getpid());
     if (!plat::MakeDirectories(dir)) fuzz::Fail("no work folder", dir);
-    auto* f = new WorkFiles{dir + "/input.pnz", dir + "/first.pnz", dir + "/second.pnz"};
+    auto* f = new WorkFiles{dir + "/input.pnz", dir + "/first.pnz", dir + "/second.pnz", dir + "/packed.pnz"};
     std::atexit([] {
       const WorkFiles& w = Files();
-      for (const std::string* p : {&w.input, &w.first, &w.second}) std::remove(p->c_str());
+      for (const std::string* p : {&w.input, &w.first, &w.second, &w.packed}) std::remove(p->c_str());
       rmdir(plat::DirectoryOf(w.input).c_str());
     });
     return f;
@@ -65,11 +66,12 @@ std::unique_ptr<TRezObjListe> Load(const std::string& path, Screen& screen, TVal
   return current;
 }
 
-// The saved XML text; the time of the save in "edited" is blanked, so two saves compare.
+// Saves the construction as XML text and reads the text back.
 std::optional<std::string> SaveText(TRezObjListe& construction, const TValTabData& table, const std::string& path) {
   if (SaveConstruction(path, construction, &table, 2) != kSaveOk) return std::nullopt;
   std::optional<std::string> text = plat::ReadWholeFile(path);
   if (!text) return std::nullopt;
+  // The time of the save is blanked, so that two saves compare.
   const std::size_t edited = text->find("<edited ");
   if (edited != std::string::npos) {
     const std::size_t end = text->find('>', edited);
@@ -99,7 +101,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   static int argc = 1;
   static char name[] = "fuzz_construction";
   static char* argv[] = {name, nullptr};
-  new QGuiApplication(argc, argv);  // lives for the whole run
+  static QGuiApplication* app = new QGuiApplication(argc, argv);  // lives for the whole run
+  (void)app;
   PlanoxaStartup();
   fuzz::StartModel();
   Files();
@@ -120,14 +123,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Save, load the saved text, save again: the second text is the first.
   const std::optional<std::string> first = SaveText(*construction, table, files.first);
   if (!first) fuzz::Fail("a construction that loaded does not save");
+  std::optional<std::string> second;
   {
     Screen again;
     TValTabData table2;
     std::unique_ptr<TRezObjListe> reloaded = Load(files.first, again, table2);
     if (!reloaded) fuzz::Fail("the saved text does not load", *first);
-    const std::optional<std::string> second = SaveText(*reloaded, table2, files.second);
+    second = SaveText(*reloaded, table2, files.second);
     if (!second) fuzz::Fail("the reloaded construction does not save", *first);
     if (*second != *first) fuzz::Fail("save, load and save again gives another text", *first, *second);
+  }
+  // The compressed save holds the same document: loaded and saved as XML, it gives the
+  // text of the XML save loaded and saved.
+  if (SaveConstruction(files.packed, *construction, &table, 1) != kSaveOk)
+    fuzz::Fail("a construction that saves as XML does not save compressed");
+  {
+    Screen again;
+    TValTabData table2;
+    std::unique_ptr<TRezObjListe> unpacked = Load(files.packed, again, table2);
+    if (!unpacked) fuzz::Fail("the compressed save does not load", *first);
+    const std::optional<std::string> text = SaveText(*unpacked, table2, files.second);
+    if (!text) fuzz::Fail("the construction of the compressed save does not save", *first);
+    if (*text != *second) fuzz::Fail("the compressed save loads to another text than the XML save", *second, *text);
   }
 
   construction->RecomputeAll();
