@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -152,8 +153,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (TGPoint* p = FirstFreePoint(*construction)) {
     const plat::Point at = construction->WorldToScreen(p->X, p->Y);
     construction->StartDrag(p);
+    // Pixels near the point (a point far outside the area gives its edge of int).
+    auto near = [](int v, int d) { return static_cast<int>(std::clamp<long long>(1LL * v + d, -1000000, 1000000)); };
     for (const plat::Point step : {plat::Point{7, 3}, plat::Point{-20, 11}, plat::Point{35, -28}})
-      construction->DragTo(at.x + step.x, at.y + step.y, false);
+      construction->DragTo(near(at.x, step.x), near(at.y, step.y), false);
     construction->EndDrag(true);
     construction->RedrawAll();
   }
