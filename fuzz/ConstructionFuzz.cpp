@@ -153,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (TGPoint* p = FirstFreePoint(*construction)) {
     const plat::Point at = construction->WorldToScreen(p->X, p->Y);
     construction->StartDrag(p);
-    // Pixels near the point (a point far outside the area gives its edge of int).
+    // Pixels near the point; the sums stay within int for a point far off the area.
     auto near = [](int v, int d) { return static_cast<int>(std::clamp<long long>(1LL * v + d, -1000000, 1000000)); };
     for (const plat::Point step : {plat::Point{7, 3}, plat::Point{-20, 11}, plat::Point{35, -28}})
       construction->DragTo(near(at.x, step.x), near(at.y, step.y), false);
