@@ -8,6 +8,9 @@ packages=(
   libpugixml-dev zlib1g-dev libcurl4-openssl-dev libpng-dev
   googletest libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2
+  # The fuzz targets: clang, the runtime libraries with libFuzzer, and llvm-symbolizer for
+  # readable sanitizer reports.
+  clang libclang-rt-dev llvm
 )
 
 missing=()

@@ -1,0 +1,164 @@
+// Fuzz target of the construction file reader: the input is a file's bytes, read as the
+// control reads files (the format recognised by content: XML, or its compressed form).
+// A construction that loads is saved as XML text, that text is loaded and saved again,
+// and the two texts must be equal (but for the time stamp of the save); its compressed
+// save must load to the same text too. Then the first
+// construction is recomputed, drawn in full into an offscreen bitmap, and its first free
+// point is dragged a few steps.
+#include <QGuiApplication>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "control/FileIO.h"
+#include "control/Startup.h"
+#include "fuzz/FuzzSupport.h"
+#include "model/RezObjListe.h"
+#include "model/RezPoint.h"
+#include "platform/Bitmap.h"
+#include "platform/Canvas.h"
+#include "platform/Files.h"
+
+namespace {
+
+constexpr int kWidth = 400, kHeight = 300;
+
+// The files of this process: the input, and the two saves.
+struct WorkFiles {
+  std::string input, first, second, packed;
+};
+
+const WorkFiles& Files() {
+  // Never freed: the exit handler that removes the files still needs the names.
+  static const WorkFiles* files = [] {
+    const std::string dir = plat::TempFolder() + "/planoxa-fuzz-" + std::to_string(getpid());
+    if (!plat::MakeDirectories(dir)) fuzz::Fail("no work folder", dir);
+    auto* f = new WorkFiles{dir + "/input.pnz", dir + "/first.pnz", dir + "/second.pnz", dir + "/packed.pnz"};
+    std::atexit([] {
+      const WorkFiles& w = Files();
+      for (const std::string* p : {&w.input, &w.first, &w.second, &w.packed}) std::remove(p->c_str());
+      rmdir(plat::DirectoryOf(w.input).c_str());
+    });
+    return f;
+  }();
+  return *files;
+}
+
+// The drawing area the viewer gives a construction: a bitmap and its canvas.
+struct Screen {
+  plat::Bitmap bitmap{kWidth, kHeight};
+  plat::Canvas canvas{bitmap};
+};
+
+// Loads a file as the viewer does; null when it does not load.
+std::unique_ptr<TRezObjListe> Load(const std::string& path, Screen& screen, TValTabData& table) {
+  auto current = std::make_unique<TRezObjListe>(plat::WindowHandle(), plat::Rect{0, 0, kWidth, kHeight},
+                                                &screen.canvas);
+  current->SetBuffered(true);
+  if (LoadConstruction(path, current, &table) != kLoadOk) return nullptr;
+  current->SetScreenRect({0, 0, kWidth, kHeight});
+  return current;
+}
+
+// Saves the construction as XML text and reads the text back.
+std::optional<std::string> SaveText(TRezObjListe& construction, const TValTabData& table, const std::string& path) {
+  if (SaveConstruction(path, construction, &table, 2) != kSaveOk) return std::nullopt;
+  std::optional<std::string> text = plat::ReadWholeFile(path);
+  if (!text) return std::nullopt;
+  // The time of the save is blanked, so that two saves compare.
+  const std::size_t edited = text->find("<edited ");
+  if (edited != std::string::npos) {
+    const std::size_t end = text->find('>', edited);
+    const std::size_t date = text->find(" date=\"", edited);
+    if (date != std::string::npos && date < end) {
+      const std::size_t from = date + 7, to = text->find('"', from);
+      if (to != std::string::npos) text->erase(from, to - from);
+    }
+  }
+  return text;
+}
+
+// The first free point: a plain point without parents in the active range.
+TGPoint* FirstFreePoint(TRezObjListe& construction) {
+  for (int i = 5; i <= construction.LastActive && i < construction.Count(); ++i) {
+    auto* p = dynamic_cast<TGPoint*>(construction.Get(i));
+    if (p && p->IsPlain() && p->Parents.IsEmpty() && p->IsValid()) return p;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Fonts and text drawing need a Qt application; it runs without a screen.
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static int argc = 1;
+  static char name[] = "fuzz_construction";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication* app = new QGuiApplication(argc, argv);  // lives for the whole run
+  (void)app;
+  PlanoxaStartup();
+  fuzz::StartModel();
+  Files();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::StartModel();
+  const WorkFiles& files = Files();
+  if (!plat::WriteFileAtomically(files.input, std::string(reinterpret_cast<const char*>(data), size)))
+    fuzz::Fail("cannot write the input file", files.input);
+
+  Screen screen;
+  TValTabData table;
+  std::unique_ptr<TRezObjListe> construction = Load(files.input, screen, table);
+  if (!construction) return 0;
+
+  // Save, load the saved text, save again: the second text is the first.
+  const std::optional<std::string> first = SaveText(*construction, table, files.first);
+  if (!first) fuzz::Fail("a construction that loaded does not save");
+  std::optional<std::string> second;
+  {
+    Screen again;
+    TValTabData table2;
+    std::unique_ptr<TRezObjListe> reloaded = Load(files.first, again, table2);
+    if (!reloaded) fuzz::Fail("the saved text does not load", *first);
+    second = SaveText(*reloaded, table2, files.second);
+    if (!second) fuzz::Fail("the reloaded construction does not save", *first);
+    if (*second != *first) fuzz::Fail("save, load and save again gives another text", *first, *second);
+  }
+  // The compressed save holds the same document: loaded and saved as XML, it gives the
+  // text of the XML save loaded and saved.
+  if (SaveConstruction(files.packed, *construction, &table, 1) != kSaveOk)
+    fuzz::Fail("a construction that saves as XML does not save compressed");
+  {
+    Screen again;
+    TValTabData table2;
+    std::unique_ptr<TRezObjListe> unpacked = Load(files.packed, again, table2);
+    if (!unpacked) fuzz::Fail("the compressed save does not load", *first);
+    const std::optional<std::string> text = SaveText(*unpacked, table2, files.second);
+    if (!text) fuzz::Fail("the construction of the compressed save does not save", *first);
+    if (*text != *second) fuzz::Fail("the compressed save loads to another text than the XML save", *second, *text);
+  }
+
+  construction->RecomputeAll();
+  construction->RedrawAll();
+  if (TGPoint* p = FirstFreePoint(*construction)) {
+    const plat::Point at = construction->WorldToScreen(p->X, p->Y);
+    construction->StartDrag(p);
+    // Pixels near the point; the sums stay within int for a point far off the area.
+    auto near = [](int v, int d) { return static_cast<int>(std::clamp<long long>(1LL * v + d, -1000000, 1000000)); };
+    for (const plat::Point step : {plat::Point{7, 3}, plat::Point{-20, 11}, plat::Point{35, -28}})
+      construction->DragTo(near(at.x, step.x), near(at.y, step.y), false);
+    construction->EndDrag(true);
+    construction->RedrawAll();
+  }
+  return 0;
+}

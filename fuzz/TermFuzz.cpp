@@ -1,0 +1,112 @@
+// Fuzz target of the term language: the input is a term text. A text that parses is
+// evaluated in degree and radian mode, derived and simplified; the simplified term must
+// have the values of the term (or fail where it fails), and both text forms must read back:
+// the display text as a term with the same texts, the stored text (object ids) as a term
+// with the same stored text.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/FuzzSupport.h"
+#include "model/terms/TBaum.h"
+
+namespace {
+
+// Places the terms are evaluated at; 0 is left out, since many terms fail there.
+constexpr std::array<double, 2> kSamples = {1.5, -0.7};
+
+struct Result {
+  bool ok = false;
+  double value = 0;
+};
+
+Result Eval(TTBaum& term, double x) {
+  Result r;
+  r.ok = term.Evaluate(x, r.value);
+  return r;
+}
+
+std::string ModeName(std::uint8_t mode) { return mode == 1 ? "radians" : "degrees"; }
+
+void CheckTexts(TRezObjListe& list, TTBaum& term, std::uint8_t mode) {
+  std::string display, error;
+  if (!term.BuildDisplayText(display, error)) return;  // a referenced object is gone: nothing to read
+  const std::string stored = term.GetStoredText();
+
+  TTBaum fromDisplay(&list, mode);
+  if (!fromDisplay.ParseTerm(display))
+    fuzz::Fail(("display text does not parse (" + ModeName(mode) + "): " + fromDisplay.ErrorText).c_str(),
+               term.Text, display);
+  // Brackets of the text are kept as nodes and printed with blanks inside, brackets the
+  // tree's structure needs without: the display texts compare without their blanks.
+  std::string again;
+  if (!fromDisplay.BuildDisplayText(again, error) || fuzz::WithoutBlanks(again) != fuzz::WithoutBlanks(display))
+    fuzz::Fail("display text reads back to another display text", display, again);
+  if (fromDisplay.GetStoredText() != stored)
+    fuzz::Fail("display text reads back to another stored text", stored, fromDisplay.GetStoredText());
+
+  std::string resolved;
+  if (!TTBaum::ResolveMacroRefs(stored, fuzz::BindingOf(list), resolved))
+    fuzz::Fail("stored text names an object that is not there", stored);
+  TTBaum fromStored(&list, mode);
+  if (!fromStored.ParseTerm(resolved))
+    fuzz::Fail(("stored text does not parse: " + fromStored.ErrorText).c_str(), stored, resolved);
+  if (fromStored.GetStoredText() != stored)
+    fuzz::Fail("stored text reads back to another stored text", stored, fromStored.GetStoredText());
+}
+
+void CheckTerm(TRezObjListe& list, const std::string& text, std::uint8_t mode) {
+  TTBaum term(&list, mode);
+  if (!term.ParseTerm(text)) return;
+  const bool random = fuzz::UsesRandom(term.Root.get());
+
+  // The simplifier works on a copy of the term as parsed.
+  std::unique_ptr<TTBaum> simple = TTBaum::CreateCopy(term);
+  simple->Simplify();
+
+  std::array<Result, kSamples.size()> values;
+  for (std::size_t i = 0; i < kSamples.size(); ++i) values[i] = Eval(term, kSamples[i]);
+
+  if (!random) {
+    for (std::size_t i = 0; i < kSamples.size(); ++i) {
+      const Result s = Eval(*simple, kSamples[i]);
+      const Result& v = values[i];
+      if (s.ok != v.ok || (v.ok && !fuzz::SameValue(v.value, s.value))) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "simplified term has another value at x=%g (%s): %s%.17g, simplified %s%.17g",
+                      kSamples[i], ModeName(mode).c_str(), v.ok ? "" : "error ", v.value, s.ok ? "" : "error ",
+                      s.value);
+        fuzz::Fail(buf, text, simple->Text);
+      }
+    }
+  }
+
+  std::unique_ptr<TTBaum> derivative = TTBaum::CreateDerivative(term);
+  if (derivative->IsValid()) {
+    for (double x : kSamples) Eval(*derivative, x);
+    std::string display, error;
+    derivative->BuildDisplayText(display, error);
+    // The derivative is a term of its own: its texts read back as well.
+    CheckTexts(list, *derivative, mode);
+  }
+
+  CheckTexts(list, term, mode);
+  if (simple->IsValid() || simple->Status == TTBaum::stEvalError) CheckTexts(list, *simple, mode);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::StartModel();
+  fuzz::NamedObjects();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::StartModel();
+  TRezObjListe& list = fuzz::NamedObjects();
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  for (std::uint8_t mode : {std::uint8_t{0}, std::uint8_t{1}}) CheckTerm(list, text, mode);
+  return 0;
+}
