@@ -8,8 +8,9 @@
 // dragged point. Term points: the same shapes with points whose coordinates are terms
 // of the point before (x(P)+0.001, y(P)), or of the dragged point.
 //
-// Among still points: a fixed number of dependents dragged in front of a growing number
-// of points that do not move; the step must not grow with them. Chain of points: a file
+// Start of a drag: the drag list of a chain of term points collected and sorted. Among
+// still points: a fixed number of dependents dragged in front of a growing number of
+// points that do not move; the step must not grow with them. Chain of points: a file
 // whose points each name the one before as parent (each asks on every recomputation for
 // a segment of fixed length between the two), loaded, and dragged by its first point.
 #include <benchmark/benchmark.h>
@@ -136,6 +137,22 @@ void BM_DragFanOfTermPoints(benchmark::State& state) {
   s.Step(state, n);
 }
 
+// The start of a drag: the dependents collected and put parents first.
+void BM_StartDragOfChainOfTermPoints(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Scene s;
+  const TRezObj* last = s.dragged;
+  for (int i = 0; i < n; ++i) last = s.Term(last, 8.0 / n);
+  for (auto _ : state) {
+    s.list.StartDrag(s.dragged);
+    state.PauseTiming();
+    s.list.EndDrag(true);
+    state.ResumeTiming();
+  }
+  state.counters["dependents"] = static_cast<double>(n);
+  state.SetComplexityN(n);
+}
+
 void BM_DragAmongStillPoints(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Scene s;
@@ -226,6 +243,7 @@ BENCHMARK(BM_DragChainOfBoundPoints)->Arg(100)->Arg(1000)->Arg(10000)->Complexit
 BENCHMARK(BM_DragFanOfBoundPoints)->Arg(100)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragChainOfTermPoints)->Arg(100)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragFanOfTermPoints)->Arg(100)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StartDragOfChainOfTermPoints)->Arg(1000)->Arg(3000)->Arg(10000)->Complexity()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragAmongStillPoints)->Arg(100)->Arg(1000)->Arg(10000)->Complexity()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadChainOfPoints)->Arg(5000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragChainOfPoints)->Arg(5000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);

@@ -106,6 +106,10 @@ class TObjPtrList::TCounts {
       }
     }
   }
+  void Clear() {
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    size_ = 0;
+  }
   void Erase(const TRezObj* obj) {
     for (std::size_t k = Home(obj);; k = (k + 1) & mask_) {
       if (!slots_[k].obj) return;
@@ -122,7 +126,7 @@ class TObjPtrList::TCounts {
   void Rehash(std::size_t count) {
     std::size_t capacity = 16;
     int shift = 60;
-    while (capacity < 4 * count) {
+    while (capacity < 2 * count) {
       capacity *= 2;
       --shift;
     }
@@ -189,9 +193,7 @@ int TObjPtrList::Add(const Entry& e, int index) {
     // Room for as many entries again before the first one: adding at the front stays
     // constant time on average.
     const std::size_t room = entries_.size();
-    std::vector<Entry> grown(room + entries_.size());
-    std::copy(entries_.begin(), entries_.end(), grown.begin() + static_cast<std::ptrdiff_t>(room));
-    entries_.swap(grown);
+    entries_.insert(entries_.begin(), room, Entry{});
     front_ = room;
   }
   if (index == 0 && front_ > 0)
@@ -262,7 +264,8 @@ void TObjPtrList::Clear() {
   const bool had = !IsEmpty();
   entries_.clear();
   front_ = 0;
-  DropCounts();
+  // A long list that is filled again (the drag list) keeps its table.
+  if (counts_) counts_->Clear();
   if (had) Changed();
 }
 
