@@ -79,6 +79,21 @@ TEST_F(DragList, SortByParentsKeepsTheOrderOfTheWalkOnRandomGraphs) {
   }
 }
 
+TEST_F(DragList, SortByParentsKeepsTheOrderOfTheWalkWhenHeldEntriesPileUp) {
+  // A chain handed over backwards, its first link last, and between them objects that
+  // depend on links deep in it: they wait behind entries that wait themselves.
+  std::vector<TTestObj*> chain{c.Add()};
+  for (int i = 1; i < 150; ++i) chain.push_back(c.Add({chain.back()}));
+  TObjPtrList sorted;
+  for (int i = 149; i >= 1; --i) sorted.AddObj(chain[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 60; ++i)
+    sorted.AddObj(c.Add({chain[static_cast<std::size_t>(149 - i % 7)], chain[static_cast<std::size_t>(3 + i)]}));
+  sorted.AddObj(chain[0]);
+  const std::vector<TObjPtrList::Entry> expected = WalkedOrder(sorted);
+  EXPECT_TRUE(sorted.SortByParents());
+  EXPECT_EQ(Entries(sorted), expected);
+}
+
 TEST_F(DragList, LongListsAnswerLikeAPlainListThroughEveryChange) {
   // Past the lengths from which a list keeps a table of its objects and room at the front.
   std::vector<TTestObj*> pool;
