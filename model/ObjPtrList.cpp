@@ -45,38 +45,6 @@ std::size_t HomeSlot(const TRezObj* obj, int shift) {
 }
 }  // namespace
 
-TObjPtrList::TObjPtrList(bool allowDuplicates) : allowDuplicates_(allowDuplicates) {}
-
-TObjPtrList::TObjPtrList(const TObjPtrList& other)
-    : entries_(other.begin(), other.end()), backup_(other.backup_), allowDuplicates_(other.allowDuplicates_) {}
-
-TObjPtrList& TObjPtrList::operator=(const TObjPtrList& other) {
-  if (this == &other) return *this;
-  entries_.assign(other.begin(), other.end());
-  front_ = 0;
-  backup_ = other.backup_;
-  allowDuplicates_ = other.allowDuplicates_;
-  DropCounts();
-  Changed();
-  return *this;
-}
-
-TRezObj* TObjPtrList::Get(int i) const {
-  if (i < 0 || i >= Count()) return nullptr;
-  return At(i).Obj;
-}
-
-const TObjPtrList::Entry& TObjPtrList::EntryAt(int i) const {
-  if (i < 0 || i >= Count()) throw std::out_of_range("TObjPtrList::EntryAt");
-  return At(i);
-}
-
-void TObjPtrList::Compact() {
-  if (front_ == 0) return;
-  entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(front_));
-  front_ = 0;
-}
-
 // Object -> how often it stands in the list: open addressing with linear probing, so
 // that one table is one allocation; a removed object's slot is filled by shifting the
 // ones behind it back.
@@ -163,22 +131,76 @@ class TObjPtrList::TCounts {
   int shift_ = 60;
 };
 
-const TObjPtrList::TCounts* TObjPtrList::Counts() const {
-  if (!counts_ && Count() >= kCountsFrom) {
-    counts_ = std::make_unique<TCounts>(static_cast<std::size_t>(Count()));
-    for (const Entry& e : *this)
-      if (e.Obj) counts_->Add(e.Obj, 1);
-  }
-  return counts_.get();
+struct TObjPtrList::TRare {
+  std::vector<Entry> backup;
+  std::unique_ptr<TCounts> counts;
+};
+
+TObjPtrList::TObjPtrList(bool allowDuplicates) : allowDuplicates_(allowDuplicates) {}
+
+TObjPtrList::TObjPtrList(const TObjPtrList& other)
+    : entries_(other.begin(), other.end()), allowDuplicates_(other.allowDuplicates_) {
+  if (other.rare_ && !other.rare_->backup.empty()) Rare().backup = other.rare_->backup;
 }
 
-void TObjPtrList::Counted(const TRezObj* obj, int delta) {
-  if (counts_ && obj) counts_->Add(obj, delta);
+TObjPtrList& TObjPtrList::operator=(const TObjPtrList& other) {
+  if (this == &other) return *this;
+  entries_.assign(other.begin(), other.end());
+  front_ = 0;
+  rare_.reset();
+  if (other.rare_ && !other.rare_->backup.empty()) Rare().backup = other.rare_->backup;
+  allowDuplicates_ = other.allowDuplicates_;
+  Changed();
+  return *this;
+}
+
+TRezObj* TObjPtrList::Get(int i) const {
+  if (i < 0 || i >= Count()) return nullptr;
+  return At(i).Obj;
+}
+
+const TObjPtrList::Entry& TObjPtrList::EntryAt(int i) const {
+  if (i < 0 || i >= Count()) throw std::out_of_range("TObjPtrList::EntryAt");
+  return At(i);
+}
+
+void TObjPtrList::Compact() {
+  if (front_ == 0) return;
+  entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(front_));
+  front_ = 0;
+}
+
+TObjPtrList::TRare& TObjPtrList::Rare() const {
+  if (!rare_) rare_ = std::make_unique<TRare>();
+  return *rare_;
+}
+
+inline TObjPtrList::TCounts* TObjPtrList::CountsIfAny() const { return rare_ ? rare_->counts.get() : nullptr; }
+
+const TObjPtrList::TCounts* TObjPtrList::MakeCounts() const {
+  auto counts = std::make_unique<TCounts>(static_cast<std::size_t>(Count()));
+  for (const Entry& e : *this)
+    if (e.Obj) counts->Add(e.Obj, 1);
+  Rare().counts = std::move(counts);
+  return CountsIfAny();
+}
+
+inline const TObjPtrList::TCounts* TObjPtrList::Counts() const {
+  if (const TCounts* counts = CountsIfAny()) return counts;
+  return Count() >= kCountsFrom ? MakeCounts() : nullptr;
+}
+
+inline void TObjPtrList::Counted(const TRezObj* obj, int delta) {
+  if (TCounts* counts = CountsIfAny(); counts && obj) counts->Add(obj, delta);
 }
 
 TObjPtrList::~TObjPtrList() = default;
 
-void TObjPtrList::DropCounts() { counts_.reset(); }
+void TObjPtrList::DropCounts() {
+  if (rare_) rare_->counts.reset();
+}
+
+void TObjPtrList::Backup() { Rare().backup.assign(begin(), end()); }
 
 bool TObjPtrList::Holds(const Entry& e) const {
   if (e.Obj)
@@ -194,7 +216,7 @@ int TObjPtrList::Add(const Entry& e, int index) {
     // constant time on average.
     const std::size_t room = entries_.size();
     entries_.insert(entries_.begin(), room, Entry{});
-    front_ = room;
+    front_ = static_cast<std::uint32_t>(room);
   }
   if (index == 0 && front_ > 0)
     entries_[--front_] = e;
@@ -237,7 +259,7 @@ int TObjPtrList::RemoveAll(const TRezObj* obj) {
                            [obj](const Entry& e) { return e.Obj == obj; });
   int removed = static_cast<int>(entries_.end() - it);
   entries_.erase(it, entries_.end());
-  if (counts_) counts_->Erase(obj);
+  if (TCounts* counts = CountsIfAny()) counts->Erase(obj);
   Changed();
   return removed;
 }
@@ -265,7 +287,7 @@ void TObjPtrList::Clear() {
   entries_.clear();
   front_ = 0;
   // A long list that is filled again (the drag list) keeps its table.
-  if (counts_) counts_->Clear();
+  if (TCounts* counts = CountsIfAny()) counts->Clear();
   if (had) Changed();
 }
 
@@ -287,7 +309,7 @@ void TObjPtrList::Move(int from, int to) {
 }
 
 void TObjPtrList::Restore() {
-  std::vector<Entry> saved = backup_;
+  std::vector<Entry> saved = rare_ ? rare_->backup : std::vector<Entry>();
   entries_.clear();
   front_ = 0;
   DropCounts();

@@ -77,7 +77,7 @@ class TObjPtrList {
   void Replace(int i, TRezObj* obj);
   void Move(int from, int to);
 
-  void Backup() { backup_.assign(begin(), end()); }
+  void Backup();
   void Restore();
 
   // The id of entry i: the object's Id when resolved, else the raw id.
@@ -125,8 +125,12 @@ class TObjPtrList {
   // is asked for, then kept up to date; null while there is none.
   class TCounts;
   const TCounts* Counts() const;
+  const TCounts* MakeCounts() const;
   void Counted(const TRezObj* obj, int delta);
   void DropCounts();
+  TCounts* CountsIfAny() const;
+  struct TRare;
+  TRare& Rare() const;
   void Changed() {
     if (counter_) ++*counter_;
   }
@@ -134,9 +138,9 @@ class TObjPtrList {
   // The list is entries_[front_ ..]; the places before front_ are room for entries added
   // at the front.
   std::vector<Entry> entries_;
-  std::size_t front_ = 0;
-  std::vector<Entry> backup_;
-  bool allowDuplicates_;
   std::uint64_t* counter_ = nullptr;
-  mutable std::unique_ptr<TCounts> counts_;
+  // What few lists need, made when first needed: the backup and the table of objects.
+  mutable std::unique_ptr<TRare> rare_;
+  std::uint32_t front_ = 0;
+  bool allowDuplicates_;
 };
