@@ -1,8 +1,10 @@
 #include "model/ObjPtrList.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <list>
 #include <queue>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "base/Errors.h"
@@ -29,16 +31,199 @@ void TObjPtrList::ReadFromReader(plat::ComponentReader& reader) {
   reader.ReadListEnd();
 }
 
+namespace {
+// Lists from this length on keep a table of their objects for the membership test.
+constexpr int kCountsFrom = 32;
+// Lists from this length on keep room for entries added at the front.
+constexpr int kRoomFrom = 16;
+
+// The home slot of an object in a table of 2^(64 - shift) slots (Fibonacci hashing: the
+// top bits of the product, which spreads objects allocated at regular distances).
+std::size_t HomeSlot(const TRezObj* obj, int shift) {
+  const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(obj));
+  return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> shift);
+}
+}  // namespace
+
+// Object -> how often it stands in the list: open addressing with linear probing, so
+// that one table is one allocation; a removed object's slot is filled by shifting the
+// ones behind it back.
+class TObjPtrList::TCounts {
+ public:
+  explicit TCounts(std::size_t expected) { Rehash(expected); }
+  int Get(const TRezObj* obj) const {
+    for (std::size_t k = Home(obj);; k = (k + 1) & mask_) {
+      const Slot& s = slots_[k];
+      if (!s.obj) return 0;
+      if (s.obj == obj) return s.count;
+    }
+  }
+  void Add(const TRezObj* obj, int delta) {
+    for (std::size_t k = Home(obj);; k = (k + 1) & mask_) {
+      Slot& s = slots_[k];
+      if (s.obj == obj) {
+        s.count += delta;
+        if (s.count <= 0) Free(k);
+        return;
+      }
+      if (!s.obj) {
+        if (delta <= 0) return;
+        s = Slot{obj, delta};
+        if (2 * ++size_ > slots_.size()) Rehash(size_);
+        return;
+      }
+    }
+  }
+  void Clear() {
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    size_ = 0;
+  }
+  void Erase(const TRezObj* obj) {
+    for (std::size_t k = Home(obj);; k = (k + 1) & mask_) {
+      if (!slots_[k].obj) return;
+      if (slots_[k].obj == obj) return Free(k);
+    }
+  }
+
+ private:
+  struct Slot {
+    const TRezObj* obj = nullptr;
+    int count = 0;
+  };
+  std::size_t Home(const TRezObj* obj) const { return HomeSlot(obj, shift_); }
+  void Rehash(std::size_t count) {
+    std::size_t capacity = 16;
+    int shift = 60;
+    while (capacity < 2 * count) {
+      capacity *= 2;
+      --shift;
+    }
+    std::vector<Slot> old(capacity);
+    old.swap(slots_);
+    mask_ = capacity - 1;
+    shift_ = shift;
+    size_ = 0;
+    for (const Slot& s : old)
+      if (s.obj) {
+        std::size_t k = Home(s.obj);
+        while (slots_[k].obj) k = (k + 1) & mask_;
+        slots_[k] = s;
+        ++size_;
+      }
+  }
+  // Empties slot k and moves back the entries of the run behind it that may stand there.
+  void Free(std::size_t k) {
+    --size_;
+    for (std::size_t j = (k + 1) & mask_;; j = (j + 1) & mask_) {
+      if (!slots_[j].obj) break;
+      const std::size_t home = Home(slots_[j].obj);
+      // The entry at j may move to k when its home does not lie in (k, j].
+      const bool between = k <= j ? (k < home && home <= j) : (k < home || home <= j);
+      if (between) continue;
+      slots_[k] = slots_[j];
+      k = j;
+    }
+    slots_[k] = Slot{};
+  }
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+  std::size_t size_ = 0;
+  int shift_ = 60;
+};
+
+struct TObjPtrList::TRare {
+  std::vector<Entry> backup;
+  std::unique_ptr<TCounts> counts;
+};
+
+TObjPtrList::TObjPtrList(bool allowDuplicates) : allowDuplicates_(allowDuplicates) {}
+
+TObjPtrList::TObjPtrList(const TObjPtrList& other)
+    : entries_(other.begin(), other.end()), allowDuplicates_(other.allowDuplicates_) {
+  if (other.rare_ && !other.rare_->backup.empty()) Rare().backup = other.rare_->backup;
+}
+
+TObjPtrList& TObjPtrList::operator=(const TObjPtrList& other) {
+  if (this == &other) return *this;
+  entries_.assign(other.begin(), other.end());
+  front_ = 0;
+  rare_.reset();
+  if (other.rare_ && !other.rare_->backup.empty()) Rare().backup = other.rare_->backup;
+  allowDuplicates_ = other.allowDuplicates_;
+  Changed();
+  return *this;
+}
+
 TRezObj* TObjPtrList::Get(int i) const {
   if (i < 0 || i >= Count()) return nullptr;
-  return entries_[static_cast<std::size_t>(i)].Obj;
+  return At(i).Obj;
+}
+
+const TObjPtrList::Entry& TObjPtrList::EntryAt(int i) const {
+  if (i < 0 || i >= Count()) throw std::out_of_range("TObjPtrList::EntryAt");
+  return At(i);
+}
+
+void TObjPtrList::Compact() {
+  if (front_ == 0) return;
+  entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(front_));
+  front_ = 0;
+}
+
+TObjPtrList::TRare& TObjPtrList::Rare() const {
+  if (!rare_) rare_ = std::make_unique<TRare>();
+  return *rare_;
+}
+
+inline TObjPtrList::TCounts* TObjPtrList::CountsIfAny() const { return rare_ ? rare_->counts.get() : nullptr; }
+
+const TObjPtrList::TCounts* TObjPtrList::MakeCounts() const {
+  auto counts = std::make_unique<TCounts>(static_cast<std::size_t>(Count()));
+  for (const Entry& e : *this)
+    if (e.Obj) counts->Add(e.Obj, 1);
+  Rare().counts = std::move(counts);
+  return CountsIfAny();
+}
+
+inline const TObjPtrList::TCounts* TObjPtrList::Counts() const {
+  if (const TCounts* counts = CountsIfAny()) return counts;
+  return Count() >= kCountsFrom ? MakeCounts() : nullptr;
+}
+
+inline void TObjPtrList::Counted(const TRezObj* obj, int delta) {
+  if (TCounts* counts = CountsIfAny(); counts && obj) counts->Add(obj, delta);
+}
+
+TObjPtrList::~TObjPtrList() = default;
+
+void TObjPtrList::DropCounts() {
+  if (rare_) rare_->counts.reset();
+}
+
+void TObjPtrList::Backup() { Rare().backup.assign(begin(), end()); }
+
+bool TObjPtrList::Holds(const Entry& e) const {
+  if (e.Obj)
+    if (const TCounts* counts = Counts()) return counts->Get(e.Obj) != 0;
+  return std::find(begin(), end(), e) != end();
 }
 
 int TObjPtrList::Add(const Entry& e, int index) {
-  if (!allowDuplicates_ && std::find(entries_.begin(), entries_.end(), e) != entries_.end())
-    return -1;
+  if (!allowDuplicates_ && Holds(e)) return -1;
   if (index < 0 || index > Count()) index = Count();
-  entries_.insert(entries_.begin() + index, e);
+  if (index == 0 && front_ == 0 && Count() >= kRoomFrom) {
+    // Room for as many entries again before the first one: adding at the front stays
+    // constant time on average.
+    const std::size_t room = entries_.size();
+    entries_.insert(entries_.begin(), room, Entry{});
+    front_ = static_cast<std::uint32_t>(room);
+  }
+  if (index == 0 && front_ > 0)
+    entries_[--front_] = e;
+  else
+    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(front_) + index, e);
+  Counted(e.Obj, 1);
+  Changed();
   return index;
 }
 
@@ -50,9 +235,16 @@ int TObjPtrList::InsertObj(int index, TRezObj* obj) {
 
 int TObjPtrList::IndexOf(const TRezObj* obj) const {
   if (!obj) return -1;
-  for (std::size_t i = 0; i < entries_.size(); ++i)
-    if (entries_[i].Obj == obj) return static_cast<int>(i);
+  if (const TCounts* counts = Counts(); counts && !counts->Get(obj)) return -1;
+  for (int i = 0; i < Count(); ++i)
+    if (At(i).Obj == obj) return i;
   return -1;
+}
+
+bool TObjPtrList::Contains(const TRezObj* obj) const {
+  if (!obj) return false;
+  if (const TCounts* counts = Counts()) return counts->Get(obj) != 0;
+  return IndexOf(obj) >= 0;
 }
 
 int TObjPtrList::Remove(const TRezObj* obj) {
@@ -62,34 +254,67 @@ int TObjPtrList::Remove(const TRezObj* obj) {
 }
 
 int TObjPtrList::RemoveAll(const TRezObj* obj) {
-  auto it = std::remove_if(entries_.begin(), entries_.end(),
-                           [obj](const Entry& e) { return obj && e.Obj == obj; });
+  if (!obj || !Contains(obj)) return 0;
+  auto it = std::remove_if(entries_.begin() + static_cast<std::ptrdiff_t>(front_), entries_.end(),
+                           [obj](const Entry& e) { return e.Obj == obj; });
   int removed = static_cast<int>(entries_.end() - it);
   entries_.erase(it, entries_.end());
+  if (TCounts* counts = CountsIfAny()) counts->Erase(obj);
+  Changed();
   return removed;
 }
 
 void TObjPtrList::Delete(int i) {
   if (i < 0 || i >= Count()) return;
-  entries_.erase(entries_.begin() + i);
+  Counted(At(i).Obj, -1);
+  if (i == 0 && front_ > 0) {
+    At(0) = Entry{};
+    ++front_;
+    // The room never grows beyond the entries: a list used as a queue stays small.
+    if (front_ > entries_.size() - front_) Compact();
+  } else {
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(front_) + i);
+  }
+  if (IsEmpty()) {
+    entries_.clear();
+    front_ = 0;
+  }
+  Changed();
+}
+
+void TObjPtrList::Clear() {
+  const bool had = !IsEmpty();
+  entries_.clear();
+  front_ = 0;
+  // A long list that is filled again (the drag list) keeps its table.
+  if (TCounts* counts = CountsIfAny()) counts->Clear();
+  if (had) Changed();
 }
 
 void TObjPtrList::Replace(int i, TRezObj* obj) {
   if (i < 0 || i >= Count()) return;
-  entries_[static_cast<std::size_t>(i)] = Entry{obj, 0};
+  Counted(At(i).Obj, -1);
+  At(i) = Entry{obj, 0};
+  Counted(obj, 1);
+  Changed();
 }
 
 void TObjPtrList::Move(int from, int to) {
   if (from < 0 || from >= Count() || to < 0 || to >= Count() || from == to) return;
+  Compact();
   Entry e = entries_[static_cast<std::size_t>(from)];
   entries_.erase(entries_.begin() + from);
   entries_.insert(entries_.begin() + to, e);
+  Changed();
 }
 
 void TObjPtrList::Restore() {
-  std::vector<Entry> saved = backup_;
+  std::vector<Entry> saved = rare_ ? rare_->backup : std::vector<Entry>();
   entries_.clear();
+  front_ = 0;
+  DropCounts();
   for (const Entry& e : saved) Add(e, -1);
+  Changed();
 }
 
 std::string TObjPtrList::ToIdText() const {
@@ -116,8 +341,10 @@ void TObjPtrList::FromIdText(std::string_view text) {
 }
 
 void TObjPtrList::StablePartition(bool (*front)(const TRezObj*)) {
+  Compact();
   std::stable_partition(entries_.begin(), entries_.end(),
                         [front](const Entry& e) { return e.Obj && front(e.Obj); });
+  Changed();
 }
 
 // ---- Operations that look into the objects -----------------------------------------
@@ -128,6 +355,8 @@ std::int32_t TObjPtrList::GetId(int i) const {
 }
 
 void TObjPtrList::ReplaceIdsByObjects(TRezObjListe& construction) {
+  Compact();
+  DropCounts();
   for (int i = Count() - 1; i >= 0; --i) {
     Entry& e = entries_[static_cast<std::size_t>(i)];
     if (!e.Obj) {
@@ -147,6 +376,8 @@ void TObjPtrList::ReplaceIdsByObjects(TRezObjListe& construction) {
       if (std::find(unique.begin(), unique.end(), e) == unique.end()) unique.push_back(e);
     entries_.swap(unique);
   }
+  DropCounts();
+  Changed();
 }
 
 void TObjPtrList::MoveFreePointsFirst() {
@@ -164,67 +395,260 @@ void TObjPtrList::MoveSetsquaresFirst() {
 
 namespace {
 
+// Object -> its first entry, for the passes over a whole list: open addressing over the
+// entries' objects, so that a lookup is one or two reads also in long lists.
+class TEntryIndex {
+ public:
+  explicit TEntryIndex(const std::vector<TObjPtrList::Entry>& entries) : entries_(entries) {
+    std::size_t capacity = 16;
+    int shift = 60;
+    while (capacity < entries.size() + entries.size() / 2) {
+      capacity *= 2;
+      --shift;
+    }
+    slots_.assign(capacity, -1);
+    mask_ = capacity - 1;
+    shift_ = shift;
+  }
+  // Adds entry i; false (and nothing changes) when its object has an entry already.
+  bool Insert(int i) {
+    const TRezObj* obj = entries_[static_cast<std::size_t>(i)].Obj;
+    for (std::size_t k = Home(obj);; k = (k + 1) & mask_) {
+      int& slot = slots_[k];
+      if (slot < 0) {
+        slot = i;
+        return true;
+      }
+      if (entries_[static_cast<std::size_t>(slot)].Obj == obj) return false;
+    }
+  }
+  // The first entry of obj, or -1.
+  int Find(const TRezObj* obj) const {
+    if (!obj) return -1;
+    for (std::size_t k = Home(obj);; k = (k + 1) & mask_) {
+      const int slot = slots_[k];
+      if (slot < 0 || entries_[static_cast<std::size_t>(slot)].Obj == obj) return slot;
+    }
+  }
+
+ private:
+  std::size_t Home(const TRezObj* obj) const { return HomeSlot(obj, shift_); }
+  const std::vector<TObjPtrList::Entry>& entries_;
+  std::vector<int> slots_;
+  std::size_t mask_ = 0;
+  int shift_ = 60;
+};
+
+// For each entry, the entries of its parents that stand in the list, in parent order
+// (an object's first entry stands for it): read from the objects once, so that the
+// passes below run over two arrays.
+struct TParentIndexes {
+  std::vector<int> start;  // entry i's parents are at[start[i] .. start[i + 1])
+  std::vector<int> at;
+  int Begin(int i) const { return start[static_cast<std::size_t>(i)]; }
+  int End(int i) const { return start[static_cast<std::size_t>(i) + 1]; }
+  int Parent(int k) const { return at[static_cast<std::size_t>(k)]; }
+};
+
+TParentIndexes ParentIndexes(const std::vector<TObjPtrList::Entry>& entries, const TEntryIndex& index) {
+  TParentIndexes out;
+  out.start.reserve(entries.size() + 1);
+  out.at.reserve(entries.size() * 2);
+  for (const TObjPtrList::Entry& e : entries) {
+    out.start.push_back(static_cast<int>(out.at.size()));
+    if (!e.Obj) continue;
+    for (const TObjPtrList::Entry& pe : e.Obj->Parents) {
+      const int k = index.Find(pe.Obj);
+      if (k >= 0) out.at.push_back(k);
+    }
+  }
+  out.start.push_back(static_cast<int>(out.at.size()));
+  return out;
+}
+
 // Whether the parent relation among the list's objects has a cycle (iterative depth-
 // first search, so deep chains do not exhaust the stack).
-bool HasParentCycle(const std::vector<TRezObj*>& objs,
-                    const std::unordered_map<const TRezObj*, int>& index) {
-  std::vector<std::uint8_t> state(objs.size(), 0);  // 0 new, 1 on the path, 2 done
-  std::vector<std::pair<int, int>> stack;           // (node, next parent to look at)
-  for (std::size_t start = 0; start < objs.size(); ++start) {
-    if (state[start] != 0 || !objs[start]) continue;
-    stack.push_back({static_cast<int>(start), 0});
+bool HasParentCycle(const TParentIndexes& parents) {
+  const std::size_t n = parents.start.size() - 1;
+  std::vector<std::uint8_t> state(n, 0);  // 0 new, 1 on the path, 2 done
+  std::vector<std::pair<int, int>> stack;  // (node, its next parent to look at)
+  for (std::size_t start = 0; start < n; ++start) {
+    if (state[start] != 0) continue;
+    stack.push_back({static_cast<int>(start), parents.Begin(static_cast<int>(start))});
     state[start] = 1;
     while (!stack.empty()) {
       auto& [node, next] = stack.back();
-      const TObjPtrList& parents = objs[static_cast<std::size_t>(node)]->Parents;
-      if (next >= parents.Count()) {
+      if (next >= parents.End(node)) {
         state[static_cast<std::size_t>(node)] = 2;
         stack.pop_back();
         continue;
       }
-      TRezObj* p = parents[next++];
-      auto it = p ? index.find(p) : index.end();
-      if (it == index.end()) continue;
-      std::size_t k = static_cast<std::size_t>(it->second);
+      const int found = parents.Parent(next++);
+      std::size_t k = static_cast<std::size_t>(found);
       if (state[k] == 1) return true;
       if (state[k] == 0) {
         state[k] = 1;
-        stack.push_back({it->second, 0});
+        stack.push_back({found, parents.Begin(found)});
       }
     }
   }
   return false;
 }
 
+// The order in which the walk of SortByParents places the entries of a list without a
+// cycle of parents and without an object twice, found without moving entries.
+//
+// The walk looks at the front entry: when one of its parents still waits behind it, the
+// entry moves directly behind the first such parent; otherwise it is placed. An entry
+// moved behind a parent stays held there until that parent is placed or moves itself.
+// Held entries form trees, each hanging below its parent, the latest moved one first.
+// When a parent is placed, the entries held by it come next, in that order; when it moves
+// on behind a parent of its own, they come to the front one after the other and each moves
+// behind it again, so the whole tree follows it with the order of every level turned
+// round. So each entry is looked at once when it comes to the front as a root, and a
+// tree that moves is turned round by one mark at its root (the parity of the marks on
+// the way up gives the order in which a node holds its entries). Shortcuts up the trees
+// keep those ways short; a shortcut holds while the node it leads to is not placed.
+std::vector<int> WalkOrder(const TParentIndexes& parents) {
+  enum : std::uint8_t { kWaiting = 0, kHeld = 1, kPlaced = 2 };
+  struct Node {
+    int holder = -1;       // the parent the entry is held by
+    int nextParent = 0;    // its parents before this one are placed
+    int firstHeld = -1;    // the entries it holds, as stored
+    int lastHeld = -1;
+    int next = -1;         // the neighbours among one holder's entries
+    int prev = -1;
+    int shortcut = -1;     // a node further up, or -1
+    std::uint8_t state = kWaiting;
+    std::uint8_t mark = 0;           // turns the order below the node round
+    std::uint8_t shortcutMarks = 0;  // the marks from the node up to the shortcut's end
+  };
+  const int n = static_cast<int>(parents.start.size() - 1);
+  std::vector<Node> nodes(static_cast<std::size_t>(n));
+  auto node = [&nodes](int i) -> Node& { return nodes[static_cast<std::size_t>(i)]; };
+  std::vector<int> order;
+  order.reserve(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) node(i).nextParent = parents.Begin(i);
+
+  // The first parent of entry v that is in the list and not placed, or -1 (a link of an
+  // object to itself does not count).
+  auto waitingParent = [&](int v) {
+    for (int& k = node(v).nextParent; k < parents.End(v); ++k) {
+      const int found = parents.Parent(k);
+      if (found != v && node(found).state != kPlaced) return found;
+    }
+    return -1;
+  };
+  // The parity of the marks from v up to its root; the way is shortened on the way back.
+  std::vector<std::pair<int, std::uint8_t>> way;
+  auto parity = [&](int v) {
+    way.clear();
+    std::uint8_t acc = 0;
+    int x = v;
+    for (;;) {
+      way.push_back({x, acc});
+      const Node& nx = node(x);
+      if (nx.shortcut >= 0 && node(nx.shortcut).state != kPlaced) {
+        acc ^= nx.shortcutMarks;
+        x = nx.shortcut;
+        continue;
+      }
+      acc ^= nx.mark;
+      if (nx.holder < 0) break;
+      x = nx.holder;
+    }
+    const int root = x;
+    const std::uint8_t toRoot = acc ^ node(root).mark;
+    for (const auto& [y, before] : way) {
+      if (y == root) continue;
+      node(y).shortcut = root;
+      node(y).shortcutMarks = toRoot ^ before;
+    }
+    return acc;
+  };
+  // Puts v first (or, with `back`, last) among r's held entries as stored.
+  auto hold = [&](int r, int v, bool back) {
+    Node& nv = node(v);
+    Node& nr = node(r);
+    nv.holder = r;
+    nv.shortcut = -1;
+    nv.next = nv.prev = -1;
+    if (nr.firstHeld < 0) {
+      nr.firstHeld = nr.lastHeld = v;
+    } else if (!back) {
+      nv.next = nr.firstHeld;
+      node(nr.firstHeld).prev = v;
+      nr.firstHeld = v;
+    } else {
+      nv.prev = nr.lastHeld;
+      node(nr.lastHeld).next = v;
+      nr.lastHeld = v;
+    }
+  };
+
+  std::vector<int> front;  // the entries coming to the front, the next one last
+  for (int start = 0; start < n; ++start) {
+    if (node(start).state != kWaiting) continue;
+    front.push_back(start);
+    while (!front.empty()) {
+      const int v = front.back();
+      front.pop_back();
+      const int r = waitingParent(v);
+      Node& nv = node(v);
+      if (r < 0) {
+        nv.state = kPlaced;
+        order.push_back(v);
+        // v is a root: its mark alone says how its entries stand. They become roots
+        // (keeping the parity of the way above them) and come next, in their order.
+        const bool turned = nv.mark != 0;
+        for (int k = turned ? nv.firstHeld : nv.lastHeld; k >= 0;) {
+          Node& nk = node(k);
+          const int following = turned ? nk.next : nk.prev;
+          nk.holder = -1;
+          nk.mark ^= nv.mark;
+          front.push_back(k);
+          k = following;
+        }
+      } else {
+        // v moves behind r and becomes the first of the entries r holds; the tree below
+        // v turns round.
+        nv.state = kHeld;
+        nv.mark ^= 1;
+        const std::uint8_t above = parity(r);
+        nv.mark ^= above;
+        hold(r, v, above != 0);
+      }
+    }
+  }
+  return order;
+}
+
 }  // namespace
 
 bool TObjPtrList::SortByParents() {
+  Compact();
   const int n = Count();
   if (n < 2) return true;
-  std::vector<TRezObj*> objs(static_cast<std::size_t>(n));
-  std::unordered_map<const TRezObj*, int> index;
-  for (int i = 0; i < n; ++i) {
-    objs[static_cast<std::size_t>(i)] = entries_[static_cast<std::size_t>(i)].Obj;
-    if (objs[static_cast<std::size_t>(i)]) index.emplace(objs[static_cast<std::size_t>(i)], i);
-  }
+  TEntryIndex index(entries_);
+  bool twice = false;
+  for (int i = 0; i < n; ++i)
+    if (entries_[static_cast<std::size_t>(i)].Obj && !index.Insert(i)) twice = true;
 
-  if (HasParentCycle(objs, index)) {
+  const TParentIndexes parents = ParentIndexes(entries_, index);
+  if (HasParentCycle(parents)) {
     // No order puts every entry behind its parents. Place the entries that can be placed
     // (always the earliest whose parents in the list are placed), then the rest in their
     // order, so the result is defined.
     std::vector<int> waiting(static_cast<std::size_t>(n), 0);
     std::vector<std::vector<int>> dependents(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
-      TRezObj* o = objs[static_cast<std::size_t>(i)];
-      if (!o) continue;
       std::vector<int> seen;
-      for (const Entry& pe : o->Parents) {
-        auto it = pe.Obj ? index.find(pe.Obj) : index.end();
-        if (it == index.end() || std::find(seen.begin(), seen.end(), it->second) != seen.end())
-          continue;
-        seen.push_back(it->second);
+      for (int j = parents.Begin(i); j < parents.End(i); ++j) {
+        const int k = parents.Parent(j);
+        if (std::find(seen.begin(), seen.end(), k) != seen.end()) continue;
+        seen.push_back(k);
         ++waiting[static_cast<std::size_t>(i)];
-        dependents[static_cast<std::size_t>(it->second)].push_back(i);
+        dependents[static_cast<std::size_t>(k)].push_back(i);
       }
     }
     std::priority_queue<int, std::vector<int>, std::greater<int>> ready;
@@ -243,18 +667,45 @@ bool TObjPtrList::SortByParents() {
     for (int i = 0; i < n; ++i)
       if (!placed[static_cast<std::size_t>(i)]) placedEntries.push_back(entries_[static_cast<std::size_t>(i)]);
     entries_.swap(placedEntries);
+    Changed();
     return false;
   }
 
-  // Without a cycle: walk from the front; an entry with a parent behind it moves directly
-  // behind the first such parent (in its parent order) and the same place is looked at
-  // again. A linked list makes each move constant time.
+  if (twice) {
+    SortWithDuplicates();
+  } else {
+    // Entry order[j] goes to place j: each cycle of the permutation in turn, in place.
+    std::vector<int> order = WalkOrder(parents);
+    for (int j = 0; j < n; ++j) {
+      if (order[static_cast<std::size_t>(j)] < 0) continue;
+      const Entry held = entries_[static_cast<std::size_t>(j)];
+      int to = j;
+      for (;;) {
+        const int from = order[static_cast<std::size_t>(to)];
+        order[static_cast<std::size_t>(to)] = -1;
+        if (from == j) {
+          entries_[static_cast<std::size_t>(to)] = held;
+          break;
+        }
+        entries_[static_cast<std::size_t>(to)] = entries_[static_cast<std::size_t>(from)];
+        to = from;
+      }
+    }
+  }
+  Changed();
+  return true;
+}
+
+void TObjPtrList::SortWithDuplicates() {
+  // The walk itself, entry by entry; a linked list makes each move constant time. An
+  // object that stands twice is found at its first entry and counts as placed once one
+  // of its entries is.
   std::list<Entry> rest(entries_.begin(), entries_.end());
   std::unordered_map<const TRezObj*, std::list<Entry>::iterator> where;
   for (auto it = rest.begin(); it != rest.end(); ++it)
     if (it->Obj) where.emplace(it->Obj, it);
   std::vector<Entry> done;
-  done.reserve(static_cast<std::size_t>(n));
+  done.reserve(entries_.size());
   while (!rest.empty()) {
     auto head = rest.begin();
     TRezObj* p = head->Obj;
@@ -278,5 +729,4 @@ bool TObjPtrList::SortByParents() {
     }
   }
   entries_.swap(done);
-  return true;
 }

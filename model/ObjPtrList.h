@@ -2,6 +2,7 @@
 // Reference lists of the object model (parents, children, friends): ordered lists of
 // objects that hold raw ids until a file's objects are resolved.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,9 @@ class TRezObjListe;
 
 // An ordered list of object references. An entry is either resolved (an object) or a
 // raw id read from a file. The list never owns the objects.
+//
+// Adding at the front, the membership test and the duplicate check take constant time
+// also in long lists (a drag list of many thousand dependents is collected that way).
 class TObjPtrList {
  public:
   struct Entry {
@@ -28,7 +32,15 @@ class TObjPtrList {
     }
   };
 
-  explicit TObjPtrList(bool allowDuplicates = false) : allowDuplicates_(allowDuplicates) {}
+  explicit TObjPtrList(bool allowDuplicates = false);
+  // A copy has the entries, not the change counter of the original.
+  TObjPtrList(const TObjPtrList& other);
+  TObjPtrList& operator=(const TObjPtrList& other);
+  ~TObjPtrList();
+
+  // While set, every change of the entries or of their order counts *counter up (the
+  // construction watches the links of its objects so). Null stops it.
+  void SetChangeCounter(std::uint64_t* counter) { counter_ = counter; }
 
   // The oldest stream form: Int16 tag 50, Int16 count, two ignored Int16 values, then
   // count object-number records (tag 152 and the number). Wrong tags raise EStreamError.
@@ -37,15 +49,15 @@ class TObjPtrList {
   void ReadFromReader(plat::ComponentReader& reader);
 
   bool AllowDuplicates() const { return allowDuplicates_; }
-  int Count() const { return static_cast<int>(entries_.size()); }
-  bool IsEmpty() const { return entries_.empty(); }
+  int Count() const { return static_cast<int>(entries_.size() - front_); }
+  bool IsEmpty() const { return Count() == 0; }
 
   // The object of entry i; null for an unresolved entry or an index out of range.
   TRezObj* Get(int i) const;
   TRezObj* operator[](int i) const { return Get(i); }
   TRezObj* First() const { return Get(0); }
   TRezObj* Last() const { return Get(Count() - 1); }
-  const Entry& EntryAt(int i) const { return entries_.at(static_cast<std::size_t>(i)); }
+  const Entry& EntryAt(int i) const;
   bool IsResolved(int i) const { return EntryAt(i).Resolved(); }
 
   // Appends (or inserts) unless duplicates are not allowed and the entry is present.
@@ -54,18 +66,18 @@ class TObjPtrList {
   int AddId(std::int32_t id);
   int InsertObj(int index, TRezObj* obj);
   int IndexOf(const TRezObj* obj) const;
-  bool Contains(const TRezObj* obj) const { return IndexOf(obj) >= 0; }
+  bool Contains(const TRezObj* obj) const;
   // Removes the first entry of the object; its index, or -1.
   int Remove(const TRezObj* obj);
   // Removes every entry of the object; how many.
   int RemoveAll(const TRezObj* obj);
   void Delete(int i);
-  void Clear() { entries_.clear(); }
+  void Clear();
   // Puts obj in place of entry i (a resolved entry then).
   void Replace(int i, TRezObj* obj);
   void Move(int from, int to);
 
-  void Backup() { backup_ = entries_; }
+  void Backup();
   void Restore();
 
   // The id of entry i: the object's Id when resolved, else the raw id.
@@ -86,18 +98,49 @@ class TObjPtrList {
   void MoveFreePointsFirst();
   void MoveNamesFirst();
   void MoveSetsquaresFirst();
-  // Reorders so that every entry stands behind all of its parents that are in the list.
-  // A cycle of parents cannot be sorted; then the entries outside the cycle come first,
-  // parents first, and the rest keeps its order. Returns false in that case.
+  // Reorders so that every entry stands behind all of its parents that are in the list:
+  // walking from the front, an entry with a parent behind it moves directly behind the
+  // first such parent (in its parent order), and the same place is looked at again.
+  // The cost grows with the entries and their parent links, not with how far entries
+  // stand out of order (a list that holds an object twice is walked entry by entry,
+  // which costs more; a parent is then found at its first entry until one of its entries
+  // is placed). A cycle of parents cannot be sorted; then the entries outside the cycle
+  // come first, parents first, and the rest keeps its order. Returns false in that case.
   bool SortByParents();
 
-  std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
+  std::vector<Entry>::const_iterator begin() const { return entries_.begin() + static_cast<std::ptrdiff_t>(front_); }
   std::vector<Entry>::const_iterator end() const { return entries_.end(); }
 
  private:
   int Add(const Entry& e, int index);
   void StablePartition(bool (*front)(const TRezObj*));
+  void SortWithDuplicates();
+  // Drops the room kept before the first entry, so entries_ holds the list alone.
+  void Compact();
+  Entry& At(int i) { return entries_[front_ + static_cast<std::size_t>(i)]; }
+  const Entry& At(int i) const { return entries_[front_ + static_cast<std::size_t>(i)]; }
+  // Whether an equal entry is in the list.
+  bool Holds(const Entry& e) const;
+  // The table of how often each object stands in the list: made for long lists when it
+  // is asked for, then kept up to date; null while there is none.
+  class TCounts;
+  const TCounts* Counts() const;
+  const TCounts* MakeCounts() const;
+  void Counted(const TRezObj* obj, int delta);
+  void DropCounts();
+  TCounts* CountsIfAny() const;
+  struct TRare;
+  TRare& Rare() const;
+  void Changed() {
+    if (counter_) ++*counter_;
+  }
+
+  // The list is entries_[front_ ..]; the places before front_ are room for entries added
+  // at the front.
   std::vector<Entry> entries_;
-  std::vector<Entry> backup_;
+  std::uint64_t* counter_ = nullptr;
+  // What few lists need, made when first needed: the backup and the table of objects.
+  mutable std::unique_ptr<TRare> rare_;
+  std::uint32_t front_ = 0;
   bool allowDuplicates_;
 };

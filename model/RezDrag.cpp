@@ -139,6 +139,12 @@ void TRezObjListe::StartDrag(TRezObj* obj) {
     AreaDragRefX = RoundToStep(MouseX, step);
     AreaDragRefY = RoundToStep(MouseY, step);
   }
+  dragRoot_ = obj;
+  BuildDragList(obj);
+}
+
+void TRezObjListe::BuildDragList(TRezObj* obj) {
+  DragList.Clear();
   obj->CollectDependents(DragList);
   DragList.SortByParents();
   // Loci that only record the dragged object's path are not recomputed while it moves.
@@ -147,11 +153,16 @@ void TRezObjListe::StartDrag(TRezObj* obj) {
     TLocus* path = e ? e->AsLocus() : nullptr;
     if (path && path->RecordsTrace() && (e->Parents.IsEmpty() || e->Parents.First() == obj)) DragList.Delete(i);
   }
-  if (area) DragList.MoveFreePointsFirst();
+  if (obj->FillsArea()) DragList.MoveFreePointsFirst();
   DragList.MoveSetsquaresFirst();
+  dragListVersion_ = structureVersion_;
 }
 
 void TRezObjListe::DragTo(int px, int py, bool rotate) {
+  // The construction changed since the drag list was made (or the list was emptied when
+  // an object was freed): it is made again.
+  if (dragRoot_ && (dragListVersion_ != structureVersion_ || DragList.IsEmpty()) && Contains(dragRoot_))
+    BuildDragList(dragRoot_);
   if (DragList.IsEmpty()) return;
   // Dragging the origin pans the view.
   TRezObj* first = DragList.First();
@@ -216,7 +227,7 @@ void TRezObjListe::DragTo(int px, int py, bool rotate) {
   if (Buffered && BackBuffer) {
     for (const auto& e : DragList)
       if (e.Obj) SafeRecompute(e.Obj);
-    Redraw(LastActive, true);  // draws the logo and copies the buffer to the screen
+    RedrawDragStep();  // draws the logo and copies the buffer to the screen
   } else {
     for (const auto& e : DragList) {
       if (!e.Obj || !IsActive(e.Obj)) continue;
@@ -240,6 +251,9 @@ void TRezObjListe::EndDrag(bool clearDirty) {
     for (int i = 0; i < Count(); ++i) Get(i)->Flags &= ~gfDirty;
   DraggedObject = nullptr;
   TracedObject = nullptr;
+  dragRoot_ = nullptr;
+  DropDragLayer();
+  dragLayer_.reset();
 }
 
 // ---- Animation ------------------------------------------------------------------------------

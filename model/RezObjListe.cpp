@@ -91,6 +91,9 @@ void TRezObjListe::InsertRaw(int index, TRezObjPtr obj) {
   index = std::clamp(index, 0, Count());
   obj->Owner = this;
   members_.insert(obj.get());
+  obj->Parents.SetChangeCounter(&structureVersion_);
+  obj->Children.SetChangeCounter(&structureVersion_);
+  ++structureVersion_;
   if (index == Count() && indexValid_) {
     indexCache_[obj.get()] = index;
     idIndex_[obj->Id] = index;
@@ -103,6 +106,9 @@ TRezObjPtr TRezObjListe::RemoveRaw(int index) {
   TRezObjPtr obj = std::move(objects_[static_cast<std::size_t>(index)]);
   objects_.erase(objects_.begin() + index);
   members_.erase(obj.get());
+  obj->Parents.SetChangeCounter(nullptr);
+  obj->Children.SetChangeCounter(nullptr);
+  ++structureVersion_;
   if (index == Count() && indexValid_) {
     indexCache_.erase(obj.get());
     if (auto it = idIndex_.find(obj->Id); it != idIndex_.end() && it->second == index) idIndex_.erase(it);
@@ -117,6 +123,7 @@ void TRezObjListe::MoveObject(int from, int to) {
   objects_.erase(objects_.begin() + from);
   objects_.insert(objects_.begin() + to, std::move(obj));
   InvalidateIndex();
+  ++structureVersion_;
 }
 
 TRezObj* TRezObjListe::Append(TRezObjPtr obj) {
@@ -142,6 +149,7 @@ TRezObjPtr TRezObjListe::Extract(TRezObj* obj) {
   if (i < 0) return nullptr;
   if (i <= LastActive) --LastActive;
   if (DraggedObject == obj) DraggedObject = nullptr;
+  if (dragRoot_ == obj) dragRoot_ = nullptr;
   if (TracedObject == obj) TracedObject = nullptr;
   if (AniSource == obj) AniSource = nullptr;
   DragList.RemoveAll(obj);
@@ -242,14 +250,37 @@ TRezObj* TRezObjListe::FindSetsquare() const {
 }
 
 double TRezObjListe::FixLineLength(const TRezObj* p, const TRezObj* q) const {
-  for (const auto& o : objects_) {
+  auto joins = [p, q](const TRezObj& o, double& length) {
     const TRezObj* a = nullptr;
     const TRezObj* b = nullptr;
-    double length = 0;
-    if (!o->GetFixedLength(a, b, length)) continue;
-    if ((a == p && b == q) || (a == q && b == p)) return length;
+    return o.GetFixedLength(a, b, length) && ((a == p && b == q) || (a == q && b == p));
+  };
+  double length = 0;
+  if (!Contains(p) || !Contains(q)) {
+    for (const auto& o : objects_)
+      if (joins(*o, length)) return length;
+    return -1;
   }
-  return -1;
+  // A point asks this for each point among its parents when it recomputes: looking at
+  // children only keeps that short in a long chain of points.
+  const TObjPtrList& children = p->Children.Count() <= q->Children.Count() ? p->Children : q->Children;
+  const TRezObj* found = nullptr;
+  int foundAt = -1;
+  double foundLength = -1;
+  for (const auto& e : children) {
+    const TRezObj* o = e.Obj;
+    if (!o || o == found || !Contains(o) || !joins(*o, length)) continue;
+    if (found) {
+      // Several segments: the first in the list counts, as a walk over the list finds it.
+      if (foundAt < 0) foundAt = IndexOf(found);
+      const int at = IndexOf(o);
+      if (at > foundAt) continue;
+      foundAt = at;
+    }
+    found = o;
+    foundLength = length;
+  }
+  return foundLength;
 }
 
 int TRezObjListe::CountHidden() const {
@@ -431,6 +462,7 @@ void TRezObjListe::FreeObjectImpl(TRezObj* obj, bool purgeReferences) {
     int index = IndexOf(obj);
     if (index >= 0) {
       if (DraggedObject == obj) DraggedObject = nullptr;
+      if (dragRoot_ == obj) dragRoot_ = nullptr;
       if (TracedObject == obj) TracedObject = nullptr;
       if (AniSource == obj) AniSource = nullptr;
       obj->BeforeDestroy();

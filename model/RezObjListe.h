@@ -110,6 +110,10 @@ class TRezObjListe {
   TRezObj* FindTwin(const TRezObj& obj) const;
   TRezObj* FindCheckControl() const;
   TRezObj* FindSetsquare() const;
+  // The length of a segment of fixed length between the points p and q (either way
+  // round), -1 without one; of several, the first in the list. Such a segment is a child
+  // of both of its end points, so only the shorter list of their children is looked
+  // through (for a point of another construction, the whole list).
   double FixLineLength(const TRezObj* p, const TRezObj* q) const;
   int CountHidden() const;
   int CountMarked() const;
@@ -229,11 +233,21 @@ class TRezObjListe {
   // Resamples every active dynamic locus (after a drag ends).
   void RecomputeLoci();
   // Prepares the drag list for dragging (or animating) `obj`: the object and all its
-  // descendants, parents first.
+  // descendants, parents first. The list is made again only when the construction changes
+  // while the drag goes on (objects added, deleted or moved in the list, links changed).
   void StartDrag(TRezObj* obj);
   // One mouse move of the drag to a pixel; `rotate` turns an area drag into a rotation.
+  // Buffered, the objects that do not move are drawn once into a layer by the first step;
+  // each step starts from that layer and draws the rest of the z-order (what moves and
+  // what lies above it), which gives the picture of a full redraw.
   void DragTo(int px, int py, bool rotate);
   void EndDrag(bool clearDirty);
+  // Makes the next drag step draw everything again: for changes that the construction
+  // does not see (an object's colour or shape changed while a drag goes on). A change of
+  // the view or of the construction, and any full redraw, does the same by itself.
+  void DropDragLayer();
+  // The layer the next drag step starts from, while there is one (tests, screenshots).
+  const plat::Bitmap* DragLayer() const { return dragLayerValid_ ? dragLayer_.get() : nullptr; }
   void SetAniSource(TGParentObj* obj);
   // One animation step, 214 backwards or 215 forwards; the direction to go on with, or
   // 0 when the animation stopped at a bound.
@@ -339,6 +353,9 @@ class TRezObjListe {
   TRezObjPtr RemoveRaw(int index);
   void InvalidateIndex() const { indexValid_ = false; }
   void EnsureIndex() const;
+  // Counts every change of the list and of its objects' parent and child links (the
+  // objects' link lists count it up themselves while they belong to the list).
+  std::uint64_t structureVersion_ = 0;
   std::vector<TRezObjPtr> objects_;
   std::unordered_set<const TRezObj*> members_;
   mutable std::unordered_map<const TRezObj*, int> indexCache_;
@@ -355,6 +372,45 @@ class TRezObjListe {
   bool bufferWanted_ = false;
   void DropBackBuffer();
   bool destroying_ = false;
+
+  // The object StartDrag was given, and the structure its drag list was made for.
+  TRezObj* dragRoot_ = nullptr;
+  std::uint64_t dragListVersion_ = 0;
+  void BuildDragList(TRezObj* obj);
+  // The drag layer: the back buffer after the z-order up to the first moving object, the
+  // canvas settings at that point, the objects drawn on it by each step, and what the
+  // picture depends on besides.
+  struct TDragLayerStamp {
+    std::uint64_t structure = 0;
+    std::int32_t lastActive = -1;
+    int count = 0;
+    plat::Point origin;
+    double scaleX = 0, scaleY = 0, skewX = 0, skewY = 0, viewScaleX = 0, viewScaleY = 0;
+    plat::Rect screen;
+    plat::Color back = plat::kWhite;
+    std::int32_t groups = 0;
+    const plat::Canvas* canvas = nullptr;
+    int width = 0, height = 0;
+    bool operator==(const TDragLayerStamp&) const = default;
+  };
+  struct TCanvasSettings {
+    plat::Pen pen;
+    plat::Brush brush;
+    plat::Font font;
+    plat::BackgroundMode backgroundMode = plat::BackgroundMode::Transparent;
+    plat::Color backgroundColor = plat::kWhite;
+    plat::FillMode polyFillMode = plat::FillMode::Alternate;
+    plat::CopyMode copyMode = plat::CopyMode::Copy;
+    plat::Point penPos;
+  };
+  std::unique_ptr<plat::Bitmap> dragLayer_;
+  bool dragLayerValid_ = false;
+  TDragLayerStamp dragLayerStamp_;
+  TCanvasSettings dragLayerCanvas_;
+  std::vector<TRezObj*> dragRedrawn_;
+  TDragLayerStamp CurrentDragLayerStamp() const;
+  // The picture of one buffered drag step (from the layer when it still fits).
+  void RedrawDragStep();
 };
 
 // The decimal separator of a construction's number texts; the system's without one.

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <exception>
+#include <unordered_set>
 
 #include "base/GlobVars.h"
 #include "model/RezObj.h"
@@ -50,6 +51,7 @@ double TRezObjListe::FarDistance() const {
 }
 
 void TRezObjListe::UpdateWindow() {
+  DropDragLayer();
   ScreenToWorld(ScreenRect.left, ScreenRect.top, WorldXMin, WorldYMax);
   ScreenToWorld(ScreenRect.right, ScreenRect.bottom, WorldXMax, WorldYMin);
   ViewCenterX = (WorldXMin + WorldXMax) / 2;
@@ -229,6 +231,7 @@ void TRezObjListe::BuildDrawOrder(int n, std::vector<TRezObj*>& order) {
 }
 
 void TRezObjListe::Redraw(int n, bool clear) {
+  DropDragLayer();
   if (!CanDraw()) return;
   const bool buffered = Buffered && BackBuffer && Canvas == bufferCanvas_.get();
   if (clear) {
@@ -251,6 +254,80 @@ void TRezObjListe::Redraw(int n, bool clear) {
     BuildDrawOrder(n, order);
     for (TRezObj* o : order) o->Draw();
   }
+  DrawLogo();
+  CopyBufferToScreen();
+}
+
+void TRezObjListe::DropDragLayer() {
+  dragLayerValid_ = false;
+  dragRedrawn_.clear();
+}
+
+TRezObjListe::TDragLayerStamp TRezObjListe::CurrentDragLayerStamp() const {
+  TDragLayerStamp s;
+  s.structure = structureVersion_;
+  s.lastActive = LastActive;
+  s.count = Count();
+  s.origin = OriginPixel;
+  s.scaleX = ScaleX;
+  s.scaleY = ScaleY;
+  s.skewX = SkewX;
+  s.skewY = SkewY;
+  s.viewScaleX = ViewScaleX;
+  s.viewScaleY = ViewScaleY;
+  s.screen = ScreenRect;
+  s.back = BackColor;
+  s.groups = GroupList ? GroupList->VisibleMask() : 0;
+  s.canvas = Canvas;
+  s.width = BackBuffer ? BackBuffer->Width() : 0;
+  s.height = BackBuffer ? BackBuffer->Height() : 0;
+  return s;
+}
+
+void TRezObjListe::RedrawDragStep() {
+  const bool buffered = CanDraw() && Buffered && BackBuffer && Canvas == bufferCanvas_.get();
+  if (!buffered || CopyrightShown || Canvas->HasClip()) {
+    Redraw(LastActive, true);
+    return;
+  }
+  const TDragLayerStamp stamp = CurrentDragLayerStamp();
+  if (dragLayerValid_ && stamp == dragLayerStamp_) {
+    *BackBuffer = *dragLayer_;
+    const TCanvasSettings& c = dragLayerCanvas_;
+    Canvas->pen = c.pen;
+    Canvas->brush = c.brush;
+    Canvas->font = c.font;
+    Canvas->backgroundMode = c.backgroundMode;
+    Canvas->backgroundColor = c.backgroundColor;
+    Canvas->polyFillMode = c.polyFillMode;
+    Canvas->copyMode = c.copyMode;
+    Canvas->MoveTo(c.penPos.x, c.penPos.y);
+  } else {
+    // The z-order as a full redraw has it. Up to the first object of the drag list it is
+    // the same on every step: that part is kept as the layer. Everything behind it is
+    // drawn on each step, also what stands still (it may cover what moves).
+    std::vector<TRezObj*> order;
+    BuildDrawOrder(LastActive, order);
+    std::unordered_set<const TRezObj*> moving;
+    moving.reserve(static_cast<std::size_t>(DragList.Count()));
+    for (const auto& e : DragList)
+      if (e.Obj) moving.insert(e.Obj);
+    std::size_t still = 0;
+    while (still < order.size() && !moving.count(order[still])) ++still;
+    BackBuffer->Fill(BackColor);
+    for (std::size_t i = 0; i < still; ++i) order[i]->Draw();
+    if (!dragLayer_) dragLayer_ = std::make_unique<plat::Bitmap>();
+    *dragLayer_ = *BackBuffer;
+    dragLayerCanvas_ = {Canvas->pen,           Canvas->brush,        Canvas->font,     Canvas->backgroundMode,
+                        Canvas->backgroundColor, Canvas->polyFillMode, Canvas->copyMode, Canvas->PenPos()};
+    dragRedrawn_.assign(order.begin() + static_cast<std::ptrdiff_t>(still), order.end());
+    // Drawing changes nothing the picture depends on; the stamp is taken again all the
+    // same, so that a kind that does is only drawn in full.
+    dragLayerValid_ = CurrentDragLayerStamp() == stamp;
+    dragLayerStamp_ = stamp;
+  }
+  for (TRezObj* o : dragRedrawn_) o->Draw();
+  if (!dragLayerValid_) dragRedrawn_.clear();
   DrawLogo();
   CopyBufferToScreen();
 }
