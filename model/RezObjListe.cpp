@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <queue>
+#include <string>
 
+#include "base/Errors.h"
 #include "base/GlobVars.h"
 #include "base/Utility.h"
 #include "model/ParentObj.h"
@@ -153,6 +155,7 @@ TRezObjPtr TRezObjListe::Extract(TRezObj* obj) {
 std::int32_t TRezObjListe::NextFreeId() const {
   std::int32_t largest = 0;
   for (const auto& o : objects_) largest = std::max(largest, o->Id);
+  if (largest > kMaxObjectId) throw EConvertError("Kennung " + std::to_string(largest) + " ist zu gro\xDF");
   return largest + 1;
 }
 

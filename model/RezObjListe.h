@@ -6,6 +6,7 @@
 // 0..LastActive are active; the objects behind LastActive form the undo range (most
 // recent deletion first).
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,6 +39,10 @@ struct TValTabData {
   std::string XMin, XMax, DX, Marked;
   std::int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
+
+// The largest id a construction takes from a file: half the range of ids, so that the
+// objects made after loading can never run the counter past the end of it.
+constexpr std::int32_t kMaxObjectId = INT32_MAX / 2;
 
 // AddObject results.
 enum : int {
@@ -97,9 +102,13 @@ class TRezObjListe {
   TRezObj* InsertAt(int index, TRezObjPtr obj);
 
   // ---- Ids ----
-  std::int32_t NewId() { return IdCounter++; }
+  // The next id to hand out. The counter stops at the largest id there is instead of
+  // overflowing (a construction never holds that many objects).
+  std::int32_t NewId() { return IdCounter < INT32_MAX ? IdCounter++ : IdCounter; }
   // To be called after the id of an object in the list was changed in place.
   void IdsChanged() { InvalidateIndex(); }
+  // The id after the largest one in use (1 when none is). An id above kMaxObjectId (only
+  // a file can bring one) raises EConvertError: the reader refuses such a file.
   std::int32_t NextFreeId() const;
 
   // ---- Lookups ----
