@@ -153,6 +153,11 @@ class TRezObjListe {
   std::vector<TRezObj*> FindParentCycles() const;
 
   // ---- View (world <-> screen) ----
+  // Whether a view of these scales (pixels per world unit, the y scale negative), origin
+  // pixel and drawing area can be used: scales and pixel size are finite and not zero, the
+  // origin is a pixel the view can hold, and the world window with the distances drawn
+  // from it stays finite.
+  static bool IsUsableView(double scaleX, double scaleY, double originX, double originY, plat::Rect area);
   plat::Point WorldToScreen(double x, double y) const;
   void WorldToScreenReal(double x, double y, double& px, double& py) const;
   void ScreenToWorld(int px, int py, double& x, double& y) const;

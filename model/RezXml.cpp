@@ -144,8 +144,14 @@ void TRezObjListe::ReadWindowData(const plat::XmlNode& wd, TValTabData* valueTab
   const double ymin = objxml::RequiredNumber(logWindow, "ymin"), ymax = objxml::RequiredNumber(logWindow, "ymax");
   plat::XmlNode scr = Required(wd, "scr_window");
   const std::int32_t width = objxml::RequiredInteger(scr, "width"), height = objxml::RequiredInteger(scr, "height");
-  // A window without extent, or turned over, gives no usable scale.
+  // A window without extent, or turned over, gives no usable scale; nor does one whose
+  // extent, scale or origin pixel the view cannot hold.
   if (!(xmax > xmin) || !(ymax > ymin) || width <= 0 || height <= 0)
+    throw EConvertError("Ung\xFCltiges Zeichenfenster");
+  const double scaleX = width / (xmax - xmin), scaleY = height / (ymax - ymin);
+  const double originX = std::nearbyint(-xmin * scaleX), originY = std::nearbyint(ymax * scaleY);
+  if (!IsUsableView(scaleX, -scaleY, originX, originY, {0, 0, width, height}) ||
+      !IsUsableView(scaleX, -scaleY, originX, originY, ScreenRect))
     throw EConvertError("Ung\xFCltiges Zeichenfenster");
 
   BackColor = plat::kWhite;
@@ -206,13 +212,12 @@ void TRezObjListe::ReadWindowData(const plat::XmlNode& wd, TValTabData* valueTab
   }
   if (plat::XmlNode cmd = wd.FirstChildElement("commands")) Commands = cmd.TextContent();
 
-  ViewScaleX = width / (xmax - xmin);
-  ViewScaleY = height / (ymax - ymin);
+  ViewScaleX = scaleX;
+  ViewScaleY = scaleY;
   ScaleX = ViewScaleX;
   ScaleY = -ViewScaleY;
   SkewX = SkewY = 0;
-  OriginPixel = {static_cast<int>(std::nearbyint(std::clamp(-xmin * ScaleX, -1e9, 1e9))),
-                 static_cast<int>(std::nearbyint(std::clamp(-ymax * ScaleY, -1e9, 1e9)))};
+  OriginPixel = {static_cast<int>(originX), static_cast<int>(originY)};
   UpdateWindow();
 }
 

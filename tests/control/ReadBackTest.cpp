@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -121,6 +122,40 @@ TEST_F(ReadBackTest, IdsUpToTheLimitLoadAndLargerOnesAreRefusedAsABadFile) {
   EXPECT_EQ(current->NewId(), INT32_MAX - 1);
   EXPECT_EQ(current->NewId(), INT32_MAX);
   EXPECT_EQ(current->NewId(), INT32_MAX);
+}
+
+TEST_F(ReadBackTest, WindowsTheViewCannotHoldAreRefusedLikeAWindowWithoutExtent) {
+  const std::string badFile = BadFileBox();
+  ASSERT_FALSE(badFile.empty());
+  const struct {
+    const char* name;
+    std::string window;
+  } refused[] = {
+      {"width beyond the numbers", Window("-1.7E308", "1.7E308", "-3.75", "3.75")},
+      {"height beyond the numbers", Window("-5", "5", "-1.7E308", "1.7E308")},
+      {"scale beyond the numbers", Window("0", "1E-306", "-3.75", "3.75")},
+      {"distances of the view beyond the numbers", Window("-8E307", "8E307", "-3.75", "3.75")},
+      {"origin beyond the pixels", Window("1E9", "1000000010", "-3.75", "3.75")},
+      {"origin beyond the pixels in y", Window("-5", "5", "-1E9", "-999999992.5")},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Load(Document("", c.window)), kLoadFailed);
+    EXPECT_EQ(boxes, std::vector<std::string>{badFile});
+  }
+  // Far from the origin or very large, but within what the view holds: these load and read back.
+  for (const std::string& window : {Window("1E6", "1000010", "-3.75", "3.75"), Window("-1E300", "1E300", "-1", "1"),
+                                    Window("-5", "5", "-3.75", "3.75", 1, 1)}) {
+    SCOPED_TRACE(window);
+    ASSERT_EQ(Load(Document("", window)), kLoadOk);
+    ExpectSavedFormStable();
+  }
+  // Zooming stops short of such a window, so that what is shown can be saved and read back.
+  ASSERT_EQ(Load(Document("", Window("-5", "5", "-3.75", "3.75"))), kLoadOk);
+  for (int i = 0; i < 40; ++i) current->Zoom(1e-10);
+  EXPECT_TRUE(std::isfinite(current->FarDistance()));
+  EXPECT_LT(current->ScaleX, 1e-290);
+  ExpectSavedFormStable();
 }
 
 }  // namespace
