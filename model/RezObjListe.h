@@ -286,6 +286,18 @@ class TRezObjListe {
   double PixelSize = 0;
   double AspectRatio = 1;
   double WorldXMin = 0, WorldXMax = 0, WorldYMin = 0, WorldYMax = 0;
+  // The "log_window" and "scr_window" of the file and the view reading made of them: the
+  // writer writes the window back as read while the view is unchanged (not panned,
+  // zoomed or resized).
+  struct TReadWindow {
+    bool Valid = false;
+    double XMin = 0, XMax = 0, YMin = 0, YMax = 0;
+    std::int32_t Width = 0, Height = 0;
+    double ScaleX = 0, ScaleY = 0;
+    plat::Point OriginPixel;
+    plat::Rect ScreenRect;
+  };
+  TReadWindow ReadWindow;
   double ViewCenterX = 0, ViewCenterY = 0, ViewRadius = 0;
   plat::Canvas* Canvas = nullptr;
   TGParentObj* AniSource = nullptr;

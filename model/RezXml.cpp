@@ -219,6 +219,7 @@ void TRezObjListe::ReadWindowData(const plat::XmlNode& wd, TValTabData* valueTab
   SkewX = SkewY = 0;
   OriginPixel = {static_cast<int>(originX), static_cast<int>(originY)};
   UpdateWindow();
+  ReadWindow = {true, xmin, xmax, ymin, ymax, width, height, ScaleX, ScaleY, OriginPixel, ScreenRect};
 }
 
 void TRezObjListe::ReadObjList(const plat::XmlNode& objList) {
@@ -379,10 +380,16 @@ plat::XmlNode TRezObjListe::WriteHeader(plat::XmlDocument& document) {
 plat::XmlNode TRezObjListe::WriteWindowData(plat::XmlDocument& document, const TValTabData* valueTable) {
   plat::XmlNode wd = document.CreateElement("windowdata");
   plat::XmlNode log = wd.AppendElement("log_window");
-  log.SetAttribute("xmin", objxml::NumberText(WorldXMin));
-  log.SetAttribute("xmax", objxml::NumberText(WorldXMax));
-  log.SetAttribute("ymin", objxml::NumberText(WorldYMin));
-  log.SetAttribute("ymax", objxml::NumberText(WorldYMax));
+  // A view that is still as reading left it writes the window as it was read: computed
+  // back from the whole origin pixel, it would move in its last digits with every save.
+  const TReadWindow& r = ReadWindow;
+  const bool asRead = r.Valid && r.ScaleX == ScaleX && r.ScaleY == ScaleY && SkewX == 0 && SkewY == 0 &&
+                      r.OriginPixel == OriginPixel && r.ScreenRect == ScreenRect &&
+                      r.Width == ScreenRect.Width() && r.Height == ScreenRect.Height();
+  log.SetAttribute("xmin", objxml::NumberText(asRead ? r.XMin : WorldXMin));
+  log.SetAttribute("xmax", objxml::NumberText(asRead ? r.XMax : WorldXMax));
+  log.SetAttribute("ymin", objxml::NumberText(asRead ? r.YMin : WorldYMin));
+  log.SetAttribute("ymax", objxml::NumberText(asRead ? r.YMax : WorldYMax));
   plat::XmlNode scr = wd.AppendElement("scr_window");
   scr.SetAttribute("width", std::to_string(ScreenRect.Width()));
   scr.SetAttribute("height", std::to_string(ScreenRect.Height()));

@@ -6,11 +6,14 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "control/FileIO.h"
 #include "control/Startup.h"
+#include "model/RezLine.h"
 #include "model/RezObjListe.h"
 #include "platform/Files.h"
 #include "support/TempDir.h"
@@ -35,6 +38,12 @@ std::string Document(const std::string& objects, const std::string& window = Win
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><pq:drawing><header><created prog_name=\"t\" "
          "prog_version=\"1.0\"/></header><windowdata>" +
          window + "</windowdata><objlist>" + kCoordSystem + objects + "</objlist></pq:drawing>";
+}
+
+// The "log_window" element of a saved text.
+std::string LogWindowOf(const std::string& text) {
+  std::smatch m;
+  return std::regex_search(text, m, std::regex("<log_window [^>]*>")) ? m.str() : std::string();
 }
 
 class ReadBackTest : public ModelTest {
@@ -156,6 +165,58 @@ TEST_F(ReadBackTest, WindowsTheViewCannotHoldAreRefusedLikeAWindowWithoutExtent)
   EXPECT_TRUE(std::isfinite(current->FarDistance()));
   EXPECT_LT(current->ScaleX, 1e-290);
   ExpectSavedFormStable();
+}
+
+TEST_F(ReadBackTest, AnUnchangedViewIsWrittenAsItWasRead) {
+  // Each value in the form the writer gives it, so that the file's own text must come back.
+  const struct {
+    const char* xmin;
+    const char* xmax;
+    const char* ymin;
+    const char* ymax;
+  } windows[] = {
+      {"-7.123456789012345", "7.987654321098765", "-3.3333333333333335", "4.1"},
+      {"-5", "5", "-3.75", "3.75"},
+      {"0.1", "0.30000000000000004", "-1e-07", "2.5e-07"},
+      {"-123456.789", "-123400.001", "98765.4321", "98799.999"},
+      {"-1e+15", "1000000000000100", "-2e-300", "3e-300"},
+      {"-0.3333333333333333", "0.6666666666666666", "-0.7071067811865476", "1.4142135623730951"},
+  };
+  for (const auto& w : windows) {
+    SCOPED_TRACE(w.xmin);
+    const std::string read = Window(w.xmin, w.xmax, w.ymin, w.ymax);
+    ASSERT_EQ(Load(Document(R"(<Point id="6" name="A"><position x="1" y="1"/></Point>)", read)), kLoadOk);
+    const std::string saved = ExpectSavedFormStable();
+    EXPECT_EQ(LogWindowOf(saved), "<log_window xmin=\"" + std::string(w.xmin) + "\" xmax=\"" + w.xmax +
+                                      "\" ymin=\"" + w.ymin + "\" ymax=\"" + w.ymax + "\">");
+
+    // Panned, zoomed or on a drawing area of another size, the view writes the window it
+    // shows, and that file reads back to itself.
+    const struct {
+      std::function<void(TRezObjListe&)> change;
+      int width, height;  // of the drawing area afterwards
+    } changes[] = {
+        {[](TRezObjListe& l) { l.PanBy(7, -3); }, 400, 300},
+        {[](TRezObjListe& l) { l.Zoom(1.25); }, 400, 300},
+        {[](TRezObjListe& l) { l.SetScreenRect({0, 0, 300, 200}); }, 300, 200},
+    };
+    for (const auto& c : changes) {
+      ASSERT_EQ(Load(Document("", read)), kLoadOk);
+      c.change(*current);
+      const std::string shown = Saved();
+      EXPECT_NE(LogWindowOf(shown), LogWindowOf(saved));
+      double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+      current->ScreenToWorld(0, 0, xmin, ymax);
+      current->ScreenToWorld(current->ScreenRect.right, current->ScreenRect.bottom, xmax, ymin);
+      EXPECT_DOUBLE_EQ(current->WorldXMin, xmin);
+      ASSERT_EQ(Load(shown, c.width, c.height), kLoadOk);
+      EXPECT_EQ(Unstamped(Saved()), Unstamped(shown));
+    }
+  }
+  // A file of another drawing area than the one that shows it: the shown window is written.
+  ASSERT_EQ(Load(Document("", Window("-7.123456789012345", "7.987654321098765", "-3.3", "4.1", 800, 600))), kLoadOk);
+  const std::string resized = ExpectSavedFormStable();
+  EXPECT_NE(resized.find("<scr_window width=\"400\" height=\"300\">"), std::string::npos);
 }
 
 }  // namespace
