@@ -575,6 +575,47 @@ bool TRezObjListe::SortParentsFirst() {
   return true;
 }
 
+void TRezObjListe::OrderParentsFirst() {
+  const int n = Count();
+  if (n < 2) return;
+  // Depth first in list order: an object is placed once the parents it has in this list
+  // are. A mark taken on the way in keeps a cycle from being followed round.
+  enum : std::uint8_t { kOpen, kOnTheWay, kPlaced };
+  std::vector<std::uint8_t> state(static_cast<std::size_t>(n), kOpen);
+  std::vector<int> order;
+  order.reserve(static_cast<std::size_t>(n));
+  std::vector<std::pair<int, int>> path;  // an index and the next of its parents to look at
+  for (int root = 0; root < n; ++root) {
+    if (state[static_cast<std::size_t>(root)] != kOpen) continue;
+    state[static_cast<std::size_t>(root)] = kOnTheWay;
+    path.emplace_back(root, 0);
+    while (!path.empty()) {
+      const auto [i, next] = path.back();
+      const TObjPtrList& parents = objects_[static_cast<std::size_t>(i)]->Parents;
+      if (next < parents.Count()) {
+        ++path.back().second;
+        const int k = IndexOf(parents.Get(next));
+        if (k >= 0 && state[static_cast<std::size_t>(k)] == kOpen) {
+          state[static_cast<std::size_t>(k)] = kOnTheWay;
+          path.emplace_back(k, 0);
+        }
+        continue;
+      }
+      state[static_cast<std::size_t>(i)] = kPlaced;
+      order.push_back(i);
+      path.pop_back();
+    }
+  }
+  bool changed = false;
+  for (int i = 0; i < n && !changed; ++i) changed = order[static_cast<std::size_t>(i)] != i;
+  if (!changed) return;
+  std::vector<TRezObjPtr> ordered;
+  ordered.reserve(static_cast<std::size_t>(n));
+  for (int i : order) ordered.push_back(std::move(objects_[static_cast<std::size_t>(i)]));
+  objects_ = std::move(ordered);
+  InvalidateIndex();
+}
+
 // ---- Groups ------------------------------------------------------------------------------------
 
 bool TRezObjListe::ShowsGroups(std::int32_t mask) const {

@@ -149,6 +149,11 @@ class TRezObjListe {
   // cycle of parents no such order exists; the list then keeps every object whose
   // ancestors are free of cycles in order and puts the rest behind. Returns false then.
   bool SortParentsFirst();
+  // Reorders the whole list in one pass so that every object stands behind its parents,
+  // for the after-load pass: a parent that stands behind an object moves to just before
+  // the first object that needs it, and a list in that order already stays as it is.
+  // Objects on a cycle of parents keep an order among them that is not parents first.
+  void OrderParentsFirst();
   // The objects that stand on a cycle of parents or depend on one.
   std::vector<TRezObj*> FindParentCycles() const;
 

@@ -303,6 +303,11 @@ void TRezObjListe::UpdateAfterLoad(bool fromXml) {
     FreeObject(o);
     failed = true;
   }
+  // Parents first, as the writer needs them: an object computed before its parent would
+  // take the parent's place as stored rather than as computed (a bound point moves onto
+  // its line), and the next load, of the file in the writer's order, would give other
+  // values.
+  OrderParentsFirst();
 
   auto pass = [&](auto step) {
     for (int i = 0; i < Count();) {

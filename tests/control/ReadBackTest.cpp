@@ -219,4 +219,44 @@ TEST_F(ReadBackTest, AnUnchangedViewIsWrittenAsItWasRead) {
   EXPECT_NE(resized.find("<scr_window width=\"400\" height=\"300\">"), std::string::npos);
 }
 
+TEST_F(ReadBackTest, ObjectsBeforeTheirParentsInAFileAreComputedAfterThem) {
+  // P is stored off its base line b and moves onto it when loaded; the lines through P
+  // stand before it in the file.
+  const char* base = R"(<BasisLine id="6" name="b"><position x1="0" y1="0" x2="1" y2="0"/></BasisLine>)";
+  const char* point = R"(<Point id="7" name="P"><parents>6</parents><position x="2" y="1.5"/></Point>)";
+  const struct {
+    const char* name;
+    std::string objects;
+    bool lineValid;
+  } cases[] = {
+      {"a line without its second point",
+       std::string(base) + R"(<Line id="8" name="g"><parents>7;99</parents><position x1="9" y1="9" x2="3" y2="3"/></Line>)" +
+           point,
+       false},
+      {"a line through two points",
+       std::string(base) + R"(<Point id="9" name="Q"><position x="3" y="3"/></Point>)" +
+           R"(<Line id="8" name="g"><parents>7;9</parents><position x1="9" y1="9" x2="3" y2="3"/></Line>)" + point,
+       true},
+      {"a line after its point",
+       std::string(base) + point +
+           R"(<Line id="8" name="g"><parents>99;7</parents><position x1="9" y1="9" x2="3" y2="3"/></Line>)",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Load(Document(c.objects)), kLoadOk);
+    TRezObj* p = current->FindByName("P");
+    auto* g = dynamic_cast<TGLine*>(current->FindByName("g"));
+    ASSERT_TRUE(p && g);
+    EXPECT_DOUBLE_EQ(p->X, 2);
+    EXPECT_DOUBLE_EQ(p->Y, 0);
+    EXPECT_EQ(g->IsValid(), c.lineValid);
+    // The line starts where the point now stands.
+    EXPECT_DOUBLE_EQ(g->X1, 2);
+    EXPECT_DOUBLE_EQ(g->Y1, 0);
+    EXPECT_LT(current->IndexOf(p), current->IndexOf(g));
+    ExpectSavedFormStable();
+  }
+}
+
 }  // namespace
