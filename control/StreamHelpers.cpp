@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "base/Errors.h"
 #include "platform/BmpCodec.h"
@@ -132,44 +134,108 @@ std::string DeflateMax(std::string_view data) {
   return out;
 }
 
-bool InflateSized(std::string_view compressed, std::size_t size, bool wholeStream, std::string& out) {
-  z_stream zs{};
-  if (inflateInit(&zs) != Z_OK) return false;
-  constexpr std::size_t kUIntMax = std::numeric_limits<uInt>::max();
-  constexpr std::size_t kFirstBlock = 1u << 16;
-  // One byte of room beyond the size shows a stream that goes on.
-  const std::size_t capacity = wholeStream ? size + 1 : size;
-  std::string buf;
-  std::size_t produced = 0, fed = 0;
-  int rc = Z_OK;
-  try {
-    buf.resize(std::min(capacity, kFirstBlock));
-    while (produced < capacity) {
-      if (zs.avail_in == 0 && fed < compressed.size()) {
-        const std::size_t n = std::min(compressed.size() - fed, kUIntMax);
-        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data() + fed));
-        zs.avail_in = static_cast<uInt>(n);
-        fed += n;
-      }
-      if (produced == buf.size()) buf.resize(std::min(capacity, buf.size() * 2));
-      const std::size_t room = std::min(buf.size() - produced, kUIntMax);
-      zs.next_out = reinterpret_cast<Bytef*>(buf.data() + produced);
-      zs.avail_out = static_cast<uInt>(room);
-      rc = inflate(&zs, Z_NO_FLUSH);
-      produced += room - zs.avail_out;
-      if (rc == Z_STREAM_END) break;
-      if (rc != Z_OK && rc != Z_BUF_ERROR) break;
-      // No input left and room for more output: the stream is cut short.
-      if (zs.avail_in == 0 && fed == compressed.size() && zs.avail_out != 0) break;
+namespace {
+
+// The input is handed to zlib in steps of at most this many bytes (its counts are 32 bits).
+constexpr std::size_t kInflateInputStep = std::size_t{1} << 20;
+
+// One zlib inflation over a text that stays in place; each Step inflates into one piece
+// of output.
+class TInflation {
+ public:
+  explicit TInflation(std::string_view compressed) : in_(compressed) { ok_ = inflateInit(&zs_) == Z_OK; }
+  ~TInflation() {
+    if (ok_) inflateEnd(&zs_);
+  }
+  TInflation(const TInflation&) = delete;
+  TInflation& operator=(const TInflation&) = delete;
+  bool Started() const { return ok_; }
+
+  enum class TResult { More, End, Failed };
+  // Inflates into [to, to + room) (room below 4 GiB): More while the stream goes on, End
+  // when it ended, Failed for damaged data and for a stream that stops without its end.
+  // `got` receives the bytes written.
+  TResult Step(char* to, std::size_t room, std::size_t& got) {
+    if (zs_.avail_in == 0 && fed_ < in_.size()) {
+      const std::size_t n = std::min(in_.size() - fed_, kInflateInputStep);
+      zs_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in_.data() + fed_));
+      zs_.avail_in = static_cast<uInt>(n);
+      fed_ += n;
     }
+    const uInt before = zs_.avail_in;
+    zs_.next_out = reinterpret_cast<Bytef*>(to);
+    zs_.avail_out = static_cast<uInt>(room);
+    const int rc = inflate(&zs_, Z_NO_FLUSH);
+    got = room - zs_.avail_out;
+    if (rc == Z_STREAM_END) return TResult::End;
+    if (rc != Z_OK && rc != Z_BUF_ERROR) return TResult::Failed;
+    // Neither output nor input moved: the input ran out before the end of the stream.
+    if (got == 0 && zs_.avail_in == before) return TResult::Failed;
+    return TResult::More;
+  }
+
+ private:
+  std::string_view in_;
+  z_stream zs_{};
+  bool ok_ = false;
+  std::size_t fed_ = 0;
+};
+
+struct TBlock {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0, used = 0;
+};
+
+}  // namespace
+
+bool InflateSized(std::string_view compressed, std::size_t size, bool wholeStream, std::string& out,
+                  TInflateStats* stats) {
+  TInflateStats local;
+  TInflateStats& st = stats ? *stats : local;
+  st = {};
+  TInflation z(compressed);
+  if (!z.Started()) return false;
+  try {
+    // The stream's bytes in blocks, each one made only when the one before is full.
+    std::vector<TBlock> blocks;
+    std::size_t produced = 0, held = 0;
+    TInflation::TResult r = TInflation::TResult::More;
+    while (produced < size && r == TInflation::TResult::More) {
+      if (blocks.empty() || blocks.back().used == blocks.back().size) {
+        const std::size_t n = std::min(kInflateBlockSize, size - produced);
+        blocks.push_back({std::make_unique_for_overwrite<char[]>(n), n, 0});
+        held += n;
+        st.PeakHeld = std::max(st.PeakHeld, held);
+      }
+      TBlock& b = blocks.back();
+      std::size_t got = 0;
+      r = z.Step(b.data.get() + b.used, b.size - b.used, got);
+      b.used += got;
+      produced += got;
+      st.Produced += got;
+    }
+    if (r == TInflation::TResult::Failed || produced < size) return false;
+    if (wholeStream) {
+      // Past the size: the stream must end without giving a single byte more.
+      while (r == TInflation::TResult::More) {
+        char probe = 0;
+        std::size_t got = 0;
+        r = z.Step(&probe, 1, got);
+        st.Produced += got;
+        if (got != 0) return false;
+      }
+      if (r != TInflation::TResult::End) return false;
+    }
+    std::string text;
+    text.reserve(size);
+    st.PeakHeld = std::max(st.PeakHeld, held + text.capacity());
+    for (TBlock& b : blocks) {
+      text.append(b.data.get(), b.used);
+      b.data.reset();
+    }
+    out = std::move(text);
+    return true;
   } catch (const std::bad_alloc&) {
-    inflateEnd(&zs);
     return false;
   }
-  inflateEnd(&zs);
-  const bool ok = wholeStream ? rc == Z_STREAM_END && produced == size : produced == size;
-  if (!ok) return false;
-  buf.resize(size);
-  out = std::move(buf);
-  return true;
 }

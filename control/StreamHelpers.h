@@ -47,8 +47,24 @@ void HexTextToBitmap(std::string_view text, plat::Bitmap& bitmap);
 
 // A zlib stream (with header) of the data at the maximum compression level.
 std::string DeflateMax(std::string_view data);
-// Inflates a zlib stream into `size` bytes, never allocating more than the bytes actually
-// produced (plus one block). With wholeStream, the stream must end after exactly `size`
-// bytes; without, the first `size` bytes are enough and the rest is ignored. False for a
-// damaged or short stream; `out` is unchanged then.
-bool InflateSized(std::string_view compressed, std::size_t size, bool wholeStream, std::string& out);
+
+// InflateSized keeps what the stream gives in blocks of this size, never more than the
+// size asked for in all.
+constexpr std::size_t kInflateBlockSize = std::size_t{1} << 20;
+
+// What one InflateSized call did, for the checks of its memory.
+struct TInflateStats {
+  std::size_t Produced = 0;  // bytes the stream gave, the one looked at beyond the size included
+  std::size_t PeakHeld = 0;  // the most bytes of output buffers held at one time
+};
+
+// Inflates a zlib stream into `size` bytes, in steps of at most one block of output. What
+// it holds follows what the stream really gives: at most the bytes produced plus one
+// block, and never more than `size` in blocks; only a stream that gave all `size` bytes
+// is then copied into `out` (for a moment twice the size). With wholeStream, the stream
+// must end after exactly `size` bytes, and one byte more ends the inflation at once;
+// without, the first `size` bytes are enough and the rest is ignored. False for a
+// damaged, short or (with wholeStream) longer stream and when memory runs out; `out` is
+// unchanged then.
+bool InflateSized(std::string_view compressed, std::size_t size, bool wholeStream, std::string& out,
+                  TInflateStats* stats = nullptr);

@@ -1,8 +1,11 @@
 #include "model/RezObjListe.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <queue>
+#include <string>
 
+#include "base/Errors.h"
 #include "base/GlobVars.h"
 #include "base/Utility.h"
 #include "model/ParentObj.h"
@@ -161,6 +164,7 @@ TRezObjPtr TRezObjListe::Extract(TRezObj* obj) {
 std::int32_t TRezObjListe::NextFreeId() const {
   std::int32_t largest = 0;
   for (const auto& o : objects_) largest = std::max(largest, o->Id);
+  if (largest > kMaxObjectId) throw EConvertError("Kennung " + std::to_string(largest) + " ist zu gro\xDF");
   return largest + 1;
 }
 
@@ -602,6 +606,70 @@ bool TRezObjListe::SortParentsFirst() {
     return false;
   }
   return true;
+}
+
+void TRezObjListe::OrderParentsFirst() {
+  const int n = Count();
+  if (n < 2) return;
+  // Depth first in list order: an object is placed once the parents it has in this list
+  // are. A mark taken on the way in keeps a cycle from being followed round.
+  enum : std::uint8_t { kOpen, kOnTheWay, kPlaced };
+  std::vector<std::uint8_t> state(static_cast<std::size_t>(n), kOpen);
+  // The list index of each object in an open-addressed table: the pass looks up every
+  // parent, and the index map costs a cache miss or two per look-up.
+  std::size_t mask = 1;
+  while (mask < 2 * static_cast<std::size_t>(n)) mask <<= 1;
+  --mask;
+  std::vector<std::pair<const TRezObj*, int>> table(mask + 1, {nullptr, -1});
+  auto home = [mask](const TRezObj* o) {
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(o) * std::uint64_t{0x9E3779B97F4A7C15}) >> 32) &
+           mask;
+  };
+  for (int i = 0; i < n; ++i) {
+    const TRezObj* o = objects_[static_cast<std::size_t>(i)].get();
+    std::size_t at = home(o);
+    while (table[at].first) at = (at + 1) & mask;
+    table[at] = {o, i};
+  }
+  auto indexOf = [&](const TRezObj* o) {
+    if (!o) return -1;
+    for (std::size_t at = home(o);; at = (at + 1) & mask) {
+      if (table[at].first == o) return table[at].second;
+      if (!table[at].first) return -1;
+    }
+  };
+  std::vector<int> order;
+  order.reserve(static_cast<std::size_t>(n));
+  std::vector<std::pair<int, int>> path;  // an index and the next of its parents to look at
+  for (int root = 0; root < n; ++root) {
+    if (state[static_cast<std::size_t>(root)] != kOpen) continue;
+    state[static_cast<std::size_t>(root)] = kOnTheWay;
+    path.emplace_back(root, 0);
+    while (!path.empty()) {
+      const auto [i, next] = path.back();
+      const TObjPtrList& parents = objects_[static_cast<std::size_t>(i)]->Parents;
+      if (next < parents.Count()) {
+        ++path.back().second;
+        const int k = indexOf(parents.Get(next));
+        if (k >= 0 && state[static_cast<std::size_t>(k)] == kOpen) {
+          state[static_cast<std::size_t>(k)] = kOnTheWay;
+          path.emplace_back(k, 0);
+        }
+        continue;
+      }
+      state[static_cast<std::size_t>(i)] = kPlaced;
+      order.push_back(i);
+      path.pop_back();
+    }
+  }
+  bool changed = false;
+  for (int i = 0; i < n && !changed; ++i) changed = order[static_cast<std::size_t>(i)] != i;
+  if (!changed) return;
+  std::vector<TRezObjPtr> ordered;
+  ordered.reserve(static_cast<std::size_t>(n));
+  for (int i : order) ordered.push_back(std::move(objects_[static_cast<std::size_t>(i)]));
+  objects_ = std::move(ordered);
+  InvalidateIndex();
 }
 
 // ---- Groups ------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 // 0..LastActive are active; the objects behind LastActive form the undo range (most
 // recent deletion first).
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,6 +39,10 @@ struct TValTabData {
   std::string XMin, XMax, DX, Marked;
   std::int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
+
+// The largest id a construction takes from a file: half the range of ids, so that the
+// objects made after loading can never run the counter past the end of it.
+constexpr std::int32_t kMaxObjectId = INT32_MAX / 2;
 
 // AddObject results.
 enum : int {
@@ -97,9 +102,13 @@ class TRezObjListe {
   TRezObj* InsertAt(int index, TRezObjPtr obj);
 
   // ---- Ids ----
-  std::int32_t NewId() { return IdCounter++; }
+  // The next id to hand out. The counter stops at the largest id there is instead of
+  // overflowing (a construction never holds that many objects).
+  std::int32_t NewId() { return IdCounter < INT32_MAX ? IdCounter++ : IdCounter; }
   // To be called after the id of an object in the list was changed in place.
   void IdsChanged() { InvalidateIndex(); }
+  // The id after the largest one in use (1 when none is). An id above kMaxObjectId (only
+  // a file can bring one) raises EConvertError: the reader refuses such a file.
   std::int32_t NextFreeId() const;
 
   // ---- Lookups ----
@@ -144,10 +153,20 @@ class TRezObjListe {
   // cycle of parents no such order exists; the list then keeps every object whose
   // ancestors are free of cycles in order and puts the rest behind. Returns false then.
   bool SortParentsFirst();
+  // Reorders the whole list in one pass so that every object stands behind its parents,
+  // for the after-load pass: a parent that stands behind an object moves to just before
+  // the first object that needs it, and a list in that order already stays as it is.
+  // Objects on a cycle of parents keep an order among them that is not parents first.
+  void OrderParentsFirst();
   // The objects that stand on a cycle of parents or depend on one.
   std::vector<TRezObj*> FindParentCycles() const;
 
   // ---- View (world <-> screen) ----
+  // Whether a view of these scales (pixels per world unit, the y scale negative), origin
+  // pixel and drawing area can be used: scales and pixel size are finite and not zero, the
+  // origin is a pixel the view can hold, and the world window with the distances drawn
+  // from it stays finite.
+  static bool IsUsableView(double scaleX, double scaleY, double originX, double originY, plat::Rect area);
   plat::Point WorldToScreen(double x, double y) const;
   void WorldToScreenReal(double x, double y, double& px, double& py) const;
   void ScreenToWorld(int px, int py, double& x, double& y) const;
@@ -286,6 +305,18 @@ class TRezObjListe {
   double PixelSize = 0;
   double AspectRatio = 1;
   double WorldXMin = 0, WorldXMax = 0, WorldYMin = 0, WorldYMax = 0;
+  // The "log_window" and "scr_window" of the file and the view reading made of them: the
+  // writer writes the window back as read while the view is unchanged (not panned,
+  // zoomed or resized).
+  struct TReadWindow {
+    bool Valid = false;
+    double XMin = 0, XMax = 0, YMin = 0, YMax = 0;
+    std::int32_t Width = 0, Height = 0;
+    double ScaleX = 0, ScaleY = 0;
+    plat::Point OriginPixel;
+    plat::Rect ScreenRect;
+  };
+  TReadWindow ReadWindow;
   double ViewCenterX = 0, ViewCenterY = 0, ViewRadius = 0;
   plat::Canvas* Canvas = nullptr;
   TGParentObj* AniSource = nullptr;

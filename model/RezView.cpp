@@ -50,6 +50,17 @@ double TRezObjListe::FarDistance() const {
   return 8 * ((WorldXMax - WorldXMin) + (WorldYMax - WorldYMin));
 }
 
+bool TRezObjListe::IsUsableView(double scaleX, double scaleY, double originX, double originY, plat::Rect area) {
+  auto usableScale = [](double s) { return std::isfinite(s) && s != 0 && std::isfinite(1 / s); };
+  if (!usableScale(scaleX) || !usableScale(scaleY)) return false;
+  if (!(std::fabs(originX) <= RoundLimit) || !(std::fabs(originY) <= RoundLimit)) return false;
+  // The corners of the window as UpdateWindow finds them, and FarDistance.
+  const double x0 = (area.left - originX) / scaleX, x1 = (area.right - originX) / scaleX;
+  const double y0 = (area.top - originY) / scaleY, y1 = (area.bottom - originY) / scaleY;
+  return std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1) &&
+         std::isfinite(8 * (std::fabs(x1 - x0) + std::fabs(y1 - y0)));
+}
+
 void TRezObjListe::UpdateWindow() {
   DropDragLayer();
   ScreenToWorld(ScreenRect.left, ScreenRect.top, WorldXMin, WorldYMax);
@@ -133,6 +144,8 @@ void TRezObjListe::Zoom(double factor) {
   // The nearest integer, ties to even.
   const plat::Point origin{c.x + RoundClamped(std::nearbyint(factor * (OriginPixel.x - c.x))),
                            c.y + RoundClamped(std::nearbyint(factor * (OriginPixel.y - c.y)))};
+  // Nor is a view whose window could not be written and read back.
+  if (!IsUsableView(sx, sy, origin.x, origin.y, ScreenRect)) return;
   SetViewport(origin, ScreenRect, sx, sy);
   ViewScaleX = std::fabs(ScaleX);
   ViewScaleY = std::fabs(ScaleY);

@@ -144,8 +144,14 @@ void TRezObjListe::ReadWindowData(const plat::XmlNode& wd, TValTabData* valueTab
   const double ymin = objxml::RequiredNumber(logWindow, "ymin"), ymax = objxml::RequiredNumber(logWindow, "ymax");
   plat::XmlNode scr = Required(wd, "scr_window");
   const std::int32_t width = objxml::RequiredInteger(scr, "width"), height = objxml::RequiredInteger(scr, "height");
-  // A window without extent, or turned over, gives no usable scale.
+  // A window without extent, or turned over, gives no usable scale; nor does one whose
+  // extent, scale or origin pixel the view cannot hold.
   if (!(xmax > xmin) || !(ymax > ymin) || width <= 0 || height <= 0)
+    throw EConvertError("Ung\xFCltiges Zeichenfenster");
+  const double scaleX = width / (xmax - xmin), scaleY = height / (ymax - ymin);
+  const double originX = std::nearbyint(-xmin * scaleX), originY = std::nearbyint(ymax * scaleY);
+  if (!IsUsableView(scaleX, -scaleY, originX, originY, {0, 0, width, height}) ||
+      !IsUsableView(scaleX, -scaleY, originX, originY, ScreenRect))
     throw EConvertError("Ung\xFCltiges Zeichenfenster");
 
   BackColor = plat::kWhite;
@@ -206,14 +212,14 @@ void TRezObjListe::ReadWindowData(const plat::XmlNode& wd, TValTabData* valueTab
   }
   if (plat::XmlNode cmd = wd.FirstChildElement("commands")) Commands = cmd.TextContent();
 
-  ViewScaleX = width / (xmax - xmin);
-  ViewScaleY = height / (ymax - ymin);
+  ViewScaleX = scaleX;
+  ViewScaleY = scaleY;
   ScaleX = ViewScaleX;
   ScaleY = -ViewScaleY;
   SkewX = SkewY = 0;
-  OriginPixel = {static_cast<int>(std::nearbyint(std::clamp(-xmin * ScaleX, -1e9, 1e9))),
-                 static_cast<int>(std::nearbyint(std::clamp(-ymax * ScaleY, -1e9, 1e9)))};
+  OriginPixel = {static_cast<int>(originX), static_cast<int>(originY)};
   UpdateWindow();
+  ReadWindow = {true, xmin, xmax, ymin, ymax, width, height, ScaleX, ScaleY, OriginPixel, ScreenRect};
 }
 
 void TRezObjListe::ReadObjList(const plat::XmlNode& objList) {
@@ -297,6 +303,11 @@ void TRezObjListe::UpdateAfterLoad(bool fromXml) {
     FreeObject(o);
     failed = true;
   }
+  // Parents first, as the writer needs them: an object computed before its parent would
+  // take the parent's place as stored rather than as computed (a bound point moves onto
+  // its line), and the next load, of the file in the writer's order, would give other
+  // values.
+  OrderParentsFirst();
 
   auto pass = [&](auto step) {
     for (int i = 0; i < Count();) {
@@ -374,10 +385,16 @@ plat::XmlNode TRezObjListe::WriteHeader(plat::XmlDocument& document) {
 plat::XmlNode TRezObjListe::WriteWindowData(plat::XmlDocument& document, const TValTabData* valueTable) {
   plat::XmlNode wd = document.CreateElement("windowdata");
   plat::XmlNode log = wd.AppendElement("log_window");
-  log.SetAttribute("xmin", objxml::NumberText(WorldXMin));
-  log.SetAttribute("xmax", objxml::NumberText(WorldXMax));
-  log.SetAttribute("ymin", objxml::NumberText(WorldYMin));
-  log.SetAttribute("ymax", objxml::NumberText(WorldYMax));
+  // A view that is still as reading left it writes the window as it was read: computed
+  // back from the whole origin pixel, it would move in its last digits with every save.
+  const TReadWindow& r = ReadWindow;
+  const bool asRead = r.Valid && r.ScaleX == ScaleX && r.ScaleY == ScaleY && SkewX == 0 && SkewY == 0 &&
+                      r.OriginPixel == OriginPixel && r.ScreenRect == ScreenRect &&
+                      r.Width == ScreenRect.Width() && r.Height == ScreenRect.Height();
+  log.SetAttribute("xmin", objxml::NumberText(asRead ? r.XMin : WorldXMin));
+  log.SetAttribute("xmax", objxml::NumberText(asRead ? r.XMax : WorldXMax));
+  log.SetAttribute("ymin", objxml::NumberText(asRead ? r.YMin : WorldYMin));
+  log.SetAttribute("ymax", objxml::NumberText(asRead ? r.YMax : WorldYMax));
   plat::XmlNode scr = wd.AppendElement("scr_window");
   scr.SetAttribute("width", std::to_string(ScreenRect.Width()));
   scr.SetAttribute("height", std::to_string(ScreenRect.Height()));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -325,3 +327,98 @@ TEST(StreamHelpersTest, InflateSizedChecksTheSizeAgainstTheStream) {
 }
 
 }  // namespace
+
+// ---- zlib: memory and early refusal ----
+
+// A zlib stream of `n` bytes of `fill`, made in pieces so that the data itself is never held.
+std::string DeflatedRun(std::size_t n, char fill) {
+  z_stream zs{};
+  EXPECT_EQ(deflateInit(&zs, Z_BEST_SPEED), Z_OK);
+  const std::string piece(1 << 16, fill);
+  std::string out;
+  char buf[1 << 14];
+  std::size_t left = n;
+  int flush = Z_NO_FLUSH;
+  do {
+    if (zs.avail_in == 0 && flush == Z_NO_FLUSH) {
+      const std::size_t k = std::min(left, piece.size());
+      zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+      zs.avail_in = static_cast<uInt>(k);
+      left -= k;
+      if (left == 0) flush = Z_FINISH;
+    }
+    zs.next_out = reinterpret_cast<Bytef*>(buf);
+    zs.avail_out = sizeof buf;
+    const int rc = deflate(&zs, flush);
+    out.append(buf, sizeof buf - zs.avail_out);
+    if (rc == Z_STREAM_END) break;
+  } while (true);
+  deflateEnd(&zs);
+  return out;
+}
+
+TEST(StreamHelpersTest, InflateSizedHoldsWhatTheStreamGivesNotWhatItAnnounces) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  const struct {
+    const char* name;
+    std::size_t streamBytes;  // what the stream holds
+    std::size_t size;         // what is asked for
+    bool whole;
+    bool ok;
+    std::size_t maxProduced;  // the stream is not inflated beyond this
+    std::size_t maxHeld;      // the output buffers never hold more than this at once
+  } cases[] = {
+      // A stream of the announced size: the blocks, then for a moment the copy.
+      {"exact, several blocks", 3 * kMiB + 5, 3 * kMiB + 5, true, true, 3 * kMiB + 5, 2 * (3 * kMiB + 5)},
+      {"exact, one block", 1000, 1000, true, true, 1000, 2 * 1000},
+      // Far more than announced: refused one byte past the size, never held beyond it.
+      {"longer than announced", 64 * kMiB, kMiB + 3, true, false, kMiB + 4, kMiB + 3},
+      // Far less than announced: only what came is held.
+      {"shorter than announced", kMiB, 256 * kMiB, true, false, kMiB, 2 * kMiB},
+      {"shorter, first bytes", kMiB, 256 * kMiB, false, false, kMiB, 2 * kMiB},
+      // The first bytes of a long stream are enough: the rest is not inflated.
+      {"first bytes of a long stream", 64 * kMiB, 1000, false, true, 1000, 2 * 1000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string packed = DeflatedRun(c.streamBytes, 'a');
+    std::string out = "unchanged";
+    TInflateStats stats;
+    EXPECT_EQ(InflateSized(packed, c.size, c.whole, out, &stats), c.ok);
+    EXPECT_LE(stats.Produced, c.maxProduced);
+    EXPECT_LE(stats.PeakHeld, c.maxHeld);
+    if (c.ok) {
+      ASSERT_EQ(out.size(), c.size);
+      EXPECT_EQ(out.find_first_not_of('a'), std::string::npos);
+      // No room is kept beyond the data.
+      EXPECT_LE(out.capacity(), c.size + 32);
+    } else {
+      EXPECT_EQ(out, "unchanged");
+    }
+  }
+}
+
+TEST(StreamHelpersTest, InflateSizedGivesTheStreamWhateverTheBlockBoundaries) {
+  // Sizes around the block size, of data that does not compress to nothing.
+  for (std::size_t n : {kInflateBlockSize - 1, kInflateBlockSize, kInflateBlockSize + 1, 2 * kInflateBlockSize + 7}) {
+    SCOPED_TRACE(n);
+    std::string data(n, '\0');
+    std::uint32_t v = 11;
+    for (char& ch : data) ch = static_cast<char>('a' + (v = v * 1664525u + 1013904223u) % 7);
+    uLongf length = compressBound(static_cast<uLong>(n));
+    std::string packed(length, '\0');
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(packed.data()), &length, reinterpret_cast<const Bytef*>(data.data()),
+                        static_cast<uLong>(n), Z_BEST_SPEED),
+              Z_OK);
+    packed.resize(length);
+    std::string out;
+    ASSERT_TRUE(InflateSized(packed, n, true, out));
+    EXPECT_EQ(out, data);
+    std::string head;
+    ASSERT_TRUE(InflateSized(packed, n - 1, false, head));
+    EXPECT_EQ(head, data.substr(0, n - 1));
+    EXPECT_FALSE(InflateSized(packed, n - 1, true, head));
+    EXPECT_FALSE(InflateSized(packed, n + 1, true, head));
+    EXPECT_FALSE(InflateSized(packed.substr(0, packed.size() - 1), n, true, head));
+  }
+}

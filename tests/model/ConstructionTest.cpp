@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/GlobVars.h"
 #include "model/RezObj.h"
@@ -255,6 +259,37 @@ TEST_F(ConstructionTest, SortParentsFirstAndCycles) {
   list.FreeObject(x);
   EXPECT_EQ(list.IndexOf(y), -1);
   EXPECT_TRUE(list.FindParentCycles().empty());
+}
+
+TEST_F(ConstructionTest, OrderParentsFirstPutsAParentJustBeforeItsFirstDependent) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<const char*, std::string>> objects;  // in list order, with parents
+    std::string order;                                          // afterwards
+  } cases[] = {
+      {"in order already", {{"A", ""}, {"B", "A"}, {"C", "AB"}, {"D", ""}}, "ABCD"},
+      {"a parent behind", {{"B", "A"}, {"C", ""}, {"A", ""}}, "ABC"},
+      {"a chain the wrong way round", {{"D", "C"}, {"C", "B"}, {"B", "A"}, {"A", ""}}, "ABCD"},
+      {"one parent of two", {{"X", "P"}, {"Q", ""}, {"Y", "PQ"}, {"P", ""}}, "PXQY"},
+      {"parents in their own order", {{"Z", "BA"}, {"A", ""}, {"B", ""}}, "BAZ"},
+      {"a cycle", {{"X", "Y"}, {"Y", "X"}, {"Z", "Y"}}, "YXZ"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    TestConstruction t;
+    std::map<char, TTestObj*> byName;
+    for (const auto& [name, parents] : k.objects) {
+      byName[name[0]] = t.Add();
+      byName[name[0]]->Name = name;
+    }
+    for (const auto& [name, parents] : k.objects)
+      for (char p : parents) byName[name[0]]->AddParent(byName[p]);
+    t.list.OrderParentsFirst();
+    std::string order;
+    for (int i = 0; i < t.list.Count(); ++i) order += t.list[i]->Name;
+    EXPECT_EQ(order, k.order);
+    for (const auto& [name, o] : byName) EXPECT_EQ(t.list.FindById(o->Id), o);  // the index follows
+  }
 }
 
 TEST_F(ConstructionTest, DeletingACycleEnds) {
