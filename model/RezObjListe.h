@@ -95,6 +95,8 @@ class TRezObjListe {
   // Puts an object at an index (readers, conversions), LastActive grows when
   // `index` <= LastActive + 1.
   TRezObj* InsertAt(int index, TRezObjPtr obj);
+  // Room for `count` objects in the list and its indexes (readers that know the count).
+  void Reserve(int count);
 
   // ---- Ids ----
   std::int32_t NewId() { return IdCounter++; }
