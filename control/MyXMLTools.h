@@ -65,6 +65,11 @@ class TXMLPPOutputSource {
   void WrapText(std::string& piece);
   void BreakLongStartTagPiece(std::string& piece);
   void WrapSpecial(std::string& piece);
+  // The common pieces, written without a copy; false for a piece that needs the buffer.
+  bool WriteDirectly(std::string_view piece);
+  void AppendBreak();
+  void AppendBehindFirstGreater(std::string_view piece, std::size_t gt);
+  void MoveColumn(std::size_t written);
 
   std::uint8_t mode_;
   int indent_;
@@ -72,6 +77,7 @@ class TXMLPPOutputSource {
   int column_ = 0;
   TState state_ = TState::Text;
   std::string out_;
+  std::string piece_;  // the piece being laid out
 };
 
 // Writes a node in an encoding: "UTF-8" goes through the pretty printer in the given
