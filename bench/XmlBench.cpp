@@ -135,7 +135,7 @@ void BM_XmlLoadMemory(benchmark::State& state) {
       plat::XmlDocument doc;
       doc.ParseInPlace(std::move(text));
       sample();
-      list = TRezObjListe::CreateFromDocument(doc.DocumentElement(), nullptr, templ);
+      list = TRezObjListe::CreateFromDocument(doc.DocumentElement(), nullptr, templ, true);
       list->RemoveUnknownObjects();
       sample();
     }

@@ -137,7 +137,7 @@ void StripXmlLayout(std::string& text) {
              text.end());
 }
 
-int ReadXmlHeader(const plat::XmlDocument& document, std::unique_ptr<TRezObjListe>& construction,
+int ReadXmlHeader(plat::XmlDocument& document, std::unique_ptr<TRezObjListe>& construction,
                   TValTabData* valueTable) {
   const plat::XmlNode root = document.DocumentElement();
   // The new construction's numbers stay in file form until its file is read completely.
@@ -159,7 +159,9 @@ int ReadXmlHeader(const plat::XmlDocument& document, std::unique_ptr<TRezObjList
     }
 
     if (!construction) construction = std::make_unique<TRezObjListe>(plat::WindowHandle(), plat::Rect{}, nullptr);
-    std::unique_ptr<TRezObjListe> fresh = TRezObjListe::CreateFromDocument(root, valueTable, *construction);
+    // The document serves nothing else: its memory goes while the construction grows.
+    std::unique_ptr<TRezObjListe> fresh =
+        TRezObjListe::CreateFromDocument(root, valueTable, *construction, /*releaseObjects=*/true);
     construction = std::move(fresh);
     fileNumbers.emplace(*construction);
 

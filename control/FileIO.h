@@ -72,7 +72,8 @@ void StripXmlLayout(std::string& text);
 // "created", 4 when reading fails (a malformed "sign_code" included); otherwise the
 // construction is replaced by the one the document describes, placeholders for unknown
 // objects are removed (with a message box), and the result is that of ReadXmlMacros.
-int ReadXmlHeader(const plat::XmlDocument& document, std::unique_ptr<TRezObjListe>& construction,
+// The object elements are removed from the document as they are read.
+int ReadXmlHeader(plat::XmlDocument& document, std::unique_ptr<TRezObjListe>& construction,
                   TValTabData* valueTable);
 // The macro step: macros are not built yet, so the construction keeps the first
 // "macrolist" element as it stands (for saving) in place of any kept before; 0, or 1

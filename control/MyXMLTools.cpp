@@ -491,14 +491,138 @@ void TXMLPPOutputSource::Write(std::string_view text) {
   out_ += piece;
 }
 
+void TXMLPPOutputSource::AppendStartTagPiece(std::string& piece) {
+  if (static_cast<long>(piece.size()) > kLineLimit) BreakLongStartTagPiece(piece);
+  out_ += piece;
+}
+
+namespace {
+
+bool HoldsGreater(std::string_view name) { return FindIn(name, '>') != std::string_view::npos; }
+
+}  // namespace
+
+TXMLPPOutputSource::TWholeTag TXMLPPOutputSource::WriteStartTag(const plat::XmlNode& element) {
+  if (state_ != TState::Text || (mode_ != 2 && mode_ != 3)) return TWholeTag::No;
+  // Written straight to the output and taken back when a piece rules it out. Within a
+  // start tag the column plays no part; it is set anew at the ">".
+  const int column = column_;
+  const std::size_t start = out_.size();
+  name_.clear();
+  AppendUtf8(name_, element.NameView(scratch_), TEscape::None);
+  bool whole = !HoldsGreater(name_);
+  if (whole) {
+    out_ += '<';
+    if (static_cast<long>(name_.size()) > kLineLimit) {
+      text_ = name_;
+      AppendStartTagPiece(text_);
+    } else {
+      out_ += name_;
+    }
+  }
+  for (plat::XmlAttribute a = element.FirstAttribute(); whole && a; a = a.Next()) {
+    text_.clear();
+    AppendUtf8(text_, a.NameView(scratch_), TEscape::None);
+    whole = !HoldsGreater(text_);
+    if (!whole) break;
+    out_ += ' ';
+    AppendStartTagPiece(text_);
+    out_ += "=\"";
+    const std::size_t value = out_.size();
+    AppendUtf8(out_, a.ValueView(scratch_), TEscape::Attribute);
+    if (static_cast<long>(out_.size() - value) > kLineLimit) {
+      // A long value is broken at its blanks.
+      text_.assign(out_, value);
+      out_.resize(value);
+      AppendStartTagPiece(text_);
+    }
+    out_ += '"';
+  }
+  if (!whole) {
+    out_.resize(start);
+    column_ = column;
+    return TWholeTag::No;
+  }
+  const bool content = !element.FirstChild().IsNull();
+  const std::size_t gt = out_.size();
+  out_ += '>';
+  ++depth_;
+  AppendBreak();
+  column_ = depth_ * indent_;
+  MoveColumn(out_.size() - gt);
+  if (content) return TWholeTag::Open;
+  // The end tag at once: its name is the one just written.
+  depth_ = std::max(0, depth_ - 1);
+  AppendBreak();
+  out_ += "</";
+  out_ += name_;
+  const std::size_t end = out_.size();
+  out_ += '>';
+  AppendBreak();
+  column_ = depth_ * indent_;
+  MoveColumn(out_.size() - end);
+  return TWholeTag::Closed;
+}
+
+bool TXMLPPOutputSource::WriteEndTag(const plat::XmlNode& element) {
+  if (state_ != TState::Text || (mode_ != 2 && mode_ != 3)) return false;
+  text_.clear();
+  AppendUtf8(text_, element.NameView(scratch_), TEscape::None);
+  if (HoldsGreater(text_)) return false;
+  depth_ = std::max(0, depth_ - 1);
+  AppendBreak();
+  out_ += "</";
+  out_ += text_;
+  const std::size_t end = out_.size();
+  out_ += '>';
+  AppendBreak();
+  column_ = depth_ * indent_;
+  MoveColumn(out_.size() - end);
+  return true;
+}
+
+void TXMLPPOutputSource::WriteTree(const plat::XmlNode& node) {
+  if (node.IsNull()) return;
+  auto write = [this](std::string_view piece) { Write(piece); };
+  TPieceWriter<decltype(write)> pieces(write);
+  // The walk of SerializeXmlPieces; elements go out whole where they can.
+  plat::XmlNode cur = node;
+  for (;;) {
+    bool enter = false;
+    if (cur.Type() == plat::XmlNodeType::Element) {
+      switch (WriteStartTag(cur)) {
+        case TWholeTag::No: enter = pieces.Open(cur); break;
+        case TWholeTag::Open: enter = true; break;
+        case TWholeTag::Closed: enter = false; break;
+      }
+    } else {
+      enter = pieces.Open(cur);
+    }
+    if (enter) {
+      cur = cur.FirstChild();
+      continue;
+    }
+    for (;;) {
+      if (cur == node) return;
+      plat::XmlNode next = cur.NextSibling();
+      if (!next.IsNull()) {
+        cur = next;
+        break;
+      }
+      cur = cur.Parent();
+      if (cur.IsNull()) return;
+      if (cur.Type() == plat::XmlNodeType::Element && !WriteEndTag(cur)) pieces.Close(cur);
+    }
+  }
+}
+
 void TDomToPPXMLParser::WriteToStream(const plat::XmlNode& node, std::string_view encoding,
                                       std::string* destination) const {
   if (node.IsNull()) throw EXmlWriteError("Source node not specified.");
   if (!destination) throw EXmlWriteError("Destination stream not specified.");
   const bool utf8 = plat::SameText1252(encoding, "UTF-8");
   TXMLPPOutputSource output(utf8 ? mode_ : 0);
-  auto write = [&output](std::string_view piece) { output.Write(piece); };
-  Serialize(node, write);
+  output.WriteTree(node);
   if (destination->empty())
     *destination = output.TakeOutput();
   else

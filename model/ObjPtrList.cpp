@@ -102,6 +102,8 @@ std::string TObjPtrList::ToIdText() const {
 }
 
 void TObjPtrList::FromIdText(std::string_view text) {
+  // Room for every piece at once; a list read from a file grows no further.
+  entries_.reserve(entries_.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), ';')) + 1);
   auto addPiece = [this](std::string_view piece) { AddId(objxml::ToInteger(piece)); };
   std::size_t start = 0;
   while (start <= text.size()) {

@@ -62,7 +62,7 @@ std::int32_t ClampDecimals(std::int32_t d) { return std::clamp(d, 0, 15); }
 
 std::unique_ptr<TRezObjListe> TRezObjListe::CreateFromDocument(const plat::XmlNode& root,
                                                                TValTabData* valueTable,
-                                                               TRezObjListe& templ) {
+                                                               TRezObjListe& templ, bool releaseObjects) {
   auto list = std::make_unique<TRezObjListe>(templ.Window, templ.ScreenRect, templ.ScreenCanvas);
   list->ScaleX = templ.ScaleX;
   list->ScaleY = templ.ScaleY;
@@ -88,7 +88,7 @@ std::unique_ptr<TRezObjListe> TRezObjListe::CreateFromDocument(const plat::XmlNo
   const TFileNumberScope fileNumbers(*list);
   list->ReadHeader(Required(root, "header"));
   list->ReadWindowData(Required(root, "windowdata"), valueTable);
-  if (plat::XmlNode objList = root.FirstChildElement("objlist")) list->ReadObjList(objList);
+  if (plat::XmlNode objList = root.FirstChildElement("objlist")) list->ReadObjList(objList, releaseObjects);
   // Ids are looked up in one table (the object of an id with the highest index wins, as
   // FindById finds it), so that resolving stays linear in the number of objects; what
   // finds nothing is left to ResolveParents, which drops it. The table is a plain array
@@ -239,7 +239,7 @@ void TRezObjListe::ReadWindowData(const plat::XmlNode& wd, TValTabData* valueTab
   UpdateWindow();
 }
 
-void TRezObjListe::ReadObjList(const plat::XmlNode& objList) {
+void TRezObjListe::ReadObjList(const plat::XmlNode& objList, bool releaseObjects) {
   LegacyObjects.clear();
   // The list and its indexes grow once to their full size.
   int elements = 0;
@@ -256,7 +256,9 @@ void TRezObjListe::ReadObjList(const plat::XmlNode& objList) {
   constexpr std::size_t kKeptKinds = 32;
   std::vector<TKindOfTag> kinds;
   std::string scratch;
-  for (plat::XmlNode e = objList.FirstChildElement(); e; e = e.NextSiblingElement()) {
+  plat::XmlNode list = objList;
+  for (plat::XmlNode e = objList.FirstChildElement(), next; e; e = next) {
+    next = e.NextSiblingElement();
     TRezObjPtr obj;
     bool legacy = false;
     // What a file can get wrong in an element (an unknown name, a malformed number, a
@@ -297,6 +299,7 @@ void TRezObjListe::ReadObjList(const plat::XmlNode& objList) {
     TRezObj* raw = Append(std::move(obj));
     if (legacy) LegacyObjects.push_back(raw);
     LastActive = Count() - 1;
+    if (releaseObjects) list.RemoveChild(e);
   }
   AniSource = nullptr;
   if (auto ani = objList.Attribute("ani_source")) {

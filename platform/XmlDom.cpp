@@ -137,27 +137,32 @@ xml_node NextInWalk(xml_node n, xml_node top, bool enterChildren) {
 }
 
 void AppendEscaped(std::string& out, const char* s, bool attribute) {
+  // Runs of characters that stand as they are go out in one append.
+  const char* run = s;
   for (; *s; ++s) {
+    const char* replacement = nullptr;
     switch (*s) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '\r': out += "&#13;"; break;
+      case '&': replacement = "&amp;"; break;
+      case '<': replacement = "&lt;"; break;
+      case '>': replacement = "&gt;"; break;
+      case '\r': replacement = "&#13;"; break;
       case '"':
-        if (attribute) out += "&quot;";
-        else out += '"';
+        if (attribute) replacement = "&quot;";
         break;
       case '\n':
-        if (attribute) out += "&#10;";
-        else out += '\n';
+        if (attribute) replacement = "&#10;";
         break;
       case '\t':
-        if (attribute) out += "&#9;";
-        else out += '\t';
+        if (attribute) replacement = "&#9;";
         break;
-      default: out += *s; break;
+      default: break;
     }
+    if (!replacement) continue;
+    out.append(run, static_cast<std::size_t>(s - run));
+    out += replacement;
+    run = s + 1;
   }
+  out.append(run, static_cast<std::size_t>(s - run));
 }
 
 void AppendCData(std::string& out, std::string_view text) {

@@ -382,9 +382,14 @@ void AddRandomContent(plat::XmlDocument& doc, plat::XmlNode parent, std::mt19937
         break;
       }
       default: {
-        plat::XmlNode e = parent.AppendElement(rng() % 5 == 0 ? "n\xE4me" : "e" + std::to_string(rng() % 3));
+        // Names as the writer makes them, and names the printer's rules treat apart: one
+        // beyond ASCII, one longer than a line with blanks, one holding a ">".
+        static const std::string names[] = {"e0", "e1", "e2", "e3", "n\xE4me",
+                                            std::string(40, 'l') + " " + std::string(40, 'm'), "g>h"};
+        plat::XmlNode e = parent.AppendElement(names[rng() % std::size(names)]);
         const int attributes = static_cast<int>(rng() % 4);
-        for (int a = 0; a < attributes; ++a) e.SetAttribute("a" + std::to_string(a), RandomText(rng));
+        for (int a = 0; a < attributes; ++a)
+          e.SetAttribute(rng() % 8 == 0 ? names[5 + rng() % 2] : "a" + std::to_string(a), RandomText(rng));
         if (depth < 12) AddRandomContent(doc, e, rng, depth + 1);
       }
     }
