@@ -16,9 +16,9 @@ namespace {
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 // Blocks up to this size come from the heap.
 constexpr std::size_t kMmapThreshold = 64 * kMiB;
-// The heap every benchmark may use without new pages: the largest needs (reading and
-// writing 100,000 objects) stay well below it.
-constexpr std::size_t kPrefaultedHeap = 768 * kMiB;
+// The heap every benchmark may use without new pages: the whole run needs about 240 MiB
+// at most (the 100,000-object cases).
+constexpr std::size_t kPrefaultedHeap = 320 * kMiB;
 
 void FixAllocator() {
   mallopt(M_ARENA_MAX, 1);
