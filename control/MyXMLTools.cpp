@@ -505,7 +505,7 @@ bool HoldsGreater(std::string_view name) { return FindIn(name, '>') != std::stri
 TXMLPPOutputSource::TWholeTag TXMLPPOutputSource::WriteStartTag(const plat::XmlNode& element) {
   if (state_ != TState::Text || (mode_ != 2 && mode_ != 3)) return TWholeTag::No;
   // Written straight to the output and taken back when a piece rules it out. Within a
-  // start tag the column plays no part; it is set anew at the ">".
+  // start tag the column does not matter; it is set anew at the ">".
   const int column = column_;
   const std::size_t start = out_.size();
   name_.clear();
