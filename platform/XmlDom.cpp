@@ -260,11 +260,6 @@ namespace {
 // A control character XML cannot hold; NUL is left to the parser.
 bool IsUnholdableByte(unsigned char c) { return c < 0x20 && c != 0 && c != '\t' && c != '\n' && c != '\r'; }
 
-// Whether one of the eight bytes is below 0x20.
-bool HasByteBelowBlank(std::uint64_t word) {
-  return ((word - 0x2020202020202020ULL) & ~word & 0x8080808080808080ULL) != 0;
-}
-
 bool XmlCanHold(std::uint32_t cp) {
   if (cp < 0x20) return cp == '\t' || cp == '\n' || cp == '\r';
   if (cp >= 0xD800 && cp <= 0xDFFF) return false;
@@ -376,21 +371,31 @@ std::size_t ReplaceReferences(std::string& text) {
 
 std::size_t ReplaceCharactersXmlCannotHold(std::string& utf8) {
   std::size_t replaced = 0;
-  // Control bytes, eight at a time: only a word with a byte below the blank is looked at.
+  bool ampersand = false;
   char* const data = utf8.data();
   const std::size_t n = utf8.size();
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, data + i, sizeof word);
-    if (!HasByteBelowBlank(word)) continue;
-    for (std::size_t k = i; k < i + 8; ++k)
+  auto replaceIn = [&](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k)
       if (IsUnholdableByte(static_cast<unsigned char>(data[k]))) data[k] = '?', ++replaced;
+  };
+  // Blocks of 64 bytes are looked at whole (a loop the compiler turns into vector code);
+  // only a block with a control character is gone through byte by byte.
+  constexpr std::size_t kBlock = 64;
+  std::size_t i = 0;
+  for (; i + kBlock <= n; i += kBlock) {
+    unsigned char control = 0, amp = 0;
+    for (std::size_t k = i; k < i + kBlock; ++k) {
+      const auto c = static_cast<unsigned char>(data[k]);
+      control |= static_cast<unsigned char>((c < 0x20) & (c != 0) & (c != '\t') & (c != '\n') & (c != '\r'));
+      amp |= static_cast<unsigned char>(c == '&');
+    }
+    ampersand = ampersand || amp;
+    if (control) replaceIn(i, i + kBlock);
   }
-  for (; i < n; ++i)
-    if (IsUnholdableByte(static_cast<unsigned char>(data[i]))) data[i] = '?', ++replaced;
+  for (std::size_t k = i; k < n; ++k) ampersand = ampersand || data[k] == '&';
+  replaceIn(i, n);
   // Character references need a look at where they stand; most texts have none.
-  if (utf8.find("&#") != std::string::npos) replaced += ReplaceReferences(utf8);
+  if (ampersand && utf8.find("&#") != std::string::npos) replaced += ReplaceReferences(utf8);
   return replaced;
 }
 
