@@ -319,6 +319,8 @@ TEST(XmlDom, CharactersXmlCannotHoldAreReplacedWhereTheParserReadsThem) {
       {"the document type", "<!DOCTYPE a [<!ENTITY e \"&#1;\">]><a>&#1;</a>",
        "<!DOCTYPE a [<!ENTITY e \"&#1;\">]><a>?</a>", 1},
       {"a NUL is left to the parser", std::string("<a>\0</a>", 8), same, 0},
+      {"far into a long text", "<a>" + std::string(130, 'x') + "\x0E" + std::string(70, 'y') + "&#1;\x1F</a>",
+       "<a>" + std::string(130, 'x') + "?" + std::string(70, 'y') + "?" "?</a>", 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
