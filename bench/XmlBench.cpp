@@ -151,14 +151,14 @@ void BM_XmlLoadMemory(benchmark::State& state) {
   std::remove(file.c_str());
 }
 
-// A construction whose point carries one long attribute (an id list of its friends) or
-// whose term text is long: the pretty printer breaks it over many lines.
+// A construction whose point has a long name, or whose copyright text is long: the
+// pretty printer breaks either over many lines.
 std::unique_ptr<TRezObjListe> WithLongPiece(Reader& reader, bool attribute, int length) {
   std::string objects;
   if (attribute) {
-    // A name of words: a start tag piece with a blank every few characters.
-    std::string name;
-    while (static_cast<int>(name.size()) < length) name += "wort" + std::to_string(name.size() % 997) + " ";
+    // A name with one blank near its start: the printer looks for a blank to break at
+    // all along the value.
+    const std::string name = "A " + std::string(static_cast<std::size_t>(std::max(0, length - 2)), 'b');
     objects = "<Point id=\"6\" name=\"" + name + "\"><position x=\"1\" y=\"2\"/></Point>";
   } else {
     // The copyright text: one text piece of lines of words.
