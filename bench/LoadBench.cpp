@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "base/GlobVars.h"
@@ -38,13 +39,16 @@ void BM_LoadEndToEnd(benchmark::State& state) {
     std::string text = plat::ReadWholeFile(file).value_or("");
     StripXmlLayout(text);
     const auto t1 = Clock::now();
-    plat::XmlDocument doc;
-    doc.Parse(text);
+    // As the file reader does: the document takes the text over, and gives up each
+    // object element once it is read.
+    auto doc = std::make_unique<plat::XmlDocument>();
+    doc->ParseInPlace(std::move(text));
     const auto t2 = Clock::now();
     TRezObjListe templ(plat::WindowHandle(), {0, 0, 800, 600}, &canvas);
     templ.SetBuffered(true);
-    auto list = TRezObjListe::CreateFromDocument(doc.DocumentElement(), nullptr, templ);
+    auto list = TRezObjListe::CreateFromDocument(doc->DocumentElement(), nullptr, templ, true);
     list->RemoveUnknownObjects();
+    doc.reset();
     const auto t3 = Clock::now();
     list->UpdateAfterLoad(true);
     const auto t4 = Clock::now();

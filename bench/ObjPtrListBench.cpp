@@ -62,5 +62,3 @@ void BM_SortByParents_RandomGraph(benchmark::State& state) {
 BENCHMARK(BM_SortByParents_RandomGraph)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

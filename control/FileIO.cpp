@@ -40,16 +40,20 @@ std::vector<std::string> SplitLines(std::string_view text) {
   return lines;
 }
 
-int ParseAndReadHeader(const std::string& utf8, std::unique_ptr<TRezObjListe>& construction,
-                       TValTabData* valueTable) {
+// The text goes over to the document, which parses it where it stands. `replaced`
+// receives how many characters XML cannot hold the parser replaced.
+int ParseAndReadHeader(std::string&& utf8, std::unique_ptr<TRezObjListe>& construction, TValTabData* valueTable,
+                       std::size_t& replaced) {
   plat::XmlDocument document;
-  if (!document.Parse(utf8).ok) return kLoadSyntaxError;
+  const plat::XmlParseResult parsed = document.ParseInPlace(std::move(utf8));
+  if (!parsed.ok) return kLoadSyntaxError;
+  replaced = parsed.replaced;
   return ReadXmlHeader(document, construction, valueTable);
 }
 
 // Steps of a load that give its result; `fromXml` tells the after-load pass the source.
 int ReadConstructionFile(const std::string& fileName, std::unique_ptr<TRezObjListe>& construction,
-                         TValTabData* valueTable, bool& fromXml) {
+                         TValTabData* valueTable, bool& fromXml, std::size_t& replaced) {
   std::optional<std::string> data = plat::ReadWholeFile(fileName);
   if (!data) return plat::FileExists(fileName) ? kLoadFailed : kLoadNotFound;
   plat::ByteReader stream(*data);
@@ -59,7 +63,7 @@ int ReadConstructionFile(const std::string& fileName, std::unique_ptr<TRezObjLis
     std::string text = std::move(*data);
     StripXmlLayout(text);
     fromXml = true;
-    return ParseAndReadHeader(text, construction, valueTable);
+    return ParseAndReadHeader(std::move(text), construction, valueTable, replaced);
   }
   if (!IsFileVersionHeader(format)) return kLoadNoFormat;
   if (format > kLastStreamVersion) {
@@ -70,8 +74,9 @@ int ReadConstructionFile(const std::string& fileName, std::unique_ptr<TRezObjLis
     const std::string_view packed = std::string_view(*data).substr(stream.Position());
     std::string xml;
     if (!InflateSized(packed, static_cast<std::size_t>(size), true, xml)) return kLoadFailed;
+    data.reset();
     fromXml = true;
-    return ParseAndReadHeader(xml, construction, valueTable);
+    return ParseAndReadHeader(std::move(xml), construction, valueTable, replaced);
   }
   // The stream formats of the versions up to 2.6 are not read yet.
   return kLoadFailed;
@@ -132,7 +137,7 @@ void StripXmlLayout(std::string& text) {
              text.end());
 }
 
-int ReadXmlHeader(const plat::XmlDocument& document, std::unique_ptr<TRezObjListe>& construction,
+int ReadXmlHeader(plat::XmlDocument& document, std::unique_ptr<TRezObjListe>& construction,
                   TValTabData* valueTable) {
   const plat::XmlNode root = document.DocumentElement();
   // The new construction's numbers stay in file form until its file is read completely.
@@ -154,7 +159,9 @@ int ReadXmlHeader(const plat::XmlDocument& document, std::unique_ptr<TRezObjList
     }
 
     if (!construction) construction = std::make_unique<TRezObjListe>(plat::WindowHandle(), plat::Rect{}, nullptr);
-    std::unique_ptr<TRezObjListe> fresh = TRezObjListe::CreateFromDocument(root, valueTable, *construction);
+    // The document serves nothing else: its memory goes while the construction grows.
+    std::unique_ptr<TRezObjListe> fresh =
+        TRezObjListe::CreateFromDocument(root, valueTable, *construction, /*releaseObjects=*/true);
     construction = std::move(fresh);
     fileNumbers.emplace(*construction);
 
@@ -203,12 +210,17 @@ std::string LoadResultMessage(int result, const std::string& fileName1252) {
   return FormatMsg(FileMsgText[static_cast<std::size_t>(row)], {fileName1252});
 }
 
+std::string ReplacedCharactersMessage(const std::string& fileName1252) {
+  return FormatMsg(FileMsgText[29], {fileName1252});
+}
+
 int LoadConstruction(const std::string& fileName, std::unique_ptr<TRezObjListe>& construction,
                      TValTabData* valueTable) {
   int result = kLoadFailed;
   bool fromXml = false;
+  std::size_t replaced = 0;
   try {
-    result = ReadConstructionFile(fileName, construction, valueTable, fromXml);
+    result = ReadConstructionFile(fileName, construction, valueTable, fromXml, replaced);
   } catch (const std::exception& e) {
     DebugLog("Datei nicht lesbar: %s", {e.what()});
     result = kLoadFailed;
@@ -223,29 +235,36 @@ int LoadConstruction(const std::string& fileName, std::unique_ptr<TRezObjListe>&
   }
   if (result != kLoadOk)
     plat::ShowMessageBox(plat::MessageKind::Error, LoadResultMessage(result, plat::Utf8ToCp1252(fileName)));
+  else if (replaced > 0)
+    plat::ShowMessageBox(plat::MessageKind::Warning, ReplacedCharactersMessage(plat::Utf8ToCp1252(fileName)));
   return result;
+}
+
+std::string SavedFileContents(TRezObjListe& construction, const TValTabData* valueTable, std::uint8_t mode) {
+  const TRezObjListe::TFileNumberScope fileNumbers(construction);
+  construction.PurgeDeleted();
+  plat::XmlDocument document;
+  BuildDocument(document, construction, valueTable);
+  if (mode == 1) {
+    const std::string xml = WritePlainXml(document);
+    plat::ByteWriter out;
+    WriteShortText(out, CurrentFileVersion);
+    out.WriteInt64(static_cast<std::int64_t>(xml.size()));
+    const std::string packed = DeflateMax(xml);
+    out.WriteBytes(packed.data(), packed.size());
+    return std::string(out.Data());
+  }
+  std::string laidOut;
+  TDomToPPXMLParser(mode).WriteToStream(document.DocumentNode(), "UTF-8", &laidOut);
+  return RemoveBlankLinesText(laidOut);
 }
 
 int SaveConstruction(const std::string& fileName, TRezObjListe& construction, const TValTabData* valueTable,
                      std::uint8_t mode) {
   if (!IsFileWritable(fileName)) return kSaveNotWritable;
-  const TRezObjListe::TFileNumberScope fileNumbers(construction);
   try {
-    construction.PurgeDeleted();
-    plat::XmlDocument document;
-    BuildDocument(document, construction, valueTable);
-    if (mode == 1) {
-      const std::string xml = WritePlainXml(document);
-      plat::ByteWriter out;
-      WriteShortText(out, CurrentFileVersion);
-      out.WriteInt64(static_cast<std::int64_t>(xml.size()));
-      const std::string packed = DeflateMax(xml);
-      out.WriteBytes(packed.data(), packed.size());
-      return plat::WriteFileAtomically(fileName, out.Data()) ? kSaveOk : kSaveFailed;
-    }
-    std::string laidOut;
-    TDomToPPXMLParser(mode).WriteToStream(document.DocumentNode(), "UTF-8", &laidOut);
-    return RemoveBlankLines(laidOut, fileName) ? kSaveOk : kSaveFailed;
+    return plat::WriteFileAtomically(fileName, SavedFileContents(construction, valueTable, mode)) ? kSaveOk
+                                                                                                  : kSaveFailed;
   } catch (const std::exception&) {
     return kSaveFailed;
   }

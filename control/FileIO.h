@@ -37,7 +37,8 @@ constexpr std::int64_t kMaxCompressedDocumentSize = std::int64_t{256} << 20;
 // and canvas, and is replaced (and freed) once the new one has been built; when null, a
 // bare one stands in. `valueTable` receives the value-table settings (may be null).
 // Every result but 0 is shown in an error box that names the file; on 0 the
-// construction's after-load pass has run. The new construction's numbers have "." as
+// construction's after-load pass has run, and a warning box says so when characters
+// that XML cannot hold were replaced by '?' while the file was read. The new construction's numbers have "." as
 // decimal separator while the file is read; the system's separator, and with it every
 // other construction's number texts, stays as it is.
 int LoadConstruction(const std::string& fileName, std::unique_ptr<TRezObjListe>& construction,
@@ -49,6 +50,11 @@ int LoadConstruction(const std::string& fileName, std::unique_ptr<TRezObjListe>&
 // text has been written, so a failed save never loses the old file.
 int SaveConstruction(const std::string& fileName, TRezObjListe& construction, const TValTabData* valueTable,
                      std::uint8_t mode);
+
+// The bytes SaveConstruction writes: the same steps (the undo range and unused
+// transformations are dropped first) without the file. A character that XML cannot hold
+// raises EXmlWriteError.
+std::string SavedFileContents(TRezObjListe& construction, const TValTabData* valueTable, std::uint8_t mode);
 
 // Looks at the first 20 bytes: "<?xml" in any case gives the 6 characters from there and
 // the position 0; a header "VESTRA d.d" (a blank, digit, point, digit) gives those 10
@@ -66,7 +72,8 @@ void StripXmlLayout(std::string& text);
 // "created", 4 when reading fails (a malformed "sign_code" included); otherwise the
 // construction is replaced by the one the document describes, placeholders for unknown
 // objects are removed (with a message box), and the result is that of ReadXmlMacros.
-int ReadXmlHeader(const plat::XmlDocument& document, std::unique_ptr<TRezObjListe>& construction,
+// The object elements are removed from the document as they are read.
+int ReadXmlHeader(plat::XmlDocument& document, std::unique_ptr<TRezObjListe>& construction,
                   TValTabData* valueTable);
 // The macro step: macros are not built yet, so the construction keeps the first
 // "macrolist" element as it stands (for saving) in place of any kept before; 0, or 1
@@ -75,5 +82,7 @@ int ReadXmlMacros(const plat::XmlNode& root, TRezObjListe& construction);
 
 // The message box text of a load result ("%s" filled with the file name, Windows-1252).
 std::string LoadResultMessage(int result, const std::string& fileName1252);
+// The warning after a load in which characters XML cannot hold were replaced.
+std::string ReplacedCharactersMessage(const std::string& fileName1252);
 // The namespace of written documents: "http://" + home-page host + "/xml/pq12".
 std::string ConstructionNamespace();

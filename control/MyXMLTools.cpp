@@ -15,100 +15,150 @@ namespace {
 // Control characters other than TAB, LF and CR cannot stand in an XML 1.0 document.
 bool IsForbidden(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
 
-std::string Utf8Checked(std::string_view text1252) {
-  for (char c : text1252)
-    if (IsForbidden(static_cast<unsigned char>(c))) InvalidCharacter();
-  return plat::Cp1252ToUtf8(text1252);
-}
+enum class TEscape { None, Text, Attribute };
 
-std::string Escaped(std::string_view text1252, bool attribute) {
-  std::string out;
-  out.reserve(text1252.size() + 8);
-  for (char c : Utf8Checked(text1252)) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '\r': out += "&#13;"; break;
-      case '\n': out += "&#10;"; break;
-      case '\t': out += "&#9;"; break;
-      case '"':
-        if (attribute) out += "&quot;";
-        else out += c;
-        break;
-      default: out += c; break;
-    }
-  }
-  return out;
-}
-
-void EmitCData(const std::string& utf8, const TXmlPieceSink& sink) {
-  for (std::size_t pos = 0;;) {
-    const std::size_t end = utf8.find("]]>", pos);
-    sink("<![CDATA[");
-    if (end == std::string::npos) {
-      sink(std::string_view(utf8).substr(pos));
-      sink("]]>");
-      return;
-    }
-    sink(std::string_view(utf8).substr(pos, end + 2 - pos));
-    sink("]]>");
-    pos = end + 2;
+// The replacement of a character in escaped text, or null when it stands as it is.
+const char* EscapeOf(char c, TEscape escape) {
+  switch (c) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '\r': return "&#13;";
+    case '\n': return "&#10;";
+    case '\t': return "&#9;";
+    case '"': return escape == TEscape::Attribute ? "&quot;" : nullptr;
+    default: return nullptr;
   }
 }
 
-void EmitEndTag(const plat::XmlNode& element, const TXmlPieceSink& sink) {
-  sink("</");
-  sink(Utf8Checked(element.Name()));
-  sink(">");
-}
-
-// The pieces of one node before its children; true when its children follow.
-bool EmitOpen(const plat::XmlNode& n, const TXmlPieceSink& sink) {
-  switch (n.Type()) {
-    case plat::XmlNodeType::Document: return !n.FirstChild().IsNull();
-    case plat::XmlNodeType::Declaration:
-      sink("<?xml");
-      sink(" version=\"1.0\"");
-      sink(" encoding=\"UTF-8\"");
-      sink("?>\n");
-      return false;
-    case plat::XmlNodeType::Element: {
-      const std::string name = Utf8Checked(n.Name());
-      sink("<");
-      sink(name);
-      for (const auto& [attrName, value] : n.Attributes()) {
-        sink(" ");
-        sink(Utf8Checked(attrName));
-        sink("=\"");
-        sink(Escaped(value, true));
-        sink("\"");
+// Appends a Windows-1252 text in UTF-8, escaped as asked. A character that XML cannot
+// hold raises "Invalid Character".
+void AppendUtf8(std::string& out, std::string_view text1252, TEscape escape) {
+  std::size_t run = 0;  // start of the characters that go out as they are
+  for (std::size_t i = 0; i < text1252.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text1252[i]);
+    if (c >= 0x20 && c < 0x80 && c != '&' && c != '<' && c != '>' && c != '"') continue;
+    out.append(text1252.data() + run, i - run);
+    run = i + 1;
+    if (c >= 0x80) {
+      const char32_t cp = plat::Cp1252ToCodePoint(c);
+      if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+      } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
       }
-      sink(">");
-      if (!n.FirstChild().IsNull()) return true;
-      EmitEndTag(n, sink);
-      return false;
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+      continue;
     }
-    case plat::XmlNodeType::Text: sink(Escaped(n.Value(), false)); return false;
-    case plat::XmlNodeType::CData: EmitCData(Utf8Checked(n.Value()), sink); return false;
-    case plat::XmlNodeType::Comment:
-      // The writer builds none; they come with sections kept as read.
-      sink("<!--");
-      sink(Utf8Checked(n.Value()));
-      sink("-->");
-      return false;
-    default: return false;
+    if (IsForbidden(c)) InvalidCharacter();
+    const char* replacement = escape == TEscape::None ? nullptr : EscapeOf(static_cast<char>(c), escape);
+    if (replacement)
+      out += replacement;
+    else
+      out += static_cast<char>(c);
   }
+  out.append(text1252.data() + run, text1252.size() - run);
 }
 
-}  // namespace
+// Hands the pieces of nodes to the sink; each piece is built in one buffer that is
+// used again, so that writing builds no string per piece.
+template <class Sink>
+class TPieceWriter {
+ public:
+  explicit TPieceWriter(Sink& sink) : sink_(sink) {}
 
-void SerializeXmlPieces(const plat::XmlNode& node, const TXmlPieceSink& sink) {
+  // The pieces of one node before its children; true when its children follow.
+  bool Open(const plat::XmlNode& n) {
+    switch (n.Type()) {
+      case plat::XmlNodeType::Document: return !n.FirstChild().IsNull();
+      case plat::XmlNodeType::Declaration:
+        sink_("<?xml");
+        sink_(" version=\"1.0\"");
+        sink_(" encoding=\"UTF-8\"");
+        sink_("?>\n");
+        return false;
+      case plat::XmlNodeType::Element: {
+        // The name is checked before anything of the element goes out.
+        name_.clear();
+        AppendUtf8(name_, n.NameView(scratch_), TEscape::None);
+        sink_("<");
+        sink_(name_);
+        for (plat::XmlAttribute a = n.FirstAttribute(); a; a = a.Next()) {
+          Convert(a.NameView(scratch_), TEscape::None);
+          const std::size_t nameEnd = piece_.size();
+          AppendUtf8(piece_, a.ValueView(scratch_), TEscape::Attribute);
+          const std::string_view both(piece_);
+          sink_(" ");
+          sink_(both.substr(0, nameEnd));
+          sink_("=\"");
+          sink_(both.substr(nameEnd));
+          sink_("\"");
+        }
+        sink_(">");
+        if (!n.FirstChild().IsNull()) return true;
+        sink_("</");
+        sink_(name_);
+        sink_(">");
+        return false;
+      }
+      case plat::XmlNodeType::Text:
+        Convert(n.ValueView(scratch_), TEscape::Text);
+        sink_(piece_);
+        return false;
+      case plat::XmlNodeType::CData: {
+        Convert(n.ValueView(scratch_), TEscape::None);
+        const std::string_view utf8(piece_);
+        // "]]>" cannot stand inside a section: it is split over two sections.
+        for (std::size_t pos = 0;;) {
+          const std::size_t end = utf8.find("]]>", pos);
+          sink_("<![CDATA[");
+          if (end == std::string_view::npos) {
+            sink_(utf8.substr(pos));
+            sink_("]]>");
+            return false;
+          }
+          sink_(utf8.substr(pos, end + 2 - pos));
+          sink_("]]>");
+          pos = end + 2;
+        }
+      }
+      case plat::XmlNodeType::Comment:
+        // The writer builds none; they come with sections kept as read.
+        Convert(n.ValueView(scratch_), TEscape::None);
+        sink_("<!--");
+        sink_(piece_);
+        sink_("-->");
+        return false;
+      default: return false;
+    }
+  }
+
+  void Close(const plat::XmlNode& element) {
+    Convert(element.NameView(scratch_), TEscape::None);
+    sink_("</");
+    sink_(piece_);
+    sink_(">");
+  }
+
+ private:
+  void Convert(std::string_view text1252, TEscape escape) {
+    piece_.clear();
+    AppendUtf8(piece_, text1252, escape);
+  }
+
+  Sink& sink_;
+  std::string piece_, name_, scratch_;
+};
+
+template <class Sink>
+void Serialize(const plat::XmlNode& node, Sink& sink) {
   if (node.IsNull()) return;
+  TPieceWriter<Sink> writer(sink);
   // Without recursion, so that no nesting depth can exhaust the stack.
   plat::XmlNode cur = node;
   for (;;) {
-    if (EmitOpen(cur, sink)) {
+    if (writer.Open(cur)) {
       cur = cur.FirstChild();
       continue;
     }
@@ -121,14 +171,19 @@ void SerializeXmlPieces(const plat::XmlNode& node, const TXmlPieceSink& sink) {
       }
       cur = cur.Parent();
       if (cur.IsNull()) return;
-      if (cur.Type() == plat::XmlNodeType::Element) EmitEndTag(cur, sink);
+      if (cur.Type() == plat::XmlNodeType::Element) writer.Close(cur);
     }
   }
 }
 
+}  // namespace
+
+void SerializeXmlPieces(const plat::XmlNode& node, const TXmlPieceSink& sink) { Serialize(node, sink); }
+
 std::string WritePlainXml(const plat::XmlDocument& document) {
   std::string out;
-  SerializeXmlPieces(document.DocumentNode(), [&out](std::string_view piece) { out += piece; });
+  auto append = [&out](std::string_view piece) { out += piece; };
+  Serialize(document.DocumentNode(), append);
   return out;
 }
 
@@ -149,30 +204,57 @@ void TXMLPPOutputSource::BreakBehindFirstGreater(std::string& piece) {
   piece.replace(gt + 1, end - gt - 1, Break());
 }
 
+namespace {
+
+// The last blank in piece[from, to), npos when there is none.
+std::size_t LastBlankIn(std::string_view piece, std::size_t from, std::size_t to) {
+  for (std::size_t p = to; p > from; --p)
+    if (piece[p - 1] == ' ') return p - 1;
+  return std::string_view::npos;
+}
+
+}  // namespace
+
 void TXMLPPOutputSource::WrapText(std::string& piece) {
   const long limit = kLineLimit;
   if (column_ + static_cast<long>(piece.size()) <= limit) return;
   // At least one character of room, so that every cut takes something off the rest.
   const std::size_t room = static_cast<std::size_t>(std::max(1L, limit - column_));
-  std::vector<std::string> lines;
-  std::string rest = piece;
-  while (rest.size() > room) {
-    std::size_t cut = rest.rfind(' ', room - 1);
-    if (cut == std::string::npos) cut = rest.find(' ');
-    if (cut == std::string::npos) cut = rest.find_last_of(";,", room - 1);
-    if (cut == std::string::npos) cut = rest.size() - 1;
-    lines.push_back(rest.substr(0, cut + 1));
-    rest.erase(0, cut + 1);
+  // Each line is cut behind the last blank within the room; without one there behind the
+  // next blank further on, without any behind the last ";" or "," within the room, else
+  // the rest is one line. The rest starts at `pos`; the lines are kept as their ends.
+  const std::string_view text(piece);
+  const std::size_t n = text.size();
+  std::vector<std::size_t> ends;
+  std::size_t pos = 0;
+  std::size_t nextBlank = text.find(' ');  // the first blank from pos on, or npos
+  while (n - pos > room) {
+    std::size_t cut = LastBlankIn(text, pos, pos + room);
+    if (cut == std::string_view::npos) {
+      if (nextBlank != std::string_view::npos && nextBlank < pos) nextBlank = text.find(' ', pos);
+      cut = nextBlank;
+    }
+    if (cut == std::string_view::npos) {
+      for (std::size_t p = pos + room; p > pos && cut == std::string_view::npos; --p)
+        if (text[p - 1] == ';' || text[p - 1] == ',') cut = p - 1;
+    }
+    if (cut == std::string_view::npos) cut = n - 1;
+    ends.push_back(cut + 1);
+    pos = cut + 1;
   }
-  if (lines.empty()) return;
+  if (ends.empty()) return;
+  const std::string tabs = Tabs();
   std::string out;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) out += Tabs();
-    out += lines[i];
+  out.reserve(n + ends.size() * (2 + tabs.size()));
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    if (i > 0) out += tabs;
+    out.append(text.substr(from, ends[i] - from));
     out += "\r\n";
+    from = ends[i];
   }
-  out += Tabs();
-  out += rest;
+  out += tabs;
+  out.append(text.substr(from));
   piece = std::move(out);
 }
 
@@ -180,20 +262,42 @@ void TXMLPPOutputSource::BreakLongStartTagPiece(std::string& piece) {
   const long limit = kLineLimit;
   long a = static_cast<long>(piece.size());
   if (a <= limit) return;
-  // Break points from the end backwards, as 0-based indexes of blanks.
+  // Break points from the end backwards, as 0-based indexes of blanks: the first blank
+  // from position b - 1 on that stands before position a - 1; while there is none, b
+  // moves back by ten. The positions from `clear` to a - 2 are known to hold no blank,
+  // so that moving back looks only at the ten new positions.
   std::vector<std::size_t> blanks;
+  long clear = a - 1;
   for (long b = a - limit; b > 0;) {
-    const std::size_t at = piece.find(' ', static_cast<std::size_t>(b - 1));
-    if (at != std::string::npos && static_cast<long>(at) + 1 < a) {
-      blanks.push_back(at);
-      a = static_cast<long>(at) + 1;
+    long at = -1;
+    for (long p = b - 1; p < clear; ++p) {
+      if (piece[static_cast<std::size_t>(p)] == ' ') {
+        at = p;
+        break;
+      }
+    }
+    if (at >= 0) {
+      blanks.push_back(static_cast<std::size_t>(at));
+      a = at + 1;
       b = a - limit;
+      clear = a - 1;
     } else {
+      clear = b - 1;
       b -= 10;
     }
   }
   if (blanks.empty()) return;
-  for (std::size_t at : blanks) piece.insert(at + 1, Break());
+  const std::string brk = Break();
+  std::string out;
+  out.reserve(piece.size() + blanks.size() * brk.size());
+  std::size_t from = 0;
+  for (auto it = blanks.rbegin(); it != blanks.rend(); ++it) {
+    out.append(piece, from, *it + 1 - from);
+    out += brk;
+    from = *it + 1;
+  }
+  out.append(piece, from);
+  piece = std::move(out);
   column_ = depth_ * indent_;
 }
 
@@ -201,19 +305,116 @@ void TXMLPPOutputSource::WrapSpecial(std::string& piece) {
   const long limit = kLineLimit;
   if (column_ + static_cast<long>(piece.size()) <= limit) return;
   const long room = limit - depth_ * indent_;
-  std::vector<std::string> lines;
-  std::string rest = piece;
-  while (room > 0 && static_cast<long>(rest.size()) > room) {
-    const std::size_t cut = rest.rfind(' ', static_cast<std::size_t>(room - 1));
-    if (cut == std::string::npos) break;
-    lines.push_back(rest.substr(0, cut + 1));
-    rest.erase(0, cut + 1);
+  // Lines cut behind the last blank within the room, as long as there is one.
+  const std::string_view text(piece);
+  std::vector<std::size_t> ends;
+  std::size_t pos = 0;
+  while (room > 0 && static_cast<long>(text.size() - pos) > room) {
+    const std::size_t cut = LastBlankIn(text, pos, pos + static_cast<std::size_t>(room));
+    if (cut == std::string_view::npos) break;
+    ends.push_back(cut + 1);
+    pos = cut + 1;
   }
-  lines.push_back(std::move(rest));
+  ends.push_back(text.size());
+  const std::string tabs = Tabs();
   std::string out = "\r\n";
-  for (const std::string& line : lines) out += Tabs() + line + "\r\n";
-  out += Tabs();
+  out.reserve(text.size() + 2 + ends.size() * (2 + tabs.size()) + tabs.size());
+  std::size_t from = 0;
+  for (std::size_t end : ends) {
+    out += tabs;
+    out.append(text.substr(from, end - from));
+    out += "\r\n";
+    from = end;
+  }
+  out += tabs;
   piece = std::move(out);
+}
+
+namespace {
+
+// The first `c` in a piece; pieces are mostly a few characters long.
+std::size_t FindIn(std::string_view piece, char c) {
+  if (piece.size() > 32) return piece.find(c);
+  for (std::size_t i = 0; i < piece.size(); ++i)
+    if (piece[i] == c) return i;
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+void TXMLPPOutputSource::AppendBreak() {
+  out_ += "\r\n";
+  if (mode_ == 3) out_.append(static_cast<std::size_t>(depth_), '\t');
+}
+
+void TXMLPPOutputSource::AppendBehindFirstGreater(std::string_view piece, std::size_t gt) {
+  std::size_t end = gt + 1;
+  while (end < piece.size() && (piece[end] == '\r' || piece[end] == '\n')) ++end;
+  out_.append(piece.substr(0, gt + 1));
+  AppendBreak();
+  out_.append(piece.substr(end));
+}
+
+void TXMLPPOutputSource::MoveColumn(std::size_t written) {
+  column_ += static_cast<int>(std::min<std::size_t>(written, 1u << 30));
+}
+
+bool TXMLPPOutputSource::WriteDirectly(std::string_view piece) {
+  const long limit = kLineLimit;
+  const long size = static_cast<long>(piece.size());
+  const std::size_t before = out_.size();
+  switch (state_) {
+    case TState::Text: {
+      const std::size_t lt = FindIn(piece, '<');
+      if (lt == std::string_view::npos) {
+        if (column_ + size > limit) return false;  // to be wrapped
+        out_.append(piece);
+        break;
+      }
+      const char next = lt + 1 < piece.size() ? piece[lt + 1] : '\0';
+      if (next == '/') {
+        depth_ = std::max(0, depth_ - 1);
+        out_.append(piece.substr(0, lt));
+        AppendBreak();
+        out_.append(piece.substr(lt));
+        column_ = depth_ * indent_;
+        state_ = TState::EndTag;
+        break;
+      }
+      if (next == '!' || next == '?' || size > limit) return false;
+      state_ = TState::StartTag;
+      out_.append(piece);
+      break;
+    }
+    case TState::StartTag: {
+      const std::size_t gt = FindIn(piece, '>');
+      if (gt == std::string_view::npos) {
+        if (size > limit) return false;  // to be broken at blanks
+        out_.append(piece);
+        break;
+      }
+      const char prev = gt > 0 ? piece[gt - 1] : '\0';
+      if (gt == 0 || (prev != '/' && prev != '?' && prev != ']')) ++depth_;
+      AppendBehindFirstGreater(piece, gt);
+      column_ = depth_ * indent_;
+      state_ = TState::Text;
+      break;
+    }
+    case TState::EndTag: {
+      const std::size_t gt = FindIn(piece, '>');
+      if (gt == std::string_view::npos) {
+        out_.append(piece);
+        break;
+      }
+      AppendBehindFirstGreater(piece, gt);
+      column_ = depth_ * indent_;
+      state_ = TState::Text;
+      break;
+    }
+    case TState::Special: return false;
+  }
+  MoveColumn(out_.size() - before);
+  return true;
 }
 
 void TXMLPPOutputSource::Write(std::string_view text) {
@@ -221,7 +422,11 @@ void TXMLPPOutputSource::Write(std::string_view text) {
     out_ += text;
     return;
   }
-  std::string piece(text);
+  // Most pieces go out as they are or with one line break put in, straight into the
+  // output; the others are laid out in a buffer that is used again for every piece.
+  if (WriteDirectly(text)) return;
+  std::string& piece = piece_;
+  piece.assign(text);
   switch (state_) {
     case TState::Text: {
       const std::size_t lt = piece.find('<');
@@ -286,14 +491,142 @@ void TXMLPPOutputSource::Write(std::string_view text) {
   out_ += piece;
 }
 
+void TXMLPPOutputSource::AppendStartTagPiece(std::string& piece) {
+  if (static_cast<long>(piece.size()) > kLineLimit) BreakLongStartTagPiece(piece);
+  out_ += piece;
+}
+
+namespace {
+
+bool HoldsGreater(std::string_view name) { return FindIn(name, '>') != std::string_view::npos; }
+
+}  // namespace
+
+TXMLPPOutputSource::TWholeTag TXMLPPOutputSource::WriteStartTag(const plat::XmlNode& element) {
+  if (state_ != TState::Text || (mode_ != 2 && mode_ != 3)) return TWholeTag::No;
+  // Written straight to the output and taken back when a piece rules it out. Within a
+  // start tag the column does not matter; it is set anew at the ">".
+  const int column = column_;
+  const std::size_t start = out_.size();
+  name_.clear();
+  AppendUtf8(name_, element.NameView(scratch_), TEscape::None);
+  bool whole = !HoldsGreater(name_);
+  if (whole) {
+    out_ += '<';
+    if (static_cast<long>(name_.size()) > kLineLimit) {
+      text_ = name_;
+      AppendStartTagPiece(text_);
+    } else {
+      out_ += name_;
+    }
+  }
+  for (plat::XmlAttribute a = element.FirstAttribute(); whole && a; a = a.Next()) {
+    text_.clear();
+    AppendUtf8(text_, a.NameView(scratch_), TEscape::None);
+    whole = !HoldsGreater(text_);
+    if (!whole) break;
+    out_ += ' ';
+    AppendStartTagPiece(text_);
+    out_ += "=\"";
+    const std::size_t value = out_.size();
+    AppendUtf8(out_, a.ValueView(scratch_), TEscape::Attribute);
+    if (static_cast<long>(out_.size() - value) > kLineLimit) {
+      // A long value is broken at its blanks.
+      text_.assign(out_, value);
+      out_.resize(value);
+      AppendStartTagPiece(text_);
+    }
+    out_ += '"';
+  }
+  if (!whole) {
+    out_.resize(start);
+    column_ = column;
+    return TWholeTag::No;
+  }
+  const bool content = !element.FirstChild().IsNull();
+  const std::size_t gt = out_.size();
+  out_ += '>';
+  ++depth_;
+  AppendBreak();
+  column_ = depth_ * indent_;
+  MoveColumn(out_.size() - gt);
+  if (content) return TWholeTag::Open;
+  // The end tag at once: its name is the one just written.
+  depth_ = std::max(0, depth_ - 1);
+  AppendBreak();
+  out_ += "</";
+  out_ += name_;
+  const std::size_t end = out_.size();
+  out_ += '>';
+  AppendBreak();
+  column_ = depth_ * indent_;
+  MoveColumn(out_.size() - end);
+  return TWholeTag::Closed;
+}
+
+bool TXMLPPOutputSource::WriteEndTag(const plat::XmlNode& element) {
+  if (state_ != TState::Text || (mode_ != 2 && mode_ != 3)) return false;
+  text_.clear();
+  AppendUtf8(text_, element.NameView(scratch_), TEscape::None);
+  if (HoldsGreater(text_)) return false;
+  depth_ = std::max(0, depth_ - 1);
+  AppendBreak();
+  out_ += "</";
+  out_ += text_;
+  const std::size_t end = out_.size();
+  out_ += '>';
+  AppendBreak();
+  column_ = depth_ * indent_;
+  MoveColumn(out_.size() - end);
+  return true;
+}
+
+void TXMLPPOutputSource::WriteTree(const plat::XmlNode& node) {
+  if (node.IsNull()) return;
+  auto write = [this](std::string_view piece) { Write(piece); };
+  TPieceWriter<decltype(write)> pieces(write);
+  // The walk of SerializeXmlPieces; elements go out whole where they can.
+  plat::XmlNode cur = node;
+  for (;;) {
+    bool enter = false;
+    if (cur.Type() == plat::XmlNodeType::Element) {
+      switch (WriteStartTag(cur)) {
+        case TWholeTag::No: enter = pieces.Open(cur); break;
+        case TWholeTag::Open: enter = true; break;
+        case TWholeTag::Closed: enter = false; break;
+      }
+    } else {
+      enter = pieces.Open(cur);
+    }
+    if (enter) {
+      cur = cur.FirstChild();
+      continue;
+    }
+    for (;;) {
+      if (cur == node) return;
+      plat::XmlNode next = cur.NextSibling();
+      if (!next.IsNull()) {
+        cur = next;
+        break;
+      }
+      cur = cur.Parent();
+      if (cur.IsNull()) return;
+      if (cur.Type() == plat::XmlNodeType::Element && !WriteEndTag(cur)) pieces.Close(cur);
+    }
+  }
+}
+
 void TDomToPPXMLParser::WriteToStream(const plat::XmlNode& node, std::string_view encoding,
                                       std::string* destination) const {
   if (node.IsNull()) throw EXmlWriteError("Source node not specified.");
   if (!destination) throw EXmlWriteError("Destination stream not specified.");
   const bool utf8 = plat::SameText1252(encoding, "UTF-8");
   TXMLPPOutputSource output(utf8 ? mode_ : 0);
-  SerializeXmlPieces(node, [&output](std::string_view piece) { output.Write(piece); });
-  *destination += output.Output();
+  output.WriteTree(node);
+  if (destination->empty())
+    *destination = output.TakeOutput();
+  else
+    *destination += output.Output();
 }
 
 // ---- Blank lines ----------------------------------------------------------------------------
@@ -301,17 +634,19 @@ void TDomToPPXMLParser::WriteToStream(const plat::XmlNode& node, std::string_vie
 std::string RemoveBlankLinesText(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 32);
+  const std::size_t n = text.size();
   std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(start, end - start);
-    if (line.find_first_not_of('\t') != std::string_view::npos) {
-      out += line;
+  while (start < n) {
+    // One pass over the line: where it ends, and whether it holds more than TABs.
+    std::size_t end = start;
+    bool kept = false;
+    for (; end < n && text[end] != '\r' && text[end] != '\n'; ++end) kept = kept || text[end] != '\t';
+    if (kept) {
+      out.append(text.substr(start, end - start));
       out += "\r\n";
     }
     start = end + 1;
-    if (end < text.size() && text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+    if (end < n && text[end] == '\r' && start < n && text[start] == '\n') ++start;
   }
   return out;
 }

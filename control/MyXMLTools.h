@@ -50,6 +50,10 @@ class TXMLPPOutputSource {
   explicit TXMLPPOutputSource(std::uint8_t mode);
 
   void Write(std::string_view piece);
+  // Lays out a node (the document node: the whole document) as Write lays out the pieces
+  // SerializeXmlPieces makes of it. Start and end tags go out whole where the rules for
+  // their pieces allow it, which spares cutting them into pieces and reading them again.
+  void WriteTree(const plat::XmlNode& node);
   const std::string& Output() const { return out_; }
   std::string TakeOutput() { return std::move(out_); }
 
@@ -65,6 +69,20 @@ class TXMLPPOutputSource {
   void WrapText(std::string& piece);
   void BreakLongStartTagPiece(std::string& piece);
   void WrapSpecial(std::string& piece);
+  // The common pieces, written without a copy; false for a piece that needs the buffer.
+  bool WriteDirectly(std::string_view piece);
+  void AppendBreak();
+  void AppendBehindFirstGreater(std::string_view piece, std::size_t gt);
+  void MoveColumn(std::size_t written);
+  // A tag written whole, as its pieces would be laid out: false, with nothing written,
+  // where a piece would be read as the end of the tag (a name holding ">"), or where the
+  // printer is not between nodes. A start tag of an element without content comes with
+  // its end tag.
+  enum class TWholeTag { No, Open, Closed };
+  TWholeTag WriteStartTag(const plat::XmlNode& element);
+  bool WriteEndTag(const plat::XmlNode& element);
+  // A name or value piece of a start tag, as Write would lay it out.
+  void AppendStartTagPiece(std::string& piece);
 
   std::uint8_t mode_;
   int indent_;
@@ -72,6 +90,8 @@ class TXMLPPOutputSource {
   int column_ = 0;
   TState state_ = TState::Text;
   std::string out_;
+  std::string piece_;  // the piece being laid out
+  std::string name_, text_, scratch_;  // the texts of a whole tag
 };
 
 // Writes a node in an encoding: "UTF-8" goes through the pretty printer in the given

@@ -327,6 +327,8 @@ std::string TObjPtrList::ToIdText() const {
 }
 
 void TObjPtrList::FromIdText(std::string_view text) {
+  // Room for every piece at once; a list read from a file grows no further.
+  entries_.reserve(entries_.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), ';')) + 1);
   auto addPiece = [this](std::string_view piece) { AddId(objxml::ToInteger(piece)); };
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -342,8 +344,10 @@ void TObjPtrList::FromIdText(std::string_view text) {
 
 void TObjPtrList::StablePartition(bool (*front)(const TRezObj*)) {
   Compact();
-  std::stable_partition(entries_.begin(), entries_.end(),
-                        [front](const Entry& e) { return e.Obj && front(e.Obj); });
+  auto goesFirst = [front](const Entry& e) { return e.Obj && front(e.Obj); };
+  // Most lists need no change, and the partition would take a buffer for nothing.
+  if (std::is_partitioned(entries_.begin(), entries_.end(), goesFirst)) return;
+  std::stable_partition(entries_.begin(), entries_.end(), goesFirst);
   Changed();
 }
 
@@ -371,10 +375,10 @@ void TObjPtrList::ReplaceIdsByObjects(TRezObjListe& construction) {
   }
   if (!allowDuplicates_) {
     // Two ids may name one object; keep its first entry.
-    std::vector<Entry> unique;
-    for (const Entry& e : entries_)
-      if (std::find(unique.begin(), unique.end(), e) == unique.end()) unique.push_back(e);
-    entries_.swap(unique);
+    auto kept = entries_.begin();
+    for (auto it = entries_.begin(); it != entries_.end(); ++it)
+      if (std::find(entries_.begin(), kept, *it) == kept) *kept++ = *it;
+    entries_.erase(kept, entries_.end());
   }
   DropCounts();
   Changed();

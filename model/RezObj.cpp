@@ -111,15 +111,18 @@ void TRezObj::CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) {
   // Stored names come back as they were written; only the older streams sanitise them.
   Name = element.AttributeOr("name");
   if (plat::XmlNode appearance = element.FirstChildElement("appearance")) ReadAppearance(appearance);
-  if (plat::XmlNode parents = element.FirstChildElement("parents"))
-    Parents.FromIdText(parents.TextContent());
+  if (plat::XmlNode parents = element.FirstChildElement("parents")) {
+    std::string scratch;
+    Parents.FromIdText(parents.TextContentView(scratch));
+  }
 }
 
 void TRezObj::ReadAppearance(const plat::XmlNode& a) {
-  if (auto v = a.Attribute("color")) Color = objxml::ToColor(*v);
+  std::string scratch;
+  if (auto v = a.AttributeView("color", scratch)) Color = objxml::ToColor(*v);
   PenStyle = static_cast<std::uint8_t>(objxml::Decimal(a, "pen_style", PenStyle));
   LineWidth = objxml::Decimal(a, "line_width", LineWidth);
-  if (auto v = a.Attribute("shape")) SetShape(objxml::ToDecimal(*v));
+  if (auto v = a.AttributeView("shape", scratch)) SetShape(objxml::ToDecimal(*v));
   BrushStyle = static_cast<std::uint8_t>(objxml::Decimal(a, "brush_style", BrushStyle));
   if (objxml::IsFalse(a, "visible")) Flags &= ~gfVisible;
   Groups = objxml::Decimal(a, "groups", Groups);
@@ -659,18 +662,20 @@ void TRezObj::PopState() { StateStack.PopFields(StateFields(*this)); }
 // ---- XML writing ------------------------------------------------------------------------------
 
 void TRezObj::WriteAppearance(plat::XmlDocument&, plat::XmlNode& element) const {
-  std::vector<std::pair<const char*, std::string>> attrs;
-  if (Color != 0) attrs.emplace_back("color", objxml::ColorText(Color));
-  if (PenStyle != 0) attrs.emplace_back("pen_style", std::to_string(PenStyle));
-  if (LineWidth != 1) attrs.emplace_back("line_width", std::to_string(LineWidth));
-  if (Shape != 1) attrs.emplace_back("shape", std::to_string(Shape));
-  if (BrushStyle != 1) attrs.emplace_back("brush_style", std::to_string(BrushStyle));
-  if (Owner && !IsActiveVisible()) attrs.emplace_back("visible", "false");
-  if (Groups > 0) attrs.emplace_back("groups", std::to_string(Groups));
-  if (AddData2Name) attrs.emplace_back("add_data2name", "true");
-  if (attrs.empty()) return;
+  // Only the values off their defaults, and the element only when there is one.
+  const bool hidden = Owner && !IsActiveVisible();
+  if (Color == 0 && PenStyle == 0 && LineWidth == 1 && Shape == 1 && BrushStyle == 1 && !hidden && Groups <= 0 &&
+      !AddData2Name)
+    return;
   plat::XmlNode a = element.AppendElement("appearance");
-  for (auto& [name, value] : attrs) a.SetAttribute(name, value);
+  if (Color != 0) a.SetAttribute("color", objxml::ColorText(Color));
+  if (PenStyle != 0) a.SetAttribute("pen_style", std::to_string(PenStyle));
+  if (LineWidth != 1) a.SetAttribute("line_width", std::to_string(LineWidth));
+  if (Shape != 1) a.SetAttribute("shape", std::to_string(Shape));
+  if (BrushStyle != 1) a.SetAttribute("brush_style", std::to_string(BrushStyle));
+  if (hidden) a.SetAttribute("visible", "false");
+  if (Groups > 0) a.SetAttribute("groups", std::to_string(Groups));
+  if (AddData2Name) a.SetAttribute("add_data2name", "true");
 }
 
 plat::XmlNode TRezObj::WriteXml(plat::XmlDocument& document) {

@@ -138,6 +138,17 @@ TRezObj* TRezObjListe::Append(TRezObjPtr obj) {
   return raw;
 }
 
+void TRezObjListe::Reserve(int count) {
+  if (count <= Count()) return;
+  const auto n = static_cast<std::size_t>(count);
+  objects_.reserve(n);
+  members_.reserve(n);
+  if (indexValid_) {
+    indexCache_.reserve(n);
+    idIndex_.reserve(n);
+  }
+}
+
 TRezObj* TRezObjListe::InsertAt(int index, TRezObjPtr obj) {
   if (!obj) return nullptr;
   TRezObj* raw = obj.get();
@@ -544,42 +555,122 @@ void TRezObjListe::ReplaceInLoci(TRezObj* obj, TRezObj* point) {
   }
 }
 
-std::vector<TRezObj*> TRezObjListe::FindParentCycles() const {
-  // Objects whose ancestors can all be ordered are peeled off from the roots; what is
-  // left stands on a cycle or below one.
-  const int n = Count();
-  std::vector<int> waiting(static_cast<std::size_t>(n), 0);
-  std::vector<std::vector<int>> dependents(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    const TRezObj* o = objects_[static_cast<std::size_t>(i)].get();
-    std::vector<int> seen;
-    for (const auto& e : o->Parents) {
-      int k = e.Obj ? IndexOf(e.Obj) : -1;
-      if (k < 0 || std::find(seen.begin(), seen.end(), k) != seen.end()) continue;
-      seen.push_back(k);
-      ++waiting[static_cast<std::size_t>(i)];
-      dependents[static_cast<std::size_t>(k)].push_back(i);
+namespace {
+
+// Object -> list index for the walks over all parent links: one open-addressed array,
+// filled once, so that a lookup is one probe of memory in the common case.
+class TListIndexTable {
+ public:
+  explicit TListIndexTable(const std::vector<TRezObjPtr>& objects) {
+    int bits = 4;
+    while ((std::size_t{1} << bits) < 2 * objects.size()) ++bits;
+    shift_ = 64 - bits;
+    mask_ = (std::size_t{1} << bits) - 1;
+    slots_.assign(mask_ + 1, Slot{});
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      std::size_t h = Home(objects[i].get());
+      while (slots_[h].obj) h = (h + 1) & mask_;
+      slots_[h] = Slot{objects[i].get(), static_cast<int>(i)};
     }
   }
-  std::vector<int> ready;
-  for (int i = 0; i < n; ++i)
-    if (waiting[static_cast<std::size_t>(i)] == 0) ready.push_back(i);
-  while (!ready.empty()) {
-    int i = ready.back();
-    ready.pop_back();
-    for (int d : dependents[static_cast<std::size_t>(i)])
-      if (--waiting[static_cast<std::size_t>(d)] == 0) ready.push_back(d);
+  // The index of an object of the list, -1 for any other pointer.
+  int Find(const TRezObj* obj) const {
+    if (!obj) return -1;
+    for (std::size_t h = Home(obj);; h = (h + 1) & mask_) {
+      if (slots_[h].obj == obj) return slots_[h].index;
+      if (!slots_[h].obj) return -1;
+    }
   }
-  std::vector<TRezObj*> out;
+
+ private:
+  struct Slot {
+    const TRezObj* obj = nullptr;
+    int index = -1;
+  };
+  std::size_t Home(const TRezObj* obj) const {
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(obj) * 0x9E3779B97F4A7C15ULL) >> shift_);
+  }
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+  int shift_ = 60;
+};
+
+// The indexes of the objects on a cycle of parents or below one, in list order. With
+// `ordered`, also whether every parent (of this list) stands before its child.
+std::vector<int> ObjectsOnParentCycles(const std::vector<TRezObjPtr>& objects, bool* ordered) {
+  // Objects whose ancestors can all be ordered are peeled off from the roots; what is
+  // left stands on a cycle or below one. The links are held in flat arrays: the distinct
+  // parents of each object, then the dependents of each object.
+  const int n = static_cast<int>(objects.size());
+  const auto at = [](int i) { return static_cast<std::size_t>(i); };
+  const TListIndexTable index(objects);
+  // Where every parent stands before its child there is no cycle: the common case (a
+  // list read from a file, or sorted before), seen in one pass.
+  bool inOrder = true;
+  for (int i = 0; i < n && inOrder; ++i)
+    for (const auto& e : objects[at(i)]->Parents)
+      if (index.Find(e.Obj) >= i) {
+        inOrder = false;
+        break;
+      }
+  if (ordered) *ordered = inOrder;
+  if (inOrder) return {};
+  std::vector<int> parentStart(at(n) + 1, 0), parents;
+  std::size_t links = 0;
+  for (const auto& o : objects) links += static_cast<std::size_t>(o->Parents.Count());
+  parents.reserve(links);
+  std::vector<int> dependentStart(at(n) + 1, 0);
+  std::vector<int> lastChild(at(n), -1);  // the last object that named it as parent
+  for (int i = 0; i < n; ++i) {
+    for (const auto& e : objects[at(i)]->Parents) {
+      const int k = index.Find(e.Obj);
+      if (k < 0 || lastChild[at(k)] == i) continue;
+      lastChild[at(k)] = i;
+      parents.push_back(k);
+      ++dependentStart[at(k) + 1];
+    }
+    parentStart[at(i) + 1] = static_cast<int>(parents.size());
+  }
+  for (int k = 0; k < n; ++k) dependentStart[at(k) + 1] += dependentStart[at(k)];
+  std::vector<int> dependents(parents.size());
+  std::vector<int> fill(dependentStart.begin(), dependentStart.end() - 1);
+  std::vector<int> waiting(at(n), 0);
+  for (int i = 0; i < n; ++i) {
+    waiting[at(i)] = parentStart[at(i) + 1] - parentStart[at(i)];
+    for (int p = parentStart[at(i)]; p < parentStart[at(i) + 1]; ++p) dependents[at(fill[at(parents[at(p)])]++)] = i;
+  }
+  std::vector<int> ready;
+  ready.reserve(at(n));
   for (int i = 0; i < n; ++i)
-    if (waiting[static_cast<std::size_t>(i)] > 0) out.push_back(objects_[static_cast<std::size_t>(i)].get());
+    if (waiting[at(i)] == 0) ready.push_back(i);
+  while (!ready.empty()) {
+    const int i = ready.back();
+    ready.pop_back();
+    for (int d = dependentStart[at(i)]; d < dependentStart[at(i) + 1]; ++d)
+      if (--waiting[at(dependents[at(d)])] == 0) ready.push_back(dependents[at(d)]);
+  }
+  std::vector<int> out;
+  for (int i = 0; i < n; ++i)
+    if (waiting[at(i)] > 0) out.push_back(i);
+  return out;
+}
+
+}  // namespace
+
+std::vector<TRezObj*> TRezObjListe::FindParentCycles() const {
+  std::vector<TRezObj*> out;
+  for (int i : ObjectsOnParentCycles(objects_, nullptr)) out.push_back(objects_[static_cast<std::size_t>(i)].get());
   return out;
 }
 
 bool TRezObjListe::SortParentsFirst() {
   const int n = Count();
   if (n < 2) return true;
-  std::vector<TRezObj*> cyclic = FindParentCycles();
+  bool ordered = false;
+  std::vector<TRezObj*> cyclic;
+  for (int i : ObjectsOnParentCycles(objects_, &ordered)) cyclic.push_back(objects_[static_cast<std::size_t>(i)].get());
+  // A list that stands parents first already (as one read from a file does) stays as it is.
+  if (cyclic.empty() && ordered) return true;
   std::unordered_set<const TRezObj*> blocked(cyclic.begin(), cyclic.end());
   // An object moves directly behind the parent with the largest index when that stands
   // behind it, and the same place is looked at again. Objects on or below a cycle of

@@ -66,13 +66,17 @@ class TRezObjListe {
   // construction shown so far: window, drawing area, scale and screen canvas come from it
   // (it loses the canvas). A missing "created", "log_window" or "scr_window", a malformed
   // number or an impossible view raise EConvertError; unreadable object elements become
-  // placeholders. The result is in loading mode until UpdateAfterLoad.
+  // placeholders. The result is in loading mode until UpdateAfterLoad. With
+  // `releaseObjects`, each object element is removed from the document once it is read,
+  // so that the document's memory goes while the construction's grows (the file reader,
+  // whose document serves nothing else, reads so).
   static std::unique_ptr<TRezObjListe> CreateFromDocument(const plat::XmlNode& root,
                                                           TValTabData* valueTable,
-                                                          TRezObjListe& templ);
+                                                          TRezObjListe& templ,
+                                                          bool releaseObjects = false);
   void ReadHeader(const plat::XmlNode& header);
   void ReadWindowData(const plat::XmlNode& windowData, TValTabData* valueTable);
-  void ReadObjList(const plat::XmlNode& objList);
+  void ReadObjList(const plat::XmlNode& objList, bool releaseObjects = false);
   plat::XmlNode WriteHeader(plat::XmlDocument& document);
   plat::XmlNode WriteWindowData(plat::XmlDocument& document, const TValTabData* valueTable);
   plat::XmlNode WriteObjList(plat::XmlDocument& document);
@@ -100,6 +104,8 @@ class TRezObjListe {
   // Puts an object at an index (readers, conversions), LastActive grows when
   // `index` <= LastActive + 1.
   TRezObj* InsertAt(int index, TRezObjPtr obj);
+  // Room for `count` objects in the list and its indexes (readers that know the count).
+  void Reserve(int count);
 
   // ---- Ids ----
   // The next id to hand out. The counter stops at the largest id there is instead of

@@ -445,7 +445,10 @@ void TGPoint::CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) {
   if (!pos) throw EConvertError("Punkt ohne Position");
   X = objxml::Number(pos, "x", 0);
   Y = objxml::Number(pos, "y", 0);
-  if (plat::XmlNode friends = element.FirstChildElement("friends")) Friends.FromIdText(friends.TextContent());
+  if (plat::XmlNode friends = element.FirstChildElement("friends")) {
+    std::string scratch;
+    Friends.FromIdText(friends.TextContentView(scratch));
+  }
 }
 
 plat::XmlNode TGPoint::WriteXml(plat::XmlDocument& document) {

@@ -1,5 +1,6 @@
 // The construction's XML sections: "header", "windowdata" and "objlist", the reader of
 // a whole document and the after-load pass.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <ctime>
@@ -61,7 +62,7 @@ std::int32_t ClampDecimals(std::int32_t d) { return std::clamp(d, 0, 15); }
 
 std::unique_ptr<TRezObjListe> TRezObjListe::CreateFromDocument(const plat::XmlNode& root,
                                                                TValTabData* valueTable,
-                                                               TRezObjListe& templ) {
+                                                               TRezObjListe& templ, bool releaseObjects) {
   auto list = std::make_unique<TRezObjListe>(templ.Window, templ.ScreenRect, templ.ScreenCanvas);
   list->ScaleX = templ.ScaleX;
   list->ScaleY = templ.ScaleY;
@@ -87,23 +88,45 @@ std::unique_ptr<TRezObjListe> TRezObjListe::CreateFromDocument(const plat::XmlNo
   const TFileNumberScope fileNumbers(*list);
   list->ReadHeader(Required(root, "header"));
   list->ReadWindowData(Required(root, "windowdata"), valueTable);
-  if (plat::XmlNode objList = root.FirstChildElement("objlist")) list->ReadObjList(objList);
+  if (plat::XmlNode objList = root.FirstChildElement("objlist")) list->ReadObjList(objList, releaseObjects);
   // Ids are looked up in one table (the object of an id with the highest index wins, as
   // FindById finds it), so that resolving stays linear in the number of objects; what
-  // finds nothing is left to ResolveParents, which drops it.
+  // finds nothing is left to ResolveParents, which drops it. The table is a plain array
+  // by id where the ids are dense (every file this program writes has them), a hash
+  // table for ids spread wide.
   {
-    std::unordered_map<std::int32_t, TRezObj*> byId;
-    byId.reserve(static_cast<std::size_t>(list->Count()));
-    for (int i = 0; i < list->Count(); ++i)
-      if (TRezObj* o = list->Get(i); o->Id >= 1) byId[o->Id] = o;
-    auto resolve = [&byId](TObjPtrList& refs) {
+    const int count = list->Count();
+    std::int32_t largest = 0;
+    for (int i = 0; i < count; ++i) largest = std::max(largest, list->Get(i)->Id);
+    std::vector<TRezObj*> dense;
+    std::unordered_map<std::int32_t, TRezObj*> sparse;
+    const bool isDense = largest <= 4 * static_cast<std::int64_t>(count) + 64;
+    if (isDense)
+      dense.assign(static_cast<std::size_t>(largest) + 1, nullptr);
+    else
+      sparse.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      TRezObj* o = list->Get(i);
+      if (o->Id < 1) continue;
+      if (isDense)
+        dense[static_cast<std::size_t>(o->Id)] = o;
+      else
+        sparse[o->Id] = o;
+    }
+    auto find = [&](std::int32_t id) -> TRezObj* {
+      if (id < 1) return nullptr;
+      if (isDense) return id <= largest ? dense[static_cast<std::size_t>(id)] : nullptr;
+      auto it = sparse.find(id);
+      return it == sparse.end() ? nullptr : it->second;
+    };
+    auto resolve = [&find](TObjPtrList& refs) {
       for (int k = 0; k < refs.Count(); ++k) {
         const TObjPtrList::Entry& e = refs.EntryAt(k);
         if (e.Resolved()) continue;
-        if (auto it = byId.find(e.RawId); it != byId.end()) refs.Replace(k, it->second);
+        if (TRezObj* o = find(e.RawId)) refs.Replace(k, o);
       }
     };
-    for (int i = 0; i < list->Count(); ++i) {
+    for (int i = 0; i < count; ++i) {
       TRezObj* o = list->Get(i);
       resolve(o->Parents);
       if (auto* p = dynamic_cast<TGPoint*>(o)) resolve(p->Friends);
@@ -222,16 +245,42 @@ void TRezObjListe::ReadWindowData(const plat::XmlNode& wd, TValTabData* valueTab
   ReadWindow = {true, xmin, xmax, ymin, ymax, width, height, ScaleX, ScaleY, OriginPixel, ScreenRect};
 }
 
-void TRezObjListe::ReadObjList(const plat::XmlNode& objList) {
+void TRezObjListe::ReadObjList(const plat::XmlNode& objList, bool releaseObjects) {
   LegacyObjects.clear();
-  for (plat::XmlNode e = objList.FirstChildElement(); e; e = e.NextSiblingElement()) {
+  // The list and its indexes grow once to their full size.
+  int elements = 0;
+  for (plat::XmlNode e = objList.FirstChildElement(); e; e = e.NextSiblingElement()) ++elements;
+  Reserve(Count() + elements);
+  // The kinds of the element names met so far: a file names few, and the table of names
+  // is long. Only so many are kept, so that a file of ever new names costs no more than
+  // looking each up in the table.
+  struct TKindOfTag {
+    std::string tag;
+    const TRezClass* cls;
+    bool legacy;
+  };
+  constexpr std::size_t kKeptKinds = 32;
+  std::vector<TKindOfTag> kinds;
+  std::string scratch;
+  plat::XmlNode list = objList;
+  for (plat::XmlNode e = objList.FirstChildElement(), next; e; e = next) {
+    next = e.NextSiblingElement();
     TRezObjPtr obj;
     bool legacy = false;
     // What a file can get wrong in an element (an unknown name, a malformed number, a
     // missing child) makes it a placeholder; any other failure ends the load.
     try {
-      std::string_view className = TagToClass(e.Name(), &legacy);
-      const TRezClass* cls = className.empty() ? nullptr : FindRezClass(className);
+      const std::string_view tag = e.NameView(scratch);
+      const TRezClass* cls = nullptr;
+      auto known = std::find_if(kinds.begin(), kinds.end(), [tag](const TKindOfTag& k) { return k.tag == tag; });
+      if (known != kinds.end()) {
+        cls = known->cls;
+        legacy = known->legacy;
+      } else {
+        std::string_view className = TagToClass(tag, &legacy);
+        cls = className.empty() ? nullptr : FindRezClass(className);
+        if (kinds.size() < kKeptKinds) kinds.push_back({std::string(tag), cls, legacy});
+      }
       if (cls) obj = cls->NewBlank(this);
       if (obj) obj->CreateFromXml(this, e);
     } catch (const EConvertError&) {
@@ -256,6 +305,7 @@ void TRezObjListe::ReadObjList(const plat::XmlNode& objList) {
     TRezObj* raw = Append(std::move(obj));
     if (legacy) LegacyObjects.push_back(raw);
     LastActive = Count() - 1;
+    if (releaseObjects) list.RemoveChild(e);
   }
   AniSource = nullptr;
   if (auto ani = objList.Attribute("ani_source")) {
@@ -287,21 +337,21 @@ void TRezObjListe::UpdateAfterLoad(bool fromXml) {
 
   // Objects on a cycle of parents can never be computed: they go with their dependents.
   // A plain point on or below a cycle only loses those parents and stays, as it does when
-  // any other parent of it goes.
-  {
-    const std::vector<TRezObj*> cyclic = FindParentCycles();
+  // any other parent of it goes. Without a cycle nothing changes here, and the second
+  // search is not needed.
+  if (const std::vector<TRezObj*> cyclic = FindParentCycles(); !cyclic.empty()) {
     const std::unordered_set<TRezObj*> onCycle(cyclic.begin(), cyclic.end());
     for (TRezObj* o : cyclic) {
       if (!o->IsClass(TGPoint::StaticClass())) continue;
       for (int k = o->Parents.Count() - 1; k >= 0; --k)
         if (TRezObj* p = o->Parents.Get(k); p && onCycle.count(p)) o->RemoveParent(p);
     }
-  }
-  for (TRezObj* o : FindParentCycles()) {
-    if (!Contains(o)) continue;
-    o->SetValid(false);
-    FreeObject(o);
-    failed = true;
+    for (TRezObj* o : FindParentCycles()) {
+      if (!Contains(o)) continue;
+      o->SetValid(false);
+      FreeObject(o);
+      failed = true;
+    }
   }
   // Parents first, as the writer needs them: an object computed before its parent would
   // take the parent's place as stored rather than as computed (a bound point moves onto

@@ -76,9 +76,21 @@ std::int32_t ToInteger(std::string_view text) {
 
 std::uint32_t ToColor(std::string_view text) { return static_cast<std::uint32_t>(ToInteger(text)) & 0xFFFFFF; }
 
-bool IsTrueText(std::string_view text) { return plat::LowerCase1252(text) == "true"; }
+namespace {
 
-bool IsFalseText(std::string_view text) { return plat::LowerCase1252(text) == "false"; }
+// Whether the text lower-cased is `lower`, without building the lower-cased text.
+bool LowerIs(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (plat::LowerChar1252(text[i]) != lower[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+bool IsTrueText(std::string_view text) { return LowerIs(text, "true"); }
+
+bool IsFalseText(std::string_view text) { return LowerIs(text, "false"); }
 
 bool ToBoolean(std::string_view text) {
   if (IsTrueText(text)) return true;
@@ -109,14 +121,17 @@ const char* BoolText(bool b) { return b ? "true" : "false"; }
 namespace {
 
 // The attribute read by `read`: `fallback` when absent, or (Required) a conversion error.
+// The value is read where the document holds it; no string is built for it.
 template <class T, class Read>
 T Optional(const plat::XmlNode& element, std::string_view name, T fallback, Read read) {
-  const auto v = element.Attribute(name);
+  std::string scratch;
+  const auto v = element.AttributeView(name, scratch);
   return v ? read(*v) : fallback;
 }
 template <class Read>
 auto Required(const plat::XmlNode& element, std::string_view name, Read read) {
-  const auto v = element.Attribute(name);
+  std::string scratch;
+  const auto v = element.AttributeView(name, scratch);
   if (!v) Missing(name);
   return read(*v);
 }

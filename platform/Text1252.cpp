@@ -1,6 +1,8 @@
 #include "platform/Text1252.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace plat {
 namespace {
@@ -78,7 +80,21 @@ int CodePointToCp1252(char32_t cp) {
   return -1;
 }
 
+bool IsAscii(std::string_view text) {
+  std::size_t i = 0;
+  // Eight bytes at a time: any high bit set means a byte of 0x80 or above.
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (word & 0x8080808080808080ULL) return false;
+  }
+  for (; i < text.size(); ++i)
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+  return true;
+}
+
 std::string Cp1252ToUtf8(std::string_view text) {
+  if (IsAscii(text)) return std::string(text);
   std::string out;
   out.reserve(text.size());
   for (char c : text) AppendUtf8(out, Cp1252ToCodePoint(static_cast<unsigned char>(c)));
@@ -94,6 +110,7 @@ std::u16string Cp1252ToUtf16(std::string_view text) {
 }
 
 std::string Utf8ToCp1252(std::string_view utf8) {
+  if (IsAscii(utf8)) return std::string(utf8);
   std::string out;
   out.reserve(utf8.size());
   std::size_t i = 0;

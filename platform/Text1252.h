@@ -12,6 +12,9 @@ char32_t Cp1252ToCodePoint(unsigned char c);
 // The Windows-1252 byte of a code point, or -1 when the code page has none.
 int CodePointToCp1252(char32_t cp);
 
+// Whether every byte is below 0x80: such a text reads the same in Windows-1252 and UTF-8.
+bool IsAscii(std::string_view text);
+
 std::string Cp1252ToUtf8(std::string_view text);
 std::u16string Cp1252ToUtf16(std::string_view text);
 // Characters without a Windows-1252 byte become '?'. Malformed UTF-8 sequences

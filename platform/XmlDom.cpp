@@ -2,6 +2,9 @@
 
 #include <pugixml.hpp>
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/Text1252.h"
 
 namespace plat {
@@ -12,10 +15,13 @@ namespace plat {
 struct XmlDocument::Impl {
   pugi::xml_document doc;
   pugi::xml_node holder;
+  // The parsed text: the parser works in place, so names and values point into it.
+  std::string buffer;
 
   void Reset() {
     doc.reset();
     holder = pugi::xml_node();
+    std::string().swap(buffer);
   }
   pugi::xml_node Holder() {
     if (!holder) holder = doc.append_child(pugi::node_element);
@@ -32,8 +38,91 @@ xml_node P(pugi::xml_node_struct* n) { return xml_node(n); }
 std::string To1252(const char* utf8) { return Utf8ToCp1252(utf8); }
 std::string ToUtf8(std::string_view text) { return Cp1252ToUtf8(text); }
 
-bool MatchesName(xml_node n, const std::string& utf8Name) {
-  return n.type() == pugi::node_element && (utf8Name.empty() || utf8Name == n.name());
+// A Windows-1252 name in the form the document holds names (UTF-8, terminated), so that
+// pugixml's own searches can compare it: a short ASCII name is copied to a buffer on the
+// stack, others are converted. A name with a NUL matches nothing.
+class Utf8Name {
+ public:
+  explicit Utf8Name(std::string_view name1252) : empty_(name1252.empty()) {
+    bool ascii = true;
+    for (char c : name1252) {
+      if (c == '\0') matchesNothing_ = true;
+      ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    }
+    if (matchesNothing_) return;
+    if (ascii && name1252.size() < sizeof small_) {
+      if (!name1252.empty()) std::memcpy(small_, name1252.data(), name1252.size());
+      small_[name1252.size()] = '\0';
+      text_ = small_;
+    } else {
+      converted_ = Cp1252ToUtf8(name1252);
+      text_ = converted_.c_str();
+    }
+  }
+  Utf8Name(const Utf8Name&) = delete;
+  Utf8Name& operator=(const Utf8Name&) = delete;
+
+  bool Empty() const { return empty_; }
+  bool MatchesNothing() const { return matchesNothing_; }
+  const char* Text() const { return text_; }
+
+ private:
+  bool empty_;
+  bool matchesNothing_ = false;
+  char small_[48];
+  std::string converted_;
+  const char* text_ = small_;
+};
+
+// The first element from `n` on (n itself included) that has the name; pugixml's search
+// by name also finds processing instructions.
+xml_node ElementFrom(xml_node n, const Utf8Name& name) {
+  while (n && n.type() != pugi::node_element) n = n.next_sibling(name.Text());
+  return n;
+}
+
+// The first child element of `n`, or the first element behind it, with the name (any
+// name when it is empty), the hidden holder passed over.
+xml_node FirstChildElementOf(xml_node n, const Utf8Name& name, xml_node holder) {
+  if (name.MatchesNothing()) return xml_node();
+  if (!name.Empty()) return ElementFrom(n.child(name.Text()), name);
+  for (xml_node c = n.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element && c != holder) return c;
+  return xml_node();
+}
+
+xml_node NextSiblingElementOf(xml_node n, const Utf8Name& name, xml_node holder) {
+  if (name.MatchesNothing()) return xml_node();
+  if (!name.Empty()) return ElementFrom(n.next_sibling(name.Text()), name);
+  for (xml_node s = n.next_sibling(); s; s = s.next_sibling())
+    if (s.type() == pugi::node_element && s != holder) return s;
+  return xml_node();
+}
+
+pugi::xml_attribute FindAttribute(xml_node n, const Utf8Name& name) {
+  if (name.MatchesNothing() || name.Empty()) return pugi::xml_attribute();
+  return n.attribute(name.Text());
+}
+
+// A document text as Windows-1252: the text itself when it is ASCII, else its conversion
+// in `scratch`.
+std::string_view View1252(const char* utf8, std::string& scratch) {
+  // Length and character range in one pass; values are mostly short.
+  std::size_t n = 0;
+  bool ascii = true;
+  for (; utf8[n] != '\0'; ++n) ascii = ascii && static_cast<unsigned char>(utf8[n]) < 0x80;
+  const std::string_view text(utf8, n);
+  if (ascii) return text;
+  scratch = Utf8ToCp1252(text);
+  return scratch;
+}
+
+// The only child of a node when that is a text or CDATA node (the common form of an
+// element's text), else null.
+xml_node SingleTextChild(xml_node n, xml_node holder) {
+  const xml_node c = n.first_child();
+  if (!c || c == holder || c.next_sibling()) return xml_node();
+  return c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata ? c : xml_node();
 }
 
 // The next node after n in the walk over a subtree, or null when the walk is over.
@@ -48,27 +137,32 @@ xml_node NextInWalk(xml_node n, xml_node top, bool enterChildren) {
 }
 
 void AppendEscaped(std::string& out, const char* s, bool attribute) {
+  // Runs of characters that stand as they are go out in one append.
+  const char* run = s;
   for (; *s; ++s) {
+    const char* replacement = nullptr;
     switch (*s) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '\r': out += "&#13;"; break;
+      case '&': replacement = "&amp;"; break;
+      case '<': replacement = "&lt;"; break;
+      case '>': replacement = "&gt;"; break;
+      case '\r': replacement = "&#13;"; break;
       case '"':
-        if (attribute) out += "&quot;";
-        else out += '"';
+        if (attribute) replacement = "&quot;";
         break;
       case '\n':
-        if (attribute) out += "&#10;";
-        else out += '\n';
+        if (attribute) replacement = "&#10;";
         break;
       case '\t':
-        if (attribute) out += "&#9;";
-        else out += '\t';
+        if (attribute) replacement = "&#9;";
         break;
-      default: out += *s; break;
+      default: break;
     }
+    if (!replacement) continue;
+    out.append(run, static_cast<std::size_t>(s - run));
+    out += replacement;
+    run = s + 1;
   }
+  out.append(run, static_cast<std::size_t>(s - run));
 }
 
 void AppendCData(std::string& out, std::string_view text) {
@@ -159,6 +253,152 @@ void Serialize(std::string& out, xml_node top, xml_node holder) {
 
 }  // namespace
 
+// --- Characters XML cannot hold ---------------------------------------------------------
+
+namespace {
+
+// A control character XML cannot hold; NUL is left to the parser.
+bool IsUnholdableByte(unsigned char c) { return c < 0x20 && c != 0 && c != '\t' && c != '\n' && c != '\r'; }
+
+bool XmlCanHold(std::uint32_t cp) {
+  if (cp < 0x20) return cp == '\t' || cp == '\n' || cp == '\r';
+  if (cp >= 0xD800 && cp <= 0xDFFF) return false;
+  return cp != 0xFFFE && cp != 0xFFFF && cp <= 0x10FFFF;
+}
+
+// The length of a character reference ("&#65;", "&#x41;") at text[i], which is '&', and
+// its code point (values beyond U+10FFFF stop growing); 0 when none stands there. The
+// parser knows only the lower-case "x".
+std::size_t CharacterReference(std::string_view text, std::size_t i, std::uint32_t& cp) {
+  std::size_t j = i + 1;
+  if (j >= text.size() || text[j] != '#') return 0;
+  const bool hex = ++j < text.size() && text[j] == 'x';
+  if (hex) ++j;
+  const std::size_t digits = j;
+  std::uint32_t value = 0;
+  for (; j < text.size(); ++j) {
+    const char c = text[j];
+    int d = -1;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    if (d < 0) break;
+    value = std::min<std::uint32_t>(value * (hex ? 16 : 10) + static_cast<std::uint32_t>(d), 0x110000);
+  }
+  if (j == digits || j >= text.size() || text[j] != ';') return 0;
+  cp = value;
+  return j + 1 - i;
+}
+
+// Replaces the references to characters XML cannot hold where the parser reads
+// references, moving the rest of the text up; the text can only get shorter.
+std::size_t ReplaceReferences(std::string& text) {
+  enum class State { Content, Tag, Value, Skip, Doctype };
+  State state = State::Content;
+  char quote = 0;        // the quote that ends an attribute value
+  std::string_view end;  // what ends a skipped section
+  int brackets = 0;      // open "[" of the document type
+  std::size_t replaced = 0;
+  std::size_t out = 0;      // the end of the text kept so far
+  std::size_t pending = 0;  // the start of the text not yet moved to `out`
+  const std::string_view view(text);
+  const std::size_t n = text.size();
+  auto startsAt = [&](std::size_t i, std::string_view what) { return view.substr(i, what.size()) == what; };
+  std::size_t i = 0;
+  while (i < n) {
+    const char c = text[i];
+    std::size_t next = i + 1;
+    switch (state) {
+      case State::Content:
+      case State::Value:
+        if (c == '&') {
+          std::uint32_t cp = 0;
+          if (const std::size_t len = CharacterReference(view, i, cp); len && !XmlCanHold(cp)) {
+            if (out != pending) std::memmove(text.data() + out, text.data() + pending, i - pending);
+            out += i - pending;
+            text[out++] = '?';
+            ++replaced;
+            pending = next = i + len;
+          }
+        } else if (state == State::Value) {
+          if (c == quote) state = State::Tag;
+        } else if (c == '<') {
+          if (startsAt(i, "<!--")) {
+            state = State::Skip, end = "-->", next = i + 4;
+          } else if (startsAt(i, "<![CDATA[")) {
+            state = State::Skip, end = "]]>", next = i + 9;
+          } else if (startsAt(i, "<?")) {
+            state = State::Skip, end = "?>", next = i + 2;
+          } else if (startsAt(i, "<!")) {
+            state = State::Doctype, brackets = 0;
+          } else {
+            state = State::Tag;
+          }
+        }
+        break;
+      case State::Tag:
+        if (c == '"' || c == '\'') {
+          state = State::Value, quote = c;
+        } else if (c == '>') {
+          state = State::Content;
+        }
+        break;
+      case State::Skip: {
+        const std::size_t at = view.find(end, i);
+        next = at == std::string_view::npos ? n : at + end.size();
+        state = State::Content;
+        break;
+      }
+      case State::Doctype:
+        if (c == '[') {
+          ++brackets;
+        } else if (c == ']' && brackets > 0) {
+          --brackets;
+        } else if (c == '>' && brackets == 0) {
+          state = State::Content;
+        }
+        break;
+    }
+    i = next;
+  }
+  if (replaced == 0) return 0;
+  if (out != pending) std::memmove(text.data() + out, text.data() + pending, n - pending);
+  text.resize(out + (n - pending));
+  return replaced;
+}
+
+}  // namespace
+
+std::size_t ReplaceCharactersXmlCannotHold(std::string& utf8) {
+  std::size_t replaced = 0;
+  bool ampersand = false;
+  char* const data = utf8.data();
+  const std::size_t n = utf8.size();
+  auto replaceIn = [&](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k)
+      if (IsUnholdableByte(static_cast<unsigned char>(data[k]))) data[k] = '?', ++replaced;
+  };
+  // Blocks of 64 bytes are looked at whole (a loop the compiler turns into vector code);
+  // only a block with a control character is gone through byte by byte.
+  constexpr std::size_t kBlock = 64;
+  std::size_t i = 0;
+  for (; i + kBlock <= n; i += kBlock) {
+    unsigned char control = 0, amp = 0;
+    for (std::size_t k = i; k < i + kBlock; ++k) {
+      const auto c = static_cast<unsigned char>(data[k]);
+      control |= static_cast<unsigned char>((c < 0x20) & (c != 0) & (c != '\t') & (c != '\n') & (c != '\r'));
+      amp |= static_cast<unsigned char>(c == '&');
+    }
+    ampersand = ampersand || amp;
+    if (control) replaceIn(i, i + kBlock);
+  }
+  for (std::size_t k = i; k < n; ++k) ampersand = ampersand || data[k] == '&';
+  replaceIn(i, n);
+  // Character references need a look at where they stand; most texts have none.
+  if (ampersand && utf8.find("&#") != std::string::npos) replaced += ReplaceReferences(utf8);
+  return replaced;
+}
+
 // --- XmlNode ---------------------------------------------------------------------------
 
 pugi::xml_node_struct* XmlNode::Holder() const {
@@ -190,6 +430,29 @@ std::string XmlNode::Name() const {
   return n.type() == pugi::node_element ? To1252(n.name()) : std::string();
 }
 
+bool XmlNode::HasName(std::string_view name) const {
+  const xml_node n = P(node_);
+  const Utf8Name utf8(name);
+  return n.type() == pugi::node_element && !utf8.MatchesNothing() && std::strcmp(n.name(), utf8.Text()) == 0;
+}
+
+std::string_view XmlNode::NameView(std::string& scratch) const {
+  const xml_node n = P(node_);
+  return n.type() == pugi::node_element ? View1252(n.name(), scratch) : std::string_view();
+}
+
+std::string_view XmlNode::ValueView(std::string& scratch) const {
+  const xml_node n = P(node_);
+  switch (n.type()) {
+    case pugi::node_pcdata:
+    case pugi::node_cdata:
+    case pugi::node_comment:
+    case pugi::node_pi:
+    case pugi::node_doctype: return View1252(n.value(), scratch);
+    default: return {};
+  }
+}
+
 std::string XmlNode::Value() const {
   const xml_node n = P(node_);
   switch (n.type()) {
@@ -219,40 +482,40 @@ XmlNode XmlNode::NextSibling() const {
 XmlNode XmlNode::Parent() const { return Wrap(P(node_).parent().internal_object()); }
 
 XmlNode XmlNode::FirstChildElement(std::string_view name) const {
-  const std::string utf8 = ToUtf8(name);
-  for (xml_node c = P(node_).first_child(); c; c = c.next_sibling()) {
-    if (c.internal_object() != Holder() && MatchesName(c, utf8)) return XmlNode(c.internal_object(), doc_);
-  }
-  return XmlNode();
+  const xml_node c = FirstChildElementOf(P(node_), Utf8Name(name), P(Holder()));
+  return c ? XmlNode(c.internal_object(), doc_) : XmlNode();
 }
 
 XmlNode XmlNode::NextSiblingElement(std::string_view name) const {
   const xml_node n = P(node_);
   if (!n || n.parent().internal_object() == Holder()) return XmlNode();
-  const std::string utf8 = ToUtf8(name);
-  for (xml_node s = n.next_sibling(); s; s = s.next_sibling()) {
-    if (s.internal_object() != Holder() && MatchesName(s, utf8)) return XmlNode(s.internal_object(), doc_);
-  }
-  return XmlNode();
+  const xml_node s = NextSiblingElementOf(n, Utf8Name(name), P(Holder()));
+  return s ? XmlNode(s.internal_object(), doc_) : XmlNode();
 }
 
 std::vector<XmlNode> XmlNode::ChildElements(std::string_view name) const {
   std::vector<XmlNode> out;
-  const std::string utf8 = ToUtf8(name);
-  for (xml_node c = P(node_).first_child(); c; c = c.next_sibling()) {
-    if (c.internal_object() != Holder() && MatchesName(c, utf8)) out.emplace_back(c.internal_object(), doc_);
-  }
+  const Utf8Name utf8(name);
+  const xml_node holder = P(Holder());
+  for (xml_node c = FirstChildElementOf(P(node_), utf8, holder); c; c = NextSiblingElementOf(c, utf8, holder))
+    out.emplace_back(c.internal_object(), doc_);
   return out;
 }
 
 bool XmlNode::HasAttribute(std::string_view name) const {
-  return static_cast<bool>(P(node_).attribute(ToUtf8(name).c_str()));
+  return static_cast<bool>(FindAttribute(P(node_), Utf8Name(name)));
 }
 
 std::optional<std::string> XmlNode::Attribute(std::string_view name) const {
-  const pugi::xml_attribute a = P(node_).attribute(ToUtf8(name).c_str());
+  const pugi::xml_attribute a = FindAttribute(P(node_), Utf8Name(name));
   if (!a) return std::nullopt;
   return To1252(a.value());
+}
+
+std::optional<std::string_view> XmlNode::AttributeView(std::string_view name, std::string& scratch) const {
+  const pugi::xml_attribute a = FindAttribute(P(node_), Utf8Name(name));
+  if (!a) return std::nullopt;
+  return View1252(a.value(), scratch);
 }
 
 std::string XmlNode::AttributeOr(std::string_view name, std::string_view fallback) const {
@@ -266,21 +529,45 @@ std::vector<std::pair<std::string, std::string>> XmlNode::Attributes() const {
   return out;
 }
 
+XmlAttribute XmlNode::FirstAttribute() const {
+  return XmlAttribute(P(node_).first_attribute().internal_object());
+}
+
+XmlAttribute XmlAttribute::Next() const {
+  return XmlAttribute(pugi::xml_attribute(attr_).next_attribute().internal_object());
+}
+
+std::string_view XmlAttribute::NameView(std::string& scratch) const {
+  return attr_ ? View1252(pugi::xml_attribute(attr_).name(), scratch) : std::string_view();
+}
+
+std::string_view XmlAttribute::ValueView(std::string& scratch) const {
+  return attr_ ? View1252(pugi::xml_attribute(attr_).value(), scratch) : std::string_view();
+}
+
 void XmlNode::SetAttribute(std::string_view name, std::string_view value) {
   xml_node n = P(node_);
   if (n.type() != pugi::node_element || name.empty()) return;
-  const std::string utf8Name = ToUtf8(name);
-  pugi::xml_attribute a = n.attribute(utf8Name.c_str());
-  if (!a) a = n.append_attribute(utf8Name.c_str());
-  a.set_value(ToUtf8(value).c_str());
+  pugi::xml_attribute a = FindAttribute(n, Utf8Name(name));
+  if (!a) a = n.append_attribute(ToUtf8(name).c_str());
+  if (IsAscii(value)) {
+    a.set_value(value.data(), value.size());
+  } else {
+    const std::string utf8 = ToUtf8(value);
+    a.set_value(utf8.data(), utf8.size());
+  }
 }
 
-void XmlNode::RemoveAttribute(std::string_view name) { P(node_).remove_attribute(ToUtf8(name).c_str()); }
+void XmlNode::RemoveAttribute(std::string_view name) {
+  xml_node n = P(node_);
+  if (pugi::xml_attribute a = FindAttribute(n, Utf8Name(name))) n.remove_attribute(a);
+}
 
 std::string XmlNode::TextContent() const {
   const xml_node top = P(node_);
   if (top.type() == pugi::node_pcdata || top.type() == pugi::node_cdata) return To1252(top.value());
   const xml_node holder = P(Holder());
+  if (const xml_node only = SingleTextChild(top, holder)) return To1252(only.value());
   std::string utf8;
   for (xml_node cur = top.first_child(); cur;) {
     const bool skip = cur == holder;
@@ -288,6 +575,14 @@ std::string XmlNode::TextContent() const {
     cur = NextInWalk(cur, top, !skip);
   }
   return Utf8ToCp1252(utf8);
+}
+
+std::string_view XmlNode::TextContentView(std::string& scratch) const {
+  const xml_node top = P(node_);
+  if (top.type() == pugi::node_pcdata || top.type() == pugi::node_cdata) return View1252(top.value(), scratch);
+  if (const xml_node only = SingleTextChild(top, P(Holder()))) return View1252(only.value(), scratch);
+  scratch = TextContent();
+  return scratch;
 }
 
 namespace {
@@ -308,17 +603,30 @@ XmlNode XmlNode::AppendElement(std::string_view name) {
   return XmlNode(c.internal_object(), doc_);
 }
 
+namespace {
+
+void SetNodeValue(xml_node c, std::string_view text1252) {
+  if (IsAscii(text1252)) {
+    c.set_value(text1252.data(), text1252.size());
+  } else {
+    const std::string utf8 = Cp1252ToUtf8(text1252);
+    c.set_value(utf8.data(), utf8.size());
+  }
+}
+
+}  // namespace
+
 XmlNode XmlNode::AppendText(std::string_view text) {
   xml_node c = AppendNew(P(node_), pugi::node_pcdata, P(Holder()));
   if (!c) return XmlNode();
-  c.set_value(ToUtf8(text).c_str());
+  SetNodeValue(c, text);
   return XmlNode(c.internal_object(), doc_);
 }
 
 XmlNode XmlNode::AppendCData(std::string_view text) {
   xml_node c = AppendNew(P(node_), pugi::node_cdata, P(Holder()));
   if (!c) return XmlNode();
-  c.set_value(ToUtf8(text).c_str());
+  SetNodeValue(c, text);
   return XmlNode(c.internal_object(), doc_);
 }
 
@@ -348,12 +656,26 @@ XmlDocument::~XmlDocument() = default;
 
 XmlParseResult XmlDocument::Parse(std::string_view utf8) {
   impl_->Reset();
+  impl_->buffer.assign(utf8);
+  return ParseBuffer();
+}
+
+XmlParseResult XmlDocument::ParseInPlace(std::string&& utf8) {
+  impl_->Reset();
+  impl_->buffer = std::move(utf8);
+  utf8.clear();
+  return ParseBuffer();
+}
+
+XmlParseResult XmlDocument::ParseBuffer() {
+  XmlParseResult result;
+  result.replaced = ReplaceCharactersXmlCannotHold(impl_->buffer);
   // CDATA stays CDATA; declaration, doctype, comments and processing instructions are
   // kept; whitespace between elements is dropped, but not the only text of an element.
   const unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments |
                            pugi::parse_pi | pugi::parse_doctype | pugi::parse_ws_pcdata_single;
-  const pugi::xml_parse_result r = impl_->doc.load_buffer(utf8.data(), utf8.size(), options, pugi::encoding_utf8);
-  XmlParseResult result;
+  std::string& text = impl_->buffer;
+  const pugi::xml_parse_result r = impl_->doc.load_buffer_inplace(text.data(), text.size(), options, pugi::encoding_utf8);
   if (!r) {
     impl_->Reset();
     result.message = r.description();

@@ -2,7 +2,8 @@
 // A small XML DOM over pugixml. Names and values are Windows-1252 strings on this side;
 // documents are UTF-8 in their serialised form. Node handles are cheap, non-owning
 // views into a document; they stay valid while the document lives and the node is not
-// removed.
+// removed. Names given to lookups are compared with the document's names as they stand,
+// so that a lookup builds no string (unless the name has characters beyond ASCII).
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,11 +13,28 @@
 
 namespace pugi {
 struct xml_node_struct;
+struct xml_attribute_struct;
 }
 
 namespace plat {
 
 class XmlDocument;
+
+// One attribute of an element, for walks over all of them in document order.
+class XmlAttribute {
+ public:
+  XmlAttribute() = default;
+  explicit operator bool() const { return attr_ != nullptr; }
+  XmlAttribute Next() const;
+  // Name and value as the views of XmlNode::NameView.
+  std::string_view NameView(std::string& scratch) const;
+  std::string_view ValueView(std::string& scratch) const;
+
+ private:
+  friend class XmlNode;
+  explicit XmlAttribute(pugi::xml_attribute_struct* a) : attr_(a) {}
+  pugi::xml_attribute_struct* attr_ = nullptr;
+};
 
 enum class XmlNodeType { Null, Document, Element, Text, CData, Comment, ProcessingInstruction, Declaration, Doctype };
 
@@ -31,6 +49,8 @@ class XmlNode {
   XmlNodeType Type() const;
   std::string Name() const;   // element name ("pq:drawing"); empty for other nodes
   std::string Value() const;  // content of a text, CDATA or comment node
+  // Whether this is an element of that name.
+  bool HasName(std::string_view name) const;
 
   // Navigation over all child nodes (text and CDATA included).
   XmlNode FirstChild() const;
@@ -47,12 +67,22 @@ class XmlNode {
   std::optional<std::string> Attribute(std::string_view name) const;
   std::string AttributeOr(std::string_view name, std::string_view fallback = {}) const;
   std::vector<std::pair<std::string, std::string>> Attributes() const;
+  XmlAttribute FirstAttribute() const;
   // Sets (replacing) or appends the attribute; appended attributes keep their order.
   void SetAttribute(std::string_view name, std::string_view value);
   void RemoveAttribute(std::string_view name);
 
   // The concatenated text and CDATA content of all descendants (the DOM's textContent).
   std::string TextContent() const;
+
+  // Name, Value, Attribute and TextContent without a copy where the document's
+  // text reads the same in Windows-1252 (a text of ASCII characters, the common case):
+  // the view then points into the document, otherwise into `scratch`, which receives
+  // the converted text. A view is valid while the node and `scratch` stay unchanged.
+  std::string_view NameView(std::string& scratch) const;
+  std::string_view ValueView(std::string& scratch) const;
+  std::optional<std::string_view> AttributeView(std::string_view name, std::string& scratch) const;
+  std::string_view TextContentView(std::string& scratch) const;
 
   // Building. New nodes are appended as the last child and returned.
   XmlNode AppendElement(std::string_view name);
@@ -81,7 +111,17 @@ struct XmlParseResult {
   bool ok = false;
   std::string message;  // the parser's description of a syntax error
   std::size_t offset = 0;  // byte offset of the error in the input
+  // Characters XML cannot hold that the text had and that were replaced by '?'.
+  std::size_t replaced = 0;
 };
+
+// Replaces what XML 1.0 cannot hold by '?': the control characters other than TAB, LF
+// and CR (a NUL byte excepted: it stays and ends the parse with a syntax error), and
+// character references to them, to U+0000, to surrogates, to U+FFFE and U+FFFF and
+// beyond U+10FFFF. References are taken where the parser reads them (text and attribute
+// values); in comments, CDATA sections, processing instructions and the document type
+// they are plain text. Returns how many characters were replaced.
+std::size_t ReplaceCharactersXmlCannotHold(std::string& utf8);
 
 class XmlDocument {
  public:
@@ -90,9 +130,14 @@ class XmlDocument {
   XmlDocument(const XmlDocument&) = delete;
   XmlDocument& operator=(const XmlDocument&) = delete;
 
-  // Parses UTF-8 text (a leading byte order mark is allowed). On a syntax error the
-  // document is empty and the result says where.
+  // Parses UTF-8 text (a leading byte order mark is allowed). Characters XML cannot hold
+  // are replaced first (ReplaceCharactersXmlCannotHold), so that whatever a document
+  // holds can be written again; the result counts them. On a syntax error the document
+  // is empty and the result says where (an offset in the text after the replacement).
   XmlParseResult Parse(std::string_view utf8);
+  // The same for a text the document takes over: it is parsed where it stands, and the
+  // document's names and values point into it, so no copy is made.
+  XmlParseResult ParseInPlace(std::string&& utf8);
 
   // The root element (the first element child of the document node), null when none.
   XmlNode DocumentElement() const;
@@ -119,6 +164,7 @@ class XmlDocument {
   bool Owns(XmlNode node) const;
 
  private:
+  XmlParseResult ParseBuffer();
   struct Impl;
   std::unique_ptr<Impl> impl_;
   friend class XmlNode;

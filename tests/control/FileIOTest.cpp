@@ -18,8 +18,10 @@
 #include "control/Startup.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/Text1252.h"
 #include "support/TempDir.h"
 #include "support/TestKinds.h"
+#include "support/XmlLayoutReference.h"
 
 namespace {
 
@@ -498,6 +500,102 @@ TEST_F(FileIOTest, FailedSaveKeepsTheOldFile) {
     EXPECT_NE(plat::ReadWholeFile(path).value_or("OLD"), "OLD");
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.pnz"});
     EXPECT_EQ(DisplayDecimalSeparator(), ',');
+  }
+}
+
+// A control character that XML cannot hold, in the file as it stands or as a character
+// reference: the file loads with the character replaced and a warning, and what was loaded
+// can be saved and reads back the same.
+TEST_F(FileIOTest, CharactersXmlCannotHoldAreReplacedAndTheFileCanBeSaved) {
+  const struct {
+    const char* name;
+    std::string objects;
+  } cases[] = {
+      {"in a name", "<Point id=\"6\" name=\"A\x0E" "B\"><position x=\"1\" y=\"2\"/></Point>"},
+      {"as a reference", "<Point id=\"6\" name=\"A&#14;B\"><position x=\"1\" y=\"2\"/></Point>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string header = FullHeader();
+    header.replace(header.find("1,2,3"), 5, "1,\x01" "2");
+    const std::string doc = Document(header, c.objects);
+    for (const std::string& data : {doc, Compressed(Compact(doc))}) {
+      const std::string path = Write("controls.pnz", data);
+      ASSERT_EQ(Load(path), kLoadOk);
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxKinds[0], plat::MessageKind::Warning);
+      EXPECT_EQ(boxes[0], ReplacedCharactersMessage(path));
+      EXPECT_NE(boxes[0].find(plat::Utf8ToCp1252("Ungültige Zeichen wurden ersetzt.")), std::string::npos);
+      ASSERT_EQ(current->Count(), 1);
+      EXPECT_EQ(current->Get(0)->Name, "A?B");
+      EXPECT_EQ(current->Commands, "1,?2");
+
+      const std::string saved = dir / "saved.pnz";
+      for (std::uint8_t mode : {1, 2, 3}) ASSERT_EQ(SaveConstruction(saved, *current, nullptr, mode), kSaveOk) << mode;
+      const std::string first = SavedText(*current);
+      ASSERT_EQ(Load(saved), kLoadOk);
+      EXPECT_TRUE(boxes.empty()) << boxes.front();
+      EXPECT_EQ(current->Get(0)->Name, "A?B");
+      EXPECT_EQ(SavedText(*current), first);
+    }
+  }
+}
+
+// Small files of every section and kind the writer knows: saved in both laid-out modes,
+// each file is what the first, simple layout rules give for its document, and a file read
+// back is written again byte for byte.
+TEST_F(FileIOTest, SmallFilesAreWrittenByTheLayoutRulesAndReadBackTheSame) {
+  const std::string coords =
+      "<Origin id=\"1\" name=\"O\" cosys_type=\"1\" grid_marks=\"2\"><appearance color=\"$00C0C0C0\"/>"
+      "<position x=\"0\" y=\"0\"/></Origin>"
+      "<Axis id=\"2\" name=\"xa\" label=\"x &amp; \xC3\xA4\"><parents>1</parents><position x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\"/></Axis>"
+      "<Axis id=\"3\" name=\"ya\" label=\"y\"><parents>1</parents><position x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"/></Axis>"
+      "<UnityPoint id=\"4\" name=\"X_1\"><appearance visible=\"false\"/><parents>2</parents><position x=\"1\" y=\"0\"/></UnityPoint>"
+      "<UnityPoint id=\"5\" name=\"Y_1\"><appearance visible=\"false\"/><parents>3</parents><position x=\"0\" y=\"1\"/></UnityPoint>";
+  const std::string longName(150, 'n');
+  const struct {
+    const char* name;
+    std::string header, objects, sections;
+  } cases[] = {
+      {"empty", "<created prog_name=\"a\"/>", "", ""},
+      {"full header", FullHeader(), coords, ""},
+      {"points and lines", FullHeader(),
+       coords + "<Point id=\"6\" name=\"A\" quant=\"0.5\"><appearance color=\"$000000FF\" pen_style=\"2\" "
+                "line_width=\"3\" shape=\"5\" brush_style=\"0\" groups=\"6\" add_data2name=\"true\"/>"
+                "<position x=\"1.25\" y=\"-2e-07\"/><friends>7</friends></Point>"
+                "<Point id=\"7\" name=\"B &lt;&quot;&gt; \xE2\x82\xAC\"><position x=\"3\" y=\"4\"/><friends>6</friends></Point>"
+                "<Line id=\"8\" name=\"g\"><parents>6;7</parents></Line>"
+                "<Point id=\"9\" name=\"" + longName + " " + longName + "\"><parents>8</parents><position x=\"2\" y=\"3\"/></Point>"
+                "<PointWDC id=\"10\" name=\"D\"><parents>1;6</parents><position x=\"0\" y=\"0\" "
+                "x_term=\"x(A) + 4\" y_term=\"y(A) - sin(30)\"/></PointWDC>",
+       ""},
+      {"kept sections", FullHeader(), coords,
+       "<macrolist><macro><name>M &amp; N</name><helptext>Zeile 1&#13;&#10;Zeile 2 mit einem Text, der "
+       "l\xC3\xA4nger ist als eine Zeile der Ausgabe</helptext><cmd_list><cmd id=\"1\"/><!-- Schritt -->"
+       "<cmd><![CDATA[x < 1 && y > 2 ]]]]><![CDATA[> und noch ein langer Abschnitt, der nicht in eine Zeile passt]]></cmd>"
+       "</cmd_list></macro></macrolist>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string input = Document(c.header, c.objects);
+    input.insert(input.find("<objlist>"), c.sections);
+    ASSERT_EQ(Load(Write("small.pnz", input)), kLoadOk);
+    for (std::uint8_t mode : {2, 3}) {
+      SCOPED_TRACE(static_cast<int>(mode));
+      const std::string path = dir / "small-out.pnz";
+      ASSERT_EQ(SaveConstruction(path, *current, nullptr, mode), kSaveOk);
+      const std::string saved = plat::ReadWholeFile(path).value_or("");
+      // The document the file holds, laid out by the simple rules.
+      std::string text = saved;
+      StripXmlLayout(text);
+      plat::XmlDocument doc;
+      ASSERT_TRUE(doc.Parse(text).ok);
+      EXPECT_EQ(saved, layout_reference::RemoveBlankLines(layout_reference::Layout(doc.DocumentNode(), mode)));
+
+      auto again = NewConstruction();
+      ASSERT_EQ(LoadConstruction(path, again, nullptr), kLoadOk);
+      EXPECT_EQ(SavedText(*again), SavedText(*current));
+    }
   }
 }
 

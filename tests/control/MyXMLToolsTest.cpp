@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "control/MyXMLTools.h"
 #include "platform/XmlDom.h"
 #include "support/TempDir.h"
+#include "support/XmlLayoutReference.h"
 
 namespace {
 
@@ -308,6 +310,107 @@ TEST(PrettyPrinterRulesTest, NoRoomLeftStillEnds) {
   expected += "one two three<![CDATA[x y z " + std::string(80, 'l') + "]]>";
   for (int i = 0; i < 40; ++i) expected += "</d>";
   EXPECT_EQ(flat, expected);
+}
+
+// Long pieces in every position the printer breaks them: many blanks, blanks only at one
+// end, none at all, only ";" and ",", and texts starting late on a line.
+TEST(PrettyPrinterRulesTest, LongPiecesAreLaidOutAsByTheSimpleRules) {
+  auto repeat = [](const std::string& unit, std::size_t length) {
+    std::string out;
+    while (out.size() < length) out += unit;
+    return out.substr(0, length);
+  };
+  const std::vector<std::string> pieces = {
+      repeat("wort ", 5000),
+      repeat("x", 3000) + " " + repeat("y", 3000),
+      "a " + repeat("b", 4000),
+      repeat("c", 4000) + " d",
+      repeat("e", 5000),
+      repeat("1;2,3;", 5000),
+      repeat("fg;", 400) + " " + repeat("h", 200),
+      repeat(" ", 300),
+      repeat("ij ", 71) + repeat("k", 69),
+  };
+  for (std::uint8_t mode : {2, 3}) {
+    for (const std::string& value : pieces) {
+      for (int depth : {0, 1, 5, 40}) {
+        SCOPED_TRACE(std::to_string(mode) + "/" + std::to_string(depth) + ": " + value.substr(0, 20));
+        // The same piece as an attribute value, as a text (after a short text that moves
+        // the column) and inside a CDATA section.
+        std::vector<std::string> sequence;
+        for (int i = 0; i < depth; ++i) sequence.insert(sequence.end(), {"<", "d", ">"});
+        sequence.insert(sequence.end(), {"<", "e", " ", "v", "=\"", value, "\"", ">"});
+        sequence.insert(sequence.end(), {"abc", value, "</", "e", ">"});
+        sequence.insert(sequence.end(), {"<![CDATA[", value, "]]>"});
+        for (int i = 0; i < depth; ++i) sequence.insert(sequence.end(), {"</", "d", ">"});
+        TXMLPPOutputSource printer(mode);
+        layout_reference::Printer reference(mode);
+        for (const std::string& p : sequence) {
+          printer.Write(p);
+          reference.Write(p);
+        }
+        ASSERT_EQ(printer.Output(), reference.Output());
+      }
+    }
+  }
+}
+
+// A text of random characters: letters mostly, blanks, ";" and ",", the characters that
+// are escaped, line breaks and TABs, and one beyond ASCII; of a length around the line
+// limit, short or long.
+std::string RandomText(std::mt19937& rng) {
+  static const std::size_t lengths[] = {0, 1, 3, 10, 55, 69, 70, 71, 90, 140, 300, 1200};
+  const std::size_t length = lengths[rng() % std::size(lengths)] + rng() % 4;
+  static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEF0123456789     ;;,,&<>\"'\r\n\t\xE4";
+  std::string out;
+  for (std::size_t i = 0; i < length; ++i) out += alphabet[rng() % (sizeof alphabet - 1)];
+  return out;
+}
+
+// A document of random elements, attributes, texts, CDATA sections and comments.
+void AddRandomContent(plat::XmlDocument& doc, plat::XmlNode parent, std::mt19937& rng, int depth) {
+  const int children = static_cast<int>(rng() % 4);
+  for (int i = 0; i < children; ++i) {
+    switch (rng() % 6) {
+      case 0: parent.AppendText(RandomText(rng)); break;
+      case 1: parent.AppendCData(RandomText(rng) + (rng() % 3 == 0 ? "]]>" + RandomText(rng) : "")); break;
+      case 2: {
+        // Comments come only with kept sections, as read.
+        plat::XmlDocument source;
+        ASSERT_TRUE(source.Parse("<c><!--" + plat::Cp1252ToUtf8(RandomText(rng)) + "--></c>").ok);
+        parent.AppendChild(doc.ImportNode(source.DocumentElement().FirstChild()));
+        break;
+      }
+      default: {
+        // Names as the writer makes them, and names the printer's rules treat apart: one
+        // beyond ASCII, one longer than a line with blanks, one holding a ">".
+        static const std::string names[] = {"e0", "e1", "e2", "e3", "n\xE4me",
+                                            std::string(40, 'l') + " " + std::string(40, 'm'), "g>h"};
+        plat::XmlNode e = parent.AppendElement(names[rng() % std::size(names)]);
+        const int attributes = static_cast<int>(rng() % 4);
+        for (int a = 0; a < attributes; ++a)
+          e.SetAttribute(rng() % 8 == 0 ? names[5 + rng() % 2] : "a" + std::to_string(a), RandomText(rng));
+        if (depth < 12) AddRandomContent(doc, e, rng, depth + 1);
+      }
+    }
+  }
+}
+
+TEST(PrettyPrinterRulesTest, RandomDocumentsAreLaidOutAsByTheSimpleRules) {
+  std::mt19937 rng(17);
+  for (int round = 0; round < 400; ++round) {
+    SCOPED_TRACE(round);
+    plat::XmlDocument doc;
+    plat::XmlNode root = doc.CreateDocumentElement("pq:drawing", round % 2 == 0);
+    root.SetAttribute("xmlns:pq", RandomText(rng));
+    AddRandomContent(doc, root, rng, 0);
+    ASSERT_EQ(Pieces(doc.DocumentNode()), layout_reference::Pieces(doc.DocumentNode()));
+    for (std::uint8_t mode : {2, 3}) {
+      const std::string laidOut = Layout(doc, mode);
+      ASSERT_EQ(laidOut, layout_reference::Layout(doc.DocumentNode(), mode)) << static_cast<int>(mode);
+      ASSERT_EQ(RemoveBlankLinesText(laidOut), layout_reference::RemoveBlankLines(laidOut));
+    }
+  }
 }
 
 TEST(RemoveBlankLinesTest, DropsLinesOfTabsAndEndsEveryLineWithCrLf) {

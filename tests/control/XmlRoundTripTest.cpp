@@ -145,6 +145,28 @@ TEST_F(XmlRoundTripTest, ExamplesReadWriteAndReadAgainToTheSameConstruction) {
   }
 }
 
+// The file reader lets the document give up each object element once it is read; the
+// construction is the one read from a document that keeps them.
+TEST_F(XmlRoundTripTest, ReadingThatReleasesTheObjectElementsBuildsTheSameConstruction) {
+  for (const char* name : {"points-and-lines.pnz", "term-points.pnz", "point-shapes.pnz"}) {
+    SCOPED_TRACE(name);
+    const std::string text = ReadText(SourceDir() + "/examples/" + name);
+    plat::XmlDocument kept, released;
+    ASSERT_TRUE(kept.Parse(text).ok);
+    ASSERT_TRUE(released.Parse(text).ok);
+    TestConstruction a, b;
+    auto first = TRezObjListe::CreateFromDocument(kept.DocumentElement(), nullptr, a.list);
+    auto second = TRezObjListe::CreateFromDocument(released.DocumentElement(), nullptr, b.list, true);
+    EXPECT_TRUE(kept.DocumentElement().FirstChildElement("objlist").FirstChildElement());
+    EXPECT_FALSE(released.DocumentElement().FirstChildElement("objlist").FirstChildElement());
+    first->UpdateAfterLoad(true);
+    second->UpdateAfterLoad(true);
+    ExpectEqual(*first, *second);
+    EXPECT_EQ(first->AniSource ? first->AniSource->Id : 0, second->AniSource ? second->AniSource->Id : 0);
+    EXPECT_EQ(Write(*first), Write(*second));
+  }
+}
+
 TEST_F(XmlRoundTripTest, ExampleObjectsStandWhereTheirDefinitionsPutThem) {
   auto list = Load(ReadText(SourceDir() + "/examples/points-and-lines.pnz"));
   ASSERT_EQ(list->Count(), 13);

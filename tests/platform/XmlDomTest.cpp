@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace plat;
@@ -273,6 +275,130 @@ TEST(XmlDom, SyntaxErrorsLeaveAnEmptyDocument) {
     EXPECT_FALSE(doc.DocumentNode().FirstChild()) << text;
     EXPECT_EQ(doc.WriteUtf8(), "") << text;
   }
+}
+
+// Whether a text holds a character that XML cannot: a control other than TAB, LF and CR.
+bool HoldsControl(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 && u != '\t' && u != '\n' && u != '\r';
+  });
+}
+
+// Every name and value of a subtree.
+void CollectTexts(XmlNode n, std::vector<std::string>& out) {
+  out.push_back(n.Name());
+  out.push_back(n.Value());
+  for (const auto& [name, value] : n.Attributes()) {
+    out.push_back(name);
+    out.push_back(value);
+  }
+  for (XmlNode c = n.FirstChild(); c; c = c.NextSibling()) CollectTexts(c, out);
+}
+
+TEST(XmlDom, CharactersXmlCannotHoldAreReplacedWhereTheParserReadsThem) {
+  const std::string same;  // the text stays as it is
+  const struct {
+    const char* name;
+    std::string in, out;
+    std::size_t replaced;
+  } cases[] = {
+      {"a control in a text", "<a>x\x0Ey</a>", "<a>x?y</a>", 1},
+      {"controls in a value", "<a v=\"\x01\x1F\"/>", "<a v=\"??\"/>", 2},
+      {"TAB, LF and CR stay", "<a v=\"\t\n\r\">\t\n\r</a>", same, 0},
+      {"a control in a comment", "<!--\x07--><a/>", "<!--?--><a/>", 1},
+      {"references in a value and a text", "<a v=\"1&#14;2\">&#x1;&#0;</a>", "<a v=\"1?2\">?" "?</a>", 3},
+      {"references XML has no character for", "<a>&#xD800;&#xDFFF;&#xFFFE;&#xFFFF;&#x110000;&#99999999999;</a>",
+       "<a>" + std::string(6, '?') + "</a>", 6},
+      {"references to what XML holds", "<a>&#9;&#10;&#13;&#x41;&#xFFFD;&#x10FFFF;&#32;&#xd7ff;</a>", same, 0},
+      {"no references", "<a>&#X1; &#; &#x; &#1a; &amp;#1; &#1</a>", same, 0},
+      {"plain text where references are not read",
+       "<a><![CDATA[&#1;]]><!--&#2;--><?p &#3;?></a>", same, 0},
+      {"behind a CDATA section", "<a><![CDATA[]]>&#1;</a>", "<a><![CDATA[]]>?</a>", 1},
+      {"a value that looks like markup", "<a v=\"<!--\" w='&#1;' x=\"'&#2;\"/>", "<a v=\"<!--\" w='?' x=\"'?\"/>", 2},
+      {"the document type", "<!DOCTYPE a [<!ENTITY e \"&#1;\">]><a>&#1;</a>",
+       "<!DOCTYPE a [<!ENTITY e \"&#1;\">]><a>?</a>", 1},
+      {"a NUL is left to the parser", std::string("<a>\0</a>", 8), same, 0},
+      {"far into a long text", "<a>" + std::string(130, 'x') + "\x0E" + std::string(70, 'y') + "&#1;\x1F</a>",
+       "<a>" + std::string(130, 'x') + "?" + std::string(70, 'y') + "?" "?</a>", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string expected = c.out.empty() ? c.in : c.out;
+    std::string text = c.in;
+    EXPECT_EQ(ReplaceCharactersXmlCannotHold(text), c.replaced);
+    EXPECT_EQ(text, expected);
+
+    // The parser replaces the same, and what it reads holds nothing XML cannot hold.
+    for (bool inPlace : {false, true}) {
+      XmlDocument doc;
+      const XmlParseResult r = inPlace ? doc.ParseInPlace(std::string(c.in)) : doc.Parse(c.in);
+      EXPECT_EQ(r.replaced, c.replaced);
+      std::vector<std::string> texts;
+      CollectTexts(doc.DocumentNode(), texts);
+      for (const std::string& t : texts) EXPECT_FALSE(HoldsControl(t)) << t;
+    }
+  }
+  XmlDocument doc;
+  ASSERT_TRUE(doc.Parse("<a v=\"1&#14;2\x0F\">x&#0;y</a>").ok);
+  EXPECT_EQ(doc.DocumentElement().AttributeOr("v"), "1?2?");
+  EXPECT_EQ(doc.DocumentElement().TextContent(), "x?y");
+}
+
+TEST(XmlDom, ParseInPlaceReadsLikeParse) {
+  const std::string text = "<?xml version=\"1.0\"?><r a=\"1\"><b>t&amp;u</b><![CDATA[c]]></r>";
+  XmlDocument copy, owner;
+  ASSERT_TRUE(copy.Parse(text).ok);
+  ASSERT_TRUE(owner.ParseInPlace(std::string(text)).ok);
+  EXPECT_EQ(owner.WriteUtf8(), copy.WriteUtf8());
+  EXPECT_EQ(owner.DocumentElement().FirstChildElement("b").TextContent(), "t&u");
+  // A syntax error leaves it empty, as Parse does.
+  EXPECT_FALSE(owner.ParseInPlace("<a><b></a>").ok);
+  EXPECT_FALSE(owner.DocumentElement());
+}
+
+TEST(XmlDom, ViewsPointIntoTheDocumentUnlessTheTextNeedsConverting) {
+  XmlDocument doc;
+  ASSERT_TRUE(doc.Parse("<r a=\"plain\" b=\"gr\xC3\xBC\xC3\x9F\" \xC3\xA4=\"1\"><?p x?><p>t</p>"
+                        "<q>x<![CDATA[y]]></q><s>\xC3\xA4</s><t/></r>").ok);
+  const XmlNode root = doc.DocumentElement();
+  std::string scratch;
+  const auto a = root.AttributeView("a", scratch);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(*a, "plain");
+  EXPECT_TRUE(scratch.empty());
+  const auto b = root.AttributeView("b", scratch);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(*b, "gr\xFC\xDF");
+  EXPECT_EQ(b->data(), scratch.data());  // converted
+  EXPECT_EQ(root.AttributeView("\xE4", scratch), "1");
+  EXPECT_FALSE(root.AttributeView("c", scratch));
+  EXPECT_FALSE(root.AttributeView("", scratch));
+  // A name holding a NUL names nothing, not the name in front of the NUL.
+  EXPECT_FALSE(root.AttributeView(std::string_view("a\0b", 3), scratch));
+  EXPECT_FALSE(root.HasAttribute(std::string_view("a\0", 2)));
+  EXPECT_FALSE(root.FirstChildElement(std::string_view("p\0", 2)));
+
+  // A processing instruction of the same name is no element.
+  EXPECT_EQ(root.FirstChildElement("p").TextContent(), "t");
+  EXPECT_EQ(root.ChildElements("p").size(), 1u);
+  EXPECT_EQ(root.FirstChildElement().NameView(scratch), "p");
+  EXPECT_TRUE(root.FirstChildElement().HasName("p"));
+  EXPECT_FALSE(root.FirstChildElement().HasName("q"));
+
+  EXPECT_EQ(root.FirstChildElement("p").TextContentView(scratch), "t");
+  EXPECT_EQ(root.FirstChildElement("q").TextContentView(scratch), "xy");
+  EXPECT_EQ(root.FirstChildElement("s").TextContentView(scratch), "\xE4");
+  EXPECT_EQ(root.FirstChildElement("t").TextContentView(scratch), "");
+  EXPECT_EQ(root.FirstChildElement("q").FirstChild().ValueView(scratch), "x");
+
+  // The walk over the attributes gives what Attributes() lists.
+  std::vector<std::pair<std::string, std::string>> walked;
+  std::string nameScratch;
+  for (XmlAttribute at = root.FirstAttribute(); at; at = at.Next())
+    walked.emplace_back(at.NameView(nameScratch), at.ValueView(scratch));
+  EXPECT_EQ(walked, root.Attributes());
+  EXPECT_FALSE(root.FirstChildElement("t").FirstAttribute());
 }
 
 TEST(XmlDom, DeepNestingNeedsNoDeepStack) {
