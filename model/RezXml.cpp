@@ -92,9 +92,8 @@ std::unique_ptr<TRezObjListe> TRezObjListe::CreateFromDocument(const plat::XmlNo
   if (plat::XmlNode objList = root.FirstChildElement("objlist")) list->ReadObjList(objList, releaseObjects);
   // Ids are looked up in one table (the reader leaves each id to one object), so that
   // resolving stays linear in the number of objects; what finds nothing is left to
-  // ResolveParents, which drops it. The table is a plain array
-  // by id where the ids are dense (every file this program writes has them), a hash
-  // table for ids spread wide.
+  // ResolveParents, which drops it. The table is a plain array by id where the ids are
+  // dense (every file this program writes has them), a hash table for ids spread wide.
   {
     const int count = list->Count();
     std::int32_t largest = 0;
