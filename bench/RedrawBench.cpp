@@ -153,6 +153,7 @@ struct Scene {
     constexpr plat::Color kUnused = plat::MakeColor(1, 254, 3);
     plat::Bitmap& buffer = *list.BackBuffer;
     buffer.Fill(kUnused);
+    const std::uint32_t unused = buffer.ConstBits()[0];
     const int w = buffer.Width(), h = buffer.Height();
     Counts counts;
     for (TBenchShape* s : shapes) {
@@ -163,12 +164,16 @@ struct Scene {
       const int y0 = static_cast<int>(std::clamp(std::floor(b.top), 0.0, static_cast<double>(h)));
       const int y1 = static_cast<int>(std::clamp(std::ceil(b.bottom) + 1, 0.0, static_cast<double>(h)));
       std::uint64_t n = 0;
+      std::uint32_t* const bits = buffer.Bits();
+      const std::ptrdiff_t stride = buffer.Stride();
       for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-          if (buffer.Pixel(x, y) != kUnused) {
+        for (int x = x0; x < x1; ++x) {
+          std::uint32_t& p = bits[y * stride + x];
+          if (p != unused) {
             ++n;
-            buffer.SetPixel(x, y, kUnused);
+            p = unused;
           }
+        }
       (s->IsCircle() ? counts.circles : counts.lines) += n;
     }
     buffer.Fill(list.BackColor);

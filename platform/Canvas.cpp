@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "platform/FontMap.h"
 #include "platform/QtBridge.h"
@@ -138,78 +139,261 @@ Rect Intersect(const Rect& a, const Rect& b) {
   return r;
 }
 
-// Spans of a with the pixels of b removed (both normalised).
-std::vector<Canvas::Span> SubtractSpans(const std::vector<Canvas::Span>& a, const std::vector<Canvas::Span>& b) {
-  std::vector<Canvas::Span> out;
-  std::size_t j = 0;
-  for (const Canvas::Span& s : a) {
-    while (j < b.size() && (b[j].y < s.y || (b[j].y == s.y && b[j].x1 <= s.x0))) ++j;
-    int x = s.x0;
-    std::size_t k = j;
-    while (k < b.size() && b[k].y == s.y && b[k].x0 < s.x1) {
-      if (b[k].x0 > x) out.push_back({s.y, x, b[k].x0});
-      x = std::max(x, b[k].x1);
-      ++k;
-    }
-    if (x < s.x1) out.push_back({s.y, x, s.x1});
-  }
-  return out;
-}
-
 }  // namespace
 
 // ---- Ellipses and polygons as pixel runs -------------------------------------------------
 
 namespace {
 
-void ComputeEllipseSpans(double left, double top, double right, double bottom, const Rect& limit,
-                         std::vector<Canvas::Span>& out) {
-  // The ellipse inscribed in the box; a pixel belongs to it when its centre does.
+// The ellipse inscribed in a box; a pixel belongs to it when its centre does. Row y
+// (as a double, on or below the box's top) holds the pixels [a, b) found here, in floating
+// point with a tolerance of 1e-9 at both ends: this is the rule every ellipse follows.
+// False when the row holds none.
+bool EllipseRowByRule(double left, double top, double right, double bottom, double y, double& a, double& b) {
   const double cx = (left + right) / 2, cy = (top + bottom) / 2;
-  const double a = (right - left) / 2, b = (bottom - top) / 2;
-  const double y0 = std::max(std::ceil(top - 0.5), static_cast<double>(limit.top));
-  const double y1 = std::min(std::floor(bottom - 0.5) + 1, static_cast<double>(limit.bottom));
-  for (double y = y0; y < y1; ++y) {
-    const double t = (y + 0.5 - cy) / b;
-    const double q = 1 - t * t;
-    if (q < 0) continue;
-    const double hw = a * std::sqrt(q);
-    AddClosedSpan(out, static_cast<int>(y), cx - hw - 0.5, cx + hw - 0.5, limit.left, limit.right);
+  const double ax = (right - left) / 2, ay = (bottom - top) / 2;
+  const double t = (y + 0.5 - cy) / ay;
+  const double q = 1 - t * t;
+  if (q < 0) return false;
+  const double hw = ax * std::sqrt(q);
+  const double lo = cx - hw - 0.5, hi = cx + hw - 0.5;
+  if (!(lo <= hi)) return false;
+  a = std::ceil(lo - 1e-9);
+  b = std::floor(hi + 1e-9) + 1;
+  return a < b;
+}
+
+// A box with 64-bit sides (pens widen boxes beyond int).
+struct Box64 {
+  std::int64_t left, top, right, bottom;
+  bool IsEmpty() const { return right <= left || bottom <= top; }
+};
+
+// The rows of the ellipse in an integer box, asked for top to bottom (from any row), each
+// in constant time on average.
+//
+// In coordinates doubled about the centre, X = 2x + 1 - (left + right) and
+// Y = 2y + 1 - (top + bottom), the pixel centre lies in the ellipse of width W and height
+// H when F = X^2 H^2 + Y^2 W^2 - W^2 H^2 <= 0. The run of a row is -Xm..Xm, Xm the largest
+// X of the row's parity with F <= 0; from one row to the next F changes by (4Y + 4) W^2,
+// and by -(4X - 4) H^2 or (4X + 4) H^2 when X steps down or up by 2, so a row costs a few
+// additions (a row that moves further than a few pixels is found from a square root and
+// then put right exactly).
+//
+// The exact test and the rule agree wherever the first pixel outside lies further than
+// 2^-28 from the curve, the rule's tolerance and rounding being far below that for boxes
+// within the bounds below. A row whose outside pixel lies closer is found by the rule
+// itself; so is every row of a larger box.
+class EllipseRows {
+ public:
+  explicit EllipseRows(const Box64& box) : box_(box) {
+    const std::int64_t w = box.right - box.left, h = box.bottom - box.top;
+    auto small = [](std::int64_t v) { return v >= -kExactCoord && v <= kExactCoord; };
+    exact_ = w >= 1 && h >= 1 && w <= kExactSide && h <= kExactSide && small(box.left) && small(box.top) &&
+             small(box.right) && small(box.bottom);
+    if (!exact_) return;
+    w2_ = w * w;
+    h2_ = h * h;
+    w2h2_ = w2_ * h2_;
+    parity_ = (w + 1) & 1;
+    lowest_ = parity_ ? -1 : 0;  // -1 (no pixel) only where the row has no centre pixel
+    sum_ = box.left + box.right - 1;
+    // F of the first pixel outside is at least this when its distance is 2^-28 or more:
+    // the distance is at least F / (4 H^2 (W + 1)).
+    closeF_ = (4 * h2_ * (w + 1) + (std::int64_t{1} << 28) - 1) >> 28;
+  }
+
+  // The run [a, b) of row y (empty when a >= b); top <= y < bottom, rows in increasing
+  // order.
+  void Row(std::int64_t y, std::int64_t& a, std::int64_t& b) {
+    if (exact_) {
+      const std::int64_t yy = 2 * y + 1 - (box_.top + box_.bottom);
+      if (started_ && yy == y_ + 2) {
+        f_ += (4 * y_ + 4) * w2_;
+        y_ = yy;
+        if (!Walk()) Start(yy);
+      } else {
+        Start(yy);
+      }
+      started_ = true;
+      if (f_ + (4 * x_ + 4) * h2_ >= closeF_) {
+        a = (sum_ - x_) / 2;
+        b = (sum_ + x_) / 2 + 1;
+        return;
+      }
+    }
+    double da = 0, db = 0;
+    if (!EllipseRowByRule(static_cast<double>(box_.left), static_cast<double>(box_.top),
+                          static_cast<double>(box_.right), static_cast<double>(box_.bottom), static_cast<double>(y),
+                          da, db)) {
+      a = b = 0;
+      return;
+    }
+    a = static_cast<std::int64_t>(std::clamp(da, -kFar, kFar));
+    b = static_cast<std::int64_t>(std::clamp(db, -kFar, kFar));
+  }
+
+ private:
+  static constexpr std::int64_t kExactSide = std::int64_t{1} << 14;
+  static constexpr std::int64_t kExactCoord = std::int64_t{1} << 19;
+  static constexpr double kFar = 4e18;
+  static constexpr int kMaxSteps = 16;
+
+  // Moves x_ to the row's edge; false when that takes more than kMaxSteps steps.
+  bool Walk() {
+    if (f_ > 0) {
+      for (int k = 0; f_ > 0 && x_ > lowest_; ++k) {
+        if (k == kMaxSteps) return false;
+        f_ -= (4 * x_ - 4) * h2_;
+        x_ -= 2;
+      }
+      return true;
+    }
+    for (int k = 0;; ++k) {
+      const std::int64_t next = f_ + (4 * x_ + 4) * h2_;
+      if (next > 0) return true;
+      if (k == kMaxSteps) return false;
+      f_ = next;
+      x_ += 2;
+    }
+  }
+
+  // The edge of row yy from a square root, put right exactly.
+  void Start(std::int64_t yy) {
+    y_ = yy;
+    const std::int64_t rhs = w2h2_ - yy * yy * w2_;  // Xm^2 H^2 <= rhs
+    std::int64_t x = static_cast<std::int64_t>(std::sqrt(static_cast<double>(rhs) / static_cast<double>(h2_)));
+    if (((x - parity_) & 1) != 0) --x;
+    x_ = std::max(x, lowest_);
+    f_ = x_ * x_ * h2_ - rhs;
+    while (f_ > 0 && x_ > lowest_) {
+      f_ -= (4 * x_ - 4) * h2_;
+      x_ -= 2;
+    }
+    for (;;) {
+      const std::int64_t next = f_ + (4 * x_ + 4) * h2_;
+      if (next > 0) break;
+      f_ = next;
+      x_ += 2;
+    }
+  }
+
+  Box64 box_;
+  bool exact_ = false;
+  bool started_ = false;
+  std::int64_t w2_ = 0, h2_ = 0, w2h2_ = 0, parity_ = 0, lowest_ = 0, sum_ = 0, closeF_ = 0;
+  std::int64_t x_ = 0, y_ = 0, f_ = 0;
+};
+
+// The runs of the ellipse in `box`, limited to the rows and columns of `limit`.
+// `out(y, x0, x1)` takes each run, top to bottom.
+template <class Out>
+void AddEllipseRuns(const Box64& box, const Rect& limit, Out&& out) {
+  if (box.IsEmpty() || limit.IsEmpty()) return;
+  const std::int64_t y0 = std::max<std::int64_t>(box.top, limit.top);
+  const std::int64_t y1 = std::min<std::int64_t>(box.bottom, limit.bottom);
+  if (y0 >= y1) return;
+  EllipseRows rows(box);
+  for (std::int64_t y = y0; y < y1; ++y) {
+    std::int64_t a, b;
+    rows.Row(y, a, b);
+    a = std::max<std::int64_t>(a, limit.left);
+    b = std::min<std::int64_t>(b, limit.right);
+    if (a < b) out(static_cast<int>(y), static_cast<int>(a), static_cast<int>(b));
   }
 }
 
-// Small ellipses with integer boxes (point marks, knobs) are drawn over and over: their
-// spans are kept relative to the box and moved into place.
-struct EllipseCacheEntry {
-  int w = -1, h = -1;
-  std::vector<Canvas::Span> spans;
-};
+// The one-pixel outline: the pixels of the ellipse with a neighbour (left, right, above or
+// below) outside it, limited to `limit`.
+template <class Out>
+void AddOutlineRuns(const Box64& box, const Rect& limit, Out&& out) {
+  if (box.IsEmpty() || limit.IsEmpty()) return;
+  const std::int64_t y0 = std::max<std::int64_t>(box.top, limit.top);
+  const std::int64_t y1 = std::min<std::int64_t>(box.bottom, limit.bottom);
+  if (y0 >= y1) return;
+  EllipseRows rows(box);
+  // Runs of the rows above, at and below the current one; rows outside the box are empty.
+  std::int64_t ua = 0, uz = 0, a = 0, z = 0, da = 0, dz = 0;
+  if (y0 - 1 >= box.top) rows.Row(y0 - 1, ua, uz);
+  rows.Row(y0, a, z);
+  for (std::int64_t y = y0; y < y1; ++y) {
+    if (y + 1 < box.bottom)
+      rows.Row(y + 1, da, dz);
+    else
+      da = dz = 0;
+    const std::int64_t s0 = std::max<std::int64_t>(a, limit.left), s1 = std::min<std::int64_t>(z, limit.right);
+    if (s0 < s1) {
+      // The inner pixels have all four neighbours inside (empty when a neighbour row is).
+      const std::int64_t innerA = std::max({a + 1, ua, da}), innerZ = std::min({z - 1, uz, dz});
+      const int row = static_cast<int>(y);
+      if (innerA >= innerZ) {
+        out(row, static_cast<int>(s0), static_cast<int>(s1));
+      } else {
+        const std::int64_t l = std::clamp(innerA, s0, s1), r = std::clamp(innerZ, s0, s1);
+        if (s0 < l) out(row, static_cast<int>(s0), static_cast<int>(l));
+        if (r < s1) out(row, static_cast<int>(r), static_cast<int>(s1));
+      }
+    }
+    ua = a;
+    uz = z;
+    a = da;
+    z = dz;
+  }
+}
+
+// The outline of a wide pen: the pixels of the outer ellipse that are not in the inner
+// one, limited to `limit`.
+template <class Out>
+void AddRingRuns(const Box64& outer, const Box64& inner, const Rect& limit, Out&& out) {
+  if (outer.IsEmpty() || limit.IsEmpty()) return;
+  const std::int64_t y0 = std::max<std::int64_t>(outer.top, limit.top);
+  const std::int64_t y1 = std::min<std::int64_t>(outer.bottom, limit.bottom);
+  if (y0 >= y1) return;
+  EllipseRows outerRows(outer), innerRows(inner);
+  for (std::int64_t y = y0; y < y1; ++y) {
+    std::int64_t a, z;
+    outerRows.Row(y, a, z);
+    const std::int64_t s0 = std::max<std::int64_t>(a, limit.left), s1 = std::min<std::int64_t>(z, limit.right);
+    if (s0 >= s1) continue;
+    const int row = static_cast<int>(y);
+    std::int64_t b0 = 0, b1 = 0;
+    if (!inner.IsEmpty() && y >= inner.top && y < inner.bottom) {
+      innerRows.Row(y, b0, b1);
+      b0 = std::max<std::int64_t>(b0, limit.left);
+      b1 = std::min<std::int64_t>(b1, limit.right);
+    }
+    if (b0 >= b1 || b1 <= s0 || b0 >= s1) {
+      out(row, static_cast<int>(s0), static_cast<int>(s1));
+      continue;
+    }
+    if (b0 > s0) out(row, static_cast<int>(s0), static_cast<int>(b0));
+    if (b1 < s1) out(row, static_cast<int>(b1), static_cast<int>(s1));
+  }
+}
+
+bool IsWhole(double v) { return v == std::floor(v) && std::fabs(v) < 4e18; }
 
 }  // namespace
 
 void EllipseSpans(double left, double top, double right, double bottom, const Rect& limit,
                   std::vector<Canvas::Span>& out) {
   if (!(right > left) || !(bottom > top) || limit.IsEmpty()) return;
-  const bool integral = left == std::floor(left) && top == std::floor(top) && right == std::floor(right) &&
-                        bottom == std::floor(bottom);
-  const double w = right - left, h = bottom - top;
-  const bool inside = left >= limit.left && top >= limit.top && right <= limit.right && bottom <= limit.bottom;
-  if (!integral || !inside || w > 64 || h > 64) {
-    ComputeEllipseSpans(left, top, right, bottom, limit, out);
+  if (IsWhole(left) && IsWhole(top) && IsWhole(right) && IsWhole(bottom)) {
+    AddEllipseRuns({static_cast<std::int64_t>(left), static_cast<std::int64_t>(top), static_cast<std::int64_t>(right),
+                    static_cast<std::int64_t>(bottom)},
+                   limit, [&](int y, int a, int b) { out.push_back({y, a, b}); });
     return;
   }
-  static thread_local EllipseCacheEntry cache[16];
-  EllipseCacheEntry& e = cache[(static_cast<int>(w) * 31 + static_cast<int>(h)) & 15];
-  if (e.w != static_cast<int>(w) || e.h != static_cast<int>(h)) {
-    e.w = static_cast<int>(w);
-    e.h = static_cast<int>(h);
-    e.spans.clear();
-    const Rect all{std::numeric_limits<int>::min() / 2, std::numeric_limits<int>::min() / 2,
-                   std::numeric_limits<int>::max() / 2, std::numeric_limits<int>::max() / 2};
-    ComputeEllipseSpans(0, 0, w, h, all, e.spans);
+  // A box between pixels: the rule row by row.
+  const double y0 = std::max(std::ceil(top - 0.5), static_cast<double>(limit.top));
+  const double y1 = std::min(std::floor(bottom - 0.5) + 1, static_cast<double>(limit.bottom));
+  for (double y = y0; y < y1; ++y) {
+    double a, b;
+    if (!EllipseRowByRule(left, top, right, bottom, y, a, b)) continue;
+    a = std::max(a, static_cast<double>(limit.left));
+    b = std::min(b, static_cast<double>(limit.right));
+    if (a < b) out.push_back({static_cast<int>(y), static_cast<int>(a), static_cast<int>(b)});
   }
-  const int dx = static_cast<int>(left), dy = static_cast<int>(top);
-  for (const Canvas::Span& sp : e.spans) out.push_back({sp.y + dy, sp.x0 + dx, sp.x1 + dx});
 }
 
 void PolygonSpans(const std::vector<std::vector<PointF>>& figures, FillMode mode, const Rect& limit,
@@ -348,38 +532,62 @@ void Canvas::ClearClip() {
 
 // ---- Painting runs of pixels ------------------------------------------------------------
 
-void Canvas::PaintSpans(std::vector<Span>& spans, const Paint& paint) {
+namespace {
+
+// Paints pixels [x0, x1) of row y, which starts at `line`, with a Canvas::Paint.
+template <class PaintT>
+inline void PaintRun(std::uint32_t* line, int y, int x0, int x1, const PaintT& paint) {
+  if (!paint.tiled) {
+    if (paint.mode == PenMode::Copy) {
+      for (int x = x0; x < x1; ++x) line[x] = paint.color;
+    } else {
+      for (int x = x0; x < x1; ++x) line[x] = ApplyRop(line[x], paint.color, paint.mode);
+    }
+  } else {
+    const int row = (y & 7) * 8;
+    for (int x = x0; x < x1; ++x) {
+      const int cell = row + (x & 7);
+      if (paint.tileSet[cell]) line[x] = ApplyRop(line[x], paint.tile[cell], paint.mode);
+    }
+  }
+}
+
+}  // namespace
+
+void Canvas::PaintSpans(const std::vector<Span>& spans, const Paint& paint) {
   if (spans.empty() || target_->IsEmpty()) return;
   const auto& clip = ClipRects();
   if (clip.empty()) return;
-  QImage& image = ImageOf(*target_);
+  std::uint32_t* const bits = target_->Bits();
+  const std::ptrdiff_t stride = target_->Stride();
+  auto run = [&](int y, int x0, int x1) { PaintRun(bits + y * stride, y, x0, x1, paint); };
+  if (clip.size() == 1) {
+    const Rect& c = clip.front();
+    for (const Span& s : spans) {
+      if (s.y < c.top || s.y >= c.bottom) continue;
+      const int x0 = std::max(s.x0, c.left), x1 = std::min(s.x1, c.right);
+      if (x0 < x1) run(s.y, x0, x1);
+    }
+    return;
+  }
   for (const Span& s : spans) {
     // Clip rectangles are banded by rows: find the first band that reaches below s.y.
     auto it = std::lower_bound(clip.begin(), clip.end(), s.y, [](const Rect& r, int y) { return r.bottom <= y; });
     for (; it != clip.end() && it->top <= s.y; ++it) {
       const int x0 = std::max(s.x0, it->left), x1 = std::min(s.x1, it->right);
-      if (x0 >= x1) continue;
-      auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(s.y));
-      if (!paint.tiled) {
-        if (paint.mode == PenMode::Copy) {
-          std::fill(line + x0, line + x1, paint.color);
-        } else {
-          for (int x = x0; x < x1; ++x) line[x] = ApplyRop(line[x], paint.color, paint.mode);
-        }
-      } else {
-        const int row = (s.y & 7) * 8;
-        for (int x = x0; x < x1; ++x) {
-          const int cell = row + (x & 7);
-          if (paint.tileSet[cell]) line[x] = ApplyRop(line[x], paint.tile[cell], paint.mode);
-        }
-      }
+      if (x0 < x1) run(s.y, x0, x1);
     }
   }
 }
 
-void Canvas::FillSpansWithBrush(std::vector<Span>& spans, bool useRop) {
+void Canvas::FillSpansWithBrush(const std::vector<Span>& spans, bool useRop) {
   if (brush.style == BrushStyle::Clear) return;
   Paint paint;
+  BrushPaint(paint, useRop);
+  PaintSpans(spans, paint);
+}
+
+void Canvas::BrushPaint(Paint& paint, bool useRop) const {
   paint.mode = useRop ? pen.mode : PenMode::Copy;
   const std::uint32_t fore = ToPixel(brush.color);
   const int style = static_cast<int>(brush.style);
@@ -407,24 +615,68 @@ void Canvas::FillSpansWithBrush(std::vector<Span>& spans, bool useRop) {
         paint.tileSet[y * 8 + x] = on || opaque;
       }
   }
-  PaintSpans(spans, paint);
 }
 
-void Canvas::StrokeSpansWithPen(std::vector<Span>& spans) {
+void Canvas::StrokeSpansWithPen(const std::vector<Span>& spans) {
   Paint paint;
   paint.color = ToPixel(pen.color);
   paint.mode = pen.mode;
   PaintSpans(spans, paint);
 }
 
-void Canvas::SetPixel(int x, int y, Color c) {
-  std::vector<Span> one{{y, x, x + 1}};
-  Paint paint;
-  paint.color = ToPixel(c);
-  PaintSpans(one, paint);
+// ---- One-pixel lines ------------------------------------------------------------------------
+
+namespace {
+
+// floor(a / b) and ceil(a / b) for b > 0.
+__int128 FloorDiv(__int128 a, __int128 b) {
+  __int128 q = a / b;
+  if (a % b != 0 && a < 0) --q;
+  return q;
+}
+__int128 CeilDiv(__int128 a, __int128 b) {
+  __int128 q = a / b;
+  if (a % b != 0 && a > 0) ++q;
+  return q;
 }
 
-// ---- One-pixel lines ------------------------------------------------------------------------
+// A position in a dash pattern, moved on one pixel at a time.
+class DashWalker {
+ public:
+  DashWalker(const DashPattern& d, std::int64_t pos) : d_(&d) {
+    std::int64_t p = pos % d.period;
+    if (p < 0) p += d.period;
+    while (p >= d.lengths[part_]) p -= d.lengths[part_++];
+    left_ = d.lengths[part_] - static_cast<int>(p);
+  }
+  bool On() const { return (part_ & 1) == 0; }
+  void Step() {
+    if (--left_ > 0) return;
+    if (++part_ == d_->count) part_ = 0;
+    left_ = d_->lengths[part_];
+  }
+
+ private:
+  const DashPattern* d_;
+  int part_ = 0;
+  int left_ = 0;
+};
+
+bool InClipRects(const std::vector<Rect>& clip, int x, int y) {
+  auto it = std::lower_bound(clip.begin(), clip.end(), y, [](const Rect& r, int yy) { return r.bottom <= yy; });
+  for (; it != clip.end() && it->top <= y; ++it)
+    if (x >= it->left && x < it->right) return true;
+  return false;
+}
+
+}  // namespace
+
+void Canvas::SetPixel(int x, int y, Color c) {
+  if (target_->IsEmpty()) return;
+  const auto& clip = ClipRects();
+  const bool inside = clip.size() == 1 ? clip.front().Contains({x, y}) : InClipRects(clip, x, y);
+  if (inside) target_->Bits()[y * target_->Stride() + x] = ToPixel(c);
+}
 
 void Canvas::Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, bool lastPixel) {
   const std::int64_t dx = x1 - x0, dy = y1 - y0;
@@ -441,14 +693,12 @@ void Canvas::Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_
   const std::int64_t sMinor = xMajor ? (dy < 0 ? -1 : 1) : (dx < 0 ? -1 : 1);
   const std::int64_t major0 = xMajor ? x0 : y0, minor0 = xMajor ? y0 : x0;
   const std::int64_t aMajor = xMajor ? adx : ady, aMinor = xMajor ? ady : adx;
-  // The minor coordinate at step i, rounded (exact integer arithmetic, any start).
-  auto minorAt = [&](std::int64_t i) -> std::int64_t {
-    if (aMajor == 0) return minor0;
-    __int128 num = static_cast<__int128>(2) * i * aMinor + aMajor;
-    return minor0 + sMinor * static_cast<std::int64_t>(num / (2 * static_cast<__int128>(aMajor)));
-  };
-  // Steps that can reach the clip box: from the major axis exactly, from the minor axis
-  // approximately (widened; every pixel is tested anyway).
+  // Step i lies at major0 + sMajor * i and minor0 + sMinor * m(i) with
+  // m(i) = floor((2 i aMinor + aMajor) / (2 aMajor)): the minor offset rounded, halves
+  // away from the start.
+  //
+  // The steps inside the clip box: from the major axis, and, as m(i) grows with i, one
+  // range from the minor axis.
   std::int64_t lo = 0, hi = count - 1;
   const std::int64_t majLo = xMajor ? box.left : box.top, majHi = (xMajor ? box.right : box.bottom) - 1;
   const std::int64_t minLo = xMajor ? box.top : box.left, minHi = (xMajor ? box.bottom : box.right) - 1;
@@ -459,39 +709,83 @@ void Canvas::Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_
     lo = std::max(lo, major0 - majHi);
     hi = std::min(hi, major0 - majLo);
   }
-  if (aMinor > 0) {
-    const double k = static_cast<double>(aMajor) / static_cast<double>(aMinor);
-    double ia = (static_cast<double>(sMinor > 0 ? minLo - minor0 : minor0 - minHi)) * k;
-    double ib = (static_cast<double>(sMinor > 0 ? minHi - minor0 : minor0 - minLo)) * k;
-    lo = std::max(lo, static_cast<std::int64_t>(std::max(-1e18, std::floor(ia) - 2)));
-    hi = std::min(hi, static_cast<std::int64_t>(std::min(1e18, std::ceil(ib) + 2)));
-  } else if (minor0 < minLo || minor0 > minHi) {
-    return;
-  }
   if (lo > hi) return;
+  const std::int64_t mLo = sMinor > 0 ? minLo - minor0 : minor0 - minHi;
+  const std::int64_t mHi = sMinor > 0 ? minHi - minor0 : minor0 - minLo;
+  if (aMinor == 0) {
+    if (mLo > 0 || mHi < 0) return;  // m(i) = 0 throughout
+  } else {
+    const __int128 twoMajor = 2 * static_cast<__int128>(aMajor), twoMinor = 2 * static_cast<__int128>(aMinor);
+    // m(i) >= mLo  <=>  2 i aMinor >= 2 aMajor mLo - aMajor
+    const __int128 first = CeilDiv(twoMajor * mLo - aMajor, twoMinor);
+    // m(i) <= mHi  <=>  2 i aMinor + aMajor < 2 aMajor (mHi + 1)
+    const __int128 last = FloorDiv(twoMajor * (static_cast<__int128>(mHi) + 1) - aMajor - 1, twoMinor);
+    if (first > hi || last < lo) return;
+    lo = std::max(lo, static_cast<std::int64_t>(first));
+    hi = std::min(hi, static_cast<std::int64_t>(last));
+    if (lo > hi) return;
+  }
+  // Bresenham's error term for the same rounding: the remainder of
+  // (2 i aMinor + aMajor) / (2 aMajor), which grows by 2 aMinor a step and carries into
+  // the minor axis.
+  const std::int64_t den = aMajor > 0 ? 2 * aMajor : 1;
+  const std::int64_t inc = 2 * aMinor;
+  const __int128 num = static_cast<__int128>(2) * lo * aMinor + aMajor;
+  std::int64_t rem = static_cast<std::int64_t>(num % den);
+  const std::int64_t minor = minor0 + sMinor * static_cast<std::int64_t>(num / den);
+  const std::int64_t major = major0 + sMajor * lo;
+  int x = static_cast<int>(xMajor ? major : minor), y = static_cast<int>(xMajor ? minor : major);
+
   const DashPattern* dash = PenWidth() == 1 ? DashOf(pen.style) : nullptr;
   const bool opaqueGaps = backgroundMode == BackgroundMode::Opaque;
   const std::uint32_t fore = ToPixel(pen.color), back = ToPixel(backgroundColor);
+  const PenMode mode = pen.mode;
   const auto& clip = ClipRects();
-  QImage& image = ImageOf(*target_);
-  for (std::int64_t i = lo; i <= hi; ++i) {
-    const std::int64_t maj = major0 + sMajor * i, min = minorAt(i);
-    const std::int64_t x = xMajor ? maj : min, y = xMajor ? min : maj;
-    if (x < box.left || x >= box.right || y < box.top || y >= box.bottom) continue;
+  const bool region = clip.size() > 1;
+  std::uint32_t* const bits = target_->Bits();
+  const std::ptrdiff_t stride = target_->Stride();
+  const std::ptrdiff_t majorStep = xMajor ? sMajor : sMajor * stride, minorStep = xMajor ? sMinor * stride : sMinor;
+  std::uint32_t* p = bits + y * stride + x;
+  const std::int64_t n = hi - lo + 1;
+  if (!dash && !region && mode == PenMode::Copy) {
+    for (std::int64_t k = 0;;) {
+      *p = fore;
+      if (++k == n) break;
+      p += majorStep;
+      rem += inc;
+      if (rem >= den) {
+        rem -= den;
+        p += minorStep;
+      }
+    }
+    return;
+  }
+  const int majorDx = xMajor ? static_cast<int>(sMajor) : 0, majorDy = xMajor ? 0 : static_cast<int>(sMajor);
+  const int minorDx = xMajor ? 0 : static_cast<int>(sMinor), minorDy = xMajor ? static_cast<int>(sMinor) : 0;
+  std::optional<DashWalker> walker;
+  if (dash) walker.emplace(*dash, styleStart + lo);
+  for (std::int64_t k = 0;;) {
     std::uint32_t src = fore;
-    if (dash && !DashOn(*dash, styleStart + i)) {
-      if (!opaqueGaps) continue;
-      src = back;
+    bool draw = true;
+    if (walker) {
+      if (!walker->On()) {
+        draw = opaqueGaps;
+        src = back;
+      }
+      walker->Step();
     }
-    if (clip.size() > 1) {
-      const int yi = static_cast<int>(y), xi = static_cast<int>(x);
-      auto it = std::lower_bound(clip.begin(), clip.end(), yi, [](const Rect& r, int yy) { return r.bottom <= yy; });
-      bool inside = false;
-      for (; it != clip.end() && it->top <= yi && !inside; ++it) inside = xi >= it->left && xi < it->right;
-      if (!inside) continue;
+    if (draw && (!region || InClipRects(clip, x, y))) *p = ApplyRop(*p, src, mode);
+    if (++k == n) break;
+    p += majorStep;
+    x += majorDx;
+    y += majorDy;
+    rem += inc;
+    if (rem >= den) {
+      rem -= den;
+      p += minorStep;
+      x += minorDx;
+      y += minorDy;
     }
-    auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(static_cast<int>(y)));
-    line[x] = ApplyRop(line[x], src, pen.mode);
   }
 }
 
@@ -581,16 +875,24 @@ void Canvas::StrokeWide(std::span<const PointF> points, bool closed) {
   const Rect box = ClipRect();
   if (box.IsEmpty()) return;
   const double m = PenWidth() + 2.0;
-  std::vector<Span> spans;
+  std::vector<Span>& spans = strokeSpans_;
+  spans.clear();
   const std::size_t n = points.size();
   const std::size_t segs = closed ? n : n - 1;
-  if (n == 1) WideSegment(points[0].x, points[0].y, points[0].x, points[0].y, spans);
+  int pieces = 0;
+  if (n == 1) {
+    WideSegment(points[0].x, points[0].y, points[0].x, points[0].y, spans);
+    ++pieces;
+  }
   for (std::size_t i = 0; i < segs; ++i) {
     double ax = points[i].x, ay = points[i].y, bx = points[(i + 1) % n].x, by = points[(i + 1) % n].y;
     if (!ClipSegment(ax, ay, bx, by, box.left - m, box.top - m, box.right + m, box.bottom + m)) continue;
     WideSegment(ax, ay, bx, by, spans);
+    ++pieces;
   }
-  NormaliseSpans(spans);
+  // One piece gives one run a row, top to bottom; pieces that meet overlap and are merged,
+  // so that no pixel is painted twice.
+  if (pieces > 1) NormaliseSpans(spans);
   StrokeSpansWithPen(spans);
 }
 
@@ -655,7 +957,8 @@ void Canvas::Polygon(std::span<const Point> points) {
   std::vector<std::vector<PointF>> figs(1);
   for (const Point& p : points) figs[0].push_back({static_cast<double>(p.x), static_cast<double>(p.y)});
   if (brush.style != BrushStyle::Clear && points.size() >= 3) {
-    std::vector<Span> spans;
+    std::vector<Span>& spans = fillSpans_;
+    spans.clear();
     PolygonSpans(figs, polyFillMode, ClipRect(), spans);
     FillSpansWithBrush(spans, true);
   }
@@ -685,7 +988,8 @@ void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
   auto clampRow = [&](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, box.top, box.bottom)); };
   auto clampCol = [&](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, box.left, box.right)); };
   if (brush.style != BrushStyle::Clear && il < ir && it < ib) {
-    std::vector<Span> fill;
+    std::vector<Span>& fill = fillSpans_;
+    fill.clear();
     for (int y = clampRow(it); y < clampRow(ib); ++y) fill.push_back({y, clampCol(il), clampCol(ir)});
     FillSpansWithBrush(fill, true);
   }
@@ -699,7 +1003,8 @@ void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
     Line(r.left, B, r.left, r.top, r.right - r.left == 1 || r.bottom - r.top == 1);
     return;
   }
-  std::vector<Span> ring;
+  std::vector<Span>& ring = penSpans_;
+  ring.clear();
   for (int y = clampRow(ot); y < clampRow(ob); ++y) {
     if (y < it || y >= ib || il >= ir) {
       ring.push_back({y, clampCol(ol), clampCol(orr)});
@@ -730,21 +1035,29 @@ void Canvas::EllipticShape(int kind, int x1, int y1, int x2, int y2, int x3, int
   const Rect box = ClipRect();
   if (box.IsEmpty()) return;
   const int w = PenDraws() ? PenWidth() : 0;
+  const DashPattern* dash = w == 1 ? DashOf(pen.style) : nullptr;
   const double l = r.left, t = r.top, rr = r.right, b = r.bottom;
   // Centre and half axes of the ellipse, in coordinates where pixel (x, y) is the unit
   // square at (x, y); pixel tests use the pixel centres.
   const double cx = (l + rr) / 2, cy = (t + b) / 2;
   const double ax = (rr - l) / 2, ay = (b - t) / 2;
   // Directions of the two radial points (their pixel centres), counter-clockwise on the
-  // screen, that is with y up.
-  const double sa = std::atan2(-(y3 + 0.5 - cy), x3 + 0.5 - cx), ea = std::atan2(-(y4 + 0.5 - cy), x4 + 0.5 - cx);
-  bool whole = kind == 0 || (x3 == x4 && y3 == y4) || std::fabs(sa - ea) < 1e-12;
-  double sweep = whole ? kTwoPi : std::fmod(ea - sa + 2 * kTwoPi, kTwoPi);
-  if (!whole && !(sweep > 0)) {
-    whole = true;
-    sweep = kTwoPi;
+  // screen, that is with y up. A whole ellipse needs them only for the start of its dashes.
+  bool whole = kind == 0;
+  double sweep = kTwoPi, sx = 1, sy = 0, ex = 1, ey = 0;
+  if (kind != 0 || dash) {
+    const double sa = std::atan2(-(y3 + 0.5 - cy), x3 + 0.5 - cx), ea = std::atan2(-(y4 + 0.5 - cy), x4 + 0.5 - cx);
+    whole = kind == 0 || (x3 == x4 && y3 == y4) || std::fabs(sa - ea) < 1e-12;
+    sweep = whole ? kTwoPi : std::fmod(ea - sa + 2 * kTwoPi, kTwoPi);
+    if (!whole && !(sweep > 0)) {
+      whole = true;
+      sweep = kTwoPi;
+    }
+    sx = std::cos(sa);
+    sy = std::sin(sa);
+    ex = std::cos(ea);
+    ey = std::sin(ea);
   }
-  const double sx = std::cos(sa), sy = std::sin(sa), ex = std::cos(ea), ey = std::sin(ea);
   auto inSector = [&](double px, double py) {
     if (whole) return true;
     const double vx = px + 0.5 - cx, vy = -(py + 0.5 - cy);
@@ -763,9 +1076,15 @@ void Canvas::EllipticShape(int kind, int x1, int y1, int x2, int y2, int x3, int
     const double s = k > 0 ? 1 / k : 0;
     return PointF{cx + ux * s, cy - uy * s};
   };
-  const PointF ps = curvePoint(sx, sy), pe = curvePoint(ex, ey);
+  PointF ps, pe;
+  if (!whole) {
+    ps = curvePoint(sx, sy);
+    pe = curvePoint(ex, ey);
+  }
+  // Keeps the pixels of the runs that `keep` accepts.
   auto filterSpans = [&](std::vector<Span>& spans, auto&& keep) {
-    std::vector<Span> out;
+    std::vector<Span>& out = scratchSpans_;
+    out.clear();
     for (const Span& s : spans) {
       int start = -1;
       for (int x = s.x0; x < s.x1; ++x) {
@@ -780,11 +1099,28 @@ void Canvas::EllipticShape(int kind, int x1, int y1, int x2, int y2, int x3, int
     }
     spans.swap(out);
   };
+  const Box64 shape{r.left, r.top, r.right, r.bottom};
+  // A whole shape within one clip rectangle is painted run by run as its rows are found;
+  // the others go through lists of runs.
+  const bool direct = whole && ClipRects().size() == 1;
+  std::uint32_t* const bits = target_->Bits();
+  const std::ptrdiff_t stride = target_->Stride();
+  auto painter = [bits, stride](const Paint& paint) {
+    return [bits, stride, &paint](int y, int x0, int x1) { PaintRun(bits + y * stride, y, x0, x1, paint); };
+  };
+  auto collector = [](std::vector<Span>& spans) {
+    return [&spans](int y, int x0, int x1) { spans.push_back({y, x0, x1}); };
+  };
   // Filling.
   if (kind >= 2 || kind == 0) {
-    if (brush.style != BrushStyle::Clear) {
-      std::vector<Span> fill;
-      EllipseSpans(l, t, rr, b, box, fill);
+    if (brush.style != BrushStyle::Clear && direct) {
+      Paint paint;
+      BrushPaint(paint, true);
+      AddEllipseRuns(shape, box, painter(paint));
+    } else if (brush.style != BrushStyle::Clear) {
+      std::vector<Span>& fill = fillSpans_;
+      fill.clear();
+      AddEllipseRuns(shape, box, collector(fill));
       if (kind == 2 && !whole) {
         filterSpans(fill, inSector);
       } else if (kind == 3 && !whole) {
@@ -800,55 +1136,48 @@ void Canvas::EllipticShape(int kind, int x1, int y1, int x2, int y2, int x3, int
   }
   if (w == 0) return;
   // The outline: the ring of pixels at the edge of the ellipse (widened for wide pens).
-  const double lo = w / 2, hi = (w - 1) / 2;
-  std::vector<Span> outer, inner, ring;
-  EllipseSpans(l - lo, t - lo, rr + hi, b + hi, box, outer);
-  if (w == 1) {
-    // Pixels of the ellipse that have a neighbour outside it.
-    Rect grown{box.left - 1, box.top - 1, box.right + 1, box.bottom + 1};
-    std::vector<Span> all;
-    EllipseSpans(l, t, rr, b, grown, all);
-    auto rowOf = [&](int y, int& a, int& z) {
-      auto it = std::lower_bound(all.begin(), all.end(), y, [](const Span& s, int yy) { return s.y < yy; });
-      if (it == all.end() || it->y != y) return false;
-      a = it->x0;
-      z = it->x1;
-      return true;
-    };
-    for (const Span& s : outer) {
-      int ua, uz, da, dz;
-      bool up = rowOf(s.y - 1, ua, uz), down = rowOf(s.y + 1, da, dz);
-      int a = s.x0, z = s.x1;
-      rowOf(s.y, a, z);
-      int innerA = std::max(a + 1, std::max(up ? ua : z, down ? da : z));
-      int innerZ = std::min(z - 1, std::min(up ? uz : a, down ? dz : a));
-      if (!up || !down || innerA >= innerZ) {
-        ring.push_back(s);
-      } else {
-        ring.push_back({s.y, s.x0, std::max(s.x0, std::min(s.x1, innerA))});
-        ring.push_back({s.y, std::min(s.x1, std::max(s.x0, innerZ)), s.x1});
-      }
+  auto outline = [&](auto&& out) {
+    if (w == 1) {
+      AddOutlineRuns(shape, box, out);
+    } else {
+      const std::int64_t lo = w / 2, hi = (w - 1) / 2;
+      const Box64 outer{shape.left - lo, shape.top - lo, shape.right + hi, shape.bottom + hi};
+      const Box64 inner{outer.left + w, outer.top + w, outer.right - w, outer.bottom - w};
+      AddRingRuns(outer, inner, box, out);
     }
-    NormaliseSpans(ring);
-  } else {
-    EllipseSpans(l - lo + w, t - lo + w, rr + hi - w, b + hi - w, box, inner);
-    ring = SubtractSpans(outer, inner);
+  };
+  if (direct && !dash) {
+    Paint paint;
+    paint.color = ToPixel(pen.color);
+    paint.mode = pen.mode;
+    outline(painter(paint));
+    return;
   }
+  std::vector<Span>& ring = penSpans_;
+  ring.clear();
+  outline(collector(ring));
   if (!whole) filterSpans(ring, inSector);
-  const DashPattern* dash = w == 1 ? DashOf(pen.style) : nullptr;
   if (dash) {
     // Dash position: the distance along the curve from the start, approximately.
     const double scale = std::sqrt((ax * ax + ay * ay) / 2);
     const double t0 = std::atan2(sy / std::max(ay, 1e-9), sx / std::max(ax, 1e-9));
     const bool opaque = backgroundMode == BackgroundMode::Opaque;
-    std::vector<Span> on, off;
+    std::vector<Span>& on = scratchSpans_;
+    std::vector<Span>& off = gapSpans_;
+    on.clear();
+    off.clear();
     for (const Span& s : ring)
       for (int x = s.x0; x < s.x1; ++x) {
         const double vx = (x + 0.5 - cx) / std::max(ax, 1e-9), vy = -(s.y + 0.5 - cy) / std::max(ay, 1e-9);
         double a = std::atan2(vy, vx) - t0;
         a = std::fmod(a + 2 * kTwoPi, kTwoPi);
         const bool isOn = DashOn(*dash, static_cast<std::int64_t>(a * scale));
-        (isOn ? on : off).push_back({s.y, x, x + 1});
+        // Neighbouring pixels of one kind make one run.
+        std::vector<Span>& to = isOn ? on : off;
+        if (!to.empty() && to.back().y == s.y && to.back().x1 == x)
+          ++to.back().x1;
+        else
+          to.push_back({s.y, x, x + 1});
       }
     StrokeSpansWithPen(on);
     if (opaque) {
@@ -862,22 +1191,27 @@ void Canvas::EllipticShape(int kind, int x1, int y1, int x2, int y2, int x3, int
   }
   // Radii of the pie, chord of the chord.
   if (!whole && (kind == 2 || kind == 3)) {
-    std::vector<PointF> pts;
-    if (kind == 2)
-      pts = {ps, {cx, cy}, pe};
-    else
-      pts = {ps, pe};
+    PointF pts[3];
+    std::size_t n = 0;
+    if (kind == 2) {
+      pts[n++] = ps;
+      pts[n++] = {cx, cy};
+      pts[n++] = pe;
+    } else {
+      pts[n++] = ps;
+      pts[n++] = pe;
+    }
     // The pixels that hold these points, kept inside the box.
-    for (PointF& p : pts) {
-      p.x = std::clamp(std::floor(p.x), l, rr - 1);
-      p.y = std::clamp(std::floor(p.y), t, b - 1);
+    for (std::size_t i = 0; i < n; ++i) {
+      pts[i].x = std::clamp(std::floor(pts[i].x), l, rr - 1);
+      pts[i].y = std::clamp(std::floor(pts[i].y), t, b - 1);
     }
     if (w == 1) {
-      for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+      for (std::size_t i = 0; i + 1 < n; ++i)
         Line(static_cast<std::int64_t>(pts[i].x), static_cast<std::int64_t>(pts[i].y),
              static_cast<std::int64_t>(pts[i + 1].x), static_cast<std::int64_t>(pts[i + 1].y), true);
     } else {
-      StrokeWide(pts, false);
+      StrokeWide(std::span<const PointF>(pts, n), false);
     }
   }
 }
@@ -887,8 +1221,8 @@ void Canvas::EllipticShape(int kind, int x1, int y1, int x2, int y2, int x3, int
 void Canvas::FillRect(const Rect& r) {
   const Rect box = Intersect(ClipRect(), r);
   if (box.IsEmpty() || brush.style == BrushStyle::Clear) return;
-  std::vector<Span> spans;
-  spans.reserve(static_cast<std::size_t>(box.Height()));
+  std::vector<Span>& spans = fillSpans_;
+  spans.clear();
   for (int y = box.top; y < box.bottom; ++y) spans.push_back({y, box.left, box.right});
   FillSpansWithBrush(spans, false);
 }
@@ -902,7 +1236,8 @@ void Canvas::FrameRect(const Rect& r) {
 }
 
 void Canvas::FillRegion(const Region& region) {
-  std::vector<Span> spans;
+  std::vector<Span>& spans = fillSpans_;
+  spans.clear();
   const Rect box = ClipRect();
   for (const Rect& rc : region.Rects()) {
     const Rect c = Intersect(rc, box);
