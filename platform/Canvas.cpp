@@ -10,6 +10,9 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
 #include "platform/FontMap.h"
 #include "platform/QtBridge.h"
@@ -145,6 +148,67 @@ Rect Intersect(const Rect& a, const Rect& b) {
 
 namespace {
 
+// Sets pixels [x0, x1) of a row; outlines give mostly runs of a few pixels.
+inline void FillRun(std::uint32_t* line, int x0, int x1, std::uint32_t color) {
+  const int n = x1 - x0;
+  if (n <= 4) {
+    std::uint32_t* p = line + x0;
+    if (n > 0) p[0] = color;
+    if (n > 1) p[1] = color;
+    if (n > 2) p[2] = color;
+    if (n > 3) p[3] = color;
+    return;
+  }
+  std::fill(line + x0, line + x1, color);
+}
+
+// Sets runs [left, left + n) and [right, right + n) of two rows (which may be one).
+inline void FillFourRuns(std::uint32_t* row, std::uint32_t* other, int left, int right, int n, std::uint32_t color) {
+  if (n <= 2) {
+    row[left] = color;
+    row[right] = color;
+    other[left] = color;
+    other[right] = color;
+    if (n == 2) {
+      row[left + 1] = color;
+      row[right + 1] = color;
+      other[left + 1] = color;
+      other[right + 1] = color;
+    }
+    return;
+  }
+  FillRun(row, left, left + n, color);
+  FillRun(row, right, right + n, color);
+  FillRun(other, left, left + n, color);
+  FillRun(other, right, right + n, color);
+}
+
+// Runs of one colour set straight into the rows of a picture.
+struct SolidRuns {
+  std::uint32_t* bits;
+  std::ptrdiff_t stride;
+  std::uint32_t color;
+  void operator()(int y, int x0, int x1) const { FillRun(bits + y * stride, x0, x1, color); }
+  void Pair(int y, int m, int x0, int x1) const {
+    FillRun(bits + y * stride, x0, x1, color);
+    FillRun(bits + m * stride, x0, x1, color);
+  }
+};
+
+// Runs handed one by one to a function of (y, x0, x1).
+template <class F>
+struct RunsTo {
+  F f;
+  void operator()(int y, int x0, int x1) { f(y, x0, x1); }
+  void Pair(int y, int m, int x0, int x1) {
+    f(y, x0, x1);
+    f(m, x0, x1);
+  }
+};
+template <class F>
+RunsTo(F) -> RunsTo<F>;
+
+
 // The ellipse inscribed in a box; a pixel belongs to it when its centre does. Row y
 // (as a double, on or below the box's top) holds the pixels [a, b) found here, in floating
 // point with a tolerance of 1e-9 at both ends: this is the rule every ellipse follows.
@@ -169,24 +233,25 @@ struct Box64 {
   bool IsEmpty() const { return right <= left || bottom <= top; }
 };
 
-// The rows of the ellipse in an integer box, asked for top to bottom (from any row), each
-// in constant time on average.
+// The rows of the ellipse in an integer box from its top down to its middle, one after
+// the other; the rows below the middle mirror them (the rule gives a row and its mirror
+// image the same run).
 //
 // In coordinates doubled about the centre, X = 2x + 1 - (left + right) and
 // Y = 2y + 1 - (top + bottom), the pixel centre lies in the ellipse of width W and height
 // H when F = X^2 H^2 + Y^2 W^2 - W^2 H^2 <= 0. The run of a row is -Xm..Xm, Xm the largest
-// X of the row's parity with F <= 0; from one row to the next F changes by (4Y + 4) W^2,
-// and by -(4X - 4) H^2 or (4X + 4) H^2 when X steps down or up by 2, so a row costs a few
-// additions (a row that moves further than a few pixels is found from a square root and
-// then put right exactly).
+// X of the row's parity with F <= 0. Down to the middle Xm only grows: the next row adds
+// (4Y + 4) W^2 to F, and a step of X by 2 adds (4X + 4) H^2; both increments grow by
+// constants, so a row costs a few additions (the first row is found from a square root
+// and put right exactly).
 //
 // The exact test and the rule agree wherever the first pixel outside lies further than
 // 2^-28 from the curve, the rule's tolerance and rounding being far below that for boxes
 // within the bounds below. A row whose outside pixel lies closer is found by the rule
 // itself; so is every row of a larger box.
-class EllipseRows {
+class UpperRows {
  public:
-  explicit EllipseRows(const Box64& box) : box_(box) {
+  explicit UpperRows(const Box64& box) : box_(box) {
     const std::int64_t w = box.right - box.left, h = box.bottom - box.top;
     auto small = [](std::int64_t v) { return v >= -kExactCoord && v <= kExactCoord; };
     exact_ = w >= 1 && h >= 1 && w <= kExactSide && h <= kExactSide && small(box.left) && small(box.top) &&
@@ -194,31 +259,27 @@ class EllipseRows {
     if (!exact_) return;
     w2_ = w * w;
     h2_ = h * h;
-    w2h2_ = w2_ * h2_;
     parity_ = (w + 1) & 1;
-    lowest_ = parity_ ? -1 : 0;  // -1 (no pixel) only where the row has no centre pixel
+    lowest_ = parity_ ? -1 : 0;  // -1: no pixel (a row without a centre pixel)
     sum_ = box.left + box.right - 1;
     // F of the first pixel outside is at least this when its distance is 2^-28 or more:
     // the distance is at least F / (4 H^2 (W + 1)).
     closeF_ = (4 * h2_ * (w + 1) + (std::int64_t{1} << 28) - 1) >> 28;
   }
 
-  // The run [a, b) of row y (empty when a >= b); top <= y < bottom, rows in increasing
-  // order.
+  // The run [a, b) of row y (empty when a >= b): a row of the upper half, at first any,
+  // then each time the row below the last.
   void Row(std::int64_t y, std::int64_t& a, std::int64_t& b) {
     if (exact_) {
-      const std::int64_t yy = 2 * y + 1 - (box_.top + box_.bottom);
-      if (started_ && yy == y_ + 2) {
-        f_ += (4 * y_ + 4) * w2_;
-        y_ = yy;
-        if (!Walk()) Start(yy);
-      } else {
-        Start(yy);
-      }
+      if (started_)
+        Advance();
+      else
+        Start(2 * y + 1 - (box_.top + box_.bottom));
       started_ = true;
-      if (f_ + (4 * x_ + 4) * h2_ >= closeF_) {
-        a = (sum_ - x_) / 2;
-        b = (sum_ + x_) / 2 + 1;
+      lastExact_ = outF_ >= closeF_;
+      if (lastExact_) {
+        a = (sum_ - x_) >> 1;  // both even
+        b = ((sum_ + x_) >> 1) + 1;
         return;
       }
     }
@@ -233,141 +294,280 @@ class EllipseRows {
     b = static_cast<std::int64_t>(std::clamp(db, -kFar, kFar));
   }
 
+  // Whether the last row came from the exact test: its run then lies symmetric about the
+  // centre, a + b = left + right.
+  bool LastExact() const { return lastExact_; }
+
  private:
   static constexpr std::int64_t kExactSide = std::int64_t{1} << 14;
   static constexpr std::int64_t kExactCoord = std::int64_t{1} << 19;
   static constexpr double kFar = 4e18;
-  static constexpr int kMaxSteps = 16;
-
-  // Moves x_ to the row's edge; false when that takes more than kMaxSteps steps.
-  bool Walk() {
-    if (f_ > 0) {
-      for (int k = 0; f_ > 0 && x_ > lowest_; ++k) {
-        if (k == kMaxSteps) return false;
-        f_ -= (4 * x_ - 4) * h2_;
-        x_ -= 2;
-      }
-      return true;
-    }
-    for (int k = 0;; ++k) {
-      const std::int64_t next = f_ + (4 * x_ + 4) * h2_;
-      if (next > 0) return true;
-      if (k == kMaxSteps) return false;
-      f_ = next;
-      x_ += 2;
-    }
-  }
 
   // The edge of row yy from a square root, put right exactly.
   void Start(std::int64_t yy) {
-    y_ = yy;
-    const std::int64_t rhs = w2h2_ - yy * yy * w2_;  // Xm^2 H^2 <= rhs
+    const std::int64_t rhs = w2_ * h2_ - yy * yy * w2_;  // Xm^2 H^2 <= rhs
     std::int64_t x = static_cast<std::int64_t>(std::sqrt(static_cast<double>(rhs) / static_cast<double>(h2_)));
     if (((x - parity_) & 1) != 0) --x;
     x_ = std::max(x, lowest_);
     f_ = x_ * x_ * h2_ - rhs;
     while (f_ > 0 && x_ > lowest_) {
-      f_ -= (4 * x_ - 4) * h2_;
       x_ -= 2;
+      f_ -= (4 * x_ + 4) * h2_;
     }
+    up_ = (4 * x_ + 4) * h2_;
+    down_ = (4 * yy + 4) * w2_;
+    Climb();
+  }
+
+  // To the row below.
+  void Advance() {
+    f_ += down_;
+    down_ += 8 * w2_;
+    // One step of X without a branch (rows at the sides take at most one), more in a loop.
+    const std::int64_t mask = -static_cast<std::int64_t>(f_ + up_ <= 0);
+    f_ += up_ & mask;
+    x_ += 2 & mask;
+    up_ += (8 * h2_) & mask;
+    Climb();
+  }
+
+  void Climb() {
     for (;;) {
-      const std::int64_t next = f_ + (4 * x_ + 4) * h2_;
-      if (next > 0) break;
-      f_ = next;
+      outF_ = f_ + up_;  // F of the first X outside
+      if (outF_ > 0) return;
+      f_ = outF_;
       x_ += 2;
+      up_ += 8 * h2_;
     }
   }
 
   Box64 box_;
   bool exact_ = false;
   bool started_ = false;
-  std::int64_t w2_ = 0, h2_ = 0, w2h2_ = 0, parity_ = 0, lowest_ = 0, sum_ = 0, closeF_ = 0;
-  std::int64_t x_ = 0, y_ = 0, f_ = 0;
+  bool lastExact_ = false;
+  std::int64_t w2_ = 0, h2_ = 0, parity_ = 0, lowest_ = 0, sum_ = 0, closeF_ = 0;
+  std::int64_t x_ = 0, f_ = 0, up_ = 0, down_ = 0, outF_ = 0;
 };
 
-// The runs of the ellipse in `box`, limited to the rows and columns of `limit`.
+using RowRuns = std::vector<std::pair<int, int>>;
+
+// The runs of a range of rows of the ellipse in an integer box, with their ends held to
+// [minX, maxX] (a run that lies beyond becomes empty or reaches just past the limit,
+// which is all that the outline needs to know of it). Only the upper half is worked out.
+class EllipseTable {
+ public:
+  // Rows [y0, y1), a part of the box's rows.
+  EllipseTable(const Box64& box, std::int64_t y0, std::int64_t y1, int minX, int maxX, RowRuns& store)
+      : store_(store), mirror_(box.top + box.bottom - 1) {
+    store.clear();
+    if (y0 >= y1) return;
+    // The last row of the upper half: 2y + 1 <= top + bottom.
+    const std::int64_t mid = (box.top + box.bottom - 1) >> 1;
+    std::int64_t c0, c1;
+    if (y1 - 1 <= mid) {
+      c0 = y0;
+      c1 = y1 - 1;
+    } else if (y0 > mid) {
+      c0 = mirror_ - (y1 - 1);
+      c1 = mirror_ - y0;
+    } else {
+      c0 = std::min(y0, mirror_ - (y1 - 1));
+      c1 = mid;
+    }
+    first_ = c0;
+    UpperRows rows(box);
+    for (std::int64_t y = c0; y <= c1; ++y) {
+      std::int64_t a, b;
+      rows.Row(y, a, b);
+      store.push_back({static_cast<int>(std::clamp<std::int64_t>(a, minX, maxX)),
+                       static_cast<int>(std::clamp<std::int64_t>(b, minX, maxX))});
+    }
+  }
+
+  // The run of row y, one of the rows asked for.
+  std::pair<int, int> At(std::int64_t y) const {
+    const std::int64_t c = std::min(y, mirror_ - y);
+    return store_[static_cast<std::size_t>(c - first_)];
+  }
+
+ private:
+  const RowRuns& store_;
+  std::int64_t mirror_;
+  std::int64_t first_ = 0;
+};
+
 // `out(y, x0, x1)` takes each run, top to bottom.
+//
+// The runs of the ellipse in `box`, limited to the rows and columns of `limit`.
 template <class Out>
-void AddEllipseRuns(const Box64& box, const Rect& limit, Out&& out) {
+void AddEllipseRuns(const Box64& box, const Rect& limit, RowRuns& store, Out&& out) {
   if (box.IsEmpty() || limit.IsEmpty()) return;
   const std::int64_t y0 = std::max<std::int64_t>(box.top, limit.top);
   const std::int64_t y1 = std::min<std::int64_t>(box.bottom, limit.bottom);
   if (y0 >= y1) return;
-  EllipseRows rows(box);
+  const EllipseTable rows(box, y0, y1, limit.left, limit.right, store);
   for (std::int64_t y = y0; y < y1; ++y) {
-    std::int64_t a, b;
-    rows.Row(y, a, b);
-    a = std::max<std::int64_t>(a, limit.left);
-    b = std::min<std::int64_t>(b, limit.right);
-    if (a < b) out(static_cast<int>(y), static_cast<int>(a), static_cast<int>(b));
+    const auto [a, b] = rows.At(y);
+    if (a < b) out(static_cast<int>(y), a, b);
   }
 }
 
 // The one-pixel outline: the pixels of the ellipse with a neighbour (left, right, above or
-// below) outside it, limited to `limit`.
-template <class Out>
-void AddOutlineRuns(const Box64& box, const Rect& limit, Out&& out) {
-  if (box.IsEmpty() || limit.IsEmpty()) return;
+// below) outside it, limited to `limit`. A row below the middle has the mirror images of
+// the neighbours of its mirror image above, and so the same runs: the upper half is
+// worked out, and each of its rows gives the runs of both (rows come in no order).
+// kCut: the ellipse reaches beyond the limit's columns, its runs are cut to them.
+template <bool kCut, class Out>
+void OutlineRows(const Box64& box, const Rect& limit, Out&& out) {
   const std::int64_t y0 = std::max<std::int64_t>(box.top, limit.top);
   const std::int64_t y1 = std::min<std::int64_t>(box.bottom, limit.bottom);
   if (y0 >= y1) return;
-  EllipseRows rows(box);
-  // Runs of the rows above, at and below the current one; rows outside the box are empty.
-  std::int64_t ua = 0, uz = 0, a = 0, z = 0, da = 0, dz = 0;
-  if (y0 - 1 >= box.top) rows.Row(y0 - 1, ua, uz);
-  rows.Row(y0, a, z);
-  for (std::int64_t y = y0; y < y1; ++y) {
-    if (y + 1 < box.bottom)
-      rows.Row(y + 1, da, dz);
+  // Row y mirrors row `mirror - y`; rows up to `mid` form the upper half.
+  const std::int64_t mirror = box.top + box.bottom - 1, mid = mirror >> 1;
+  const bool oddHeight = mirror - mid == mid;  // the middle row is its own mirror image
+  // The rows of the upper half that are or mirror the rows to draw.
+  std::int64_t c0, c1;
+  if (y1 - 1 <= mid) {
+    c0 = y0;
+    c1 = y1 - 1;
+  } else if (y0 > mid) {
+    c0 = mirror - (y1 - 1);
+    c1 = mirror - y0;
+  } else {
+    c0 = std::min(y0, mirror - (y1 - 1));
+    c1 = mid;
+  }
+  // Runs that reach beyond the limit are held to just past it, all that counts of them.
+  const int lo = limit.left - 1, hi = limit.right + 1;
+  UpperRows rows(box);
+  auto next = [&](std::int64_t y) {
+    std::int64_t a, b;
+    rows.Row(y, a, b);
+    if constexpr (kCut)
+      return std::pair<int, int>{static_cast<int>(std::clamp<std::int64_t>(a, lo, hi)),
+                                 static_cast<int>(std::clamp<std::int64_t>(b, lo, hi))};
     else
-      da = dz = 0;
-    const std::int64_t s0 = std::max<std::int64_t>(a, limit.left), s1 = std::min<std::int64_t>(z, limit.right);
-    if (s0 < s1) {
-      // The inner pixels have all four neighbours inside (empty when a neighbour row is).
-      const std::int64_t innerA = std::max({a + 1, ua, da}), innerZ = std::min({z - 1, uz, dz});
-      const int row = static_cast<int>(y);
-      if (innerA >= innerZ) {
-        out(row, static_cast<int>(s0), static_cast<int>(s1));
-      } else {
-        const std::int64_t l = std::clamp(innerA, s0, s1), r = std::clamp(innerZ, s0, s1);
-        if (s0 < l) out(row, static_cast<int>(s0), static_cast<int>(l));
-        if (r < s1) out(row, static_cast<int>(r), static_cast<int>(s1));
+      return std::pair<int, int>{static_cast<int>(a), static_cast<int>(b)};
+  };
+  auto giveRun = [&](std::int64_t c, int a, int b) {
+    const std::int64_t m = mirror - c;
+    if constexpr (kCut) {
+      if (c >= y0 && c < y1) out(static_cast<int>(c), a, b);
+      if (m != c && m >= y0 && m < y1) out(static_cast<int>(m), a, b);
+    } else {
+      const bool rowIn = c >= y0 && c < y1, otherIn = m != c && m >= y0 && m < y1;
+      if (rowIn && otherIn)
+        out.Pair(static_cast<int>(c), static_cast<int>(m), a, b);
+      else if (rowIn)
+        out(static_cast<int>(c), a, b);
+      else if (otherIn)
+        out(static_cast<int>(m), a, b);
+    }
+  };
+  // Rows outside the box are empty.
+  std::pair<int, int> up{0, 0};
+  bool upExact = false;
+  if (c0 > box.top) {
+    up = next(c0 - 1);
+    upExact = rows.LastExact();
+  }
+  std::pair<int, int> at = next(c0), down;
+  bool atExact = rows.LastExact(), downExact;
+  [[maybe_unused]] const int across = static_cast<int>(box.left + box.right);
+  for (std::int64_t c = c0; c <= c1; ++c) {
+    if (c < mid) {
+      down = next(c + 1);
+      downExact = rows.LastExact();
+    } else {
+      down = oddHeight ? up : at;  // the row below the middle mirrors one of these
+      downExact = oddHeight ? upExact : atExact;
+    }
+    if constexpr (!kCut && std::is_same_v<std::remove_cvref_t<Out>, SolidRuns>) {
+      // Three exact rows under the first: the left run of the row mirrors its right run,
+      // and the row its mirror image, four runs of one length.
+      if (c > box.top && upExact && atExact && downExact) {
+        const int innerA = std::max({at.first + 1, up.first, down.first}), innerZ = across - innerA;
+        // Rows outside the limit are left out (the pixels of a row in it are written twice
+        // then, to no effect).
+        const std::int64_t m = mirror - c;
+        const bool rowIn = c >= y0 && c < y1, otherIn = m >= y0 && m < y1;
+        std::uint32_t* const row = out.bits + (rowIn ? c : m) * out.stride;
+        std::uint32_t* const other = out.bits + (otherIn ? m : c) * out.stride;
+        if (innerA >= innerZ) {
+          FillRun(row, at.first, at.second, out.color);
+          FillRun(other, at.first, at.second, out.color);
+        } else {
+          FillFourRuns(row, other, at.first, innerZ, innerA - at.first, out.color);
+        }
+        up = at;
+        upExact = atExact;
+        at = down;
+        atExact = downExact;
+        continue;
       }
     }
-    ua = a;
-    uz = z;
-    a = da;
-    z = dz;
+    int s0 = at.first, s1 = at.second;
+    if constexpr (kCut) {
+      s0 = std::max(s0, limit.left);
+      s1 = std::min(s1, limit.right);
+    }
+    if (s0 < s1) {
+      // The inner pixels have all four neighbours inside (none when a neighbour row is empty).
+      const int innerA = std::max({at.first + 1, up.first, down.first});
+      const int innerZ = std::min({at.second - 1, up.second, down.second});
+      if (innerA >= innerZ) {
+        giveRun(c, s0, s1);
+      } else if constexpr (kCut) {
+        const int l = std::clamp(innerA, s0, s1), r = std::clamp(innerZ, s0, s1);
+        if (s0 < l) giveRun(c, s0, l);
+        if (r < s1) giveRun(c, r, s1);
+      } else {
+        giveRun(c, s0, innerA);
+        giveRun(c, innerZ, s1);
+      }
+    }
+    up = at;
+    upExact = atExact;
+    at = down;
+    atExact = downExact;
   }
+}
+
+// `out(y, x0, x1)` takes a run of row y, `out.Pair(y, m, x0, x1)` the same run of rows y and m.
+template <class Out>
+void AddOutlineRuns(const Box64& box, const Rect& limit, Out&& out) {
+  if (box.IsEmpty() || limit.IsEmpty()) return;
+  if (box.left >= limit.left && box.right <= limit.right)
+    OutlineRows<false>(box, limit, out);
+  else
+    OutlineRows<true>(box, limit, out);
 }
 
 // The outline of a wide pen: the pixels of the outer ellipse that are not in the inner
 // one, limited to `limit`.
 template <class Out>
-void AddRingRuns(const Box64& outer, const Box64& inner, const Rect& limit, Out&& out) {
+void AddRingRuns(const Box64& outer, const Box64& inner, const Rect& limit, RowRuns& outerStore, RowRuns& innerStore,
+                 Out&& out) {
   if (outer.IsEmpty() || limit.IsEmpty()) return;
   const std::int64_t y0 = std::max<std::int64_t>(outer.top, limit.top);
   const std::int64_t y1 = std::min<std::int64_t>(outer.bottom, limit.bottom);
   if (y0 >= y1) return;
-  EllipseRows outerRows(outer), innerRows(inner);
+  const EllipseTable outerRows(outer, y0, y1, limit.left, limit.right, outerStore);
+  const bool hasInner = !inner.IsEmpty();
+  const std::int64_t i0 = hasInner ? std::max(inner.top, y0) : 0, i1 = hasInner ? std::min(inner.bottom, y1) : 0;
+  const EllipseTable innerRows(inner, i0, i1, limit.left, limit.right, innerStore);
   for (std::int64_t y = y0; y < y1; ++y) {
-    std::int64_t a, z;
-    outerRows.Row(y, a, z);
-    const std::int64_t s0 = std::max<std::int64_t>(a, limit.left), s1 = std::min<std::int64_t>(z, limit.right);
+    const auto [s0, s1] = outerRows.At(y);
     if (s0 >= s1) continue;
     const int row = static_cast<int>(y);
-    std::int64_t b0 = 0, b1 = 0;
-    if (!inner.IsEmpty() && y >= inner.top && y < inner.bottom) {
-      innerRows.Row(y, b0, b1);
-      b0 = std::max<std::int64_t>(b0, limit.left);
-      b1 = std::min<std::int64_t>(b1, limit.right);
-    }
+    int b0 = 0, b1 = 0;
+    if (y >= i0 && y < i1) std::tie(b0, b1) = innerRows.At(y);
     if (b0 >= b1 || b1 <= s0 || b0 >= s1) {
-      out(row, static_cast<int>(s0), static_cast<int>(s1));
+      out(row, s0, s1);
       continue;
     }
-    if (b0 > s0) out(row, static_cast<int>(s0), static_cast<int>(b0));
-    if (b1 < s1) out(row, static_cast<int>(b1), static_cast<int>(s1));
+    if (b0 > s0) out(row, s0, b0);
+    if (b1 < s1) out(row, b1, s1);
   }
 }
 
@@ -379,9 +579,10 @@ void EllipseSpans(double left, double top, double right, double bottom, const Re
                   std::vector<Canvas::Span>& out) {
   if (!(right > left) || !(bottom > top) || limit.IsEmpty()) return;
   if (IsWhole(left) && IsWhole(top) && IsWhole(right) && IsWhole(bottom)) {
+    RowRuns rows;
     AddEllipseRuns({static_cast<std::int64_t>(left), static_cast<std::int64_t>(top), static_cast<std::int64_t>(right),
                     static_cast<std::int64_t>(bottom)},
-                   limit, [&](int y, int a, int b) { out.push_back({y, a, b}); });
+                   limit, rows, [&](int y, int a, int b) { out.push_back({y, a, b}); });
     return;
   }
   // A box between pixels: the rule row by row.
@@ -539,7 +740,7 @@ template <class PaintT>
 inline void PaintRun(std::uint32_t* line, int y, int x0, int x1, const PaintT& paint) {
   if (!paint.tiled) {
     if (paint.mode == PenMode::Copy) {
-      for (int x = x0; x < x1; ++x) line[x] = paint.color;
+      FillRun(line, x0, x1, paint.color);
     } else {
       for (int x = x0; x < x1; ++x) line[x] = ApplyRop(line[x], paint.color, paint.mode);
     }
@@ -1116,11 +1317,11 @@ void Canvas::EllipticShape(int kind, int x1, int y1, int x2, int y2, int x3, int
     if (brush.style != BrushStyle::Clear && direct) {
       Paint paint;
       BrushPaint(paint, true);
-      AddEllipseRuns(shape, box, painter(paint));
+      AddEllipseRuns(shape, box, outerRows_, painter(paint));
     } else if (brush.style != BrushStyle::Clear) {
       std::vector<Span>& fill = fillSpans_;
       fill.clear();
-      AddEllipseRuns(shape, box, collector(fill));
+      AddEllipseRuns(shape, box, outerRows_, collector(fill));
       if (kind == 2 && !whole) {
         filterSpans(fill, inSector);
       } else if (kind == 3 && !whole) {
@@ -1143,19 +1344,25 @@ void Canvas::EllipticShape(int kind, int x1, int y1, int x2, int y2, int x3, int
       const std::int64_t lo = w / 2, hi = (w - 1) / 2;
       const Box64 outer{shape.left - lo, shape.top - lo, shape.right + hi, shape.bottom + hi};
       const Box64 inner{outer.left + w, outer.top + w, outer.right - w, outer.bottom - w};
-      AddRingRuns(outer, inner, box, out);
+      AddRingRuns(outer, inner, box, outerRows_, innerRows_, out);
     }
   };
   if (direct && !dash) {
-    Paint paint;
-    paint.color = ToPixel(pen.color);
-    paint.mode = pen.mode;
-    outline(painter(paint));
+    const std::uint32_t color = ToPixel(pen.color);
+    const PenMode mode = pen.mode;
+    if (mode == PenMode::Copy) {
+      outline(SolidRuns{bits, stride, color});
+    } else {
+      outline(RunsTo{[bits, stride, color, mode](int y, int x0, int x1) {
+        std::uint32_t* line = bits + y * stride;
+        for (int x = x0; x < x1; ++x) line[x] = ApplyRop(line[x], color, mode);
+      }});
+    }
     return;
   }
   std::vector<Span>& ring = penSpans_;
   ring.clear();
-  outline(collector(ring));
+  outline(RunsTo{collector(ring)});
   if (!whole) filterSpans(ring, inSector);
   if (dash) {
     // Dash position: the distance along the curve from the start, approximately.

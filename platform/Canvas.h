@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Bitmap.h"
@@ -181,6 +182,8 @@ class Canvas {
   // they have grown: the brush's, the pen's, the gaps of a styled pen, a scratch list,
   // and the runs of wide strokes.
   std::vector<Span> fillSpans_, penSpans_, gapSpans_, scratchSpans_, strokeSpans_;
+  // Runs of the rows of ellipses, for an outer and an inner outline.
+  std::vector<std::pair<int, int>> outerRows_, innerRows_;
 };
 
 // The screen: bits per pixel of the main screen (32 without one) and the rectangle that
