@@ -202,6 +202,7 @@ void RunRedraw(benchmark::State& state, Scene& scene, const char* name) {
     benchmark::DoNotOptimize(scene.screen.Pixel(400, 300));
   }
   ReportPixels(state, counts.lines + counts.circles);
+  state.counters["line_pixels"] = static_cast<double>(counts.lines);
   state.SetComplexityN(state.range(0));
   SavePicture(scene, name, static_cast<int>(state.range(0)));
 }

@@ -116,10 +116,23 @@ void NormaliseSpans(std::vector<Canvas::Span>& spans) {
 }
 
 // Pixels [ceil(lo), floor(hi)] of a closed interval, limited to [minX, maxX).
+// std::ceil and std::floor, by conversion where the value fits (the library calls cost
+// more than the rest of a row of a wide line). A zero may lose its sign.
+inline double CeilOf(double v) {
+  if (!(std::fabs(v) < 4e15)) return std::ceil(v);
+  const double t = static_cast<double>(static_cast<std::int64_t>(v));
+  return t < v ? t + 1 : t;
+}
+inline double FloorOf(double v) {
+  if (!(std::fabs(v) < 4e15)) return std::floor(v);
+  const double t = static_cast<double>(static_cast<std::int64_t>(v));
+  return t > v ? t - 1 : t;
+}
+
 void AddClosedSpan(std::vector<Canvas::Span>& out, int y, double lo, double hi, int minX, int maxX) {
   if (!(lo <= hi)) return;
-  double a = std::ceil(lo - 1e-9);
-  double b = std::floor(hi + 1e-9) + 1;
+  double a = CeilOf(lo - 1e-9);
+  double b = FloorOf(hi + 1e-9) + 1;
   a = std::max(a, static_cast<double>(minX));
   b = std::min(b, static_cast<double>(maxX));
   if (a < b) out.push_back({y, static_cast<int>(a), static_cast<int>(b)});
@@ -1009,6 +1022,17 @@ void Canvas::WideSegment(double x0, double y0, double x1, double y1, std::vector
     ny = (x1 - x0) / len * r;
   }
   const PointF band[4] = {{x0 + nx, y0 + ny}, {x1 + nx, y1 + ny}, {x1 - nx, y1 - ny}, {x0 - nx, y0 - ny}};
+  // The rows each edge of the band spans (none for an edge with a NaN).
+  double edgeTop[4], edgeBottom[4];
+  for (int i = 0; i < 4; ++i) {
+    const double a = band[i].y, b = band[(i + 1) % 4].y;
+    edgeTop[i] = a <= b ? a : b;
+    edgeBottom[i] = a <= b ? b : a;
+    if (!(a == a) || !(b == b)) {
+      edgeTop[i] = std::numeric_limits<double>::infinity();
+      edgeBottom[i] = -edgeTop[i];
+    }
+  }
   for (double y = std::ceil(top); y <= bottom; ++y) {
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     auto disc = [&](double cx, double cy) {
@@ -1025,7 +1049,7 @@ void Canvas::WideSegment(double x0, double y0, double x1, double y1, std::vector
       for (int i = 0; i < 4; ++i) {
         const PointF& p = band[i];
         const PointF& q = band[(i + 1) % 4];
-        if ((p.y <= y && y <= q.y) || (q.y <= y && y <= p.y)) {
+        if (edgeTop[i] <= y && y <= edgeBottom[i]) {
           if (p.y == q.y) {
             lo = std::min({lo, p.x, q.x});
             hi = std::max({hi, p.x, q.x});
