@@ -1,9 +1,11 @@
 // Full redraws into the back buffer: constructions of segments and circles painted with
 // the drawing primitives (solid thin pens and hand-dashed thick ones), at growing size.
 //
-// Each redraw reports the pixels its primitives write (`pixels`, counted once per scene
-// outside the timed loop, by drawing every object alone and counting what it changed)
-// and the time per pixel (`ns_per_pixel`). BM_PlainLoop_LinesAndCircles writes as many
+// Each redraw reports the pixels its primitives write (`pixels`, `line_pixels` of them by
+// the segments; counted once per scene outside the timed loop, by drawing every object
+// alone and counting what it changed) and the time per pixel (`ns_per_pixel`; the time
+// includes clearing the back buffer and copying it to the screen, which are not counted
+// as pixels). BM_PlainLoop_LinesAndCircles writes as many
 // line and circle pixels with a plain Bresenham and midpoint loop into a buffer of the
 // same size, so the two times per pixel of one run can be compared directly.
 //

@@ -282,7 +282,7 @@ class UpperRows {
 
   // The run [a, b) of row y (empty when a >= b): a row of the upper half, at first any,
   // then each time the row below the last.
-  void Row(std::int64_t y, std::int64_t& a, std::int64_t& b) {
+  [[gnu::always_inline]] void Row(std::int64_t y, std::int64_t& a, std::int64_t& b) {
     if (exact_) {
       if (started_)
         Advance();
@@ -853,6 +853,16 @@ __int128 CeilDiv(__int128 a, __int128 b) {
   if (a % b != 0 && a > 0) ++q;
   return q;
 }
+std::int64_t FloorDiv64(std::int64_t a, std::int64_t b) {
+  std::int64_t q = a / b;
+  if (a % b != 0 && a < 0) --q;
+  return q;
+}
+std::int64_t CeilDiv64(std::int64_t a, std::int64_t b) {
+  std::int64_t q = a / b;
+  if (a % b != 0 && a > 0) ++q;
+  return q;
+}
 
 // A position in a dash pattern, moved on one pixel at a time.
 class DashWalker {
@@ -926,13 +936,24 @@ void Canvas::Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_
   if (lo > hi) return;
   const std::int64_t mLo = sMinor > 0 ? minLo - minor0 : minor0 - minHi;
   const std::int64_t mHi = sMinor > 0 ? minHi - minor0 : minor0 - minLo;
+  // Lines of up to 2^30 pixels between points within 2^30 of the box keep every product
+  // below 2^62; longer ones are worked out in 128 bits.
+  constexpr std::int64_t kShort = std::int64_t{1} << 30;
+  const bool small = aMajor < kShort && mLo > -kShort && mHi < kShort && lo < kShort;
   if (aMinor == 0) {
     if (mLo > 0 || mHi < 0) return;  // m(i) = 0 throughout
+  } else if (small) {
+    const std::int64_t twoMajor = 2 * aMajor, twoMinor = 2 * aMinor;
+    // m(i) >= mLo  <=>  2 i aMinor >= 2 aMajor mLo - aMajor
+    const std::int64_t first = CeilDiv64(twoMajor * mLo - aMajor, twoMinor);
+    // m(i) <= mHi  <=>  2 i aMinor + aMajor < 2 aMajor (mHi + 1)
+    const std::int64_t last = FloorDiv64(twoMajor * (mHi + 1) - aMajor - 1, twoMinor);
+    lo = std::max(lo, first);
+    hi = std::min(hi, last);
+    if (lo > hi) return;
   } else {
     const __int128 twoMajor = 2 * static_cast<__int128>(aMajor), twoMinor = 2 * static_cast<__int128>(aMinor);
-    // m(i) >= mLo  <=>  2 i aMinor >= 2 aMajor mLo - aMajor
     const __int128 first = CeilDiv(twoMajor * mLo - aMajor, twoMinor);
-    // m(i) <= mHi  <=>  2 i aMinor + aMajor < 2 aMajor (mHi + 1)
     const __int128 last = FloorDiv(twoMajor * (static_cast<__int128>(mHi) + 1) - aMajor - 1, twoMinor);
     if (first > hi || last < lo) return;
     lo = std::max(lo, static_cast<std::int64_t>(first));
@@ -944,9 +965,17 @@ void Canvas::Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_
   // the minor axis.
   const std::int64_t den = aMajor > 0 ? 2 * aMajor : 1;
   const std::int64_t inc = 2 * aMinor;
-  const __int128 num = static_cast<__int128>(2) * lo * aMinor + aMajor;
-  std::int64_t rem = static_cast<std::int64_t>(num % den);
-  const std::int64_t minor = minor0 + sMinor * static_cast<std::int64_t>(num / den);
+  std::int64_t rem, quot;
+  if (small) {
+    const std::int64_t num = 2 * lo * aMinor + aMajor;
+    quot = num / den;
+    rem = num % den;
+  } else {
+    const __int128 num = static_cast<__int128>(2) * lo * aMinor + aMajor;
+    quot = static_cast<std::int64_t>(num / den);
+    rem = static_cast<std::int64_t>(num % den);
+  }
+  const std::int64_t minor = minor0 + sMinor * quot;
   const std::int64_t major = major0 + sMajor * lo;
   int x = static_cast<int>(xMajor ? major : minor), y = static_cast<int>(xMajor ? minor : major);
 
