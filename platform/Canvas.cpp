@@ -115,7 +115,6 @@ void NormaliseSpans(std::vector<Canvas::Span>& spans) {
   spans.resize(out);
 }
 
-// Pixels [ceil(lo), floor(hi)] of a closed interval, limited to [minX, maxX).
 // std::ceil and std::floor, by conversion where the value fits (the library calls cost
 // more than the rest of a row of a wide line). A zero may lose its sign.
 inline double CeilOf(double v) {
@@ -129,6 +128,7 @@ inline double FloorOf(double v) {
   return t > v ? t - 1 : t;
 }
 
+// Pixels [ceil(lo), floor(hi)] of a closed interval, limited to [minX, maxX).
 void AddClosedSpan(std::vector<Canvas::Span>& out, int y, double lo, double hi, int minX, int maxX) {
   if (!(lo <= hi)) return;
   double a = CeilOf(lo - 1e-9);
@@ -220,7 +220,6 @@ struct RunsTo {
 };
 template <class F>
 RunsTo(F) -> RunsTo<F>;
-
 
 // The ellipse inscribed in a box; a pixel belongs to it when its centre does. Row y
 // (as a double, on or below the box's top) holds the pixels [a, b) found here, in floating
@@ -369,7 +368,7 @@ using RowRuns = std::vector<std::pair<int, int>>;
 // which is all that the outline needs to know of it). Only the upper half is worked out.
 class EllipseTable {
  public:
-  // Rows [y0, y1), a part of the box's rows.
+  // Rows [y0, y1), rows of the box.
   EllipseTable(const Box64& box, std::int64_t y0, std::int64_t y1, int minX, int maxX, RowRuns& store)
       : store_(store), mirror_(box.top + box.bottom - 1) {
     store.clear();
@@ -409,9 +408,8 @@ class EllipseTable {
   std::int64_t first_ = 0;
 };
 
+// The runs of the ellipse in `box`, limited to the rows and columns of `limit`;
 // `out(y, x0, x1)` takes each run, top to bottom.
-//
-// The runs of the ellipse in `box`, limited to the rows and columns of `limit`.
 template <class Out>
 void AddEllipseRuns(const Box64& box, const Rect& limit, RowRuns& store, Out&& out) {
   if (box.IsEmpty() || limit.IsEmpty()) return;
