@@ -582,6 +582,34 @@ void AddRingRuns(const Box64& outer, const Box64& inner, const Rect& limit, RowR
   }
 }
 
+// Whether the ellipse in `box` has no pixel in `r`. The runs of the rows are nested, the
+// widest in the middle (every step of the rule grows or shrinks with the distance from
+// the centre), so the row of `r` nearest the middle tells.
+bool MissesRect(const Box64& box, const Rect& r) {
+  if (box.IsEmpty() || r.IsEmpty()) return true;
+  const std::int64_t y0 = std::max<std::int64_t>(box.top, r.top), y1 = std::min<std::int64_t>(box.bottom, r.bottom);
+  if (y0 >= y1) return true;
+  const std::int64_t mirror = box.top + box.bottom - 1, mid = mirror >> 1;
+  auto upper = [&](std::int64_t y) { return std::min(y, mirror - y); };
+  const std::int64_t c = std::max({upper(y0), upper(y1 - 1), upper(std::clamp(mid, y0, y1 - 1))});
+  std::int64_t a, b;
+  UpperRows(box).Row(c, a, b);
+  return a >= b || b <= r.left || a >= r.right;
+}
+
+// Whether `r` and a frame of one pixel around it lie inside the ellipse in `box`: then no
+// pixel of `r` is at its edge. The narrowest row of the frame tells.
+bool CoversRect(const Box64& box, const Rect& r) {
+  if (box.IsEmpty() || r.IsEmpty()) return false;
+  const std::int64_t y0 = std::int64_t{r.top} - 1, y1 = std::int64_t{r.bottom} + 1;
+  if (y0 < box.top || y1 > box.bottom) return false;
+  const std::int64_t mirror = box.top + box.bottom - 1;
+  const std::int64_t c = std::min({y0, mirror - y0, y1 - 1, mirror - (y1 - 1)});
+  std::int64_t a, b;
+  UpperRows(box).Row(c, a, b);
+  return a <= std::int64_t{r.left} - 1 && b >= std::int64_t{r.right} + 1;
+}
+
 bool IsWhole(double v) { return v == std::floor(v) && std::fabs(v) < 4e18; }
 
 }  // namespace
@@ -1363,8 +1391,9 @@ void Canvas::EllipticShape(int kind, int x1, int y1, int x2, int y2, int x3, int
   auto collector = [](std::vector<Span>& spans) {
     return [&spans](int y, int x0, int x1) { spans.push_back({y, x0, x1}); };
   };
-  // Filling.
-  if (kind >= 2 || kind == 0) {
+  // Filling (nothing to do when no pixel of the ellipse can be seen).
+  const bool unseen = MissesRect(shape, box);
+  if ((kind >= 2 || kind == 0) && !unseen) {
     if (brush.style != BrushStyle::Clear && direct) {
       Paint paint;
       BrushPaint(paint, true);
@@ -1388,15 +1417,18 @@ void Canvas::EllipticShape(int kind, int x1, int y1, int x2, int y2, int x3, int
   }
   if (w == 0) return;
   // The outline: the ring of pixels at the edge of the ellipse (widened for wide pens).
+  // It cannot be seen when the ellipse (the outer one) misses the clip box or covers it,
+  // its edge all around outside (the inner one covers it).
+  const std::int64_t lo = w / 2, hi = (w - 1) / 2;
+  const Box64 outer{shape.left - lo, shape.top - lo, shape.right + hi, shape.bottom + hi};
+  const Box64 inner{outer.left + w, outer.top + w, outer.right - w, outer.bottom - w};
+  const bool ringUnseen = w == 1 ? unseen || CoversRect(shape, box) : MissesRect(outer, box) || CoversRect(inner, box);
   auto outline = [&](auto&& out) {
-    if (w == 1) {
+    if (ringUnseen) return;
+    if (w == 1)
       AddOutlineRuns(shape, box, out);
-    } else {
-      const std::int64_t lo = w / 2, hi = (w - 1) / 2;
-      const Box64 outer{shape.left - lo, shape.top - lo, shape.right + hi, shape.bottom + hi};
-      const Box64 inner{outer.left + w, outer.top + w, outer.right - w, outer.bottom - w};
+    else
       AddRingRuns(outer, inner, box, outerRows_, innerRows_, out);
-    }
   };
   if (direct && !dash) {
     const std::uint32_t color = ToPixel(pen.color);
