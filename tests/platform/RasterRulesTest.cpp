@@ -427,6 +427,34 @@ TEST(CanvasEllipseRule, PixelsWithinTheToleranceOutsideTheCurveBelongToTheEllips
   }
 }
 
+// Ellipses around the canvas whose edge passes just inside or outside its border or its
+// corners: drawn where the edge can be seen, nothing where it cannot.
+TEST(CanvasEllipseRule, EdgesNearTheBorderOfTheCanvasAreDrawnExactly) {
+  std::vector<Box64> boxes;
+  for (std::int64_t k : {-1, 0, 1, 2, 3, 5, 12, 40}) {
+    boxes.push_back({-k, -k, kW + k, kH + k});
+    boxes.push_back({-k - 3000, -k, kW + k, kH + k});  // the right edge only
+    boxes.push_back({-k, -k - 3000, kW + k, kH + k});  // the bottom edge only
+  }
+  // Circles about the centre whose edge passes the corners.
+  const double corner = std::hypot(kW / 2.0, kH / 2.0);
+  for (int d = -2; d <= 2; ++d) {
+    const std::int64_t r = static_cast<std::int64_t>(corner) + d;
+    boxes.push_back({kW / 2 - r, kH / 2 - r, kW / 2 + r, kH / 2 + r});
+  }
+  for (const Box64& box : boxes)
+    for (int width : {1, 3}) {
+      Bitmap b(kW, kH);
+      Canvas c(b);
+      c.pen = {kPenColor, width, PenStyle::Solid, PenMode::Copy};
+      c.brush = Brush(kBrushColor, BrushStyle::Clear);
+      c.Ellipse(static_cast<int>(box.l), static_cast<int>(box.t), static_cast<int>(box.r), static_cast<int>(box.b));
+      Expected e;
+      RuleEllipse(e, Clip{}, box.l, box.t, box.r, box.b, width, PenStyle::Solid, false, false, PenMode::Copy);
+      EXPECT_EQ(FirstDifference(b, e), "") << box.l << "," << box.t << "," << box.r << "," << box.b << " pen " << width;
+    }
+}
+
 TEST(CanvasEllipseRule, EllipseRegionsHoldThePixelsOfTheRule) {
   std::mt19937 rng(5);
   for (int i = 0; i < 400; ++i) {
