@@ -271,6 +271,8 @@ class UpperRows {
     if (!exact_) return;
     w2_ = w * w;
     h2_ = h * h;
+    w8_ = 8 * w2_;
+    h8_ = 8 * h2_;
     parity_ = (w + 1) & 1;
     lowest_ = parity_ ? -1 : 0;  // -1: no pixel (a row without a centre pixel)
     sum_ = box.left + box.right - 1;
@@ -334,12 +336,12 @@ class UpperRows {
   // To the row below.
   void Advance() {
     f_ += down_;
-    down_ += 8 * w2_;
+    down_ += w8_;
     // One step of X without a branch (rows at the sides take at most one), more in a loop.
     const std::int64_t mask = -static_cast<std::int64_t>(f_ + up_ <= 0);
     f_ += up_ & mask;
     x_ += 2 & mask;
-    up_ += (8 * h2_) & mask;
+    up_ += h8_ & mask;
     Climb();
   }
 
@@ -349,7 +351,7 @@ class UpperRows {
       if (outF_ > 0) return;
       f_ = outF_;
       x_ += 2;
-      up_ += 8 * h2_;
+      up_ += h8_;
     }
   }
 
@@ -357,7 +359,7 @@ class UpperRows {
   bool exact_ = false;
   bool started_ = false;
   bool lastExact_ = false;
-  std::int64_t w2_ = 0, h2_ = 0, parity_ = 0, lowest_ = 0, sum_ = 0, closeF_ = 0;
+  std::int64_t w2_ = 0, h2_ = 0, w8_ = 0, h8_ = 0, parity_ = 0, lowest_ = 0, sum_ = 0, closeF_ = 0;
   std::int64_t x_ = 0, f_ = 0, up_ = 0, down_ = 0, outF_ = 0;
 };
 
@@ -427,8 +429,9 @@ void AddEllipseRuns(const Box64& box, const Rect& limit, RowRuns& store, Out&& o
 // below) outside it, limited to `limit`. A row below the middle has the mirror images of
 // the neighbours of its mirror image above, and so the same runs: the upper half is
 // worked out, and each of its rows gives the runs of both (rows come in no order).
-// kCut: the ellipse reaches beyond the limit's columns, its runs are cut to them.
-template <bool kCut, class Out>
+// kCut: the ellipse reaches beyond the limit's columns, its runs are cut to them;
+// kCutRows: beyond its rows, some rows are left out.
+template <bool kCut, bool kCutRows, class Out>
 void OutlineRows(const Box64& box, const Rect& limit, Out&& out) {
   const std::int64_t y0 = std::max<std::int64_t>(box.top, limit.top);
   const std::int64_t y1 = std::min<std::int64_t>(box.bottom, limit.bottom);
@@ -466,7 +469,8 @@ void OutlineRows(const Box64& box, const Rect& limit, Out&& out) {
       if (c >= y0 && c < y1) out(static_cast<int>(c), a, b);
       if (m != c && m >= y0 && m < y1) out(static_cast<int>(m), a, b);
     } else {
-      const bool rowIn = c >= y0 && c < y1, otherIn = m != c && m >= y0 && m < y1;
+      const bool rowIn = !kCutRows || (c >= y0 && c < y1);
+      const bool otherIn = m != c && (!kCutRows || (m >= y0 && m < y1));
       if (rowIn && otherIn)
         out.Pair(static_cast<int>(c), static_cast<int>(m), a, b);
       else if (rowIn)
@@ -501,7 +505,7 @@ void OutlineRows(const Box64& box, const Rect& limit, Out&& out) {
         // Rows outside the limit are left out (the pixels of a row in it are written twice
         // then, to no effect).
         const std::int64_t m = mirror - c;
-        const bool rowIn = c >= y0 && c < y1, otherIn = m >= y0 && m < y1;
+        const bool rowIn = !kCutRows || (c >= y0 && c < y1), otherIn = !kCutRows || (m >= y0 && m < y1);
         std::uint32_t* const row = out.bits + (rowIn ? c : m) * out.stride;
         std::uint32_t* const other = out.bits + (otherIn ? m : c) * out.stride;
         if (innerA >= innerZ) {
@@ -544,14 +548,118 @@ void OutlineRows(const Box64& box, const Rect& limit, Out&& out) {
   }
 }
 
+// The one-pixel outline of an ellipse within the limit's columns in one colour, when every
+// row comes from the exact test (false, with some rows painted, when one does not: the
+// caller then paints it all again, to the same pixels). The test of UpperRows with its
+// state in locals: a row's run is symmetric about the centre, and in the upper half the
+// row below never narrows the inner pixels, so a row's left and right runs have the length
+// max(1, (X - Xup) / 2) and give four runs with the mirror image of the row.
+template <bool kCutRows>
+bool SolidOutline(const Box64& box, const Rect& limit, const SolidRuns& out) {
+  constexpr std::int64_t kExactSide = std::int64_t{1} << 14, kExactCoord = std::int64_t{1} << 19;
+  const std::int64_t w = box.right - box.left, h = box.bottom - box.top;
+  auto small = [](std::int64_t v) { return v >= -kExactCoord && v <= kExactCoord; };
+  if (!(w >= 1 && h >= 1 && w <= kExactSide && h <= kExactSide && small(box.left) && small(box.top) &&
+        small(box.right) && small(box.bottom)))
+    return false;
+  const std::int64_t y0 = std::max<std::int64_t>(box.top, limit.top);
+  const std::int64_t y1 = std::min<std::int64_t>(box.bottom, limit.bottom);
+  if (y0 >= y1) return true;
+  const std::int64_t mirror = box.top + box.bottom - 1, mid = mirror >> 1;
+  std::int64_t c0, c1;
+  if (y1 - 1 <= mid) {
+    c0 = y0;
+    c1 = y1 - 1;
+  } else if (y0 > mid) {
+    c0 = mirror - (y1 - 1);
+    c1 = mirror - y0;
+  } else {
+    c0 = std::min(y0, mirror - (y1 - 1));
+    c1 = mid;
+  }
+  const std::int64_t w2 = w * w, h2 = h * h, w8 = 8 * w2, h8 = 8 * h2;
+  const std::int64_t parity = (w + 1) & 1, lowest = parity ? -1 : 0, sum = box.left + box.right - 1;
+  const std::int64_t closeF = (4 * h2 * (w + 1) + (std::int64_t{1} << 28) - 1) >> 28;
+  const int across = static_cast<int>(box.left + box.right);
+  // The walk starts a row above the first one drawn, for its upper neighbour.
+  const std::int64_t start = c0 > box.top ? c0 - 1 : c0;
+  const std::int64_t yy = 2 * start + 1 - (box.top + box.bottom);
+  const std::int64_t rhs = w2 * h2 - yy * yy * w2;
+  std::int64_t x = static_cast<std::int64_t>(std::sqrt(static_cast<double>(rhs) / static_cast<double>(h2)));
+  if (((x - parity) & 1) != 0) --x;
+  x = std::max(x, lowest);
+  std::int64_t f = x * x * h2 - rhs;
+  while (f > 0 && x > lowest) {
+    x -= 2;
+    f -= (4 * x + 4) * h2;
+  }
+  std::int64_t up = (4 * x + 4) * h2, down = (4 * yy + 4) * w2, outF;
+  for (;;) {
+    outF = f + up;
+    if (outF > 0) break;
+    f = outF;
+    x += 2;
+    up += h8;
+  }
+  if (outF < closeF) return false;
+  std::int64_t xUp = x;
+  bool first = start == c0;  // the top row of the box: its upper neighbour is empty
+  std::uint32_t* const bits = out.bits;
+  const std::ptrdiff_t stride = out.stride;
+  const std::uint32_t color = out.color;
+  for (std::int64_t c = c0; c <= c1; ++c) {
+    if (!first || c != start) {
+      // To the row below.
+      f += down;
+      down += w8;
+      const std::int64_t mask = -static_cast<std::int64_t>(f + up <= 0);
+      f += up & mask;
+      x += 2 & mask;
+      up += h8 & mask;
+      for (;;) {
+        outF = f + up;
+        if (outF > 0) break;
+        f = outF;
+        x += 2;
+        up += h8;
+      }
+      if (outF < closeF) return false;
+    }
+    const int a = static_cast<int>((sum - x) >> 1), b = static_cast<int>(((sum + x) >> 1) + 1);
+    const std::int64_t m = mirror - c;
+    const bool rowIn = !kCutRows || (c >= y0 && c < y1), otherIn = !kCutRows || (m >= y0 && m < y1);
+    std::uint32_t* const row = bits + (rowIn ? c : m) * stride;
+    std::uint32_t* const other = bits + (otherIn ? m : c) * stride;
+    const int n = first ? b - a : std::max<int>(1, static_cast<int>((x - xUp) >> 1));
+    const int innerA = a + n, innerZ = across - innerA;
+    if (innerA >= innerZ) {
+      FillRun(row, a, b, color);
+      FillRun(other, a, b, color);
+    } else {
+      FillFourRuns(row, other, a, innerZ, n, color);
+    }
+    first = false;
+    xUp = x;
+  }
+  return true;
+}
+
 // `out(y, x0, x1)` takes a run of row y, `out.Pair(y, m, x0, x1)` the same run of rows y and m.
 template <class Out>
 void AddOutlineRuns(const Box64& box, const Rect& limit, Out&& out) {
   if (box.IsEmpty() || limit.IsEmpty()) return;
-  if (box.left >= limit.left && box.right <= limit.right)
-    OutlineRows<false>(box, limit, out);
+  const bool rowsIn = box.top >= limit.top && box.bottom <= limit.bottom;
+  if (box.left < limit.left || box.right > limit.right) {
+    OutlineRows<true, true>(box, limit, out);
+    return;
+  }
+  if constexpr (std::is_same_v<std::remove_cvref_t<Out>, SolidRuns>) {
+    if (rowsIn ? SolidOutline<false>(box, limit, out) : SolidOutline<true>(box, limit, out)) return;
+  }
+  if (rowsIn)
+    OutlineRows<false, false>(box, limit, out);
   else
-    OutlineRows<true>(box, limit, out);
+    OutlineRows<false, true>(box, limit, out);
 }
 
 // The outline of a wide pen: the pixels of the outer ellipse that are not in the inner

@@ -424,6 +424,28 @@ TEST(CanvasEllipseRule, PixelsWithinTheToleranceOutsideTheCurveBelongToTheEllips
       EXPECT_EQ(FirstDifference(b, e), "") << c.box.l << " pen " << width;
       EXPECT_NE(b.Pixel(ra != ea ? 10 : kW - 10, 30), kWhite) << c.box.l;
     }
+    // The whole width of the ellipse on a wide canvas: its outline within the columns.
+    if (c.box.r - c.box.l > 3000) continue;
+    const int wide = static_cast<int>(c.box.r - c.box.l) + 10;
+    const Box64 inView{5, c.box.t + dy, c.box.r - c.box.l + 5, c.box.b + dy};
+    Bitmap b(wide, kH);
+    Canvas canvas(b);
+    canvas.pen = {kPenColor, 1, PenStyle::Solid, PenMode::Copy};
+    canvas.brush = Brush(kBrushColor, BrushStyle::Clear);
+    canvas.Ellipse(static_cast<int>(inView.l), static_cast<int>(inView.t), static_cast<int>(inView.r),
+                   static_cast<int>(inView.b));
+    const EllipseRule shape{static_cast<double>(inView.l), static_cast<double>(inView.t),
+                            static_cast<double>(inView.r), static_cast<double>(inView.b)};
+    std::int64_t wa, wz, xa, xz;
+    ASSERT_TRUE(shape.Row(30, wa, wz));
+    exactRow(inView, 30, xa, xz);
+    ASSERT_TRUE(wa != xa || wz != xz) << c.box.l;  // still a row where the tolerance counts
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < wide; ++x) {
+        const bool ring = shape.Has(x, y) && (!shape.Has(x - 1, y) || !shape.Has(x + 1, y) ||
+                                              !shape.Has(x, y - 1) || !shape.Has(x, y + 1));
+        ASSERT_EQ(b.Pixel(x, y), ring ? kPenColor : kWhite) << c.box.l << " at " << x << "," << y;
+      }
   }
 }
 
