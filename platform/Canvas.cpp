@@ -548,13 +548,13 @@ void OutlineRows(const Box64& box, const Rect& limit, Out&& out) {
   }
 }
 
-// The one-pixel outline of an ellipse within the limit's columns in one colour, when every
+// The one-pixel outline of an ellipse in one colour, cut to the limit, when every
 // row comes from the exact test (false, with some rows painted, when one does not: the
 // caller then paints it all again, to the same pixels). The test of UpperRows with its
 // state in locals: a row's run is symmetric about the centre, and in the upper half the
 // row below never narrows the inner pixels, so a row's left and right runs have the length
 // max(1, (X - Xup) / 2) and give four runs with the mirror image of the row.
-template <bool kCutRows>
+template <bool kCutRows, bool kCutColumns>
 bool SolidOutline(const Box64& box, const Rect& limit, const SolidRuns& out) {
   constexpr std::int64_t kExactSide = std::int64_t{1} << 14, kExactCoord = std::int64_t{1} << 19;
   const std::int64_t w = box.right - box.left, h = box.bottom - box.top;
@@ -632,7 +632,22 @@ bool SolidOutline(const Box64& box, const Rect& limit, const SolidRuns& out) {
     std::uint32_t* const other = bits + (otherIn ? m : c) * stride;
     const int n = first ? b - a : std::max<int>(1, static_cast<int>((x - xUp) >> 1));
     const int innerA = a + n, innerZ = across - innerA;
-    if (innerA >= innerZ) {
+    if constexpr (kCutColumns) {
+      auto put = [&](std::uint32_t* line, int x0, int x1) {
+        x0 = std::max(x0, limit.left);
+        x1 = std::min(x1, limit.right);
+        if (x0 < x1) FillRun(line, x0, x1, color);
+      };
+      if (innerA >= innerZ) {
+        put(row, a, b);
+        put(other, a, b);
+      } else {
+        put(row, a, innerA);
+        put(row, innerZ, b);
+        put(other, a, innerA);
+        put(other, innerZ, b);
+      }
+    } else if (innerA >= innerZ) {
       FillRun(row, a, b, color);
       FillRun(other, a, b, color);
     } else {
@@ -649,14 +664,17 @@ template <class Out>
 void AddOutlineRuns(const Box64& box, const Rect& limit, Out&& out) {
   if (box.IsEmpty() || limit.IsEmpty()) return;
   const bool rowsIn = box.top >= limit.top && box.bottom <= limit.bottom;
-  if (box.left < limit.left || box.right > limit.right) {
-    OutlineRows<true, true>(box, limit, out);
-    return;
-  }
+  const bool columnsIn = box.left >= limit.left && box.right <= limit.right;
   if constexpr (std::is_same_v<std::remove_cvref_t<Out>, SolidRuns>) {
-    if (rowsIn ? SolidOutline<false>(box, limit, out) : SolidOutline<true>(box, limit, out)) return;
+    const bool done = columnsIn ? (rowsIn ? SolidOutline<false, false>(box, limit, out)
+                                          : SolidOutline<true, false>(box, limit, out))
+                                : (rowsIn ? SolidOutline<false, true>(box, limit, out)
+                                          : SolidOutline<true, true>(box, limit, out));
+    if (done) return;
   }
-  if (rowsIn)
+  if (!columnsIn)
+    OutlineRows<true, true>(box, limit, out);
+  else if (rowsIn)
     OutlineRows<false, false>(box, limit, out);
   else
     OutlineRows<false, true>(box, limit, out);
