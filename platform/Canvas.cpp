@@ -162,7 +162,7 @@ Rect Intersect(const Rect& a, const Rect& b) {
 namespace {
 
 // Sets pixels [x0, x1) of a row; outlines give mostly runs of a few pixels.
-inline void FillRun(std::uint32_t* line, int x0, int x1, std::uint32_t color) {
+[[gnu::always_inline]] inline void FillRun(std::uint32_t* line, int x0, int x1, std::uint32_t color) {
   const int n = x1 - x0;
   if (n <= 4) {
     std::uint32_t* p = line + x0;
@@ -176,7 +176,7 @@ inline void FillRun(std::uint32_t* line, int x0, int x1, std::uint32_t color) {
 }
 
 // Sets runs [left, left + n) and [right, right + n) of two rows (which may be one).
-inline void FillFourRuns(std::uint32_t* row, std::uint32_t* other, int left, int right, int n, std::uint32_t color) {
+[[gnu::always_inline]] inline void FillFourRuns(std::uint32_t* row, std::uint32_t* other, int left, int right, int n, std::uint32_t color) {
   if (n <= 2) {
     row[left] = color;
     row[right] = color;
@@ -659,6 +659,92 @@ bool SolidOutline(const Box64& box, const Rect& limit, const SolidRuns& out) {
   return true;
 }
 
+// The one-pixel outline of a circle (a square box) within the limit, in one colour: its
+// pixels are symmetric about both axes and both diagonals, so the rows from the top down
+// to the diagonal give all of it, each run four times along the rows and four times down
+// the columns. Every row of a circle comes from the exact test (the first pixel outside
+// lies at least 1 / (4 (W + 1)) from the curve); false, with nothing painted, for a box
+// beyond the bounds of the test.
+bool SolidCircleOutline(const Box64& box, const SolidRuns& out) {
+  constexpr std::int64_t kExactSide = std::int64_t{1} << 14, kExactCoord = std::int64_t{1} << 19;
+  const std::int64_t d = box.right - box.left;
+  auto small = [](std::int64_t v) { return v >= -kExactCoord && v <= kExactCoord; };
+  if (d != box.bottom - box.top || d < 3 || d > kExactSide || !small(box.left) || !small(box.top) ||
+      !small(box.right) || !small(box.bottom))
+    return false;
+  // Doubled coordinates about the centre: X = 2x + 1 - (left + right), the same for Y.
+  const std::int64_t sx = box.left + box.right - 1, sy = box.top + box.bottom - 1;
+  const std::int64_t d2 = d * d, d8 = 8 * d2;
+  const std::int64_t parity = (d + 1) & 1, lowest = parity ? -1 : 0;
+  std::uint32_t* const bits = out.bits;
+  const std::ptrdiff_t stride = out.stride;
+  const std::uint32_t color = out.color;
+  // The pixel at doubled coordinates (X, Y) and its images under the eight symmetries.
+  auto rowOf = [&](std::int64_t yy) { return bits + ((yy + sy) >> 1) * stride; };
+  auto colOf = [&](std::int64_t xx) { return static_cast<int>((xx + sx) >> 1); };
+  // The top row: Y = 1 - d; its run from the square root, put right exactly.
+  std::int64_t yy = 1 - d;
+  const std::int64_t rhs = d2 * d2 - yy * yy * d2;
+  std::int64_t x = static_cast<std::int64_t>(std::sqrt(static_cast<double>(rhs) / static_cast<double>(d2)));
+  if (((x - parity) & 1) != 0) --x;
+  x = std::max(x, lowest);
+  std::int64_t f = x * x * d2 - rhs;
+  while (f > 0 && x > lowest) {
+    x -= 2;
+    f -= (4 * x + 4) * d2;
+  }
+  std::int64_t up = (4 * x + 4) * d2, down = (4 * yy + 4) * d2;
+  for (;;) {
+    const std::int64_t next = f + up;
+    if (next > 0) break;
+    f = next;
+    x += 2;
+    up += d8;
+  }
+  std::int64_t xUp = -1;  // the row above the top is empty
+  bool first = true;
+  for (; yy <= 0; yy += 2) {
+    if (!first) {
+      f += down;
+      down += d8;
+      for (;;) {
+        const std::int64_t next = f + up;
+        if (next > 0) break;
+        f = next;
+        x += 2;
+        up += d8;
+      }
+    }
+    // The left run of the row, X from -x over n pixels (the whole row for the top one),
+    // kept to X <= 0 and to the pixels on or above the diagonal, X >= Y.
+    const std::int64_t n = first ? x + 1 : std::max<std::int64_t>(1, (x - xUp) >> 1);
+    first = false;
+    xUp = x;
+    const std::int64_t x0 = std::max(-x, yy), x1 = std::min(-x + 2 * (n - 1), std::int64_t{0});
+    if (-x + 2 * (n - 1) < yy) break;  // below the diagonal from here on
+    if (x0 > x1) continue;
+    // Along the rows: rows Y and -Y, columns [X0, X1] and their mirror images.
+    std::uint32_t* const top = rowOf(yy);
+    std::uint32_t* const bottom = rowOf(-yy);
+    const int a0 = colOf(x0), a1 = colOf(x1) + 1, b0 = colOf(-x1), b1 = colOf(-x0) + 1;
+    FillRun(top, a0, a1, color);
+    FillRun(top, b0, b1, color);
+    FillRun(bottom, a0, a1, color);
+    FillRun(bottom, b0, b1, color);
+    // Down the columns: columns Y and -Y, rows X in [X0, X1] and their mirror images.
+    const int left = colOf(yy), right = colOf(-yy);
+    for (std::int64_t xx = x0; xx <= x1; xx += 2) {
+      std::uint32_t* const r1 = rowOf(xx);
+      std::uint32_t* const r2 = rowOf(-xx);
+      r1[left] = color;
+      r1[right] = color;
+      r2[left] = color;
+      r2[right] = color;
+    }
+  }
+  return true;
+}
+
 // `out(y, x0, x1)` takes a run of row y, `out.Pair(y, m, x0, x1)` the same run of rows y and m.
 template <class Out>
 void AddOutlineRuns(const Box64& box, const Rect& limit, Out&& out) {
@@ -666,6 +752,7 @@ void AddOutlineRuns(const Box64& box, const Rect& limit, Out&& out) {
   const bool rowsIn = box.top >= limit.top && box.bottom <= limit.bottom;
   const bool columnsIn = box.left >= limit.left && box.right <= limit.right;
   if constexpr (std::is_same_v<std::remove_cvref_t<Out>, SolidRuns>) {
+    if (columnsIn && rowsIn && SolidCircleOutline(box, out)) return;
     const bool done = columnsIn ? (rowsIn ? SolidOutline<false, false>(box, limit, out)
                                           : SolidOutline<true, false>(box, limit, out))
                                 : (rowsIn ? SolidOutline<false, true>(box, limit, out)
@@ -832,8 +919,9 @@ void PolygonSpans(const std::vector<std::vector<PointF>>& figures, FillMode mode
 struct Canvas::Paint {
   bool tiled = false;
   std::uint32_t color = 0;
-  std::uint32_t tile[64] = {};
-  bool tileSet[64] = {};
+  // Set only for a tiled paint (left unset otherwise: a paint is made for every primitive).
+  std::uint32_t tile[64];
+  bool tileSet[64];
   PenMode mode = PenMode::Copy;
 };
 
@@ -861,6 +949,7 @@ const std::vector<Rect>& Canvas::ClipRects() const {
 
 Rect Canvas::ClipRect() const {
   const auto& rects = ClipRects();
+  if (rects.size() == 1) return rects.front();
   if (rects.empty()) return {};
   Rect box = rects.front();
   for (const Rect& r : rects) {
@@ -1145,6 +1234,24 @@ void Canvas::Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_
   if (!dash && !region && mode == PenMode::Copy) {
     for (std::int64_t k = 0;;) {
       *p = fore;
+      if (++k == n) break;
+      p += majorStep;
+      rem += inc;
+      if (rem >= den) {
+        rem -= den;
+        p += minorStep;
+      }
+    }
+    return;
+  }
+  if (dash && !region && mode == PenMode::Copy) {
+    DashWalker walker(*dash, styleStart + lo);
+    for (std::int64_t k = 0;;) {
+      if (walker.On())
+        *p = fore;
+      else if (opaqueGaps)
+        *p = back;
+      walker.Step();
       if (++k == n) break;
       p += majorStep;
       rem += inc;
@@ -1736,12 +1843,17 @@ void Canvas::StretchDraw(const Rect& dest, const Bitmap& bitmap) {
   const std::uint32_t key = ToPixel(bitmap.TransparentColor()) & 0xFFFFFFu;
   if (!transparent && dest.Width() == bitmap.Width() && dest.Height() == bitmap.Height()) {
     // A copy at its own size, the back buffer's every step: whole rows at a time.
+    std::uint32_t* const dbits = target_->Bits();
+    const std::ptrdiff_t dstride = target_->Stride();
+    const std::uint32_t* const sbits = bitmap.ConstBits();
+    const std::ptrdiff_t sstride = bitmap.Stride();
     for (const Rect& c : ClipRects()) {
       const Rect r = Intersect(c, dest);
       for (int y = r.top; y < r.bottom; ++y) {
-        const auto* sline = reinterpret_cast<const std::uint32_t*>(src.constScanLine(y - dest.top));
-        auto* dline = reinterpret_cast<std::uint32_t*>(dst.scanLine(y));
-        for (int x = r.left; x < r.right; ++x) dline[x] = sline[x - dest.left] | 0xFF000000u;
+        const std::uint32_t* from = sbits + (y - dest.top) * sstride + (r.left - dest.left);
+        std::uint32_t* to = dbits + y * dstride + r.left;
+        const int n = r.right - r.left;
+        for (int i = 0; i < n; ++i) to[i] = from[i] | 0xFF000000u;
       }
     }
     return;

@@ -477,6 +477,31 @@ TEST(CanvasEllipseRule, EdgesNearTheBorderOfTheCanvasAreDrawnExactly) {
     }
 }
 
+// Circles of every size that fits, at even and odd places, whole on the canvas and cut by
+// its border or a clip rectangle.
+TEST(CanvasEllipseRule, CirclesOfEverySizeDrawTheExactPixelsOfTheRule) {
+  for (int d = 1; d <= kH + 4; ++d)
+    for (int place = 0; place < 4; ++place) {
+      const std::int64_t l = place == 3 ? kW - d / 2 : 1 + place + (kW - d - 4) * place / 3;
+      const std::int64_t t = place == 2 ? -d / 3 : (kH - d) / 2 + place % 2;
+      for (bool clip : {false, true}) {
+        Bitmap b(kW, kH);
+        Canvas c(b);
+        Clip rule;
+        if (clip) {
+          c.SetClipRect({static_cast<int>(l) + d / 4, 0, kW, kH});
+          rule.box = c.ClipRect();
+        }
+        c.pen = {kPenColor, 1, PenStyle::Solid, PenMode::Copy};
+        c.brush = Brush(kBrushColor, d % 2 ? BrushStyle::Clear : BrushStyle::Solid);
+        c.Ellipse(static_cast<int>(l), static_cast<int>(t), static_cast<int>(l + d), static_cast<int>(t + d));
+        Expected e;
+        RuleEllipse(e, rule, l, t, l + d, t + d, 1, PenStyle::Solid, d % 2 == 0, false, PenMode::Copy);
+        ASSERT_EQ(FirstDifference(b, e), "") << "size " << d << " at " << l << "," << t << (clip ? " clipped" : "");
+      }
+    }
+}
+
 TEST(CanvasEllipseRule, EllipseRegionsHoldThePixelsOfTheRule) {
   std::mt19937 rng(5);
   for (int i = 0; i < 400; ++i) {
