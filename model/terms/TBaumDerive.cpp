@@ -460,21 +460,24 @@ void DropZeroTerms(TKnoten* root) {
   });
 }
 
-// The passes see a constant as one number: the sign change of a number (the tree of a
-// text "-3") becomes the negative number.
-void ConstantsFromSigns(TKnoten* root) {
-  Walk(root, [](TKnoten* n) {
-    if (n->Op == opNeg && n->Value == 0 && IsNum(n->Right.get()) && n->Right->N == std::array<std::int32_t, 4>{}) {
-      const double v = -n->Right->Value;
-      n->Right.reset();
-      n->Op = opNumber;
-      n->Value = v;
-    }
-  });
-}
-
 // A number node without object numbers.
 bool IsPlainNumber(const TKnoten* n) { return IsNum(n) && n->N == std::array<std::int32_t, 4>{}; }
+
+// The sign change of a number (the tree of a text "-3") in place becomes that number.
+void SignToNumber(TKnoten* n) {
+  const double v = -n->Right->Value;
+  n->Right.reset();
+  n->Op = opNumber;
+  n->Value = v;
+}
+
+// The passes see a constant as one number: each sign change of a number becomes the
+// negative number.
+void ConstantsFromSigns(TKnoten* root) {
+  Walk(root, [](TKnoten* n) {
+    if (n->Op == opNeg && n->Value == 0 && IsPlainNumber(n->Right.get())) SignToNumber(n);
+  });
+}
 
 // The parser reads a negative constant only as an exponent ("x^-2"); elsewhere "-2" is the
 // sign change of 2. The passes above and the derivative leave negative constants anywhere:
@@ -487,10 +490,7 @@ void SignsAsTheTextReadsThem(TKnoten* n, bool exponent) {
     SignsAsTheTextReadsThem(n->Right.get(), n->Op == opPow);
   }
   if (exponent && n->Op == opNeg && n->Value == 0 && IsPlainNumber(n->Right.get())) {
-    const double v = -n->Right->Value;
-    n->Right.reset();
-    n->Op = opNumber;
-    n->Value = v;
+    SignToNumber(n);
   } else if (!exponent && IsPlainNumber(n) && n->Value < 0) {
     n->Right = std::make_unique<TKnoten>(opNumber, -n->Value);
     n->Op = opNeg;
