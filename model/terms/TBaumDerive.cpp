@@ -326,9 +326,29 @@ bool NeverFails(const TKnoten* n) {
   }
 }
 
+// The constants of a product chain gathered in the order in which the evaluation takes
+// them, every other factor as 1: whether each step stays far inside the range of doubles.
+// Otherwise the evaluation may overflow (an error) or underflow on its way, where the
+// constants gathered into one would not: "1E308*8*0" fails, "0" would not.
+bool ChainStaysInRange(const TKnoten* n, double& v) {
+  constexpr double kLimit = 1e290;  // room for the other factors up to 1e18
+  if (IsProd(n) || IsQuot(n)) {
+    double l = 1, r = 1;
+    if (!ChainStaysInRange(n->Left.get(), l) || !ChainStaysInRange(n->Right.get(), r)) return false;
+    // A divisor 0 stays (see FoldAt), and the evaluation fails on it whatever is gathered.
+    v = IsProd(n) ? l * r : r != 0 ? l / r : l;
+    if (v == 0) return l == 0 || (IsProd(n) && r == 0);  // not a product that underflowed
+  } else {
+    v = IsNum(n) ? n->Value : 1;
+  }
+  return v == 0 || (std::fabs(v) <= kLimit && std::fabs(v) >= 1 / kLimit);
+}
+
 // Returns false when the pass must end for this node in this round. A fold whose constant
-// would not be finite leaves the tree as it is.
+// would not be finite leaves the tree as it is, and so does a chain whose constants the
+// evaluation takes near the limits of the range.
 bool FoldAt(TKnoten* n) {
+  if (double v = 1; !ChainStaysInRange(n, v)) return true;  // the factors inside may still fold
   for (;;) {
     std::vector<Carrier> ks;
     Collect(n, nullptr, false, ks);

@@ -41,6 +41,10 @@ TEST_F(SimplifierTest, SimplifiedTermsKeepTheirValues) {
   const char* terms[] = {
       // A fold whose product overflows leaves its constants where they were.
       "1E304*220/1E304*120", "1000/4*2.1E305", "1E200*x*1E200", "x*1E300*1E300/1E300",
+      // Constants whose evaluation overflows or underflows on its way stay apart, also where
+      // they would gather to a finite constant (found by the fuzz target).
+      "1E308*8*0", "-32*01E308*0000", "-33081/E*1E308*-33081/E*0E30-3", "83+8838++3/-a-1E308*-3/-1^-31^-3^a*-0+2",
+      "1E300*x*1E10*1E-10", "1E-200*x*1E-200*1E200", "3*0/0",
       // Only a factor that cannot fail goes with a zero; a near-zero constant is no zero.
       "4 - 0/0", "0*ln(-1)", "0*ln(x)", "0*sqrt(x)", "0*x(U)", "0/x", "0*(1/x)", "1E-13*x", "x + 1E-13",
       "1E-13 - x", "2*1E-13*x", "x*0.5E-12",
