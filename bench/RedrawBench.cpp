@@ -1,9 +1,27 @@
 // Full redraws into the back buffer: constructions of segments and circles painted with
 // the drawing primitives (solid thin pens and hand-dashed thick ones), at growing size.
+//
+// Each redraw reports the pixels its primitives write (`pixels`, `line_pixels` of them by
+// the segments; counted once per scene outside the timed loop, by drawing every object
+// alone and counting what it changed) and the time per pixel (`ns_per_pixel`; the time
+// includes clearing the back buffer and copying it to the screen, which are not counted
+// as pixels). BM_PlainLoop_LinesAndCircles writes as many
+// line and circle pixels with a plain Bresenham and midpoint loop into a buffer of the
+// same size, so the two times per pixel of one run can be compared directly.
+//
+// With PLANOXA_REDRAW_PNG set to a path prefix, each redraw benchmark writes its picture
+// to PREFIX-<name>-<size>.png once, to compare the pictures of two builds.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <random>
+#include <string>
+#include <type_traits>
+#include <vector>
 
 #include "model/DrawUtils.h"
 #include "base/GlobVars.h"
@@ -11,29 +29,52 @@
 
 namespace {
 
+// A screen box of the pixels an object may touch (its pen included).
+struct Box {
+  double left, top, right, bottom;
+};
+
+// An object of the scene that knows where it draws.
+class TBenchShape : public TBenchObj {
+ public:
+  using TBenchObj::TBenchObj;
+  virtual Box ScreenBox() const = 0;
+  virtual bool IsCircle() const = 0;
+};
+
 // A segment between two world points.
-class TBenchSegment : public TBenchObj {
+class TBenchSegment : public TBenchShape {
  public:
   TBenchSegment(TRezObjListe* owner, double x1, double y1, double x2, double y2)
-      : TBenchObj(owner), x1_(x1), y1_(y1), x2_(x2), y2_(y2) {}
+      : TBenchShape(owner), x1_(x1), y1_(y1), x2_(x2), y2_(y2) {}
   void Draw() override {
     plat::Canvas* c = OwnerCanvas();
     if (!c) return;
     SetupPenBrush(true);
     double ax, ay, bx, by;
-    Owner->WorldToScreenReal(x1_, y1_, ax, ay);
-    Owner->WorldToScreenReal(x2_, y2_, bx, by);
+    Screen(ax, ay, bx, by);
     DrawDashedLine(*c, PenStyle, Owner->ViewScaleX, ax, ay, bx, by);
   }
+  void Screen(double& ax, double& ay, double& bx, double& by) const {
+    Owner->WorldToScreenReal(x1_, y1_, ax, ay);
+    Owner->WorldToScreenReal(x2_, y2_, bx, by);
+  }
+  Box ScreenBox() const override {
+    double ax, ay, bx, by;
+    Screen(ax, ay, bx, by);
+    const double m = LineWidth + 4;
+    return {std::min(ax, bx) - m, std::min(ay, by) - m, std::max(ax, bx) + m, std::max(ay, by) + m};
+  }
+  bool IsCircle() const override { return false; }
 
  private:
   double x1_, y1_, x2_, y2_;
 };
 
 // A circle about a world point.
-class TBenchCircle : public TBenchObj {
+class TBenchCircle : public TBenchShape {
  public:
-  TBenchCircle(TRezObjListe* owner, double x, double y, double r) : TBenchObj(owner), r_(r) {
+  TBenchCircle(TRezObjListe* owner, double x, double y, double r) : TBenchShape(owner), r_(r) {
     X = x;
     Y = y;
   }
@@ -46,6 +87,17 @@ class TBenchCircle : public TBenchObj {
     Owner->WorldToScreenReal(X, Y, px, py);
     DrawDashedCircle(*c, PenStyle, nullptr, Owner->ViewScaleX, px, py, r_ * Owner->ScaleX, r_ * Owner->ScaleY);
   }
+  void Screen(double& px, double& py, double& radius) const {
+    Owner->WorldToScreenReal(X, Y, px, py);
+    radius = r_ * Owner->ScaleX;
+  }
+  Box ScreenBox() const override {
+    double px, py, radius;
+    Screen(px, py, radius);
+    const double m = radius * (1 + std::fabs(Owner->ScaleY / Owner->ScaleX)) + LineWidth + 4;
+    return {px - m, py - m, px + m, py + m};
+  }
+  bool IsCircle() const override { return true; }
 
  private:
   double r_;
@@ -55,6 +107,7 @@ struct Scene {
   plat::Bitmap screen{800, 600};
   plat::Canvas canvas{screen};
   TRezObjListe list{plat::WindowHandle(), {0, 0, 800, 600}, &canvas};
+  std::vector<TBenchShape*> shapes;
 
   template <class T, class... Args>
   void Add(int style, int width, Args... args) {
@@ -63,6 +116,7 @@ struct Scene {
     o->Flags = kNewObjectFlags;
     o->PenStyle = static_cast<std::uint8_t>(style);
     o->LineWidth = width;
+    if constexpr (std::is_base_of_v<TBenchShape, T>) shapes.push_back(o.get());
     list.Append(std::move(o));
   }
 
@@ -85,32 +139,197 @@ struct Scene {
         Add<TBenchCircle>(style, width, x, y, rad(rng));
     }
   }
+
+  void ZoomIn() {
+    list.SetViewport({400, 300}, {0, 0, 800, 600}, 4000, 4000);
+    list.ViewScaleX = list.ViewScaleY = 4000;
+  }
+
+  // The pixels that the objects' primitives write in one redraw, for segments and for
+  // circles: each object is drawn alone on a background that no object draws with, and
+  // the pixels it changed are counted (and put back).
+  struct Counts {
+    std::uint64_t lines = 0, circles = 0;
+  };
+  Counts CountPixels() {
+    constexpr plat::Color kUnused = plat::MakeColor(1, 254, 3);
+    plat::Bitmap& buffer = *list.BackBuffer;
+    buffer.Fill(kUnused);
+    const std::uint32_t unused = buffer.ConstBits()[0];
+    const int w = buffer.Width(), h = buffer.Height();
+    Counts counts;
+    for (TBenchShape* s : shapes) {
+      s->Draw();
+      const Box b = s->ScreenBox();
+      const int x0 = static_cast<int>(std::clamp(std::floor(b.left), 0.0, static_cast<double>(w)));
+      const int x1 = static_cast<int>(std::clamp(std::ceil(b.right) + 1, 0.0, static_cast<double>(w)));
+      const int y0 = static_cast<int>(std::clamp(std::floor(b.top), 0.0, static_cast<double>(h)));
+      const int y1 = static_cast<int>(std::clamp(std::ceil(b.bottom) + 1, 0.0, static_cast<double>(h)));
+      std::uint64_t n = 0;
+      std::uint32_t* const bits = buffer.Bits();
+      const std::ptrdiff_t stride = buffer.Stride();
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+          std::uint32_t& p = bits[y * stride + x];
+          if (p != unused) {
+            ++n;
+            p = unused;
+          }
+        }
+      (s->IsCircle() ? counts.circles : counts.lines) += n;
+    }
+    buffer.Fill(list.BackColor);
+    return counts;
+  }
 };
 
-void BM_FullRedraw_SegmentsAndCircles(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  Scene scene(n);
+void ReportPixels(benchmark::State& state, std::uint64_t pixels) {
+  state.counters["pixels"] = static_cast<double>(pixels);
+  // Seconds per pixel, printed in ns.
+  state.counters["ns_per_pixel"] = benchmark::Counter(static_cast<double>(pixels),
+                                                      benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
+}
+
+void SavePicture(const Scene& scene, const char* name, int n) {
+  const char* prefix = std::getenv("PLANOXA_REDRAW_PNG");
+  if (!prefix || !*prefix) return;
+  scene.screen.SavePng(std::string(prefix) + "-" + name + "-" + std::to_string(n) + ".png");
+}
+
+void RunRedraw(benchmark::State& state, Scene& scene, const char* name) {
+  const Scene::Counts counts = scene.CountPixels();
   for (auto _ : state) {
     scene.list.RedrawAll();
     benchmark::DoNotOptimize(scene.screen.Pixel(400, 300));
   }
-  state.SetComplexityN(n);
+  ReportPixels(state, counts.lines + counts.circles);
+  state.counters["line_pixels"] = static_cast<double>(counts.lines);
+  state.SetComplexityN(state.range(0));
+  SavePicture(scene, name, static_cast<int>(state.range(0)));
+}
+
+void BM_FullRedraw_SegmentsAndCircles(benchmark::State& state) {
+  Scene scene(static_cast<int>(state.range(0)));
+  RunRedraw(state, scene, "full");
 }
 BENCHMARK(BM_FullRedraw_SegmentsAndCircles)->Arg(1000)->Arg(3000)->Arg(10000)->Complexity()->Unit(benchmark::kMillisecond);
 
 // The same scene zoomed in far: most objects lie outside the view, long dashed segments
 // cross it.
 void BM_FullRedraw_ZoomedIn(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  Scene scene(n);
-  scene.list.SetViewport({400, 300}, {0, 0, 800, 600}, 4000, 4000);
-  scene.list.ViewScaleX = scene.list.ViewScaleY = 4000;
-  for (auto _ : state) {
-    scene.list.RedrawAll();
-    benchmark::DoNotOptimize(scene.screen.Pixel(400, 300));
-  }
-  state.SetComplexityN(n);
+  Scene scene(static_cast<int>(state.range(0)));
+  scene.ZoomIn();
+  RunRedraw(state, scene, "zoomed");
 }
 BENCHMARK(BM_FullRedraw_ZoomedIn)->Arg(1000)->Arg(3000)->Arg(10000)->Complexity()->Unit(benchmark::kMillisecond);
+
+// ---- The plain loop to compare with --------------------------------------------------------
+
+constexpr int kW = 800, kH = 600;
+
+struct PlainLine {
+  int x0, y0, x1, y1;
+};
+struct PlainCircle {
+  int cx, cy, r;
+};
+
+// A one-pixel line without its end pixel, Bresenham's error term; returns the pixels
+// written. The line lies inside the buffer.
+std::uint64_t PlainBresenham(std::uint32_t* buf, const PlainLine& l, std::uint32_t colour) {
+  const int dx = std::abs(l.x1 - l.x0), dy = -std::abs(l.y1 - l.y0);
+  const int sx = l.x0 < l.x1 ? 1 : -1, sy = l.y0 < l.y1 ? 1 : -1;
+  int err = dx + dy, x = l.x0, y = l.y0;
+  std::uint64_t n = 0;
+  while (x != l.x1 || y != l.y1) {
+    buf[y * kW + x] = colour;
+    ++n;
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+  return n;
+}
+
+// The midpoint circle, eight octants at a time; returns the pixels written. The circle
+// lies inside the buffer.
+std::uint64_t PlainMidpointCircle(std::uint32_t* buf, const PlainCircle& c, std::uint32_t colour) {
+  int x = c.r, y = 0, err = 1 - c.r;
+  std::uint64_t n = 0;
+  while (x >= y) {
+    std::uint32_t* up = buf + (c.cy - y) * kW + c.cx;
+    std::uint32_t* down = buf + (c.cy + y) * kW + c.cx;
+    std::uint32_t* up2 = buf + (c.cy - x) * kW + c.cx;
+    std::uint32_t* down2 = buf + (c.cy + x) * kW + c.cx;
+    up[x] = up[-x] = down[x] = down[-x] = colour;
+    up2[y] = up2[-y] = down2[y] = down2[-y] = colour;
+    n += 8;
+    ++y;
+    if (err < 0) {
+      err += 2 * y + 1;
+    } else {
+      --x;
+      err += 2 * (y - x) + 1;
+    }
+  }
+  return n;
+}
+
+// As many line and circle pixels as the redraw of the scene writes, from the scene's own
+// segments and circles that lie inside the buffer (taken round again until the count is
+// reached), drawn thin with the plain loops.
+void BM_PlainLoop_LinesAndCircles(benchmark::State& state) {
+  Scene scene(static_cast<int>(state.range(0)));
+  const Scene::Counts target = scene.CountPixels();
+  std::vector<PlainLine> lines;
+  std::vector<PlainCircle> circles;
+  for (TBenchShape* s : scene.shapes) {
+    if (s->IsCircle()) {
+      double px, py, r;
+      static_cast<TBenchCircle*>(s)->Screen(px, py, r);
+      const PlainCircle c{static_cast<int>(std::lround(px)), static_cast<int>(std::lround(py)),
+                          static_cast<int>(std::lround(r))};
+      if (c.r > 0 && c.cx - c.r >= 0 && c.cy - c.r >= 0 && c.cx + c.r < kW && c.cy + c.r < kH) circles.push_back(c);
+    } else {
+      double ax, ay, bx, by;
+      static_cast<TBenchSegment*>(s)->Screen(ax, ay, bx, by);
+      const PlainLine l{static_cast<int>(std::lround(ax)), static_cast<int>(std::lround(ay)),
+                        static_cast<int>(std::lround(bx)), static_cast<int>(std::lround(by))};
+      auto in = [](int x, int y) { return x >= 0 && y >= 0 && x < kW && y < kH; };
+      if (in(l.x0, l.y0) && in(l.x1, l.y1) && !(l.x0 == l.x1 && l.y0 == l.y1)) lines.push_back(l);
+    }
+  }
+  std::vector<std::uint32_t> buf(static_cast<std::size_t>(kW) * kH, 0xFFFFFFFFu);
+  // The shapes to draw, in the scene's order, until each count is reached.
+  std::vector<PlainLine> drawLines;
+  std::vector<PlainCircle> drawCircles;
+  std::uint64_t lineTotal = 0, circleTotal = 0;
+  for (std::size_t i = 0; !lines.empty() && lineTotal < target.lines; ++i) {
+    drawLines.push_back(lines[i % lines.size()]);
+    lineTotal += PlainBresenham(buf.data(), drawLines.back(), 0xFF000000u);
+  }
+  for (std::size_t i = 0; !circles.empty() && circleTotal < target.circles; ++i) {
+    drawCircles.push_back(circles[i % circles.size()]);
+    circleTotal += PlainMidpointCircle(buf.data(), drawCircles.back(), 0xFF000000u);
+  }
+  std::uint32_t colour = 0xFF000000u;
+  for (auto _ : state) {
+    colour ^= 0x00010101u;
+    for (const PlainLine& l : drawLines) PlainBresenham(buf.data(), l, colour);
+    for (const PlainCircle& c : drawCircles) PlainMidpointCircle(buf.data(), c, colour);
+    benchmark::DoNotOptimize(buf.data());
+    benchmark::ClobberMemory();
+  }
+  ReportPixels(state, lineTotal + circleTotal);
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_PlainLoop_LinesAndCircles)->Arg(1000)->Arg(3000)->Arg(10000)->Complexity()->Unit(benchmark::kMillisecond);
 
 }  // namespace

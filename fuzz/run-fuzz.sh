@@ -13,7 +13,9 @@ while (( $# )) && [[ $1 != -- ]]; do seeds+=("$1"); shift; done
 [[ ${1:-} == -- ]] && shift
 extra=("$@")
 
-if (( ${#extra[@]} == 0 )); then rm -rf "$work/corpus"; fi
+# The short run of the tests starts afresh from the seeds with a fixed random seed, so that a
+# run of the same code explores the same inputs; the long run draws its own.
+if (( ${#extra[@]} == 0 )); then rm -rf "$work/corpus"; extra=(-seed="${PLANOXA_FUZZ_SEED:-1}"); fi
 mkdir -p "$work/corpus" "$work/crashes" "$work/tmp"
 for s in "${seeds[@]}"; do
   [[ -d $s ]] && find "$s" -maxdepth 1 -type f ! -name '.*' -exec cp -n {} "$work/corpus/" \;

@@ -73,6 +73,21 @@ void Bitmap::SetPixel(int x, int y, Color color) {
   impl_->image.setPixel(x, y, ToQColor(color).rgb());
 }
 
+std::uint32_t* Bitmap::Bits() {
+  if (IsEmpty()) return nullptr;
+  return reinterpret_cast<std::uint32_t*>(impl_->image.bits());
+}
+
+const std::uint32_t* Bitmap::ConstBits() const {
+  if (IsEmpty()) return nullptr;
+  return reinterpret_cast<const std::uint32_t*>(impl_->image.constBits());
+}
+
+std::ptrdiff_t Bitmap::Stride() const {
+  if (IsEmpty()) return 0;
+  return static_cast<std::ptrdiff_t>(impl_->image.bytesPerLine() / 4);
+}
+
 QImage& ImageOf(Bitmap& bitmap) { return bitmap.impl()->image; }
 const QImage& ImageOf(const Bitmap& bitmap) { return bitmap.impl()->image; }
 

@@ -1,5 +1,6 @@
 #pragma once
 // A 32-bit off-screen picture (QImage inside) with an optional transparent colour.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,6 +31,13 @@ class Bitmap {
 
   Color Pixel(int x, int y) const;  // black outside
   void SetPixel(int x, int y, Color color);
+
+  // The pixels as 0xFFRRGGBB words, row y at Bits() + y * Stride() (null when empty).
+  // Bits() first gives this bitmap its own copy of pixels it shares with a copy of it,
+  // so a pointer taken before copying the bitmap must be taken anew.
+  std::uint32_t* Bits();
+  const std::uint32_t* ConstBits() const;
+  std::ptrdiff_t Stride() const;  // in pixels
 
   bool HasTransparentColor() const { return transparent_; }
   Color TransparentColor() const { return transparentColor_; }

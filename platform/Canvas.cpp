@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
 #include "platform/FontMap.h"
 #include "platform/QtBridge.h"
@@ -111,11 +115,24 @@ void NormaliseSpans(std::vector<Canvas::Span>& spans) {
   spans.resize(out);
 }
 
+// std::ceil and std::floor, by conversion where the value fits (the library calls cost
+// more than the rest of a row of a wide line). A zero may lose its sign.
+inline double CeilOf(double v) {
+  if (!(std::fabs(v) < 4e15)) return std::ceil(v);
+  const double t = static_cast<double>(static_cast<std::int64_t>(v));
+  return t < v ? t + 1 : t;
+}
+inline double FloorOf(double v) {
+  if (!(std::fabs(v) < 4e15)) return std::floor(v);
+  const double t = static_cast<double>(static_cast<std::int64_t>(v));
+  return t > v ? t - 1 : t;
+}
+
 // Pixels [ceil(lo), floor(hi)] of a closed interval, limited to [minX, maxX).
 void AddClosedSpan(std::vector<Canvas::Span>& out, int y, double lo, double hi, int minX, int maxX) {
   if (!(lo <= hi)) return;
-  double a = std::ceil(lo - 1e-9);
-  double b = std::floor(hi + 1e-9) + 1;
+  double a = CeilOf(lo - 1e-9);
+  double b = FloorOf(hi + 1e-9) + 1;
   a = std::max(a, static_cast<double>(minX));
   b = std::min(b, static_cast<double>(maxX));
   if (a < b) out.push_back({y, static_cast<int>(a), static_cast<int>(b)});
@@ -138,78 +155,698 @@ Rect Intersect(const Rect& a, const Rect& b) {
   return r;
 }
 
-// Spans of a with the pixels of b removed (both normalised).
-std::vector<Canvas::Span> SubtractSpans(const std::vector<Canvas::Span>& a, const std::vector<Canvas::Span>& b) {
-  std::vector<Canvas::Span> out;
-  std::size_t j = 0;
-  for (const Canvas::Span& s : a) {
-    while (j < b.size() && (b[j].y < s.y || (b[j].y == s.y && b[j].x1 <= s.x0))) ++j;
-    int x = s.x0;
-    std::size_t k = j;
-    while (k < b.size() && b[k].y == s.y && b[k].x0 < s.x1) {
-      if (b[k].x0 > x) out.push_back({s.y, x, b[k].x0});
-      x = std::max(x, b[k].x1);
-      ++k;
-    }
-    if (x < s.x1) out.push_back({s.y, x, s.x1});
-  }
-  return out;
-}
-
 }  // namespace
 
 // ---- Ellipses and polygons as pixel runs -------------------------------------------------
 
 namespace {
 
-void ComputeEllipseSpans(double left, double top, double right, double bottom, const Rect& limit,
-                         std::vector<Canvas::Span>& out) {
-  // The ellipse inscribed in the box; a pixel belongs to it when its centre does.
+// Sets pixels [x0, x1) of a row; outlines give mostly runs of a few pixels.
+[[gnu::always_inline]] inline void FillRun(std::uint32_t* line, int x0, int x1, std::uint32_t color) {
+  const int n = x1 - x0;
+  if (n <= 4) {
+    std::uint32_t* p = line + x0;
+    if (n > 0) p[0] = color;
+    if (n > 1) p[1] = color;
+    if (n > 2) p[2] = color;
+    if (n > 3) p[3] = color;
+    return;
+  }
+  std::fill(line + x0, line + x1, color);
+}
+
+// Sets runs [left, left + n) and [right, right + n) of two rows (which may be one).
+[[gnu::always_inline]] inline void FillFourRuns(std::uint32_t* row, std::uint32_t* other, int left, int right, int n, std::uint32_t color) {
+  if (n <= 2) {
+    row[left] = color;
+    row[right] = color;
+    other[left] = color;
+    other[right] = color;
+    if (n == 2) {
+      row[left + 1] = color;
+      row[right + 1] = color;
+      other[left + 1] = color;
+      other[right + 1] = color;
+    }
+    return;
+  }
+  FillRun(row, left, left + n, color);
+  FillRun(row, right, right + n, color);
+  FillRun(other, left, left + n, color);
+  FillRun(other, right, right + n, color);
+}
+
+// Runs of one colour set straight into the rows of a picture.
+struct SolidRuns {
+  std::uint32_t* bits;
+  std::ptrdiff_t stride;
+  std::uint32_t color;
+  void operator()(int y, int x0, int x1) const { FillRun(bits + y * stride, x0, x1, color); }
+  void Pair(int y, int m, int x0, int x1) const {
+    FillRun(bits + y * stride, x0, x1, color);
+    FillRun(bits + m * stride, x0, x1, color);
+  }
+};
+
+// Runs handed one by one to a function of (y, x0, x1).
+template <class F>
+struct RunsTo {
+  F f;
+  void operator()(int y, int x0, int x1) { f(y, x0, x1); }
+  void Pair(int y, int m, int x0, int x1) {
+    f(y, x0, x1);
+    f(m, x0, x1);
+  }
+};
+template <class F>
+RunsTo(F) -> RunsTo<F>;
+
+// The ellipse inscribed in a box; a pixel belongs to it when its centre does. Row y
+// (as a double, on or below the box's top) holds the pixels [a, b) found here, in floating
+// point with a tolerance of 1e-9 at both ends: this is the rule every ellipse follows.
+// False when the row holds none.
+bool EllipseRowByRule(double left, double top, double right, double bottom, double y, double& a, double& b) {
   const double cx = (left + right) / 2, cy = (top + bottom) / 2;
-  const double a = (right - left) / 2, b = (bottom - top) / 2;
-  const double y0 = std::max(std::ceil(top - 0.5), static_cast<double>(limit.top));
-  const double y1 = std::min(std::floor(bottom - 0.5) + 1, static_cast<double>(limit.bottom));
-  for (double y = y0; y < y1; ++y) {
-    const double t = (y + 0.5 - cy) / b;
-    const double q = 1 - t * t;
-    if (q < 0) continue;
-    const double hw = a * std::sqrt(q);
-    AddClosedSpan(out, static_cast<int>(y), cx - hw - 0.5, cx + hw - 0.5, limit.left, limit.right);
+  const double ax = (right - left) / 2, ay = (bottom - top) / 2;
+  const double t = (y + 0.5 - cy) / ay;
+  const double q = 1 - t * t;
+  if (q < 0) return false;
+  const double hw = ax * std::sqrt(q);
+  const double lo = cx - hw - 0.5, hi = cx + hw - 0.5;
+  if (!(lo <= hi)) return false;
+  a = std::ceil(lo - 1e-9);
+  b = std::floor(hi + 1e-9) + 1;
+  return a < b;
+}
+
+// A box with 64-bit sides (pens widen boxes beyond int).
+struct Box64 {
+  std::int64_t left, top, right, bottom;
+  bool IsEmpty() const { return right <= left || bottom <= top; }
+};
+
+// The rows of the ellipse in an integer box from its top down to its middle, one after
+// the other; the rows below the middle mirror them (the rule gives a row and its mirror
+// image the same run).
+//
+// In coordinates doubled about the centre, X = 2x + 1 - (left + right) and
+// Y = 2y + 1 - (top + bottom), the pixel centre lies in the ellipse of width W and height
+// H when F = X^2 H^2 + Y^2 W^2 - W^2 H^2 <= 0. The run of a row is -Xm..Xm, Xm the largest
+// X of the row's parity with F <= 0. Down to the middle Xm only grows: the next row adds
+// (4Y + 4) W^2 to F, and a step of X by 2 adds (4X + 4) H^2; both increments grow by
+// constants, so a row costs a few additions (the first row is found from a square root
+// and put right exactly).
+//
+// The exact test and the rule agree wherever the first pixel outside lies further than
+// 2^-28 from the curve, the rule's tolerance and rounding being far below that for boxes
+// within the bounds below. A row whose outside pixel lies closer is found by the rule
+// itself; so is every row of a larger box.
+class UpperRows {
+ public:
+  explicit UpperRows(const Box64& box) : box_(box) {
+    const std::int64_t w = box.right - box.left, h = box.bottom - box.top;
+    auto small = [](std::int64_t v) { return v >= -kExactCoord && v <= kExactCoord; };
+    exact_ = w >= 1 && h >= 1 && w <= kExactSide && h <= kExactSide && small(box.left) && small(box.top) &&
+             small(box.right) && small(box.bottom);
+    if (!exact_) return;
+    w2_ = w * w;
+    h2_ = h * h;
+    w8_ = 8 * w2_;
+    h8_ = 8 * h2_;
+    parity_ = (w + 1) & 1;
+    lowest_ = parity_ ? -1 : 0;  // -1: no pixel (a row without a centre pixel)
+    sum_ = box.left + box.right - 1;
+    // F of the first pixel outside is at least this when its distance is 2^-28 or more:
+    // the distance is at least F / (4 H^2 (W + 1)).
+    closeF_ = (4 * h2_ * (w + 1) + (std::int64_t{1} << 28) - 1) >> 28;
+  }
+
+  // The run [a, b) of row y (empty when a >= b): a row of the upper half, at first any,
+  // then each time the row below the last.
+  [[gnu::always_inline]] void Row(std::int64_t y, std::int64_t& a, std::int64_t& b) {
+    if (exact_) {
+      if (started_)
+        Advance();
+      else
+        Start(2 * y + 1 - (box_.top + box_.bottom));
+      started_ = true;
+      lastExact_ = outF_ >= closeF_;
+      if (lastExact_) {
+        a = (sum_ - x_) >> 1;  // both even
+        b = ((sum_ + x_) >> 1) + 1;
+        return;
+      }
+    }
+    double da = 0, db = 0;
+    if (!EllipseRowByRule(static_cast<double>(box_.left), static_cast<double>(box_.top),
+                          static_cast<double>(box_.right), static_cast<double>(box_.bottom), static_cast<double>(y),
+                          da, db)) {
+      a = b = 0;
+      return;
+    }
+    a = static_cast<std::int64_t>(std::clamp(da, -kFar, kFar));
+    b = static_cast<std::int64_t>(std::clamp(db, -kFar, kFar));
+  }
+
+  // Whether the last row came from the exact test: its run then lies symmetric about the
+  // centre, a + b = left + right.
+  bool LastExact() const { return lastExact_; }
+
+ private:
+  static constexpr std::int64_t kExactSide = std::int64_t{1} << 14;
+  static constexpr std::int64_t kExactCoord = std::int64_t{1} << 19;
+  static constexpr double kFar = 4e18;
+
+  // The edge of row yy from a square root, put right exactly.
+  void Start(std::int64_t yy) {
+    const std::int64_t rhs = w2_ * h2_ - yy * yy * w2_;  // Xm^2 H^2 <= rhs
+    std::int64_t x = static_cast<std::int64_t>(std::sqrt(static_cast<double>(rhs) / static_cast<double>(h2_)));
+    if (((x - parity_) & 1) != 0) --x;
+    x_ = std::max(x, lowest_);
+    f_ = x_ * x_ * h2_ - rhs;
+    while (f_ > 0 && x_ > lowest_) {
+      x_ -= 2;
+      f_ -= (4 * x_ + 4) * h2_;
+    }
+    up_ = (4 * x_ + 4) * h2_;
+    down_ = (4 * yy + 4) * w2_;
+    Climb();
+  }
+
+  // To the row below.
+  void Advance() {
+    f_ += down_;
+    down_ += w8_;
+    // One step of X without a branch (rows at the sides take at most one), more in a loop.
+    const std::int64_t mask = -static_cast<std::int64_t>(f_ + up_ <= 0);
+    f_ += up_ & mask;
+    x_ += 2 & mask;
+    up_ += h8_ & mask;
+    Climb();
+  }
+
+  void Climb() {
+    for (;;) {
+      outF_ = f_ + up_;  // F of the first X outside
+      if (outF_ > 0) return;
+      f_ = outF_;
+      x_ += 2;
+      up_ += h8_;
+    }
+  }
+
+  Box64 box_;
+  bool exact_ = false;
+  bool started_ = false;
+  bool lastExact_ = false;
+  std::int64_t w2_ = 0, h2_ = 0, w8_ = 0, h8_ = 0, parity_ = 0, lowest_ = 0, sum_ = 0, closeF_ = 0;
+  std::int64_t x_ = 0, f_ = 0, up_ = 0, down_ = 0, outF_ = 0;
+};
+
+using RowRuns = std::vector<std::pair<int, int>>;
+
+// The runs of a range of rows of the ellipse in an integer box, with their ends held to
+// [minX, maxX] (a run that lies beyond becomes empty or reaches just past the limit,
+// which is all that the outline needs to know of it). Only the upper half is worked out.
+class EllipseTable {
+ public:
+  // Rows [y0, y1), rows of the box.
+  EllipseTable(const Box64& box, std::int64_t y0, std::int64_t y1, int minX, int maxX, RowRuns& store)
+      : store_(store), mirror_(box.top + box.bottom - 1) {
+    store.clear();
+    if (y0 >= y1) return;
+    // The last row of the upper half: 2y + 1 <= top + bottom.
+    const std::int64_t mid = (box.top + box.bottom - 1) >> 1;
+    std::int64_t c0, c1;
+    if (y1 - 1 <= mid) {
+      c0 = y0;
+      c1 = y1 - 1;
+    } else if (y0 > mid) {
+      c0 = mirror_ - (y1 - 1);
+      c1 = mirror_ - y0;
+    } else {
+      c0 = std::min(y0, mirror_ - (y1 - 1));
+      c1 = mid;
+    }
+    first_ = c0;
+    UpperRows rows(box);
+    for (std::int64_t y = c0; y <= c1; ++y) {
+      std::int64_t a, b;
+      rows.Row(y, a, b);
+      store.push_back({static_cast<int>(std::clamp<std::int64_t>(a, minX, maxX)),
+                       static_cast<int>(std::clamp<std::int64_t>(b, minX, maxX))});
+    }
+  }
+
+  // The run of row y, one of the rows asked for.
+  std::pair<int, int> At(std::int64_t y) const {
+    const std::int64_t c = std::min(y, mirror_ - y);
+    return store_[static_cast<std::size_t>(c - first_)];
+  }
+
+ private:
+  const RowRuns& store_;
+  std::int64_t mirror_;
+  std::int64_t first_ = 0;
+};
+
+// The runs of the ellipse in `box`, limited to the rows and columns of `limit`;
+// `out(y, x0, x1)` takes each run, top to bottom.
+template <class Out>
+void AddEllipseRuns(const Box64& box, const Rect& limit, RowRuns& store, Out&& out) {
+  if (box.IsEmpty() || limit.IsEmpty()) return;
+  const std::int64_t y0 = std::max<std::int64_t>(box.top, limit.top);
+  const std::int64_t y1 = std::min<std::int64_t>(box.bottom, limit.bottom);
+  if (y0 >= y1) return;
+  const EllipseTable rows(box, y0, y1, limit.left, limit.right, store);
+  for (std::int64_t y = y0; y < y1; ++y) {
+    const auto [a, b] = rows.At(y);
+    if (a < b) out(static_cast<int>(y), a, b);
   }
 }
 
-// Small ellipses with integer boxes (point marks, knobs) are drawn over and over: their
-// spans are kept relative to the box and moved into place.
-struct EllipseCacheEntry {
-  int w = -1, h = -1;
-  std::vector<Canvas::Span> spans;
-};
+// The one-pixel outline: the pixels of the ellipse with a neighbour (left, right, above or
+// below) outside it, limited to `limit`. A row below the middle has the mirror images of
+// the neighbours of its mirror image above, and so the same runs: the upper half is
+// worked out, and each of its rows gives the runs of both (rows come in no order).
+// kCut: the ellipse reaches beyond the limit's columns, its runs are cut to them;
+// kCutRows: beyond its rows, some rows are left out.
+template <bool kCut, bool kCutRows, class Out>
+void OutlineRows(const Box64& box, const Rect& limit, Out&& out) {
+  const std::int64_t y0 = std::max<std::int64_t>(box.top, limit.top);
+  const std::int64_t y1 = std::min<std::int64_t>(box.bottom, limit.bottom);
+  if (y0 >= y1) return;
+  // Row y mirrors row `mirror - y`; rows up to `mid` form the upper half.
+  const std::int64_t mirror = box.top + box.bottom - 1, mid = mirror >> 1;
+  const bool oddHeight = mirror - mid == mid;  // the middle row is its own mirror image
+  // The rows of the upper half that are or mirror the rows to draw.
+  std::int64_t c0, c1;
+  if (y1 - 1 <= mid) {
+    c0 = y0;
+    c1 = y1 - 1;
+  } else if (y0 > mid) {
+    c0 = mirror - (y1 - 1);
+    c1 = mirror - y0;
+  } else {
+    c0 = std::min(y0, mirror - (y1 - 1));
+    c1 = mid;
+  }
+  // Runs that reach beyond the limit are held to just past it, all that counts of them.
+  const int lo = limit.left - 1, hi = limit.right + 1;
+  UpperRows rows(box);
+  auto next = [&](std::int64_t y) {
+    std::int64_t a, b;
+    rows.Row(y, a, b);
+    if constexpr (kCut)
+      return std::pair<int, int>{static_cast<int>(std::clamp<std::int64_t>(a, lo, hi)),
+                                 static_cast<int>(std::clamp<std::int64_t>(b, lo, hi))};
+    else
+      return std::pair<int, int>{static_cast<int>(a), static_cast<int>(b)};
+  };
+  auto giveRun = [&](std::int64_t c, int a, int b) {
+    const std::int64_t m = mirror - c;
+    if constexpr (kCut) {
+      if (c >= y0 && c < y1) out(static_cast<int>(c), a, b);
+      if (m != c && m >= y0 && m < y1) out(static_cast<int>(m), a, b);
+    } else {
+      const bool rowIn = !kCutRows || (c >= y0 && c < y1);
+      const bool otherIn = m != c && (!kCutRows || (m >= y0 && m < y1));
+      if (rowIn && otherIn)
+        out.Pair(static_cast<int>(c), static_cast<int>(m), a, b);
+      else if (rowIn)
+        out(static_cast<int>(c), a, b);
+      else if (otherIn)
+        out(static_cast<int>(m), a, b);
+    }
+  };
+  // Rows outside the box are empty.
+  std::pair<int, int> up{0, 0};
+  bool upExact = false;
+  if (c0 > box.top) {
+    up = next(c0 - 1);
+    upExact = rows.LastExact();
+  }
+  std::pair<int, int> at = next(c0), down;
+  bool atExact = rows.LastExact(), downExact;
+  [[maybe_unused]] const int across = static_cast<int>(box.left + box.right);
+  for (std::int64_t c = c0; c <= c1; ++c) {
+    if (c < mid) {
+      down = next(c + 1);
+      downExact = rows.LastExact();
+    } else {
+      down = oddHeight ? up : at;  // the row below the middle mirrors one of these
+      downExact = oddHeight ? upExact : atExact;
+    }
+    if constexpr (!kCut && std::is_same_v<std::remove_cvref_t<Out>, SolidRuns>) {
+      // Three exact rows under the first: the left run of the row mirrors its right run,
+      // and the row its mirror image, four runs of one length.
+      if (c > box.top && upExact && atExact && downExact) {
+        const int innerA = std::max({at.first + 1, up.first, down.first}), innerZ = across - innerA;
+        // Rows outside the limit are left out (the pixels of a row in it are written twice
+        // then, to no effect).
+        const std::int64_t m = mirror - c;
+        const bool rowIn = !kCutRows || (c >= y0 && c < y1), otherIn = !kCutRows || (m >= y0 && m < y1);
+        std::uint32_t* const row = out.bits + (rowIn ? c : m) * out.stride;
+        std::uint32_t* const other = out.bits + (otherIn ? m : c) * out.stride;
+        if (innerA >= innerZ) {
+          FillRun(row, at.first, at.second, out.color);
+          FillRun(other, at.first, at.second, out.color);
+        } else {
+          FillFourRuns(row, other, at.first, innerZ, innerA - at.first, out.color);
+        }
+        up = at;
+        upExact = atExact;
+        at = down;
+        atExact = downExact;
+        continue;
+      }
+    }
+    int s0 = at.first, s1 = at.second;
+    if constexpr (kCut) {
+      s0 = std::max(s0, limit.left);
+      s1 = std::min(s1, limit.right);
+    }
+    if (s0 < s1) {
+      // The inner pixels have all four neighbours inside (none when a neighbour row is empty).
+      const int innerA = std::max({at.first + 1, up.first, down.first});
+      const int innerZ = std::min({at.second - 1, up.second, down.second});
+      if (innerA >= innerZ) {
+        giveRun(c, s0, s1);
+      } else if constexpr (kCut) {
+        const int l = std::clamp(innerA, s0, s1), r = std::clamp(innerZ, s0, s1);
+        if (s0 < l) giveRun(c, s0, l);
+        if (r < s1) giveRun(c, r, s1);
+      } else {
+        giveRun(c, s0, innerA);
+        giveRun(c, innerZ, s1);
+      }
+    }
+    up = at;
+    upExact = atExact;
+    at = down;
+    atExact = downExact;
+  }
+}
+
+// The one-pixel outline of an ellipse in one colour, cut to the limit, when every
+// row comes from the exact test (false, with some rows painted, when one does not: the
+// caller then paints it all again, to the same pixels). The test of UpperRows with its
+// state in locals: a row's run is symmetric about the centre, and in the upper half the
+// row below never narrows the inner pixels, so a row's left and right runs have the length
+// max(1, (X - Xup) / 2) and give four runs with the mirror image of the row.
+template <bool kCutRows, bool kCutColumns>
+bool SolidOutline(const Box64& box, const Rect& limit, const SolidRuns& out) {
+  constexpr std::int64_t kExactSide = std::int64_t{1} << 14, kExactCoord = std::int64_t{1} << 19;
+  const std::int64_t w = box.right - box.left, h = box.bottom - box.top;
+  auto small = [](std::int64_t v) { return v >= -kExactCoord && v <= kExactCoord; };
+  if (!(w >= 1 && h >= 1 && w <= kExactSide && h <= kExactSide && small(box.left) && small(box.top) &&
+        small(box.right) && small(box.bottom)))
+    return false;
+  const std::int64_t y0 = std::max<std::int64_t>(box.top, limit.top);
+  const std::int64_t y1 = std::min<std::int64_t>(box.bottom, limit.bottom);
+  if (y0 >= y1) return true;
+  const std::int64_t mirror = box.top + box.bottom - 1, mid = mirror >> 1;
+  std::int64_t c0, c1;
+  if (y1 - 1 <= mid) {
+    c0 = y0;
+    c1 = y1 - 1;
+  } else if (y0 > mid) {
+    c0 = mirror - (y1 - 1);
+    c1 = mirror - y0;
+  } else {
+    c0 = std::min(y0, mirror - (y1 - 1));
+    c1 = mid;
+  }
+  const std::int64_t w2 = w * w, h2 = h * h, w8 = 8 * w2, h8 = 8 * h2;
+  const std::int64_t parity = (w + 1) & 1, lowest = parity ? -1 : 0, sum = box.left + box.right - 1;
+  const std::int64_t closeF = (4 * h2 * (w + 1) + (std::int64_t{1} << 28) - 1) >> 28;
+  const int across = static_cast<int>(box.left + box.right);
+  // The walk starts a row above the first one drawn, for its upper neighbour.
+  const std::int64_t start = c0 > box.top ? c0 - 1 : c0;
+  const std::int64_t yy = 2 * start + 1 - (box.top + box.bottom);
+  const std::int64_t rhs = w2 * h2 - yy * yy * w2;
+  std::int64_t x = static_cast<std::int64_t>(std::sqrt(static_cast<double>(rhs) / static_cast<double>(h2)));
+  if (((x - parity) & 1) != 0) --x;
+  x = std::max(x, lowest);
+  std::int64_t f = x * x * h2 - rhs;
+  while (f > 0 && x > lowest) {
+    x -= 2;
+    f -= (4 * x + 4) * h2;
+  }
+  std::int64_t up = (4 * x + 4) * h2, down = (4 * yy + 4) * w2, outF;
+  for (;;) {
+    outF = f + up;
+    if (outF > 0) break;
+    f = outF;
+    x += 2;
+    up += h8;
+  }
+  if (outF < closeF) return false;
+  std::int64_t xUp = x;
+  bool first = start == c0;  // the top row of the box: its upper neighbour is empty
+  std::uint32_t* const bits = out.bits;
+  const std::ptrdiff_t stride = out.stride;
+  const std::uint32_t color = out.color;
+  for (std::int64_t c = c0; c <= c1; ++c) {
+    if (!first || c != start) {
+      // To the row below.
+      f += down;
+      down += w8;
+      const std::int64_t mask = -static_cast<std::int64_t>(f + up <= 0);
+      f += up & mask;
+      x += 2 & mask;
+      up += h8 & mask;
+      for (;;) {
+        outF = f + up;
+        if (outF > 0) break;
+        f = outF;
+        x += 2;
+        up += h8;
+      }
+      if (outF < closeF) return false;
+    }
+    const int a = static_cast<int>((sum - x) >> 1), b = static_cast<int>(((sum + x) >> 1) + 1);
+    const std::int64_t m = mirror - c;
+    const bool rowIn = !kCutRows || (c >= y0 && c < y1), otherIn = !kCutRows || (m >= y0 && m < y1);
+    std::uint32_t* const row = bits + (rowIn ? c : m) * stride;
+    std::uint32_t* const other = bits + (otherIn ? m : c) * stride;
+    const int n = first ? b - a : std::max<int>(1, static_cast<int>((x - xUp) >> 1));
+    const int innerA = a + n, innerZ = across - innerA;
+    if constexpr (kCutColumns) {
+      auto put = [&](std::uint32_t* line, int x0, int x1) {
+        x0 = std::max(x0, limit.left);
+        x1 = std::min(x1, limit.right);
+        if (x0 < x1) FillRun(line, x0, x1, color);
+      };
+      if (innerA >= innerZ) {
+        put(row, a, b);
+        put(other, a, b);
+      } else {
+        put(row, a, innerA);
+        put(row, innerZ, b);
+        put(other, a, innerA);
+        put(other, innerZ, b);
+      }
+    } else if (innerA >= innerZ) {
+      FillRun(row, a, b, color);
+      FillRun(other, a, b, color);
+    } else {
+      FillFourRuns(row, other, a, innerZ, n, color);
+    }
+    first = false;
+    xUp = x;
+  }
+  return true;
+}
+
+// The one-pixel outline of a circle (a square box) within the limit, in one colour: its
+// pixels are symmetric about both axes and both diagonals, so the rows from the top down
+// to the diagonal give all of it, each run four times along the rows and four times down
+// the columns. Every row of a circle comes from the exact test (the first pixel outside
+// lies at least 1 / (4 (W + 1)) from the curve); false, with nothing painted, for a box
+// beyond the bounds of the test.
+bool SolidCircleOutline(const Box64& box, const SolidRuns& out) {
+  constexpr std::int64_t kExactSide = std::int64_t{1} << 14, kExactCoord = std::int64_t{1} << 19;
+  const std::int64_t d = box.right - box.left;
+  auto small = [](std::int64_t v) { return v >= -kExactCoord && v <= kExactCoord; };
+  if (d != box.bottom - box.top || d < 3 || d > kExactSide || !small(box.left) || !small(box.top) ||
+      !small(box.right) || !small(box.bottom))
+    return false;
+  // Doubled coordinates about the centre: X = 2x + 1 - (left + right), the same for Y.
+  const std::int64_t sx = box.left + box.right - 1, sy = box.top + box.bottom - 1;
+  const std::int64_t d2 = d * d, d8 = 8 * d2;
+  const std::int64_t parity = (d + 1) & 1, lowest = parity ? -1 : 0;
+  std::uint32_t* const bits = out.bits;
+  const std::ptrdiff_t stride = out.stride;
+  const std::uint32_t color = out.color;
+  // The pixel at doubled coordinates (X, Y) and its images under the eight symmetries.
+  auto rowOf = [&](std::int64_t yy) { return bits + ((yy + sy) >> 1) * stride; };
+  auto colOf = [&](std::int64_t xx) { return static_cast<int>((xx + sx) >> 1); };
+  // The top row: Y = 1 - d; its run from the square root, put right exactly.
+  std::int64_t yy = 1 - d;
+  const std::int64_t rhs = d2 * d2 - yy * yy * d2;
+  std::int64_t x = static_cast<std::int64_t>(std::sqrt(static_cast<double>(rhs) / static_cast<double>(d2)));
+  if (((x - parity) & 1) != 0) --x;
+  x = std::max(x, lowest);
+  std::int64_t f = x * x * d2 - rhs;
+  while (f > 0 && x > lowest) {
+    x -= 2;
+    f -= (4 * x + 4) * d2;
+  }
+  std::int64_t up = (4 * x + 4) * d2, down = (4 * yy + 4) * d2;
+  for (;;) {
+    const std::int64_t next = f + up;
+    if (next > 0) break;
+    f = next;
+    x += 2;
+    up += d8;
+  }
+  std::int64_t xUp = -1;  // the row above the top is empty
+  bool first = true;
+  for (; yy <= 0; yy += 2) {
+    if (!first) {
+      f += down;
+      down += d8;
+      for (;;) {
+        const std::int64_t next = f + up;
+        if (next > 0) break;
+        f = next;
+        x += 2;
+        up += d8;
+      }
+    }
+    // The left run of the row, X from -x over n pixels (the whole row for the top one),
+    // kept to X <= 0 and to the pixels on or above the diagonal, X >= Y.
+    const std::int64_t n = first ? x + 1 : std::max<std::int64_t>(1, (x - xUp) >> 1);
+    first = false;
+    xUp = x;
+    const std::int64_t x0 = std::max(-x, yy), x1 = std::min(-x + 2 * (n - 1), std::int64_t{0});
+    if (-x + 2 * (n - 1) < yy) break;  // below the diagonal from here on
+    if (x0 > x1) continue;
+    // Along the rows: rows Y and -Y, columns [X0, X1] and their mirror images.
+    std::uint32_t* const top = rowOf(yy);
+    std::uint32_t* const bottom = rowOf(-yy);
+    const int a0 = colOf(x0), a1 = colOf(x1) + 1, b0 = colOf(-x1), b1 = colOf(-x0) + 1;
+    FillRun(top, a0, a1, color);
+    FillRun(top, b0, b1, color);
+    FillRun(bottom, a0, a1, color);
+    FillRun(bottom, b0, b1, color);
+    // Down the columns: columns Y and -Y, rows X in [X0, X1] and their mirror images.
+    const int left = colOf(yy), right = colOf(-yy);
+    for (std::int64_t xx = x0; xx <= x1; xx += 2) {
+      std::uint32_t* const r1 = rowOf(xx);
+      std::uint32_t* const r2 = rowOf(-xx);
+      r1[left] = color;
+      r1[right] = color;
+      r2[left] = color;
+      r2[right] = color;
+    }
+  }
+  return true;
+}
+
+// `out(y, x0, x1)` takes a run of row y, `out.Pair(y, m, x0, x1)` the same run of rows y and m.
+template <class Out>
+void AddOutlineRuns(const Box64& box, const Rect& limit, Out&& out) {
+  if (box.IsEmpty() || limit.IsEmpty()) return;
+  const bool rowsIn = box.top >= limit.top && box.bottom <= limit.bottom;
+  const bool columnsIn = box.left >= limit.left && box.right <= limit.right;
+  if constexpr (std::is_same_v<std::remove_cvref_t<Out>, SolidRuns>) {
+    if (columnsIn && rowsIn && SolidCircleOutline(box, out)) return;
+    const bool done = columnsIn ? (rowsIn ? SolidOutline<false, false>(box, limit, out)
+                                          : SolidOutline<true, false>(box, limit, out))
+                                : (rowsIn ? SolidOutline<false, true>(box, limit, out)
+                                          : SolidOutline<true, true>(box, limit, out));
+    if (done) return;
+  }
+  if (!columnsIn)
+    OutlineRows<true, true>(box, limit, out);
+  else if (rowsIn)
+    OutlineRows<false, false>(box, limit, out);
+  else
+    OutlineRows<false, true>(box, limit, out);
+}
+
+// The outline of a wide pen: the pixels of the outer ellipse that are not in the inner
+// one, limited to `limit`.
+template <class Out>
+void AddRingRuns(const Box64& outer, const Box64& inner, const Rect& limit, RowRuns& outerStore, RowRuns& innerStore,
+                 Out&& out) {
+  if (outer.IsEmpty() || limit.IsEmpty()) return;
+  const std::int64_t y0 = std::max<std::int64_t>(outer.top, limit.top);
+  const std::int64_t y1 = std::min<std::int64_t>(outer.bottom, limit.bottom);
+  if (y0 >= y1) return;
+  const EllipseTable outerRows(outer, y0, y1, limit.left, limit.right, outerStore);
+  const bool hasInner = !inner.IsEmpty();
+  const std::int64_t i0 = hasInner ? std::max(inner.top, y0) : 0, i1 = hasInner ? std::min(inner.bottom, y1) : 0;
+  const EllipseTable innerRows(inner, i0, i1, limit.left, limit.right, innerStore);
+  for (std::int64_t y = y0; y < y1; ++y) {
+    const auto [s0, s1] = outerRows.At(y);
+    if (s0 >= s1) continue;
+    const int row = static_cast<int>(y);
+    int b0 = 0, b1 = 0;
+    if (y >= i0 && y < i1) std::tie(b0, b1) = innerRows.At(y);
+    if (b0 >= b1 || b1 <= s0 || b0 >= s1) {
+      out(row, s0, s1);
+      continue;
+    }
+    if (b0 > s0) out(row, s0, b0);
+    if (b1 < s1) out(row, b1, s1);
+  }
+}
+
+// Whether the ellipse in `box` has no pixel in `r`. The runs of the rows are nested, the
+// widest in the middle (every step of the rule grows or shrinks with the distance from
+// the centre), so the row of `r` nearest the middle tells.
+bool MissesRect(const Box64& box, const Rect& r) {
+  if (box.IsEmpty() || r.IsEmpty()) return true;
+  const std::int64_t y0 = std::max<std::int64_t>(box.top, r.top), y1 = std::min<std::int64_t>(box.bottom, r.bottom);
+  if (y0 >= y1) return true;
+  const std::int64_t mirror = box.top + box.bottom - 1, mid = mirror >> 1;
+  auto upper = [&](std::int64_t y) { return std::min(y, mirror - y); };
+  const std::int64_t c = std::max({upper(y0), upper(y1 - 1), upper(std::clamp(mid, y0, y1 - 1))});
+  std::int64_t a, b;
+  UpperRows(box).Row(c, a, b);
+  return a >= b || b <= r.left || a >= r.right;
+}
+
+// Whether `r` and a frame of one pixel around it lie inside the ellipse in `box`: then no
+// pixel of `r` is at its edge. The narrowest row of the frame tells.
+bool CoversRect(const Box64& box, const Rect& r) {
+  if (box.IsEmpty() || r.IsEmpty()) return false;
+  const std::int64_t y0 = std::int64_t{r.top} - 1, y1 = std::int64_t{r.bottom} + 1;
+  if (y0 < box.top || y1 > box.bottom) return false;
+  const std::int64_t mirror = box.top + box.bottom - 1;
+  const std::int64_t c = std::min({y0, mirror - y0, y1 - 1, mirror - (y1 - 1)});
+  std::int64_t a, b;
+  UpperRows(box).Row(c, a, b);
+  return a <= std::int64_t{r.left} - 1 && b >= std::int64_t{r.right} + 1;
+}
+
+bool IsWhole(double v) { return v == std::floor(v) && std::fabs(v) < 4e18; }
 
 }  // namespace
 
 void EllipseSpans(double left, double top, double right, double bottom, const Rect& limit,
                   std::vector<Canvas::Span>& out) {
   if (!(right > left) || !(bottom > top) || limit.IsEmpty()) return;
-  const bool integral = left == std::floor(left) && top == std::floor(top) && right == std::floor(right) &&
-                        bottom == std::floor(bottom);
-  const double w = right - left, h = bottom - top;
-  const bool inside = left >= limit.left && top >= limit.top && right <= limit.right && bottom <= limit.bottom;
-  if (!integral || !inside || w > 64 || h > 64) {
-    ComputeEllipseSpans(left, top, right, bottom, limit, out);
+  if (IsWhole(left) && IsWhole(top) && IsWhole(right) && IsWhole(bottom)) {
+    RowRuns rows;
+    AddEllipseRuns({static_cast<std::int64_t>(left), static_cast<std::int64_t>(top), static_cast<std::int64_t>(right),
+                    static_cast<std::int64_t>(bottom)},
+                   limit, rows, [&](int y, int a, int b) { out.push_back({y, a, b}); });
     return;
   }
-  static thread_local EllipseCacheEntry cache[16];
-  EllipseCacheEntry& e = cache[(static_cast<int>(w) * 31 + static_cast<int>(h)) & 15];
-  if (e.w != static_cast<int>(w) || e.h != static_cast<int>(h)) {
-    e.w = static_cast<int>(w);
-    e.h = static_cast<int>(h);
-    e.spans.clear();
-    const Rect all{std::numeric_limits<int>::min() / 2, std::numeric_limits<int>::min() / 2,
-                   std::numeric_limits<int>::max() / 2, std::numeric_limits<int>::max() / 2};
-    ComputeEllipseSpans(0, 0, w, h, all, e.spans);
+  // A box between pixels: the rule row by row.
+  const double y0 = std::max(std::ceil(top - 0.5), static_cast<double>(limit.top));
+  const double y1 = std::min(std::floor(bottom - 0.5) + 1, static_cast<double>(limit.bottom));
+  for (double y = y0; y < y1; ++y) {
+    double a, b;
+    if (!EllipseRowByRule(left, top, right, bottom, y, a, b)) continue;
+    a = std::max(a, static_cast<double>(limit.left));
+    b = std::min(b, static_cast<double>(limit.right));
+    if (a < b) out.push_back({static_cast<int>(y), static_cast<int>(a), static_cast<int>(b)});
   }
-  const int dx = static_cast<int>(left), dy = static_cast<int>(top);
-  for (const Canvas::Span& sp : e.spans) out.push_back({sp.y + dy, sp.x0 + dx, sp.x1 + dx});
 }
 
 void PolygonSpans(const std::vector<std::vector<PointF>>& figures, FillMode mode, const Rect& limit,
@@ -282,8 +919,9 @@ void PolygonSpans(const std::vector<std::vector<PointF>>& figures, FillMode mode
 struct Canvas::Paint {
   bool tiled = false;
   std::uint32_t color = 0;
-  std::uint32_t tile[64] = {};
-  bool tileSet[64] = {};
+  // Set only for a tiled paint (left unset otherwise: a paint is made for every primitive).
+  std::uint32_t tile[64];
+  bool tileSet[64];
   PenMode mode = PenMode::Copy;
 };
 
@@ -311,6 +949,7 @@ const std::vector<Rect>& Canvas::ClipRects() const {
 
 Rect Canvas::ClipRect() const {
   const auto& rects = ClipRects();
+  if (rects.size() == 1) return rects.front();
   if (rects.empty()) return {};
   Rect box = rects.front();
   for (const Rect& r : rects) {
@@ -348,38 +987,62 @@ void Canvas::ClearClip() {
 
 // ---- Painting runs of pixels ------------------------------------------------------------
 
-void Canvas::PaintSpans(std::vector<Span>& spans, const Paint& paint) {
+namespace {
+
+// Paints pixels [x0, x1) of row y, which starts at `line`, with a Canvas::Paint.
+template <class PaintT>
+inline void PaintRun(std::uint32_t* line, int y, int x0, int x1, const PaintT& paint) {
+  if (!paint.tiled) {
+    if (paint.mode == PenMode::Copy) {
+      FillRun(line, x0, x1, paint.color);
+    } else {
+      for (int x = x0; x < x1; ++x) line[x] = ApplyRop(line[x], paint.color, paint.mode);
+    }
+  } else {
+    const int row = (y & 7) * 8;
+    for (int x = x0; x < x1; ++x) {
+      const int cell = row + (x & 7);
+      if (paint.tileSet[cell]) line[x] = ApplyRop(line[x], paint.tile[cell], paint.mode);
+    }
+  }
+}
+
+}  // namespace
+
+void Canvas::PaintSpans(const std::vector<Span>& spans, const Paint& paint) {
   if (spans.empty() || target_->IsEmpty()) return;
   const auto& clip = ClipRects();
   if (clip.empty()) return;
-  QImage& image = ImageOf(*target_);
+  std::uint32_t* const bits = target_->Bits();
+  const std::ptrdiff_t stride = target_->Stride();
+  auto run = [&](int y, int x0, int x1) { PaintRun(bits + y * stride, y, x0, x1, paint); };
+  if (clip.size() == 1) {
+    const Rect& c = clip.front();
+    for (const Span& s : spans) {
+      if (s.y < c.top || s.y >= c.bottom) continue;
+      const int x0 = std::max(s.x0, c.left), x1 = std::min(s.x1, c.right);
+      if (x0 < x1) run(s.y, x0, x1);
+    }
+    return;
+  }
   for (const Span& s : spans) {
     // Clip rectangles are banded by rows: find the first band that reaches below s.y.
     auto it = std::lower_bound(clip.begin(), clip.end(), s.y, [](const Rect& r, int y) { return r.bottom <= y; });
     for (; it != clip.end() && it->top <= s.y; ++it) {
       const int x0 = std::max(s.x0, it->left), x1 = std::min(s.x1, it->right);
-      if (x0 >= x1) continue;
-      auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(s.y));
-      if (!paint.tiled) {
-        if (paint.mode == PenMode::Copy) {
-          std::fill(line + x0, line + x1, paint.color);
-        } else {
-          for (int x = x0; x < x1; ++x) line[x] = ApplyRop(line[x], paint.color, paint.mode);
-        }
-      } else {
-        const int row = (s.y & 7) * 8;
-        for (int x = x0; x < x1; ++x) {
-          const int cell = row + (x & 7);
-          if (paint.tileSet[cell]) line[x] = ApplyRop(line[x], paint.tile[cell], paint.mode);
-        }
-      }
+      if (x0 < x1) run(s.y, x0, x1);
     }
   }
 }
 
-void Canvas::FillSpansWithBrush(std::vector<Span>& spans, bool useRop) {
+void Canvas::FillSpansWithBrush(const std::vector<Span>& spans, bool useRop) {
   if (brush.style == BrushStyle::Clear) return;
   Paint paint;
+  BrushPaint(paint, useRop);
+  PaintSpans(spans, paint);
+}
+
+void Canvas::BrushPaint(Paint& paint, bool useRop) const {
   paint.mode = useRop ? pen.mode : PenMode::Copy;
   const std::uint32_t fore = ToPixel(brush.color);
   const int style = static_cast<int>(brush.style);
@@ -407,24 +1070,78 @@ void Canvas::FillSpansWithBrush(std::vector<Span>& spans, bool useRop) {
         paint.tileSet[y * 8 + x] = on || opaque;
       }
   }
-  PaintSpans(spans, paint);
 }
 
-void Canvas::StrokeSpansWithPen(std::vector<Span>& spans) {
+void Canvas::StrokeSpansWithPen(const std::vector<Span>& spans) {
   Paint paint;
   paint.color = ToPixel(pen.color);
   paint.mode = pen.mode;
   PaintSpans(spans, paint);
 }
 
-void Canvas::SetPixel(int x, int y, Color c) {
-  std::vector<Span> one{{y, x, x + 1}};
-  Paint paint;
-  paint.color = ToPixel(c);
-  PaintSpans(one, paint);
+// ---- One-pixel lines ------------------------------------------------------------------------
+
+namespace {
+
+// floor(a / b) and ceil(a / b) for b > 0.
+__int128 FloorDiv(__int128 a, __int128 b) {
+  __int128 q = a / b;
+  if (a % b != 0 && a < 0) --q;
+  return q;
+}
+__int128 CeilDiv(__int128 a, __int128 b) {
+  __int128 q = a / b;
+  if (a % b != 0 && a > 0) ++q;
+  return q;
+}
+std::int64_t FloorDiv64(std::int64_t a, std::int64_t b) {
+  std::int64_t q = a / b;
+  if (a % b != 0 && a < 0) --q;
+  return q;
+}
+std::int64_t CeilDiv64(std::int64_t a, std::int64_t b) {
+  std::int64_t q = a / b;
+  if (a % b != 0 && a > 0) ++q;
+  return q;
 }
 
-// ---- One-pixel lines ------------------------------------------------------------------------
+// A position in a dash pattern, moved on one pixel at a time.
+class DashWalker {
+ public:
+  DashWalker(const DashPattern& d, std::int64_t pos) : d_(&d) {
+    std::int64_t p = pos % d.period;
+    if (p < 0) p += d.period;
+    while (p >= d.lengths[part_]) p -= d.lengths[part_++];
+    left_ = d.lengths[part_] - static_cast<int>(p);
+  }
+  bool On() const { return (part_ & 1) == 0; }
+  void Step() {
+    if (--left_ > 0) return;
+    if (++part_ == d_->count) part_ = 0;
+    left_ = d_->lengths[part_];
+  }
+
+ private:
+  const DashPattern* d_;
+  int part_ = 0;
+  int left_ = 0;
+};
+
+bool InClipRects(const std::vector<Rect>& clip, int x, int y) {
+  auto it = std::lower_bound(clip.begin(), clip.end(), y, [](const Rect& r, int yy) { return r.bottom <= yy; });
+  for (; it != clip.end() && it->top <= y; ++it)
+    if (x >= it->left && x < it->right) return true;
+  return false;
+}
+
+}  // namespace
+
+void Canvas::SetPixel(int x, int y, Color c) {
+  if (target_->IsEmpty()) return;
+  const auto& clip = ClipRects();
+  const bool inside = clip.size() == 1 ? clip.front().Contains({x, y}) : InClipRects(clip, x, y);
+  if (inside) target_->Bits()[y * target_->Stride() + x] = ToPixel(c);
+}
 
 void Canvas::Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, bool lastPixel) {
   const std::int64_t dx = x1 - x0, dy = y1 - y0;
@@ -441,14 +1158,12 @@ void Canvas::Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_
   const std::int64_t sMinor = xMajor ? (dy < 0 ? -1 : 1) : (dx < 0 ? -1 : 1);
   const std::int64_t major0 = xMajor ? x0 : y0, minor0 = xMajor ? y0 : x0;
   const std::int64_t aMajor = xMajor ? adx : ady, aMinor = xMajor ? ady : adx;
-  // The minor coordinate at step i, rounded (exact integer arithmetic, any start).
-  auto minorAt = [&](std::int64_t i) -> std::int64_t {
-    if (aMajor == 0) return minor0;
-    __int128 num = static_cast<__int128>(2) * i * aMinor + aMajor;
-    return minor0 + sMinor * static_cast<std::int64_t>(num / (2 * static_cast<__int128>(aMajor)));
-  };
-  // Steps that can reach the clip box: from the major axis exactly, from the minor axis
-  // approximately (widened; every pixel is tested anyway).
+  // Step i lies at major0 + sMajor * i and minor0 + sMinor * m(i) with
+  // m(i) = floor((2 i aMinor + aMajor) / (2 aMajor)): the minor offset rounded, halves
+  // away from the start.
+  //
+  // The steps inside the clip box: from the major axis, and, as m(i) grows with i, one
+  // range from the minor axis.
   std::int64_t lo = 0, hi = count - 1;
   const std::int64_t majLo = xMajor ? box.left : box.top, majHi = (xMajor ? box.right : box.bottom) - 1;
   const std::int64_t minLo = xMajor ? box.top : box.left, minHi = (xMajor ? box.bottom : box.right) - 1;
@@ -459,39 +1174,120 @@ void Canvas::Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_
     lo = std::max(lo, major0 - majHi);
     hi = std::min(hi, major0 - majLo);
   }
-  if (aMinor > 0) {
-    const double k = static_cast<double>(aMajor) / static_cast<double>(aMinor);
-    double ia = (static_cast<double>(sMinor > 0 ? minLo - minor0 : minor0 - minHi)) * k;
-    double ib = (static_cast<double>(sMinor > 0 ? minHi - minor0 : minor0 - minLo)) * k;
-    lo = std::max(lo, static_cast<std::int64_t>(std::max(-1e18, std::floor(ia) - 2)));
-    hi = std::min(hi, static_cast<std::int64_t>(std::min(1e18, std::ceil(ib) + 2)));
-  } else if (minor0 < minLo || minor0 > minHi) {
-    return;
-  }
   if (lo > hi) return;
+  const std::int64_t mLo = sMinor > 0 ? minLo - minor0 : minor0 - minHi;
+  const std::int64_t mHi = sMinor > 0 ? minHi - minor0 : minor0 - minLo;
+  // Lines of up to 2^30 pixels between points within 2^30 of the box keep every product
+  // below 2^62; longer ones are worked out in 128 bits.
+  constexpr std::int64_t kShort = std::int64_t{1} << 30;
+  const bool small = aMajor < kShort && mLo > -kShort && mHi < kShort && lo < kShort;
+  if (aMinor == 0) {
+    if (mLo > 0 || mHi < 0) return;  // m(i) = 0 throughout
+  } else if (small) {
+    const std::int64_t twoMajor = 2 * aMajor, twoMinor = 2 * aMinor;
+    // m(i) >= mLo  <=>  2 i aMinor >= 2 aMajor mLo - aMajor
+    const std::int64_t first = CeilDiv64(twoMajor * mLo - aMajor, twoMinor);
+    // m(i) <= mHi  <=>  2 i aMinor + aMajor < 2 aMajor (mHi + 1)
+    const std::int64_t last = FloorDiv64(twoMajor * (mHi + 1) - aMajor - 1, twoMinor);
+    lo = std::max(lo, first);
+    hi = std::min(hi, last);
+    if (lo > hi) return;
+  } else {
+    const __int128 twoMajor = 2 * static_cast<__int128>(aMajor), twoMinor = 2 * static_cast<__int128>(aMinor);
+    const __int128 first = CeilDiv(twoMajor * mLo - aMajor, twoMinor);
+    const __int128 last = FloorDiv(twoMajor * (static_cast<__int128>(mHi) + 1) - aMajor - 1, twoMinor);
+    if (first > hi || last < lo) return;
+    lo = std::max(lo, static_cast<std::int64_t>(first));
+    hi = std::min(hi, static_cast<std::int64_t>(last));
+    if (lo > hi) return;
+  }
+  // Bresenham's error term for the same rounding: the remainder of
+  // (2 i aMinor + aMajor) / (2 aMajor), which grows by 2 aMinor a step and carries into
+  // the minor axis.
+  const std::int64_t den = aMajor > 0 ? 2 * aMajor : 1;
+  const std::int64_t inc = 2 * aMinor;
+  std::int64_t rem, quot;
+  if (small) {
+    const std::int64_t num = 2 * lo * aMinor + aMajor;
+    quot = num / den;
+    rem = num % den;
+  } else {
+    const __int128 num = static_cast<__int128>(2) * lo * aMinor + aMajor;
+    quot = static_cast<std::int64_t>(num / den);
+    rem = static_cast<std::int64_t>(num % den);
+  }
+  const std::int64_t minor = minor0 + sMinor * quot;
+  const std::int64_t major = major0 + sMajor * lo;
+  int x = static_cast<int>(xMajor ? major : minor), y = static_cast<int>(xMajor ? minor : major);
+
   const DashPattern* dash = PenWidth() == 1 ? DashOf(pen.style) : nullptr;
   const bool opaqueGaps = backgroundMode == BackgroundMode::Opaque;
   const std::uint32_t fore = ToPixel(pen.color), back = ToPixel(backgroundColor);
+  const PenMode mode = pen.mode;
   const auto& clip = ClipRects();
-  QImage& image = ImageOf(*target_);
-  for (std::int64_t i = lo; i <= hi; ++i) {
-    const std::int64_t maj = major0 + sMajor * i, min = minorAt(i);
-    const std::int64_t x = xMajor ? maj : min, y = xMajor ? min : maj;
-    if (x < box.left || x >= box.right || y < box.top || y >= box.bottom) continue;
+  const bool region = clip.size() > 1;
+  std::uint32_t* const bits = target_->Bits();
+  const std::ptrdiff_t stride = target_->Stride();
+  const std::ptrdiff_t majorStep = xMajor ? sMajor : sMajor * stride, minorStep = xMajor ? sMinor * stride : sMinor;
+  std::uint32_t* p = bits + y * stride + x;
+  const std::int64_t n = hi - lo + 1;
+  if (!dash && !region && mode == PenMode::Copy) {
+    for (std::int64_t k = 0;;) {
+      *p = fore;
+      if (++k == n) break;
+      p += majorStep;
+      rem += inc;
+      if (rem >= den) {
+        rem -= den;
+        p += minorStep;
+      }
+    }
+    return;
+  }
+  if (dash && !region && mode == PenMode::Copy) {
+    DashWalker walker(*dash, styleStart + lo);
+    for (std::int64_t k = 0;;) {
+      if (walker.On())
+        *p = fore;
+      else if (opaqueGaps)
+        *p = back;
+      walker.Step();
+      if (++k == n) break;
+      p += majorStep;
+      rem += inc;
+      if (rem >= den) {
+        rem -= den;
+        p += minorStep;
+      }
+    }
+    return;
+  }
+  const int majorDx = xMajor ? static_cast<int>(sMajor) : 0, majorDy = xMajor ? 0 : static_cast<int>(sMajor);
+  const int minorDx = xMajor ? 0 : static_cast<int>(sMinor), minorDy = xMajor ? static_cast<int>(sMinor) : 0;
+  std::optional<DashWalker> walker;
+  if (dash) walker.emplace(*dash, styleStart + lo);
+  for (std::int64_t k = 0;;) {
     std::uint32_t src = fore;
-    if (dash && !DashOn(*dash, styleStart + i)) {
-      if (!opaqueGaps) continue;
-      src = back;
+    bool draw = true;
+    if (walker) {
+      if (!walker->On()) {
+        draw = opaqueGaps;
+        src = back;
+      }
+      walker->Step();
     }
-    if (clip.size() > 1) {
-      const int yi = static_cast<int>(y), xi = static_cast<int>(x);
-      auto it = std::lower_bound(clip.begin(), clip.end(), yi, [](const Rect& r, int yy) { return r.bottom <= yy; });
-      bool inside = false;
-      for (; it != clip.end() && it->top <= yi && !inside; ++it) inside = xi >= it->left && xi < it->right;
-      if (!inside) continue;
+    if (draw && (!region || InClipRects(clip, x, y))) *p = ApplyRop(*p, src, mode);
+    if (++k == n) break;
+    p += majorStep;
+    x += majorDx;
+    y += majorDy;
+    rem += inc;
+    if (rem >= den) {
+      rem -= den;
+      p += minorStep;
+      x += minorDx;
+      y += minorDy;
     }
-    auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(static_cast<int>(y)));
-    line[x] = ApplyRop(line[x], src, pen.mode);
   }
 }
 
@@ -514,6 +1310,17 @@ void Canvas::WideSegment(double x0, double y0, double x1, double y1, std::vector
     ny = (x1 - x0) / len * r;
   }
   const PointF band[4] = {{x0 + nx, y0 + ny}, {x1 + nx, y1 + ny}, {x1 - nx, y1 - ny}, {x0 - nx, y0 - ny}};
+  // The rows each edge of the band spans (none for an edge with a NaN).
+  double edgeTop[4], edgeBottom[4];
+  for (int i = 0; i < 4; ++i) {
+    const double a = band[i].y, b = band[(i + 1) % 4].y;
+    edgeTop[i] = a <= b ? a : b;
+    edgeBottom[i] = a <= b ? b : a;
+    if (!(a == a) || !(b == b)) {
+      edgeTop[i] = std::numeric_limits<double>::infinity();
+      edgeBottom[i] = -edgeTop[i];
+    }
+  }
   for (double y = std::ceil(top); y <= bottom; ++y) {
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     auto disc = [&](double cx, double cy) {
@@ -530,7 +1337,7 @@ void Canvas::WideSegment(double x0, double y0, double x1, double y1, std::vector
       for (int i = 0; i < 4; ++i) {
         const PointF& p = band[i];
         const PointF& q = band[(i + 1) % 4];
-        if ((p.y <= y && y <= q.y) || (q.y <= y && y <= p.y)) {
+        if (edgeTop[i] <= y && y <= edgeBottom[i]) {
           if (p.y == q.y) {
             lo = std::min({lo, p.x, q.x});
             hi = std::max({hi, p.x, q.x});
@@ -581,16 +1388,24 @@ void Canvas::StrokeWide(std::span<const PointF> points, bool closed) {
   const Rect box = ClipRect();
   if (box.IsEmpty()) return;
   const double m = PenWidth() + 2.0;
-  std::vector<Span> spans;
+  std::vector<Span>& spans = strokeSpans_;
+  spans.clear();
   const std::size_t n = points.size();
   const std::size_t segs = closed ? n : n - 1;
-  if (n == 1) WideSegment(points[0].x, points[0].y, points[0].x, points[0].y, spans);
+  int pieces = 0;
+  if (n == 1) {
+    WideSegment(points[0].x, points[0].y, points[0].x, points[0].y, spans);
+    ++pieces;
+  }
   for (std::size_t i = 0; i < segs; ++i) {
     double ax = points[i].x, ay = points[i].y, bx = points[(i + 1) % n].x, by = points[(i + 1) % n].y;
     if (!ClipSegment(ax, ay, bx, by, box.left - m, box.top - m, box.right + m, box.bottom + m)) continue;
     WideSegment(ax, ay, bx, by, spans);
+    ++pieces;
   }
-  NormaliseSpans(spans);
+  // One piece gives one run a row, top to bottom; pieces that meet overlap and are merged,
+  // so that no pixel is painted twice.
+  if (pieces > 1) NormaliseSpans(spans);
   StrokeSpansWithPen(spans);
 }
 
@@ -655,7 +1470,8 @@ void Canvas::Polygon(std::span<const Point> points) {
   std::vector<std::vector<PointF>> figs(1);
   for (const Point& p : points) figs[0].push_back({static_cast<double>(p.x), static_cast<double>(p.y)});
   if (brush.style != BrushStyle::Clear && points.size() >= 3) {
-    std::vector<Span> spans;
+    std::vector<Span>& spans = fillSpans_;
+    spans.clear();
     PolygonSpans(figs, polyFillMode, ClipRect(), spans);
     FillSpansWithBrush(spans, true);
   }
@@ -685,7 +1501,8 @@ void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
   auto clampRow = [&](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, box.top, box.bottom)); };
   auto clampCol = [&](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, box.left, box.right)); };
   if (brush.style != BrushStyle::Clear && il < ir && it < ib) {
-    std::vector<Span> fill;
+    std::vector<Span>& fill = fillSpans_;
+    fill.clear();
     for (int y = clampRow(it); y < clampRow(ib); ++y) fill.push_back({y, clampCol(il), clampCol(ir)});
     FillSpansWithBrush(fill, true);
   }
@@ -699,7 +1516,8 @@ void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
     Line(r.left, B, r.left, r.top, r.right - r.left == 1 || r.bottom - r.top == 1);
     return;
   }
-  std::vector<Span> ring;
+  std::vector<Span>& ring = penSpans_;
+  ring.clear();
   for (int y = clampRow(ot); y < clampRow(ob); ++y) {
     if (y < it || y >= ib || il >= ir) {
       ring.push_back({y, clampCol(ol), clampCol(orr)});
@@ -730,21 +1548,29 @@ void Canvas::EllipticShape(int kind, int x1, int y1, int x2, int y2, int x3, int
   const Rect box = ClipRect();
   if (box.IsEmpty()) return;
   const int w = PenDraws() ? PenWidth() : 0;
+  const DashPattern* dash = w == 1 ? DashOf(pen.style) : nullptr;
   const double l = r.left, t = r.top, rr = r.right, b = r.bottom;
   // Centre and half axes of the ellipse, in coordinates where pixel (x, y) is the unit
   // square at (x, y); pixel tests use the pixel centres.
   const double cx = (l + rr) / 2, cy = (t + b) / 2;
   const double ax = (rr - l) / 2, ay = (b - t) / 2;
   // Directions of the two radial points (their pixel centres), counter-clockwise on the
-  // screen, that is with y up.
-  const double sa = std::atan2(-(y3 + 0.5 - cy), x3 + 0.5 - cx), ea = std::atan2(-(y4 + 0.5 - cy), x4 + 0.5 - cx);
-  bool whole = kind == 0 || (x3 == x4 && y3 == y4) || std::fabs(sa - ea) < 1e-12;
-  double sweep = whole ? kTwoPi : std::fmod(ea - sa + 2 * kTwoPi, kTwoPi);
-  if (!whole && !(sweep > 0)) {
-    whole = true;
-    sweep = kTwoPi;
+  // screen, that is with y up. A whole ellipse needs them only for the start of its dashes.
+  bool whole = kind == 0;
+  double sweep = kTwoPi, sx = 1, sy = 0, ex = 1, ey = 0;
+  if (kind != 0 || dash) {
+    const double sa = std::atan2(-(y3 + 0.5 - cy), x3 + 0.5 - cx), ea = std::atan2(-(y4 + 0.5 - cy), x4 + 0.5 - cx);
+    whole = kind == 0 || (x3 == x4 && y3 == y4) || std::fabs(sa - ea) < 1e-12;
+    sweep = whole ? kTwoPi : std::fmod(ea - sa + 2 * kTwoPi, kTwoPi);
+    if (!whole && !(sweep > 0)) {
+      whole = true;
+      sweep = kTwoPi;
+    }
+    sx = std::cos(sa);
+    sy = std::sin(sa);
+    ex = std::cos(ea);
+    ey = std::sin(ea);
   }
-  const double sx = std::cos(sa), sy = std::sin(sa), ex = std::cos(ea), ey = std::sin(ea);
   auto inSector = [&](double px, double py) {
     if (whole) return true;
     const double vx = px + 0.5 - cx, vy = -(py + 0.5 - cy);
@@ -763,9 +1589,15 @@ void Canvas::EllipticShape(int kind, int x1, int y1, int x2, int y2, int x3, int
     const double s = k > 0 ? 1 / k : 0;
     return PointF{cx + ux * s, cy - uy * s};
   };
-  const PointF ps = curvePoint(sx, sy), pe = curvePoint(ex, ey);
+  PointF ps, pe;
+  if (!whole) {
+    ps = curvePoint(sx, sy);
+    pe = curvePoint(ex, ey);
+  }
+  // Keeps the pixels of the runs that `keep` accepts.
   auto filterSpans = [&](std::vector<Span>& spans, auto&& keep) {
-    std::vector<Span> out;
+    std::vector<Span>& out = scratchSpans_;
+    out.clear();
     for (const Span& s : spans) {
       int start = -1;
       for (int x = s.x0; x < s.x1; ++x) {
@@ -780,11 +1612,29 @@ void Canvas::EllipticShape(int kind, int x1, int y1, int x2, int y2, int x3, int
     }
     spans.swap(out);
   };
-  // Filling.
-  if (kind >= 2 || kind == 0) {
-    if (brush.style != BrushStyle::Clear) {
-      std::vector<Span> fill;
-      EllipseSpans(l, t, rr, b, box, fill);
+  const Box64 shape{r.left, r.top, r.right, r.bottom};
+  // A whole shape within one clip rectangle is painted run by run as its rows are found;
+  // the others go through lists of runs.
+  const bool direct = whole && ClipRects().size() == 1;
+  std::uint32_t* const bits = target_->Bits();
+  const std::ptrdiff_t stride = target_->Stride();
+  auto painter = [bits, stride](const Paint& paint) {
+    return [bits, stride, &paint](int y, int x0, int x1) { PaintRun(bits + y * stride, y, x0, x1, paint); };
+  };
+  auto collector = [](std::vector<Span>& spans) {
+    return [&spans](int y, int x0, int x1) { spans.push_back({y, x0, x1}); };
+  };
+  // Filling (nothing to do when no pixel of the ellipse can be seen).
+  const bool unseen = MissesRect(shape, box);
+  if ((kind >= 2 || kind == 0) && !unseen) {
+    if (brush.style != BrushStyle::Clear && direct) {
+      Paint paint;
+      BrushPaint(paint, true);
+      AddEllipseRuns(shape, box, outerRows_, painter(paint));
+    } else if (brush.style != BrushStyle::Clear) {
+      std::vector<Span>& fill = fillSpans_;
+      fill.clear();
+      AddEllipseRuns(shape, box, outerRows_, collector(fill));
       if (kind == 2 && !whole) {
         filterSpans(fill, inSector);
       } else if (kind == 3 && !whole) {
@@ -800,55 +1650,57 @@ void Canvas::EllipticShape(int kind, int x1, int y1, int x2, int y2, int x3, int
   }
   if (w == 0) return;
   // The outline: the ring of pixels at the edge of the ellipse (widened for wide pens).
-  const double lo = w / 2, hi = (w - 1) / 2;
-  std::vector<Span> outer, inner, ring;
-  EllipseSpans(l - lo, t - lo, rr + hi, b + hi, box, outer);
-  if (w == 1) {
-    // Pixels of the ellipse that have a neighbour outside it.
-    Rect grown{box.left - 1, box.top - 1, box.right + 1, box.bottom + 1};
-    std::vector<Span> all;
-    EllipseSpans(l, t, rr, b, grown, all);
-    auto rowOf = [&](int y, int& a, int& z) {
-      auto it = std::lower_bound(all.begin(), all.end(), y, [](const Span& s, int yy) { return s.y < yy; });
-      if (it == all.end() || it->y != y) return false;
-      a = it->x0;
-      z = it->x1;
-      return true;
-    };
-    for (const Span& s : outer) {
-      int ua, uz, da, dz;
-      bool up = rowOf(s.y - 1, ua, uz), down = rowOf(s.y + 1, da, dz);
-      int a = s.x0, z = s.x1;
-      rowOf(s.y, a, z);
-      int innerA = std::max(a + 1, std::max(up ? ua : z, down ? da : z));
-      int innerZ = std::min(z - 1, std::min(up ? uz : a, down ? dz : a));
-      if (!up || !down || innerA >= innerZ) {
-        ring.push_back(s);
-      } else {
-        ring.push_back({s.y, s.x0, std::max(s.x0, std::min(s.x1, innerA))});
-        ring.push_back({s.y, std::min(s.x1, std::max(s.x0, innerZ)), s.x1});
-      }
+  // It cannot be seen when the ellipse (the outer one) misses the clip box or covers it,
+  // its edge all around outside (the inner one covers it).
+  const std::int64_t lo = w / 2, hi = (w - 1) / 2;
+  const Box64 outer{shape.left - lo, shape.top - lo, shape.right + hi, shape.bottom + hi};
+  const Box64 inner{outer.left + w, outer.top + w, outer.right - w, outer.bottom - w};
+  const bool ringUnseen = w == 1 ? unseen || CoversRect(shape, box) : MissesRect(outer, box) || CoversRect(inner, box);
+  auto outline = [&](auto&& out) {
+    if (ringUnseen) return;
+    if (w == 1)
+      AddOutlineRuns(shape, box, out);
+    else
+      AddRingRuns(outer, inner, box, outerRows_, innerRows_, out);
+  };
+  if (direct && !dash) {
+    const std::uint32_t color = ToPixel(pen.color);
+    const PenMode mode = pen.mode;
+    if (mode == PenMode::Copy) {
+      outline(SolidRuns{bits, stride, color});
+    } else {
+      outline(RunsTo{[bits, stride, color, mode](int y, int x0, int x1) {
+        std::uint32_t* line = bits + y * stride;
+        for (int x = x0; x < x1; ++x) line[x] = ApplyRop(line[x], color, mode);
+      }});
     }
-    NormaliseSpans(ring);
-  } else {
-    EllipseSpans(l - lo + w, t - lo + w, rr + hi - w, b + hi - w, box, inner);
-    ring = SubtractSpans(outer, inner);
+    return;
   }
+  std::vector<Span>& ring = penSpans_;
+  ring.clear();
+  outline(RunsTo{collector(ring)});
   if (!whole) filterSpans(ring, inSector);
-  const DashPattern* dash = w == 1 ? DashOf(pen.style) : nullptr;
   if (dash) {
     // Dash position: the distance along the curve from the start, approximately.
     const double scale = std::sqrt((ax * ax + ay * ay) / 2);
     const double t0 = std::atan2(sy / std::max(ay, 1e-9), sx / std::max(ax, 1e-9));
     const bool opaque = backgroundMode == BackgroundMode::Opaque;
-    std::vector<Span> on, off;
+    std::vector<Span>& on = scratchSpans_;
+    std::vector<Span>& off = gapSpans_;
+    on.clear();
+    off.clear();
     for (const Span& s : ring)
       for (int x = s.x0; x < s.x1; ++x) {
         const double vx = (x + 0.5 - cx) / std::max(ax, 1e-9), vy = -(s.y + 0.5 - cy) / std::max(ay, 1e-9);
         double a = std::atan2(vy, vx) - t0;
         a = std::fmod(a + 2 * kTwoPi, kTwoPi);
         const bool isOn = DashOn(*dash, static_cast<std::int64_t>(a * scale));
-        (isOn ? on : off).push_back({s.y, x, x + 1});
+        // Neighbouring pixels of one kind make one run.
+        std::vector<Span>& to = isOn ? on : off;
+        if (!to.empty() && to.back().y == s.y && to.back().x1 == x)
+          ++to.back().x1;
+        else
+          to.push_back({s.y, x, x + 1});
       }
     StrokeSpansWithPen(on);
     if (opaque) {
@@ -862,22 +1714,27 @@ void Canvas::EllipticShape(int kind, int x1, int y1, int x2, int y2, int x3, int
   }
   // Radii of the pie, chord of the chord.
   if (!whole && (kind == 2 || kind == 3)) {
-    std::vector<PointF> pts;
-    if (kind == 2)
-      pts = {ps, {cx, cy}, pe};
-    else
-      pts = {ps, pe};
+    PointF pts[3];
+    std::size_t n = 0;
+    if (kind == 2) {
+      pts[n++] = ps;
+      pts[n++] = {cx, cy};
+      pts[n++] = pe;
+    } else {
+      pts[n++] = ps;
+      pts[n++] = pe;
+    }
     // The pixels that hold these points, kept inside the box.
-    for (PointF& p : pts) {
-      p.x = std::clamp(std::floor(p.x), l, rr - 1);
-      p.y = std::clamp(std::floor(p.y), t, b - 1);
+    for (std::size_t i = 0; i < n; ++i) {
+      pts[i].x = std::clamp(std::floor(pts[i].x), l, rr - 1);
+      pts[i].y = std::clamp(std::floor(pts[i].y), t, b - 1);
     }
     if (w == 1) {
-      for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+      for (std::size_t i = 0; i + 1 < n; ++i)
         Line(static_cast<std::int64_t>(pts[i].x), static_cast<std::int64_t>(pts[i].y),
              static_cast<std::int64_t>(pts[i + 1].x), static_cast<std::int64_t>(pts[i + 1].y), true);
     } else {
-      StrokeWide(pts, false);
+      StrokeWide(std::span<const PointF>(pts, n), false);
     }
   }
 }
@@ -887,8 +1744,8 @@ void Canvas::EllipticShape(int kind, int x1, int y1, int x2, int y2, int x3, int
 void Canvas::FillRect(const Rect& r) {
   const Rect box = Intersect(ClipRect(), r);
   if (box.IsEmpty() || brush.style == BrushStyle::Clear) return;
-  std::vector<Span> spans;
-  spans.reserve(static_cast<std::size_t>(box.Height()));
+  std::vector<Span>& spans = fillSpans_;
+  spans.clear();
   for (int y = box.top; y < box.bottom; ++y) spans.push_back({y, box.left, box.right});
   FillSpansWithBrush(spans, false);
 }
@@ -902,7 +1759,8 @@ void Canvas::FrameRect(const Rect& r) {
 }
 
 void Canvas::FillRegion(const Region& region) {
-  std::vector<Span> spans;
+  std::vector<Span>& spans = fillSpans_;
+  spans.clear();
   const Rect box = ClipRect();
   for (const Rect& rc : region.Rects()) {
     const Rect c = Intersect(rc, box);
@@ -985,12 +1843,17 @@ void Canvas::StretchDraw(const Rect& dest, const Bitmap& bitmap) {
   const std::uint32_t key = ToPixel(bitmap.TransparentColor()) & 0xFFFFFFu;
   if (!transparent && dest.Width() == bitmap.Width() && dest.Height() == bitmap.Height()) {
     // A copy at its own size, the back buffer's every step: whole rows at a time.
+    std::uint32_t* const dbits = target_->Bits();
+    const std::ptrdiff_t dstride = target_->Stride();
+    const std::uint32_t* const sbits = bitmap.ConstBits();
+    const std::ptrdiff_t sstride = bitmap.Stride();
     for (const Rect& c : ClipRects()) {
       const Rect r = Intersect(c, dest);
       for (int y = r.top; y < r.bottom; ++y) {
-        const auto* sline = reinterpret_cast<const std::uint32_t*>(src.constScanLine(y - dest.top));
-        auto* dline = reinterpret_cast<std::uint32_t*>(dst.scanLine(y));
-        for (int x = r.left; x < r.right; ++x) dline[x] = sline[x - dest.left] | 0xFF000000u;
+        const std::uint32_t* from = sbits + (y - dest.top) * sstride + (r.left - dest.left);
+        std::uint32_t* to = dbits + y * dstride + r.left;
+        const int n = r.right - r.left;
+        for (int i = 0; i < n; ++i) to[i] = from[i] | 0xFF000000u;
       }
     }
     return;

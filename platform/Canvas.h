@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Bitmap.h"
@@ -160,9 +161,10 @@ class Canvas {
   void Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, bool lastPixel);
   void WideSegment(double x0, double y0, double x1, double y1, std::vector<Span>& out) const;
   void StrokeWide(std::span<const PointF> points, bool closed);
-  void PaintSpans(std::vector<Span>& spans, const Paint& paint);
-  void FillSpansWithBrush(std::vector<Span>& spans, bool useRop);
-  void StrokeSpansWithPen(std::vector<Span>& spans);
+  void PaintSpans(const std::vector<Span>& spans, const Paint& paint);
+  void FillSpansWithBrush(const std::vector<Span>& spans, bool useRop);
+  void BrushPaint(Paint& paint, bool useRop) const;
+  void StrokeSpansWithPen(const std::vector<Span>& spans);
   void EllipticShape(int kind, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
   bool PenDraws() const { return pen.style != PenStyle::Clear; }
   int PenWidth() const { return pen.width < 1 ? 1 : pen.width; }
@@ -176,6 +178,12 @@ class Canvas {
   mutable std::vector<Rect> clipRects_;
   mutable int clipW_ = -1, clipH_ = -1;
   mutable bool clipValid_ = false;
+  // Runs kept from one primitive to the next, so that drawing allocates nothing once
+  // they have grown: the brush's, the pen's, the gaps of a styled pen, a scratch list,
+  // and the runs of wide strokes.
+  std::vector<Span> fillSpans_, penSpans_, gapSpans_, scratchSpans_, strokeSpans_;
+  // Runs of the rows of ellipses, for an outer and an inner outline.
+  std::vector<std::pair<int, int>> outerRows_, innerRows_;
 };
 
 // The screen: bits per pixel of the main screen (32 without one) and the rectangle that

@@ -383,7 +383,14 @@ bool TTBaum::IsConstant() const {
 void TTBaum::Negate() {
   if (!IsValid()) return;
   if (Root->IsNumber()) {
-    Root->Value = -Root->Value;
+    // A positive constant gets a sign change, as the text "-3" reads back.
+    if (Root->Value > 0 && Root->N == std::array<std::int32_t, 4>{}) {
+      Root->Right = std::make_unique<TKnoten>(opNumber, Root->Value);
+      Root->Op = opNeg;
+      Root->Value = 0;
+    } else {
+      Root->Value = -Root->Value;
+    }
     UpdateText();
   } else if (Root->Op == opNeg && Root->Right && Root->Right->IsNumber()) {
     Root->ReplaceByRight();

@@ -17,9 +17,15 @@ constexpr long kMaxDerivedNodes = 200000;
 
 bool Near(double a, double b) { return std::fabs(a - b) < Epsilon; }
 
+// A constant: a number, or the sign change of a number (the tree of a text "-3").
+bool IsConstant(const TKnoten* n) {
+  return n && (n->IsNumber() || (n->Op == opNeg && n->Value == 0 && n->Right && n->Right->IsNumber()));
+}
+double ConstantValue(const TKnoten* n) { return n->IsNumber() ? n->Value : -n->Right->Value; }
+
 class TDeriver {
  public:
-  TDeriver(const TTBaum& term) : term_(term), degrees_(term.AngleMode != 1) {}
+  explicit TDeriver(const TTBaum& term) : degrees_(term.AngleMode != 1) {}
 
   TNodePtr D(const TKnoten* n) {
     if (!n || !Spend(1)) return nullptr;
@@ -50,11 +56,11 @@ class TDeriver {
       }
       case opMul: {
         if (!u || !v) return nullptr;
-        // A number factor is taken first (on the copy; the source stays as it is).
-        if (v->IsNumber()) std::swap(u, v);
-        if (u->IsNumber()) {
+        // A constant factor is taken first (on the copy; the source stays as it is).
+        if (IsConstant(v)) std::swap(u, v);
+        if (IsConstant(u)) {
           auto dv = D(v);
-          return dv ? Bin(opMul, Copy(u), std::move(dv)) : nullptr;
+          return dv ? Bin(opMul, CopyConstant(u), std::move(dv)) : nullptr;
         }
         auto du = D(u), dv = D(v);
         if (!du || !dv) return nullptr;
@@ -64,7 +70,7 @@ class TDeriver {
         if (!u || !v) return nullptr;
         auto du = D(u);
         if (!du) return nullptr;
-        if (v->IsNumber()) return Bin(opDiv, std::move(du), Copy(v));
+        if (IsConstant(v)) return Bin(opDiv, std::move(du), CopyConstant(v));
         auto dv = D(v);
         if (!dv) return nullptr;
         auto num = Bracket(Bin(opSub, Bin(opMul, std::move(du), Copy(v)), Bin(opMul, Copy(u), std::move(dv))));
@@ -98,6 +104,7 @@ class TDeriver {
         return du ? Bin(opDiv, std::move(du), Bin(opAdd, Fn(opSqr, Copy(v)), Num(1))) : nullptr;
       }
       case opNeg: {
+        if (IsConstant(n)) return Num(0);
         auto du = D(v);
         return du ? Neg(std::move(du)) : nullptr;
       }
@@ -165,6 +172,8 @@ class TDeriver {
     return std::make_unique<TKnoten>(opNeg, 0, nullptr, std::move(arg));
   }
   TNodePtr Bracket(TNodePtr inner) { return Fn(opBracket, std::move(inner)); }
+  // A constant as one number node, which the simplifier folds with other constants.
+  TNodePtr CopyConstant(const TKnoten* n) { return Spend(1) ? Num(ConstantValue(n)) : nullptr; }
   TNodePtr Copy(const TKnoten* n) {
     if (!n) return nullptr;
     if (!Spend(TreeSize(n))) return nullptr;
@@ -246,7 +255,6 @@ class TDeriver {
     return node;
   }
 
-  const TTBaum& term_;
   bool degrees_;
   long used_ = 0;
 };
@@ -318,9 +326,29 @@ bool NeverFails(const TKnoten* n) {
   }
 }
 
+// The constants of a product chain gathered in the order in which the evaluation takes
+// them, every other factor as 1: whether each step stays far inside the range of doubles.
+// Otherwise the evaluation may overflow (an error) or underflow on its way, where the
+// constants gathered into one would not: "1E308*8*0" fails, "0" would not.
+bool ChainStaysInRange(const TKnoten* n, double& v) {
+  constexpr double kLimit = 1e290;  // room for the other factors up to 1e18
+  if (IsProd(n) || IsQuot(n)) {
+    double l = 1, r = 1;
+    if (!ChainStaysInRange(n->Left.get(), l) || !ChainStaysInRange(n->Right.get(), r)) return false;
+    // A divisor 0 stays (see FoldAt), and the evaluation fails on it whatever is gathered.
+    v = IsProd(n) ? l * r : r != 0 ? l / r : l;
+    if (v == 0) return l == 0 || (IsProd(n) && r == 0);  // not a product that underflowed
+  } else {
+    v = IsNum(n) ? n->Value : 1;
+  }
+  return v == 0 || (std::fabs(v) <= kLimit && std::fabs(v) >= 1 / kLimit);
+}
+
 // Returns false when the pass must end for this node in this round. A fold whose constant
-// would not be finite leaves the tree as it is.
+// would not be finite leaves the tree as it is, and so does a chain whose constants the
+// evaluation takes near the limits of the range.
 bool FoldAt(TKnoten* n) {
+  if (double v = 1; !ChainStaysInRange(n, v)) return true;  // the factors inside may still fold
   for (;;) {
     std::vector<Carrier> ks;
     Collect(n, nullptr, false, ks);
@@ -452,6 +480,44 @@ void DropZeroTerms(TKnoten* root) {
   });
 }
 
+// A number node without object numbers.
+bool IsPlainNumber(const TKnoten* n) { return IsNum(n) && n->N == std::array<std::int32_t, 4>{}; }
+
+// The sign change of a number (the tree of a text "-3") in place becomes that number.
+void SignToNumber(TKnoten* n) {
+  const double v = -n->Right->Value;
+  n->Right.reset();
+  n->Op = opNumber;
+  n->Value = v;
+}
+
+// The passes see a constant as one number: each sign change of a number becomes the
+// negative number.
+void ConstantsFromSigns(TKnoten* root) {
+  Walk(root, [](TKnoten* n) {
+    if (n->Op == opNeg && n->Value == 0 && IsPlainNumber(n->Right.get())) SignToNumber(n);
+  });
+}
+
+// The parser reads a negative constant only as an exponent ("x^-2"); elsewhere "-2" is the
+// sign change of 2. The passes above and the derivative leave negative constants anywhere:
+// each takes the form its text reads back as, with the same value, so that the texts of
+// the tree read back to the same tree. (A zero with a sign is written and read as 0.)
+void SignsAsTheTextReadsThem(TKnoten* n, bool exponent) {
+  if (!n) return;
+  if (n->Op != opIf) {
+    SignsAsTheTextReadsThem(n->Left.get(), false);
+    SignsAsTheTextReadsThem(n->Right.get(), n->Op == opPow);
+  }
+  if (exponent && n->Op == opNeg && n->Value == 0 && IsPlainNumber(n->Right.get())) {
+    SignToNumber(n);
+  } else if (!exponent && IsPlainNumber(n) && n->Value < 0) {
+    n->Right = std::make_unique<TKnoten>(opNumber, -n->Value);
+    n->Op = opNeg;
+    n->Value = 0;
+  }
+}
+
 }  // namespace
 
 TNodePtr TTBaum::Derive(const TKnoten* node) const {
@@ -488,6 +554,7 @@ void TTBaum::Simplify() {
   std::string before, error;
   BuildDisplayText(before, error);
   TNodePtr backup = CopyTree(Root.get());
+  ConstantsFromSigns(Root.get());
   std::string last = before;
   int rounds = 0;
   bool settled = false;
@@ -509,6 +576,7 @@ void TTBaum::Simplify() {
     Root = std::move(backup);  // undone from the copy, not from a text
     DebugLog("TTBaum.Simplify() failed: f(x) = %s, n = %d", {before, rounds});
   }
+  SignsAsTheTextReadsThem(Root.get(), false);
   TreeChanged();
   UpdateText();
   storedValid_ = false;

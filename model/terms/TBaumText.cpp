@@ -45,10 +45,11 @@ class TTermPrinter {
     switch (n->Op) {
       case opNumber:
         if (!n->Left && !n->Right) {
-          if (!stored_ && n->Value == std::numbers::pi)
-            out += "pi";
-          else if (!stored_ && n->Value == std::numbers::e)
-            out += "e";
+          // pi and e by their names, also with a sign (an exponent "x^-e" holds -e).
+          if (!stored_ && std::fabs(n->Value) == std::numbers::pi)
+            out += n->Value < 0 ? "-pi" : "pi";
+          else if (!stored_ && std::fabs(n->Value) == std::numbers::e)
+            out += n->Value < 0 ? "-e" : "e";
           else
             // Stored texts always have "."; display texts the construction's separator.
             out += NumberText(n->Value, stored_ ? '.' : DecimalSeparatorOf(list_));

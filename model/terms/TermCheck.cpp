@@ -6,6 +6,7 @@
 
 #include "model/RezObj.h"
 #include "model/RezObjListe.h"
+#include "model/terms/BoolBaum.h"
 #include "model/terms/TBaum.h"
 #include "model/terms/TermCommon.h"
 
@@ -64,6 +65,81 @@ bool SameTreeUpToBareNames(const TKnoten* a, const TKnoten* b) {
   return SameNodeTree(ca.get(), cb.get());
 }
 
+const TKnoten* WithoutBrackets(const TKnoten* n) {
+  while (n && n->Op == opBracket) n = n->Right.get();
+  return n;
+}
+
+// Trees of the same function up to the brackets a text adds (kept as nodes when it is read)
+// and the flag of a bare number name; the branches of IF alike.
+bool SameTreeUpToBrackets(const TKnoten* a, const TKnoten* b) {
+  a = WithoutBrackets(a);
+  b = WithoutBrackets(b);
+  if (!a || !b) return a == b;
+  if (a->Op != b->Op || a->N != b->N) return false;
+  if (a->Op != opVal && !(a->Value == b->Value || (std::isnan(a->Value) && std::isnan(b->Value)))) return false;
+  if (static_cast<bool>(a->Cond) != static_cast<bool>(b->Cond)) return false;
+  if (a->Cond && !SameNodeTree(a->Cond->Root.get(), b->Cond->Root.get())) return false;
+  for (auto term : {&TKnoten::TermA, &TKnoten::TermB}) {
+    const auto& ta = a->*term;
+    const auto& tb = b->*term;
+    if (static_cast<bool>(ta) != static_cast<bool>(tb)) return false;
+    if (ta && !SameTreeUpToBrackets(ta->Root.get(), tb->Root.get())) return false;
+  }
+  return SameTreeUpToBrackets(a->Left.get(), b->Left.get()) && SameTreeUpToBrackets(a->Right.get(), b->Right.get());
+}
+
+std::string WithoutBlanks(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ') out += c;
+  return out;
+}
+
+bool ResolveIds(TRezObjListe* list, const std::string& stored, std::string& resolved) {
+  return TTBaum::ResolveMacroRefs(stored, [list](int id, std::string& name) {
+    TRezObj* obj = list ? list->FindActiveById(id) : nullptr;
+    if (!obj) return false;
+    name = obj->GetName();
+    return true;
+  }, resolved);
+}
+
+// The texts of a tree that no parse made (a simplified term, a derivative): its display
+// text and its stored text read back as its tree, with the same texts.
+std::string TextsReadBack(TRezObjListe* list, std::uint8_t mode, TTBaum& t, const std::string& what) {
+  std::string display, error;
+  if (!t.BuildDisplayText(display, error)) return what + " has no display text: " + error;
+  const std::string stored = t.GetStoredText();
+  if (stored.empty()) return what + " has no stored text: " + t.ErrorText;
+
+  TTBaum fromDisplay(list, mode);
+  if (!fromDisplay.ParseTerm(display))
+    return "the display text \"" + display + "\" of " + what + " does not parse: " + fromDisplay.ErrorText;
+  if (!SameTreeUpToBrackets(fromDisplay.Root.get(), t.Root.get()))
+    return "the display text \"" + display + "\" of " + what + " reads back as another tree";
+  std::string again;
+  fromDisplay.BuildDisplayText(again, error);
+  if (WithoutBlanks(again) != WithoutBlanks(display))
+    return "the display text \"" + display + "\" of " + what + " reads back as \"" + again + "\"";
+  if (fromDisplay.GetStoredText() != stored)
+    return "the display text \"" + display + "\" of " + what + " reads back with the stored text \"" +
+           fromDisplay.GetStoredText() + "\" instead of \"" + stored + "\"";
+
+  std::string resolved;
+  if (!ResolveIds(list, stored, resolved))
+    return "the stored text \"" + stored + "\" of " + what + " names an object that is not there";
+  TTBaum fromStored(list, mode);
+  if (!fromStored.ParseTerm(resolved))
+    return "the stored text \"" + stored + "\" of " + what + " does not parse: " + fromStored.ErrorText;
+  if (!SameTreeUpToBrackets(fromStored.Root.get(), t.Root.get()))
+    return "the stored text \"" + stored + "\" of " + what + " reads back as another tree";
+  if (fromStored.GetStoredText() != stored)
+    return "the stored text \"" + stored + "\" of " + what + " reads back as \"" + fromStored.GetStoredText() +
+           "\"";
+  return {};
+}
+
 }  // namespace
 
 bool SameTermOutcome(bool okA, double a, bool okB, double b, double relTolerance) {
@@ -103,13 +179,7 @@ std::string CheckTermText(TRezObjListe* list, std::string_view text, const TTerm
   const std::string stored = t.GetStoredText();
   if (stored.empty()) return "no stored text: " + t.ErrorText;
   std::string resolved;
-  const bool named = TTBaum::ResolveMacroRefs(stored, [list](int id, std::string& name) {
-    TRezObj* obj = list ? list->FindActiveById(id) : nullptr;
-    if (!obj) return false;
-    name = obj->GetName();
-    return true;
-  }, resolved);
-  if (!named) return "the stored text \"" + stored + "\" names an object that is not there";
+  if (!ResolveIds(list, stored, resolved)) return "the stored text \"" + stored + "\" names an object that is not there";
   TTBaum fromStored(list, mode);
   if (!fromStored.ParseTerm(resolved))
     return "the stored text \"" + stored + "\" does not parse: " + fromStored.ErrorText;
@@ -130,6 +200,14 @@ std::string CheckTermText(TRezObjListe* list, std::string_view text, const TTerm
   TTBaum simpleText(list, mode);
   if (!simpleText.ParseTerm(simple->Text))
     return "the simplified text \"" + simple->Text + "\" does not parse: " + simpleText.ErrorText;
-  return Compare(simplified, EvaluateAt(simpleText, xs), xs, false, options.relTolerance,
-                 "the simplified text \"" + simple->Text + "\"");
+  if (std::string d = Compare(simplified, EvaluateAt(simpleText, xs), xs, false, options.relTolerance,
+                              "the simplified text \"" + simple->Text + "\"");
+      !d.empty())
+    return d;
+  if (std::string d = TextsReadBack(list, mode, *simple, "the simplified term"); !d.empty()) return d;
+
+  // The derivative, where there is one, is a tree of its own whose texts read back.
+  auto derivative = TTBaum::CreateDerivative(t);
+  if (!derivative->IsValid()) return {};
+  return TextsReadBack(list, mode, *derivative, "the derivative");
 }

@@ -1,8 +1,10 @@
 #pragma once
 // A check of one term text, for tests and fuzz targets: the text is parsed; the term is
 // evaluated, simplified and evaluated again; its display and stored texts are read back
-// and compared with it. Values are compared at finite points only (evaluation at a
-// non-finite x is defined, but no form keeps it).
+// and compared with it, and so are those of the simplified term and of the derivative
+// (trees that no parse made, compared up to the brackets their texts add). Values are
+// compared at finite points only (evaluation at a non-finite x is defined, but no form
+// keeps it).
 #include <cstdint>
 #include <span>
 #include <string>
