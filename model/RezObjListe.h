@@ -388,7 +388,7 @@ class TRezObjListe {
   void FreeObjectImpl(TRezObj* obj, bool purgeReferences);
   // After reading objects from index `first` on: an id that an earlier object holds goes
   // to a fresh one, so that every id names one object.
-  void GiveFreshIdsToLaterTwins(int first);
+  void GiveFreshIdsToEarlierTwins(int first);
   void InsertRaw(int index, TRezObjPtr obj);
   TRezObjPtr RemoveRaw(int index);
   void InvalidateIndex() const { indexValid_ = false; }

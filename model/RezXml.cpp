@@ -307,7 +307,7 @@ void TRezObjListe::ReadObjList(const plat::XmlNode& objList, bool releaseObjects
     LastActive = Count() - 1;
     if (releaseObjects) list.RemoveChild(e);
   }
-  GiveFreshIdsToLaterTwins(first);
+  GiveFreshIdsToEarlierTwins(first);
   AniSource = nullptr;
   if (auto ani = objList.Attribute("ani_source")) {
     // An id that names no active object leaves the construction without a source; one of
@@ -326,19 +326,21 @@ void TRezObjListe::ReadObjList(const plat::XmlNode& objList, bool releaseObjects
   IdCounter = NextFreeId();
 }
 
-void TRezObjListe::GiveFreshIdsToLaterTwins(int first) {
-  // A damaged file may give one id to two objects. The first keeps it, and every id the
-  // file names means that one; each later object takes a fresh id above all ids in use,
-  // so that what is saved reads back as the same construction. Ids below 1 name nothing.
+void TRezObjListe::GiveFreshIdsToEarlierTwins(int first) {
+  // A damaged file may give one id to two objects. The last keeps it, and every id the
+  // file names means that one (as a lookup by id from the end finds it); each earlier
+  // object takes a fresh id above all ids in use, so that what is saved reads back as the
+  // same construction. Ids below 1 name nothing.
   const int count = Count();
   std::int32_t largest = 0;
   for (int i = 0; i < count; ++i) largest = std::max(largest, Get(i)->Id);
-  std::vector<TRezObj*> later;
+  std::vector<TRezObj*> earlier;
   auto collect = [&](auto&& taken) {
-    for (int i = 0; i < count; ++i) {
+    for (int i = count - 1; i >= 0; --i) {
       TRezObj* o = Get(i);
-      if (o->Id >= 1 && taken(o->Id) && i >= first) later.push_back(o);
+      if (o->Id >= 1 && taken(o->Id) && i >= first) earlier.push_back(o);
     }
+    std::reverse(earlier.begin(), earlier.end());
   };
   // A plain array by id where the ids are dense (as in every file this program writes),
   // a hash set for ids spread wide.
@@ -354,12 +356,12 @@ void TRezObjListe::GiveFreshIdsToLaterTwins(int first) {
     seen.reserve(static_cast<std::size_t>(count));
     collect([&seen](std::int32_t id) { return !seen.insert(id).second; });
   }
-  if (later.empty()) return;
+  if (earlier.empty()) return;
   // NextFreeId refuses an id above kMaxObjectId, so the fresh ids cannot overflow.
   std::int32_t next = NextFreeId();
-  for (TRezObj* o : later) o->Id = next++;
+  for (TRezObj* o : earlier) o->Id = next++;
   InvalidateIndex();
-  DebugLog("Doppelte Kennungen: %s Objekte mit neuer Kennung", {std::to_string(later.size())});
+  DebugLog("Doppelte Kennungen: %s Objekte mit neuer Kennung", {std::to_string(earlier.size())});
 }
 
 void TRezObjListe::UpdateAfterLoad(bool fromXml) {

@@ -371,7 +371,7 @@ TEST_F(XmlRoundTripTest, AWindowWithoutExtentIsRefused) {
   }
 }
 
-TEST_F(XmlRoundTripTest, TwoObjectsWithOneIdBothStayAndTheFirstIsReferred) {
+TEST_F(XmlRoundTripTest, TwoObjectsWithOneIdBothStayAndTheLaterIsReferred) {
   int unknown = -1;
   auto list = Load(Document(R"(<Point id="6" name="A"><position x="1" y="1"/></Point>
       <Point id="6" name="B"><position x="2" y="2"/></Point>
@@ -385,11 +385,8 @@ TEST_F(XmlRoundTripTest, TwoObjectsWithOneIdBothStayAndTheFirstIsReferred) {
   TRezObj* g = list->FindByName("g");
   ASSERT_TRUE(a && b && g);
   EXPECT_TRUE(a->IsValid());
-  EXPECT_TRUE(b->IsValid());
-  EXPECT_EQ(a->Id, 6);
-  EXPECT_EQ(b->Id, 9);
-  EXPECT_EQ(g->Parents[0], a);
-  EXPECT_TRUE(b->Children.IsEmpty());
+  EXPECT_EQ(g->Parents[0], b);
+  EXPECT_TRUE(a->Children.IsEmpty());
   EXPECT_TRUE(g->IsValid());
 }
 

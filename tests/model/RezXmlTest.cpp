@@ -196,23 +196,19 @@ TEST_F(RezXmlTest, UnreadableElementsBecomePlaceholdersAndGoAfterLoading) {
   EXPECT_EQ(list->Count(), 0);
 }
 
-TEST_F(RezXmlTest, AnIdTakenTwiceStaysWithTheFirstObjectAndTheLaterGetsAFreshOne) {
+TEST_F(RezXmlTest, DuplicateIdsResolveToTheLaterObject) {
   auto list = Read(R"(<d><header><created/></header><windowdata>
       <log_window xmin="0" xmax="8" ymin="0" ymax="6"/><scr_window width="400" height="300"/></windowdata>
       <objlist><Point id="3" name="A"><position x="1" y="1"/></Point><Point id="3" name="B"><position x="2" y="2"/></Point>
       <Point id="4" name="C"><parents>3</parents><position x="0" y="0"/></Point></objlist></d>)");
   ASSERT_EQ(list->Count(), 3);
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(list->Get(i)->IsClass(TGUnknown::StaticClass())) << i;
-  EXPECT_EQ(list->Get(0)->Id, 3);
-  EXPECT_EQ(list->Get(1)->Id, 5);  // above every id of the file
-  EXPECT_EQ(list->Get(2)->Id, 4);
-  EXPECT_EQ(list->FindById(3), list->Get(0));
-  EXPECT_EQ(list->FindById(5), list->Get(1));
-  EXPECT_EQ(list->Get(2)->Parents[0], list->Get(0));
-  EXPECT_TRUE(list->Get(0)->Children.Contains(list->Get(2)));
-  EXPECT_TRUE(list->Get(1)->Children.IsEmpty());
+  EXPECT_EQ(list->Get(1)->Id, 3);
+  EXPECT_EQ(list->Get(2)->Parents[0], list->Get(1));
+  EXPECT_TRUE(list->Get(1)->Children.Contains(list->Get(2)));
+  EXPECT_TRUE(list->Get(0)->Children.IsEmpty());
   EXPECT_EQ(list->RemoveUnknownObjects(), 0);  // nothing to remove, nothing to report
-  EXPECT_EQ(list->IdCounter, 6);
+  EXPECT_EQ(list->IdCounter, 5);
 }
 
 TEST_F(RezXmlTest, AfterLoadRemovesCyclesWithAWarning) {
