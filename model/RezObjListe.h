@@ -386,6 +386,9 @@ class TRezObjListe {
   static std::int32_t OptionsLocLineStatus();
   int fileNumberDepth_ = 0;
   void FreeObjectImpl(TRezObj* obj, bool purgeReferences);
+  // After reading objects from index `first` on: an id that an earlier object holds goes
+  // to a fresh one, so that every id names one object.
+  void GiveFreshIdsToEarlierTwins(int first);
   void InsertRaw(int index, TRezObjPtr obj);
   TRezObjPtr RemoveRaw(int index);
   void InvalidateIndex() const { indexValid_ = false; }

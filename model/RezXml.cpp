@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/DebugLog.h"
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/GlobVars.h"
@@ -89,11 +90,10 @@ std::unique_ptr<TRezObjListe> TRezObjListe::CreateFromDocument(const plat::XmlNo
   list->ReadHeader(Required(root, "header"));
   list->ReadWindowData(Required(root, "windowdata"), valueTable);
   if (plat::XmlNode objList = root.FirstChildElement("objlist")) list->ReadObjList(objList, releaseObjects);
-  // Ids are looked up in one table (the object of an id with the highest index wins, as
-  // FindById finds it), so that resolving stays linear in the number of objects; what
-  // finds nothing is left to ResolveParents, which drops it. The table is a plain array
-  // by id where the ids are dense (every file this program writes has them), a hash
-  // table for ids spread wide.
+  // Ids are looked up in one table (the reader leaves each id to one object), so that
+  // resolving stays linear in the number of objects; what finds nothing is left to
+  // ResolveParents, which drops it. The table is a plain array by id where the ids are
+  // dense (every file this program writes has them), a hash table for ids spread wide.
   {
     const int count = list->Count();
     std::int32_t largest = 0;
@@ -247,6 +247,7 @@ void TRezObjListe::ReadWindowData(const plat::XmlNode& wd, TValTabData* valueTab
 
 void TRezObjListe::ReadObjList(const plat::XmlNode& objList, bool releaseObjects) {
   LegacyObjects.clear();
+  const int first = Count();
   // The list and its indexes grow once to their full size.
   int elements = 0;
   for (plat::XmlNode e = objList.FirstChildElement(); e; e = e.NextSiblingElement()) ++elements;
@@ -301,12 +302,12 @@ void TRezObjListe::ReadObjList(const plat::XmlNode& objList, bool releaseObjects
       }
       obj = std::move(unknown);
     }
-    // Two objects with one id both stay; references to the id resolve to the later one.
     TRezObj* raw = Append(std::move(obj));
     if (legacy) LegacyObjects.push_back(raw);
     LastActive = Count() - 1;
     if (releaseObjects) list.RemoveChild(e);
   }
+  GiveFreshIdsToEarlierTwins(first);
   AniSource = nullptr;
   if (auto ani = objList.Attribute("ani_source")) {
     // An id that names no active object leaves the construction without a source; one of
@@ -323,6 +324,44 @@ void TRezObjListe::ReadObjList(const plat::XmlNode& objList, bool releaseObjects
     }
   }
   IdCounter = NextFreeId();
+}
+
+void TRezObjListe::GiveFreshIdsToEarlierTwins(int first) {
+  // A damaged file may give one id to two objects. The last keeps it, and every id the
+  // file names means that one (as a lookup by id from the end finds it); each earlier
+  // object takes a fresh id above all ids in use, so that what is saved reads back as the
+  // same construction. Ids below 1 name nothing.
+  const int count = Count();
+  std::int32_t largest = 0;
+  for (int i = 0; i < count; ++i) largest = std::max(largest, Get(i)->Id);
+  std::vector<TRezObj*> earlier;
+  auto collect = [&](auto&& taken) {
+    for (int i = count - 1; i >= 0; --i) {
+      TRezObj* o = Get(i);
+      if (o->Id >= 1 && taken(o->Id) && i >= first) earlier.push_back(o);
+    }
+    std::reverse(earlier.begin(), earlier.end());
+  };
+  // A plain array by id where the ids are dense (as in every file this program writes),
+  // a hash set for ids spread wide.
+  if (largest <= 4 * static_cast<std::int64_t>(count) + 64) {
+    std::vector<bool> seen(static_cast<std::size_t>(largest) + 1, false);
+    collect([&seen](std::int32_t id) {
+      const bool was = seen[static_cast<std::size_t>(id)];
+      seen[static_cast<std::size_t>(id)] = true;
+      return was;
+    });
+  } else {
+    std::unordered_set<std::int32_t> seen;
+    seen.reserve(static_cast<std::size_t>(count));
+    collect([&seen](std::int32_t id) { return !seen.insert(id).second; });
+  }
+  if (earlier.empty()) return;
+  // NextFreeId refuses an id above kMaxObjectId, so the fresh ids cannot overflow.
+  std::int32_t next = NextFreeId();
+  for (TRezObj* o : earlier) o->Id = next++;
+  InvalidateIndex();
+  DebugLog("Doppelte Kennungen: %s Objekte mit neuer Kennung", {std::to_string(earlier.size())});
 }
 
 void TRezObjListe::UpdateAfterLoad(bool fromXml) {

@@ -3,6 +3,7 @@
 // and objects that a file puts before their parents.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -256,6 +257,87 @@ TEST_F(ReadBackTest, ObjectsBeforeTheirParentsInAFileAreComputedAfterThem) {
     EXPECT_DOUBLE_EQ(g->Y1, 0);
     EXPECT_LT(current->IndexOf(p), current->IndexOf(g));
     ExpectSavedFormStable();
+  }
+}
+
+TEST_F(ReadBackTest, AnIdTakenTwiceStaysWithTheLaterObjectAndTheEarlierOneGetsAFreshId) {
+  auto document = [](const std::string& objects) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><pq:drawing><header><created prog_name=\"t\" "
+           "prog_version=\"1.0\"/></header><windowdata>" +
+           Window("-5", "5", "-3.75", "3.75") + "</windowdata><objlist>" + objects + "</objlist></pq:drawing>";
+  };
+  const std::string cosys =
+      R"(<Origin id="1" name="O" cosys_type="1"><position x="0" y="0"/></Origin>
+      <Axis id="2" name="xa" label="x"><parents>1</parents><position x1="0" y1="0" x2="1" y2="0"/></Axis>
+      <Axis id="3" name="ya" label="y"><parents>1</parents><position x1="0" y1="0" x2="0" y2="1"/></Axis>
+      <UnityPoint id="4" name="X_1"><parents>2</parents><position x="1" y="0"/></UnityPoint>
+      <UnityPoint id="5" name="Y_1"><parents>3</parents><position x="0" y="1"/></UnityPoint>)";
+  const struct {
+    const char* name;
+    std::string objects;
+    // Object name -> its id after loading, and the names of its parents (empty: not checked).
+    std::vector<std::pair<const char*, std::int32_t>> ids;
+    std::vector<std::pair<const char*, std::vector<const char*>>> parents;
+  } cases[] = {
+      {"two points with one id, a line through the id",
+       cosys + R"(<Point id="6" name="A"><position x="1" y="2"/></Point>
+           <Point id="6" name="B"><position x="-2" y="0.5"/></Point>
+           <Point id="7" name="C"><position x="3" y="1"/></Point>
+           <Line id="8" name="g"><parents>6;7</parents></Line>)",
+       {{"A", 9}, {"B", 6}, {"g", 8}},
+       {{"g", {"B", "C"}}}},
+      {"an axis and a unit point with one id, the unit point on that id",
+       R"(<Origin id="1" name="O" cosys_type="1"><position x="0" y="0"/></Origin>
+           <Axis id="2" name="xa" label="x"><parents>1</parents><position x1="0" y1="0" x2="1" y2="0"/></Axis>
+           <Axis id="3" name="ya" label="y"><parents>1</parents><position x1="0" y1="0" x2="0" y2="1"/></Axis>
+           <UnityPoint id="2" name="X_1"><parents>2</parents><position x="1" y="0"/></UnityPoint>
+           <UnityPoint id="5" name="Y_1"><parents>3</parents><position x="0" y="1"/></UnityPoint>
+           <Point id="6" name="A"><position x="1" y="2"/></Point>
+           <Point id="7" name="B"><position x="-2" y="0.5"/></Point>
+           <Line id="8" name="g"><parents>6;7</parents></Line>)",
+       {}, {}},
+      {"a point with the origin's id, and objects behind it",
+       cosys + R"(<Point id="6" name="A"><position x="1" y="2"/></Point>
+           <Point id="1" name="B"><position x="-2" y="0.5"/></Point>
+           <Point id="7" name="C"><position x="3" y="1"/></Point>
+           <Line id="8" name="g"><parents>6;7</parents></Line>
+           <Line id="9" name="h"><parents>1;6</parents></Line>)",
+       {}, {{"h", {"B", "A"}}}},
+      {"two points given by terms with one id",
+       cosys + R"~(<Point id="6" name="A"><position x="1" y="4"/></Point>
+           <PointWDC id="7" name="P1"><parents>1;6</parents><position x="2" y="2" x_term="x(A) + 1" y_term="sqrt(y(A))"/></PointWDC>
+           <PointWDC id="7" name="P2"><parents>1;6</parents><position x="3" y="4" x_term="x(A) + 2" y_term="y(A)*2"/></PointWDC>
+           <Line id="10" name="g"><parents>6;7</parents></Line>)~",
+       {{"P1", 11}, {"P2", 7}}, {{"g", {"A", "P2"}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int result = Load(document(c.objects));
+    // A file whose twins make a cycle or break the coordinate system may be refused; what
+    // loads has one object per id and saves to a form that reads back the same.
+    if (c.ids.empty() && c.parents.empty() && result != kLoadOk) continue;
+    ASSERT_EQ(result, kLoadOk);
+    std::vector<std::int32_t> ids;
+    for (int i = 0; i < current->Count(); ++i) ids.push_back(current->Get(i)->Id);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+    EXPECT_EQ(current->IdCounter, ids.back() + 1);
+    for (const auto& [name, id] : c.ids) {
+      TRezObj* o = current->FindByName(name);
+      ASSERT_NE(o, nullptr) << name;
+      EXPECT_EQ(o->Id, id) << name;
+      EXPECT_EQ(current->FindById(id), o) << name;
+    }
+    for (const auto& [name, parents] : c.parents) {
+      TRezObj* o = current->FindByName(name);
+      ASSERT_NE(o, nullptr) << name;
+      std::vector<std::string> names;
+      for (int k = 0; k < o->Parents.Count(); ++k) names.push_back(o->Parents[k] ? o->Parents[k]->Name : "?");
+      EXPECT_EQ(names, std::vector<std::string>(parents.begin(), parents.end())) << name;
+    }
+    const int count = current->Count();
+    ExpectSavedFormStable();
+    EXPECT_EQ(current->Count(), count);
   }
 }
 
