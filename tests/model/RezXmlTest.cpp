@@ -208,7 +208,9 @@ TEST_F(RezXmlTest, DuplicateIdsResolveToTheLaterObject) {
   EXPECT_TRUE(list->Get(1)->Children.Contains(list->Get(2)));
   EXPECT_TRUE(list->Get(0)->Children.IsEmpty());
   EXPECT_EQ(list->RemoveUnknownObjects(), 0);  // nothing to remove, nothing to report
-  EXPECT_EQ(list->IdCounter, 5);
+  // The earlier twin takes a fresh id, so that a save reads back the same.
+  EXPECT_EQ(list->Get(0)->Id, 5);
+  EXPECT_EQ(list->IdCounter, 6);
 }
 
 TEST_F(RezXmlTest, AfterLoadRemovesCyclesWithAWarning) {
