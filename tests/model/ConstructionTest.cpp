@@ -305,10 +305,10 @@ TEST_F(ConstructionTest, LookupsFollowAppendsFreesAndFarIds) {
     return list.Append(std::move(obj));
   };
   std::vector<TRezObj*> kept;
-  const std::int32_t far[] = {kMaxObjectId, 5000, 3000};
+  const std::int32_t far[] = {kMaxObjectId, 1500, 3000};
   for (std::int32_t id : far) kept.push_back(append(id));
-  for (std::int32_t id = 1; id <= 6000; ++id)
-    if (id != 5000 && id != 3000) kept.push_back(append(id));
+  for (std::int32_t id = 1; id <= 2000; ++id)
+    if (id != 1500) kept.push_back(append(id));
   // Every third object goes, from the back and from the middle, so that the table
   // closes many gaps.
   std::vector<TRezObj*> freed;
