@@ -309,17 +309,29 @@ TEST_F(ConstructionTest, LookupsFollowAppendsFreesAndFarIds) {
   for (std::int32_t id : far) kept.push_back(append(id));
   for (std::int32_t id = 1; id <= 2000; ++id)
     if (id != 1500) kept.push_back(append(id));
-  // Every third object goes, from the back and from the middle, so that the table
-  // closes many gaps.
+  // Every third object goes, from the front, so that the table closes many gaps; the
+  // objects made next to it, which may share its part of the table, stay members.
   std::vector<TRezObj*> freed;
-  for (std::size_t i = kept.size(); i-- > 0;)
+  for (std::size_t i = 0; i < kept.size(); ++i)
     if (i % 3 == 1) freed.push_back(kept[i]);
-  for (TRezObj* o : freed) {
-    const std::int32_t id = o->Id;
-    list.FreeObject(o);
+  for (std::size_t i = 1; i < kept.size(); i += 3) {
+    const std::int32_t id = kept[i]->Id;
+    list.FreeObject(kept[i]);
+    for (std::size_t k = i + 1; k < std::min(kept.size(), i + 40); ++k) {
+      if (k % 3 == 1) continue;
+      ASSERT_TRUE(list.Contains(kept[k])) << i << " " << k;
+    }
     EXPECT_EQ(list.FindById(id), nullptr) << id;
   }
   std::erase_if(kept, [&](TRezObj* o) { return std::find(freed.begin(), freed.end(), o) != freed.end(); });
+  // Frees from the end keep the index as it is: the table alone must stay right.
+  for (int i = 0; i < 400; ++i) {
+    list.FreeObject(kept.back());
+    freed.push_back(kept.back());
+    kept.pop_back();
+  }
+  for (TRezObj* o : kept) ASSERT_TRUE(list.Contains(o));
+  for (TRezObj* o : freed) ASSERT_FALSE(list.Contains(o));
   ASSERT_EQ(list.Count(), static_cast<int>(kept.size()));
   for (int i = 0; i < list.Count(); ++i) {
     TRezObj* o = list[i];
