@@ -87,7 +87,6 @@ void TRezObj::InitCreate(TRezObjListe* owner, bool visible) {
   Owner = owner;
   Id = owner ? owner->NewId() : 0;
   GetDefaultName(Name);
-  ElementName = std::string(ClassToTag(ClassName()));
   Flags = visible ? kNewObjectFlags : kNewHiddenObjectFlags;
   Color = 0;
   PenStyle = 0;

@@ -70,12 +70,20 @@ class TRezObj {
   std::int32_t Groups = 0;
   plat::Color Color = 0;
   std::string Name;
-  std::string ElementName;
   std::uint8_t PenStyle = 0;
   std::uint8_t BrushStyle = 1;
   std::int32_t LineWidth = 1;
   std::int32_t Shape = 1;
   bool AddData2Name = false;
+
+ private:
+  friend class TRezObjListe;
+  // The construction's marks of the walks under way on this object (deleting, freeing):
+  // a cycle of links read from a damaged file must not make them run forever. The byte
+  // fills padding, so the object grows by nothing.
+  std::uint8_t walkMarks_ = 0;
+
+ public:
   TDataStack StateStack;
   TRezObjListe* Owner = nullptr;
   TObjPtrList Parents{false};

@@ -60,20 +60,139 @@ TRezObjListe::~TRezObjListe() {
 
 // ---- The list ---------------------------------------------------------------------------
 
+namespace {
+// Bits of TRezObj::walkMarks_.
+constexpr std::uint8_t kDeleting = 1;
+constexpr std::uint8_t kFreeing = 2;
+}  // namespace
+
 TRezObj* TRezObjListe::Get(int i) const {
   if (i < 0 || i >= Count()) return nullptr;
   return objects_[static_cast<std::size_t>(i)].get();
 }
 
+// ---- The table of places ----
+
+void TRezObjListe::TPlaceTable::Grow(std::size_t slots) {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(slots, Slot{});
+  shift_ = 64;
+  for (std::size_t n = slots; n > 1; n >>= 1) --shift_;
+  mask_ = slots - 1;
+  for (const Slot& e : old) {
+    if (!e.obj) continue;
+    std::size_t at = Home(e.obj);
+    while (slots_[at].obj) at = (at + 1) & mask_;
+    slots_[at] = e;
+  }
+}
+
+void TRezObjListe::TPlaceTable::Reserve(std::size_t count) {
+  // At most half the slots are taken, so that a probe ends soon.
+  std::size_t slots = 16;
+  while (slots < 2 * count) slots <<= 1;
+  if (slots > slots_.size()) Grow(slots);
+}
+
+const int* TRezObjListe::TPlaceTable::Find(const TRezObj* obj) const {
+  if (slots_.empty() || !obj) return nullptr;
+  for (std::size_t at = Home(obj);; at = (at + 1) & mask_) {
+    if (slots_[at].obj == obj) return &slots_[at].index;
+    if (!slots_[at].obj) return nullptr;
+  }
+}
+
+void TRezObjListe::TPlaceTable::Set(const TRezObj* obj, int index) {
+  if (int* kept = Find(obj)) {
+    *kept = index;
+    return;
+  }
+  Add(obj, index);
+}
+
+void TRezObjListe::TPlaceTable::Add(const TRezObj* obj, int index) {
+  Reserve(size_ + 1);
+  std::size_t at = Home(obj);
+  while (slots_[at].obj) at = (at + 1) & mask_;
+  slots_[at] = {obj, index};
+  ++size_;
+}
+
+void TRezObjListe::TPlaceTable::Erase(const TRezObj* obj) {
+  if (slots_.empty()) return;
+  const std::size_t mask = mask_;
+  std::size_t hole = Home(obj);
+  while (slots_[hole].obj != obj) {
+    if (!slots_[hole].obj) return;
+    hole = (hole + 1) & mask;
+  }
+  // Moves the entries behind the hole that would no longer be found from their home slot.
+  for (std::size_t at = (hole + 1) & mask; slots_[at].obj; at = (at + 1) & mask) {
+    const std::size_t home = Home(slots_[at].obj);
+    const bool staysReachable = hole <= at ? (home > hole && home <= at) : (home > hole || home <= at);
+    if (!staysReachable) {
+      slots_[hole] = slots_[at];
+      hole = at;
+    }
+  }
+  slots_[hole] = Slot{};
+  --size_;
+}
+
+// ---- The index of ids ----
+
+void TRezObjListe::SetIdPlace(std::int32_t id, int index) const {
+  // Ids below 1 are never looked up.
+  if (id < 1) return;
+  const auto at = static_cast<std::size_t>(id);
+  if (at >= idPlaces_.size()) {
+    // Dense ids: the vector grows to take them; ids far beyond the number of objects go
+    // to the map, so that one large id does not cost memory by its size.
+    const std::size_t limit = 4 * objects_.size() + 1024;
+    if (at >= limit) {
+      farIdPlaces_[id] = index;
+      return;
+    }
+    idPlaces_.resize(std::min(limit, std::max(at + 1, 2 * idPlaces_.size())), -1);
+    // Ids the map held that the vector covers now move there.
+    for (auto it = farIdPlaces_.begin(); it != farIdPlaces_.end();) {
+      if (static_cast<std::size_t>(it->first) < idPlaces_.size()) {
+        idPlaces_[static_cast<std::size_t>(it->first)] = it->second;
+        it = farIdPlaces_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  idPlaces_[at] = index;
+}
+
+void TRezObjListe::DropIdPlace(std::int32_t id, int index) const {
+  if (id < 1) return;
+  const auto at = static_cast<std::size_t>(id);
+  if (at < idPlaces_.size()) {
+    if (idPlaces_[at] == index) idPlaces_[at] = -1;
+  } else if (auto it = farIdPlaces_.find(id); it != farIdPlaces_.end() && it->second == index) {
+    farIdPlaces_.erase(it);
+  }
+}
+
+int TRezObjListe::IdPlace(std::int32_t id) const {
+  if (id < 1) return -1;
+  const auto at = static_cast<std::size_t>(id);
+  if (at < idPlaces_.size()) return idPlaces_[at];
+  if (farIdPlaces_.empty()) return -1;
+  auto it = farIdPlaces_.find(id);
+  return it == farIdPlaces_.end() ? -1 : it->second;
+}
+
 void TRezObjListe::EnsureIndex() const {
   if (indexValid_) return;
-  indexCache_.clear();
-  idIndex_.clear();
-  indexCache_.reserve(objects_.size());
-  idIndex_.reserve(objects_.size());
+  idPlaces_.clear();
+  farIdPlaces_.clear();
   for (std::size_t i = 0; i < objects_.size(); ++i) {
-    indexCache_.emplace(objects_[i].get(), static_cast<int>(i));
-    idIndex_[objects_[i]->Id] = static_cast<int>(i);
+    places_.Set(objects_[i].get(), static_cast<int>(i));
+    SetIdPlace(objects_[i]->Id, static_cast<int>(i));
   }
   indexValid_ = true;
 }
@@ -81,8 +200,8 @@ void TRezObjListe::EnsureIndex() const {
 int TRezObjListe::IndexOf(const TRezObj* obj) const {
   if (!Contains(obj)) return -1;
   EnsureIndex();
-  auto it = indexCache_.find(obj);
-  return it == indexCache_.end() ? -1 : it->second;
+  const int* index = places_.Find(obj);
+  return index ? *index : -1;
 }
 
 bool TRezObjListe::IsActive(const TRezObj* obj) const {
@@ -93,29 +212,29 @@ bool TRezObjListe::IsActive(const TRezObj* obj) const {
 void TRezObjListe::InsertRaw(int index, TRezObjPtr obj) {
   index = std::clamp(index, 0, Count());
   obj->Owner = this;
-  members_.insert(obj.get());
   obj->Parents.SetChangeCounter(&structureVersion_);
   obj->Children.SetChangeCounter(&structureVersion_);
   ++structureVersion_;
-  if (index == Count() && indexValid_) {
-    indexCache_[obj.get()] = index;
-    idIndex_[obj->Id] = index;
-  } else
-    InvalidateIndex();
+  places_.Add(obj.get(), index);
+  const bool appended = index == Count();
+  TRezObj* raw = obj.get();
   objects_.insert(objects_.begin() + index, std::move(obj));
+  if (appended && indexValid_)
+    SetIdPlace(raw->Id, index);
+  else
+    InvalidateIndex();
 }
 
 TRezObjPtr TRezObjListe::RemoveRaw(int index) {
   TRezObjPtr obj = std::move(objects_[static_cast<std::size_t>(index)]);
   objects_.erase(objects_.begin() + index);
-  members_.erase(obj.get());
+  places_.Erase(obj.get());
   obj->Parents.SetChangeCounter(nullptr);
   obj->Children.SetChangeCounter(nullptr);
   ++structureVersion_;
-  if (index == Count() && indexValid_) {
-    indexCache_.erase(obj.get());
-    if (auto it = idIndex_.find(obj->Id); it != idIndex_.end() && it->second == index) idIndex_.erase(it);
-  } else
+  if (index == Count() && indexValid_)
+    DropIdPlace(obj->Id, index);
+  else
     InvalidateIndex();
   return obj;
 }
@@ -142,11 +261,7 @@ void TRezObjListe::Reserve(int count) {
   if (count <= Count()) return;
   const auto n = static_cast<std::size_t>(count);
   objects_.reserve(n);
-  members_.reserve(n);
-  if (indexValid_) {
-    indexCache_.reserve(n);
-    idIndex_.reserve(n);
-  }
+  places_.Reserve(n);
 }
 
 TRezObj* TRezObjListe::InsertAt(int index, TRezObjPtr obj) {
@@ -184,15 +299,15 @@ TRezObj* TRezObjListe::FindById(std::int32_t id) const {
   // holds yet.
   if (id < 1) return nullptr;
   EnsureIndex();
-  auto it = idIndex_.find(id);
-  if (it == idIndex_.end()) return nullptr;
-  TRezObj* o = objects_[static_cast<std::size_t>(it->second)].get();
+  int index = IdPlace(id);
+  if (index < 0 || index >= Count()) return nullptr;
+  TRezObj* o = objects_[static_cast<std::size_t>(index)].get();
   if (o->Id == id) return o;
   // An id changed in place: look again over a fresh index.
   InvalidateIndex();
   EnsureIndex();
-  it = idIndex_.find(id);
-  return it == idIndex_.end() ? nullptr : objects_[static_cast<std::size_t>(it->second)].get();
+  index = IdPlace(id);
+  return index < 0 || index >= Count() ? nullptr : objects_[static_cast<std::size_t>(index)].get();
 }
 
 TRezObj* TRezObjListe::FindActiveById(std::int32_t id) const {
@@ -413,7 +528,8 @@ TRezObj* TRezObjListe::AddObject(TRezObjPtr obj, int& result, int index) {
 }
 
 void TRezObjListe::DeleteObject(TRezObj* obj) {
-  if (!obj || !IsActive(obj) || !deleting_.insert(obj).second) return;
+  if (!obj || !IsActive(obj) || (obj->walkMarks_ & kDeleting) != 0) return;
+  obj->walkMarks_ |= kDeleting;
   for (int i = obj->Children.Count() - 1; i >= 0; --i) {
     if (i >= obj->Children.Count()) continue;
     TRezObj* child = obj->Children.Get(i);
@@ -431,7 +547,8 @@ void TRezObjListe::DeleteObject(TRezObj* obj) {
     MoveObject(IndexOf(obj), LastActive);
     --LastActive;
   }
-  deleting_.erase(obj);
+  // A cycle of links may have freed the object on the way.
+  if (Contains(obj)) obj->walkMarks_ &= ~kDeleting;
   Modified = true;
 }
 
@@ -452,7 +569,8 @@ void TRezObjListe::UndeleteObject(TRezObj* obj) {
 void TRezObjListe::FreeObject(TRezObj* obj) { FreeObjectImpl(obj, true); }
 
 void TRezObjListe::FreeObjectImpl(TRezObj* obj, bool purgeReferences) {
-  if (obj && Contains(obj) && freeing_.insert(obj).second) {
+  if (obj && Contains(obj) && (obj->walkMarks_ & kFreeing) == 0) {
+    obj->walkMarks_ |= kFreeing;
     while (!obj->Children.IsEmpty()) {
       TRezObj* child = obj->Children.Get(0);
       if (!child || !Contains(child)) {
@@ -485,8 +603,9 @@ void TRezObjListe::FreeObjectImpl(TRezObj* obj, bool purgeReferences) {
       if (index <= LastActive) --LastActive;
       // The teardown ran already; free without running it twice.
       delete owned.release();
+    } else if (Contains(obj)) {
+      obj->walkMarks_ &= ~kFreeing;
     }
-    freeing_.erase(obj);
   }
   DragList.Clear();
 }

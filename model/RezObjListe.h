@@ -13,6 +13,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "model/KeptXmlSection.h"
@@ -92,7 +93,7 @@ class TRezObjListe {
   TRezObj* operator[](int i) const { return Get(i); }
   int IndexOf(const TRezObj* obj) const;
   // Whether the object belongs to this construction (constant time).
-  bool Contains(const TRezObj* obj) const { return obj && members_.count(obj) != 0; }
+  bool Contains(const TRezObj* obj) const { return obj && places_.Find(obj) != nullptr; }
   bool IsActive(const TRezObj* obj) const;  // in the list and at most LastActive
   // Moves the object at `from` to `to` (list indexes); LastActive is not changed.
   void MoveObject(int from, int to);
@@ -397,15 +398,54 @@ class TRezObjListe {
   // objects' link lists count it up themselves while they belong to the list).
   std::uint64_t structureVersion_ = 0;
   std::vector<TRezObjPtr> objects_;
-  std::unordered_set<const TRezObj*> members_;
-  mutable std::unordered_map<const TRezObj*, int> indexCache_;
-  // Id -> highest list index with that id, kept with indexCache_.
-  mutable std::unordered_map<std::int32_t, int> idIndex_;
+  // The objects of the list with their list indexes, in one open-addressed table of
+  // pairs: no entry of its own per object, and the membership test is one probe or two.
+  // The table always holds exactly the objects of the list; the indexes are right only
+  // while indexValid_.
+  class TPlaceTable {
+   public:
+    // Room for `count` objects without growing.
+    void Reserve(std::size_t count);
+    // The index kept for the object, null when it is not in the table.
+    const int* Find(const TRezObj* obj) const;
+    int* Find(const TRezObj* obj) { return const_cast<int*>(std::as_const(*this).Find(obj)); }
+    // Adds the object, or sets its index when it is there.
+    void Set(const TRezObj* obj, int index);
+    // Adds an object known not to be in the table.
+    void Add(const TRezObj* obj, int index);
+    void Erase(const TRezObj* obj);
+    std::size_t Size() const { return size_; }
+
+   private:
+    struct Slot {
+      const TRezObj* obj = nullptr;
+      int index = 0;
+    };
+    // Objects that lie close in memory get slots close together, so that a walk over
+    // objects made one after the other touches few lines of the table: each page of
+    // memory has a run of 16 slots at a place of its own, its objects (some hundred
+    // bytes each) in address order in it.
+    std::size_t Home(const TRezObj* obj) const {
+      const auto at = reinterpret_cast<std::uintptr_t>(obj);
+      const auto run = static_cast<std::size_t>(((at >> 12) * std::uint64_t{0x9E3779B97F4A7C15}) >> shift_);
+      return (run + ((at >> 8) & 15)) & mask_;
+    }
+    void Grow(std::size_t slots);
+    std::vector<Slot> slots_;
+    std::size_t size_ = 0;
+    std::size_t mask_ = 0;
+    unsigned shift_ = 64;
+  };
+  mutable TPlaceTable places_;
+  // Id -> highest list index with that id, kept with the indexes of places_: a vector by
+  // id for the ids up to a few times the number of objects (ids in files are dense), a
+  // map for the ones beyond. An id stands in one of the two at most.
+  mutable std::vector<std::int32_t> idPlaces_;  // the index, -1 for none
+  mutable std::unordered_map<std::int32_t, int> farIdPlaces_;
+  void SetIdPlace(std::int32_t id, int index) const;
+  void DropIdPlace(std::int32_t id, int index) const;
+  int IdPlace(std::int32_t id) const;
   mutable bool indexValid_ = true;
-  // Objects whose deletion or freeing is under way: a cycle of links read from a
-  // damaged file must not make these walks run forever.
-  std::unordered_set<const TRezObj*> deleting_;
-  std::unordered_set<const TRezObj*> freeing_;
   std::unique_ptr<plat::Canvas> bufferCanvas_;
   // Buffering was asked for but the buffer was lost (an area it could not be made for);
   // the next usable drawing area makes it again.

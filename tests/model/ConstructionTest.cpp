@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "base/GlobVars.h"
 #include "model/RezObj.h"
+#include "model/RezObjListe.h"
 #include "model/RezUnknown.h"
 #include "support/TestKinds.h"
 
@@ -290,6 +292,61 @@ TEST_F(ConstructionTest, OrderParentsFirstPutsAParentJustBeforeItsFirstDependent
     EXPECT_EQ(order, k.order);
     for (const auto& [name, o] : byName) EXPECT_EQ(t.list.FindById(o->Id), o);  // the index follows
   }
+}
+
+// The lookups by object and by id follow appends, frees from anywhere in the list and
+// ids of every size: dense ones, ones far beyond the number of objects (which later
+// appends bring within reach), and ids changed in place.
+TEST_F(ConstructionTest, LookupsFollowAppendsFreesAndFarIds) {
+  auto append = [&](std::int32_t id) {
+    TOwned<TTestObj> obj(new TTestObj(&list));
+    obj->InitCreate(&list, true);
+    obj->Id = id;
+    return list.Append(std::move(obj));
+  };
+  std::vector<TRezObj*> kept;
+  const std::int32_t far[] = {kMaxObjectId, 1500, 3000};
+  for (std::int32_t id : far) kept.push_back(append(id));
+  for (std::int32_t id = 1; id <= 2000; ++id)
+    if (id != 1500) kept.push_back(append(id));
+  // Every third object goes, from the front, so that the table closes many gaps; the
+  // objects made next to it, which may share its part of the table, stay members.
+  std::vector<TRezObj*> freed;
+  for (std::size_t i = 0; i < kept.size(); ++i)
+    if (i % 3 == 1) freed.push_back(kept[i]);
+  for (std::size_t i = 1; i < kept.size(); i += 3) {
+    const std::int32_t id = kept[i]->Id;
+    list.FreeObject(kept[i]);
+    for (std::size_t k = i + 1; k < std::min(kept.size(), i + 40); ++k) {
+      if (k % 3 == 1) continue;
+      ASSERT_TRUE(list.Contains(kept[k])) << i << " " << k;
+    }
+    EXPECT_EQ(list.FindById(id), nullptr) << id;
+  }
+  std::erase_if(kept, [&](TRezObj* o) { return std::find(freed.begin(), freed.end(), o) != freed.end(); });
+  // Frees from the end keep the index as it is: the table alone must stay right.
+  for (int i = 0; i < 400; ++i) {
+    list.FreeObject(kept.back());
+    freed.push_back(kept.back());
+    kept.pop_back();
+  }
+  for (TRezObj* o : kept) ASSERT_TRUE(list.Contains(o));
+  for (TRezObj* o : freed) ASSERT_FALSE(list.Contains(o));
+  ASSERT_EQ(list.Count(), static_cast<int>(kept.size()));
+  for (int i = 0; i < list.Count(); ++i) {
+    TRezObj* o = list[i];
+    ASSERT_TRUE(list.Contains(o));
+    ASSERT_EQ(list.IndexOf(o), i);
+    ASSERT_EQ(list.FindById(o->Id), o) << o->Id;
+  }
+  EXPECT_EQ(list.FindById(kMaxObjectId), kept[0]);
+  // An id changed in place is found under the new id only.
+  TRezObj* moved = list[list.Count() / 2];
+  const std::int32_t old = moved->Id;
+  moved->Id = kMaxObjectId - 1;
+  list.IdsChanged();
+  EXPECT_EQ(list.FindById(kMaxObjectId - 1), moved);
+  EXPECT_EQ(list.FindById(old), nullptr);
 }
 
 TEST_F(ConstructionTest, DeletingACycleEnds) {
