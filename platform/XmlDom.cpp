@@ -667,6 +667,36 @@ XmlParseResult XmlDocument::ParseInPlace(std::string&& utf8) {
   return ParseBuffer();
 }
 
+namespace {
+
+// A name this side cannot hold unchanged (bytes that are no UTF-8, or characters outside
+// Windows-1252) would come back from a save as another name, or as no XML at all.
+bool NameHoldsIn1252(const char* name) {
+  const std::string_view n(name);
+  return IsAscii(n) || Cp1252ToUtf8(Utf8ToCp1252(n)) == n;
+}
+
+// The first element or attribute name of the tree that fails NameHoldsIn1252, or null.
+const char* FirstUnholdableName(const pugi::xml_node& root) {
+  for (pugi::xml_node n = root.first_child(); n;) {
+    if (n.type() == pugi::node_element) {
+      if (!NameHoldsIn1252(n.name())) return n.name();
+      for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+        if (!NameHoldsIn1252(a.name())) return a.name();
+    }
+    if (n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n && !n.next_sibling() && n != root) n = n.parent();
+    if (!n || n == root) break;
+    n = n.next_sibling();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 XmlParseResult XmlDocument::ParseBuffer() {
   XmlParseResult result;
   result.replaced = ReplaceCharactersXmlCannotHold(impl_->buffer);
@@ -680,6 +710,14 @@ XmlParseResult XmlDocument::ParseBuffer() {
     impl_->Reset();
     result.message = r.description();
     result.offset = r.offset < 0 ? 0 : static_cast<std::size_t>(r.offset);
+    return result;
+  }
+  if (const char* bad = FirstUnholdableName(impl_->doc)) {
+    // Parsed in place, so the name points into the text.
+    const std::ptrdiff_t at = bad - text.data();
+    impl_->Reset();
+    result.message = "Error parsing element or attribute name";
+    result.offset = at >= 0 && static_cast<std::size_t>(at) <= text.size() ? static_cast<std::size_t>(at) : 0;
     return result;
   }
   result.ok = true;

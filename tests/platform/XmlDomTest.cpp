@@ -414,3 +414,27 @@ TEST(XmlDom, DeepNestingNeedsNoDeepStack) {
 }
 
 }  // namespace
+
+// A name that would not come back the same from a save is a syntax error of the text.
+TEST(XmlDom, NamesThatWindows1252CannotHoldAreSyntaxErrors) {
+  const struct {
+    std::string text;
+    bool ok;
+  } cases[] = {
+      {"<a n\xC3\xA4me=\"1\"><b\xC3\xBC/></a>", true},  // umlauts of Windows-1252
+      {"<a \xCE" "ame=\"1\"/>", false},                 // no UTF-8
+      {"<a><b\xCE/></a>", false},
+      {"<a><b><c \xE4\xB8\x80=\"1\"/></b></a>", false},  // a character outside Windows-1252
+      {"<a x=\"\xCE\"/>", true},                         // values may be converted
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    plat::XmlDocument doc;
+    const plat::XmlParseResult r = doc.Parse(c.text);
+    EXPECT_EQ(r.ok, c.ok);
+    if (!c.ok) {
+      EXPECT_TRUE(doc.DocumentElement().IsNull());
+      EXPECT_FALSE(r.message.empty());
+    }
+  }
+}
