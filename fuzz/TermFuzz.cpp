@@ -56,6 +56,17 @@ void CheckTexts(TRezObjListe& list, TTBaum& term, std::uint8_t mode) {
     fuzz::Fail("stored text reads back to another stored text", stored, fromStored.GetStoredText());
 }
 
+// Where a change of x in its last digits already changes the term's value beyond the
+// tolerance (a sine of a huge argument, say), the simplified form's own rounding may do
+// the same: its value there says nothing about the simplifier.
+bool IllConditioned(TTBaum& term, double x, double value) {
+  for (double f : {1 + 1e-12, 1 - 1e-12}) {
+    const Result r = Eval(term, x * f);
+    if (!r.ok || !fuzz::SameValue(value, r.value)) return true;
+  }
+  return false;
+}
+
 void CheckTerm(TRezObjListe& list, const std::string& text, std::uint8_t mode) {
   TTBaum term(&list, mode);
   if (!term.ParseTerm(text)) return;
@@ -72,6 +83,8 @@ void CheckTerm(TRezObjListe& list, const std::string& text, std::uint8_t mode) {
     for (std::size_t i = 0; i < kSamples.size(); ++i) {
       const Result s = Eval(*simple, kSamples[i]);
       const Result& v = values[i];
+      if (s.ok == v.ok && v.ok && !fuzz::SameValue(v.value, s.value) && IllConditioned(term, kSamples[i], v.value))
+        continue;
       if (s.ok != v.ok || (v.ok && !fuzz::SameValue(v.value, s.value))) {
         char buf[160];
         std::snprintf(buf, sizeof buf, "simplified term has another value at x=%g (%s): %s%.17g, simplified %s%.17g",
