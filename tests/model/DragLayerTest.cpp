@@ -10,37 +10,13 @@
 #include "model/RezLine.h"
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
+#include "support/TempDir.h"
 #include "support/TestKinds.h"
 
 namespace {
 
 using plat::Color;
 using plat::MakeColor;
-
-// A test kind that fills a square of its colour around its world position, in the pass
-// of its class.
-class TPaintedSquare : public TTestObj {
- public:
-  TPaintedSquare(TRezObjListe* owner, const TRezClass* cls, double half) : TTestObj(owner, cls), half_(half) {}
-  void Draw() override {
-    TTestObj::Draw();
-    if (!CanPaint() || !IsShown()) return;
-    plat::Canvas* c = OwnerCanvas();
-    const plat::Point a = Owner->WorldToScreen(X - half_, Y + half_), b = Owner->WorldToScreen(X + half_, Y - half_);
-    c->brush = plat::Brush(Color);
-    c->FillRect({a.x, a.y, b.x, b.y});
-  }
-
- private:
-  double half_;
-};
-
-std::string OutputPath(const std::string& name) {
-  const char* dir = std::getenv("PLANOXA_TEST_OUTPUT");
-  std::filesystem::path base = dir && *dir ? dir : std::filesystem::temp_directory_path() / "planoxa-test-output";
-  std::filesystem::create_directories(base);
-  return (base / name).string();
-}
 
 // Lines in the Lines pass and points in the Rest pass, moving and still ones interleaved
 // in the z-order and crossing each other: a still line below the moving one and one
@@ -52,8 +28,8 @@ struct Scene {
   TGPoint* a = nullptr;
   TGPoint* f = nullptr;
   TGLongLine* moving = nullptr;
-  TPaintedSquare* floor = nullptr;
-  TPaintedSquare* cover = nullptr;
+  TTestBox* floor = nullptr;
+  TTestBox* cover = nullptr;
 
   Scene() {
     list.CreateCoordSystem(200, 150, true, 1, {0, 0, 400, 300});
@@ -86,13 +62,13 @@ struct Scene {
   TGLongLine* Line(TRezObj* from, TRezObj* to) {
     return static_cast<TGLongLine*>(list.AddObject(TGLongLine::Create(&list, from, to, true)));
   }
-  TPaintedSquare* Square(const char* kind, TDrawPass pass, Color color, double half, double x, double y) {
-    TOwned<TPaintedSquare> o(new TPaintedSquare(&list, &TestClass(kind, nullptr, {.DrawPass = pass}), half));
+  TTestBox* Square(const char* kind, TDrawPass pass, Color color, double half, double x, double y) {
+    TOwned<TTestBox> o(new TTestBox(&list, &TestClass(kind, nullptr, {.DrawPass = pass}), half));
     o->InitCreate(&list, true);
     o->Color = color;
     o->X = x;
     o->Y = y;
-    return static_cast<TPaintedSquare*>(list.AddObject(std::move(o)));
+    return static_cast<TTestBox*>(list.AddObject(std::move(o)));
   }
   void MouseTo(double x, double y) {
     const plat::Point px = list.WorldToScreen(x, y);
@@ -119,8 +95,8 @@ class DragLayer : public ModelTest {
     const int different = DifferentPixels(steps.c.screen, full.c.screen);
     EXPECT_EQ(different, 0) << what;
     if (different != 0) {
-      steps.c.screen.SavePng(OutputPath("drag-layer-step-" + std::to_string(failures) + ".png"));
-      full.c.screen.SavePng(OutputPath("drag-layer-full-" + std::to_string(failures) + ".png"));
+      steps.c.screen.SavePng(plat_test::TestOutputPath("drag-layer-step-" + std::to_string(failures) + ".png"));
+      full.c.screen.SavePng(plat_test::TestOutputPath("drag-layer-full-" + std::to_string(failures) + ".png"));
       ++failures;
     }
   }
@@ -150,9 +126,9 @@ TEST_F(DragLayer, EveryStepGivesThePictureOfAFullRedraw) {
   const plat::Point aAt = steps.a->GetScreenPos();
   EXPECT_EQ(steps.c.screen.Pixel(aAt.x, aAt.y), plat::kBlack);
   EXPECT_EQ(layer.Pixel(aAt.x, aAt.y), steps.floor->Color);  // A stands on the floor square now
-  ASSERT_TRUE(layer.SavePng(OutputPath("drag-layer.png")));
-  ASSERT_TRUE(steps.c.screen.SavePng(OutputPath("drag-layer-step.png")));
-  ASSERT_TRUE(full.c.screen.SavePng(OutputPath("drag-layer-full-redraw.png")));
+  ASSERT_TRUE(layer.SavePng(plat_test::TestOutputPath("drag-layer.png")));
+  ASSERT_TRUE(steps.c.screen.SavePng(plat_test::TestOutputPath("drag-layer-step.png")));
+  ASSERT_TRUE(full.c.screen.SavePng(plat_test::TestOutputPath("drag-layer-full-redraw.png")));
 }
 
 TEST_F(DragLayer, StillObjectsBelowTheFirstMovingOneAreDrawnOnceAndTheOthersOnEveryStep) {

@@ -8,6 +8,7 @@
 #include "base/GlobVars.h"
 #include "model/RezObjListe.h"
 #include "model/RezGroup.h"
+#include "support/TempDir.h"
 #include "support/TestKinds.h"
 
 namespace {
@@ -20,30 +21,6 @@ constexpr Color kBlue = MakeColor(0, 0, 255);
 constexpr Color kGreen = MakeColor(0, 160, 0);
 constexpr Color kGrey = MakeColor(128, 128, 128);
 constexpr Color kYellow = MakeColor(255, 220, 0);
-
-// A test kind that paints a filled square of its colour around its world position.
-class TBoxObj : public TTestObj {
- public:
-  TBoxObj(TRezObjListe* owner, const TRezClass* cls, double half) : TTestObj(owner, cls), half_(half) {}
-  void Draw() override {
-    TTestObj::Draw();
-    if (!CanPaint() || !IsShown()) return;
-    plat::Canvas* c = OwnerCanvas();
-    const plat::Point a = Owner->WorldToScreen(X - half_, Y + half_), b = Owner->WorldToScreen(X + half_, Y - half_);
-    c->brush = plat::Brush(Color);
-    c->FillRect({a.x, a.y, b.x, b.y});
-  }
-
- private:
-  double half_;
-};
-
-std::string OutputPath(const std::string& name) {
-  const char* dir = std::getenv("PLANOXA_TEST_OUTPUT");
-  std::filesystem::path base = dir && *dir ? dir : std::filesystem::temp_directory_path() / "planoxa-test-output";
-  std::filesystem::create_directories(base);
-  return (base / name).string();
-}
 
 class View : public ModelTest {
  protected:
@@ -59,13 +36,13 @@ class View : public ModelTest {
     return static_cast<TTestObj*>(c.list.Append(std::move(obj)));
   }
   // A box drawn in the pass of a stand-in kind.
-  TBoxObj* AppendBox(const char* kind, TDrawPass pass, Color color, double half, double x = 0, double y = 0) {
-    TOwned<TBoxObj> obj(new TBoxObj(&c.list, &TestClass(kind, nullptr, {.DrawPass = pass}), half));
+  TTestBox* AppendBox(const char* kind, TDrawPass pass, Color color, double half, double x = 0, double y = 0) {
+    TOwned<TTestBox> obj(new TTestBox(&c.list, &TestClass(kind, nullptr, {.DrawPass = pass}), half));
     obj->InitCreate(&c.list, true);
     obj->Color = color;
     obj->X = x;
     obj->Y = y;
-    return static_cast<TBoxObj*>(c.list.Append(std::move(obj)));
+    return static_cast<TTestBox*>(c.list.Append(std::move(obj)));
   }
   Color ScreenAt(int x, int y) const { return c.screen.Pixel(x, y); }
 
@@ -227,7 +204,7 @@ TEST_F(View, FullRedrawPaintsInZOrder) {
   EXPECT_EQ(ScreenAt(235, 150), kGrey);               // the picture, at the bottom
   EXPECT_EQ(ScreenAt(236, 187), kYellow);             // the set square covers everything
   EXPECT_EQ(ScreenAt(260, 150), plat::kWhite);
-  ASSERT_TRUE(c.screen.SavePng(OutputPath("view-z-order.png")));
+  ASSERT_TRUE(c.screen.SavePng(plat_test::TestOutputPath("view-z-order.png")));
 
   // A partial redraw without clearing still copies the buffer to the screen.
   c.screen.Fill(plat::kBlack);
@@ -237,7 +214,7 @@ TEST_F(View, FullRedrawPaintsInZOrder) {
 }
 
 TEST_F(View, CopyrightBannerReplacesTheDrawing) {
-  TBoxObj* box = AppendBox("TestArea", TDrawPass::Areas, kGreen, 2);
+  TTestBox* box = AppendBox("TestArea", TDrawPass::Areas, kGreen, 2);
   TRezObjListe& l = c.list;
   l.Copyright = {"Planoxa", "second line"};
   l.CopyrightShown = true;

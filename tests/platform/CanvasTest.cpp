@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/FontMap.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -42,13 +43,6 @@ struct Sheet {
   Bitmap bitmap;
   Canvas canvas;
 };
-
-std::string OutputPath(const std::string& name) {
-  const char* dir = std::getenv("PLANOXA_TEST_OUTPUT");
-  std::filesystem::path base = dir && *dir ? dir : std::filesystem::temp_directory_path() / "planoxa-test-output";
-  std::filesystem::create_directories(base);
-  return (base / name).string();
-}
 
 // ---- Lines -------------------------------------------------------------------------------
 
@@ -622,7 +616,7 @@ TEST(CanvasPicture, WritesASamplerOfEveryPrimitive) {
   c.TextOut(220, 110, "Planoxa");
   c.font.name = "Symbol";
   c.TextOut(220, 135, "a b p \xA3 \xB3 D");
-  ASSERT_TRUE(b.SavePng(OutputPath("canvas-sampler.png")));
+  ASSERT_TRUE(b.SavePng(plat_test::TestOutputPath("canvas-sampler.png")));
   // Each primitive left its mark where it was drawn.
   EXPECT_EQ(b.Pixel(35, 30), MakeColor(255, 200, 120));  // inside the rectangle
   EXPECT_EQ(b.Pixel(10, 30), kBlack);                      // its outline

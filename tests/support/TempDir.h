@@ -12,6 +12,15 @@
 
 namespace plat_test {
 
+// Where tests put the pictures they write to be looked at: PLANOXA_TEST_OUTPUT, or a
+// folder in the system's temporary folder.
+inline std::string TestOutputPath(const std::string& name) {
+  const char* dir = std::getenv("PLANOXA_TEST_OUTPUT");
+  std::filesystem::path base = dir && *dir ? dir : std::filesystem::temp_directory_path() / "planoxa-test-output";
+  std::filesystem::create_directories(base);
+  return (base / name).string();
+}
+
 class TempDir {
  public:
   TempDir() {

@@ -13,6 +13,7 @@
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
 #include "model/RezTransformation.h"
+#include "platform/Canvas.h"
 #include "platform/Dialogs.h"
 
 // The start-up steps the model relies on, once per test program: the message tables
@@ -105,6 +106,24 @@ class TTestObj : public TGParentObj {
 
  private:
   const TRezClass* cls_;
+};
+
+// A test kind that paints a filled square of its colour around its world position, in the
+// draw pass of its class.
+class TTestBox : public TTestObj {
+ public:
+  TTestBox(TRezObjListe* owner, const TRezClass* cls, double half) : TTestObj(owner, cls), half_(half) {}
+  void Draw() override {
+    TTestObj::Draw();
+    if (!CanPaint() || !IsShown()) return;
+    plat::Canvas* c = OwnerCanvas();
+    const plat::Point a = Owner->WorldToScreen(X - half_, Y + half_), b = Owner->WorldToScreen(X + half_, Y - half_);
+    c->brush = plat::Brush(Color);
+    c->FillRect({a.x, a.y, b.x, b.y});
+  }
+
+ private:
+  double half_;
 };
 
 // A kind read from "Inversion" elements (registered by a test inside a
