@@ -55,9 +55,8 @@ void BM_TermCompiled(benchmark::State& state) {
 }
 BENCHMARK(BM_TermCompiled);
 
-void BM_TermObjectLookup(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  TRezObjListe list(plat::WindowHandle(), {0, 0, 400, 300}, nullptr);
+// n active points P0 .. Pn-1 at x = 0 .. n-1, appended as a reader appends them.
+void AppendPoints(TRezObjListe& list, int n) {
   for (int i = 0; i < n; ++i) {
     TOwned<TGPoint> p(new TGPoint(&list));
     p->Id = list.NewId();
@@ -67,6 +66,12 @@ void BM_TermObjectLookup(benchmark::State& state) {
     list.Append(std::move(p));
   }
   list.LastActive = list.Count() - 1;
+}
+
+void BM_TermObjectLookup(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  TRezObjListe list(plat::WindowHandle(), {0, 0, 400, 300}, nullptr);
+  AppendPoints(list, n);
   TTBaum t(&list, 1);
   // The first point stands farthest from the end, where the lookup starts.
   if (!t.ParseTerm("x(P0) + 2*x")) {
@@ -85,15 +90,7 @@ BENCHMARK(BM_TermObjectLookup)->Arg(100)->Arg(1000)->Arg(10000)->Complexity();
 void BM_TermSamplesInOnePass(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   TRezObjListe list(plat::WindowHandle(), {0, 0, 400, 300}, nullptr);
-  for (int i = 0; i < n; ++i) {
-    TOwned<TGPoint> p(new TGPoint(&list));
-    p->Id = list.NewId();
-    p->Name = "P" + std::to_string(i);
-    p->X = i;
-    p->Flags = 0x3200;
-    list.Append(std::move(p));
-  }
-  list.LastActive = list.Count() - 1;
+  AppendPoints(list, n);
   TTBaum t(&list, 1);
   if (!t.ParseTerm("x(P0)*x^2 + y(P1)*x - x(P1)")) {
     state.SkipWithError(t.ErrorText.c_str());
