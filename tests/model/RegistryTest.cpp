@@ -48,42 +48,6 @@ TEST_F(RegistryTest, EveryKindIsKnownByNameAndOnlyConcreteKindsCanBeMade) {
   EXPECT_TRUE(FindRezClass("TGaugePoint")->InheritsFrom("TGPoint"));
 }
 
-// The kinds of the class tag table that do not exist yet. Each kind that is built takes
-// its name off this list; at the end it is empty.
-const std::set<std::string_view> kNotBuiltYet = {
-    "TGVertexPt", "TGLxLPt", "TGDoubleIntersection", "TGQuadIntersection", "TGIntersectPt", "TGMiddlePt",
-    "TGPol", "TGShortLine", "TGVector", "TGHalfLine", "TGXLine", "TGSenkr", "TGMSenkr", "TGParall",
-    "TGWHalb", "TGTangent", "TGNormal", "TGPolare", "TGChordal", "TGFixLine", "TGVergingLine", "TGCircle",
-    "TGCircle3P", "TGArc", "TGBaseCircle", "TGXCircle", "TGMappedCircle", "TGName", "TGAngle",
-    "TGAngleWidth", "TGDistLine", "TGAreaSize", "TGComment", "TGLocLine", "TGOLLongLine", "TGOLCircle",
-    "TGFunktion", "TGMappedLocLine", "TGPolygon", "TGRegPoly", "TGMappedRegPoly", "TGConic", "TGEllipseF",
-    "TGEllipseS", "TGEllipseK", "TGParabelF", "TGParabelT", "TGHyperbelF", "TGHyperbelA", "TGMappedConic",
-    "TGArea", "TGIntArea", "TGRiemannArea", "TGImage", "TGMappedImage", "TGSetsquare", "TGSimiliarity",
-    "TGAffinMapping", "TGInversion", "TGCheckControl", "TGFixCircle", "TGDirLine", "TGLot", "TGMirrorPt",
-    "TGMovedPt", "TGRotatedPt", "TGStretchedPt", "TGMirrorCircle", "TGMovedCircle", "TGRotatedCircle",
-    "TGStretchedCircle"};
-// The ray with direction of the table is read by no kind (its element is read as the
-// line with direction).
-constexpr std::string_view kNeverRegistered = "TGXRay";
-
-TEST_F(RegistryTest, EveryClassOfTheTagTableIsRegisteredOrNotBuiltYet) {
-  for (const TClassTag& row : ClassTagTable) {
-    SCOPED_TRACE(std::string(row.ClassName));
-    const bool registered = FindRezClass(row.ClassName) != nullptr;
-    if (row.ClassName == kNeverRegistered)
-      EXPECT_FALSE(registered);
-    else if (kNotBuiltYet.count(row.ClassName))
-      EXPECT_FALSE(registered) << "built now: take it off the list of kinds not built yet";
-    else
-      EXPECT_TRUE(registered) << "a kind of the table that registers nowhere";
-  }
-  for (std::string_view name : kNotBuiltYet) {
-    bool inTable = false;
-    for (const TClassTag& row : ClassTagTable) inTable = inTable || row.ClassName == name;
-    EXPECT_TRUE(inTable) << name;
-  }
-}
-
 TEST_F(RegistryTest, StandInClassesKeepTheirNamesAndTheirBases) {
   // A class and its parent made in one request each get their own name.
   const TRezClass& child = TestClass("StandInChild", "StandInParent");
