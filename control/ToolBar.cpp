@@ -72,10 +72,16 @@ std::optional<std::int32_t> ReadToolCode(std::string_view code) {
   return value;
 }
 
-void SetupToolBar(IToolBar& toolBar, std::string_view toolString) {
-  toolBar.SetAnimationButtonRef(nullptr);
+namespace {
+void FillToolBar(IToolBar& toolBar, std::string_view toolString) {
   const int count = toolBar.ButtonCount();
-  for (int i = 0; i < count; ++i) toolBar.Button(i).SetVisible(false);
+  for (int i = 0; i < count; ++i) {
+    try {
+      toolBar.Button(i).SetVisible(false);
+    } catch (const std::exception&) {
+      // A button that is gone cannot be shown either.
+    }
+  }
   if (toolString.empty()) return;
 
   // Two characters name one button; what would not fit on the bar is never read.
@@ -101,6 +107,17 @@ void SetupToolBar(IToolBar& toolBar, std::string_view toolString) {
     button.SetVisible(true);
     if (row->CommandId == CmdAnimation) toolBar.SetAnimationButtonRef(&button);
     ++index;
+  }
+}
+}  // namespace
+
+void SetupToolBar(IToolBar& toolBar, std::string_view toolString) {
+  toolBar.SetAnimationButtonRef(nullptr);
+  try {
+    FillToolBar(toolBar, toolString);
+  } catch (const std::exception&) {
+    // A button that refuses changes belongs to a bar that is gone; the load goes on
+    // without it, and what was set up so far stays.
   }
 }
 

@@ -26,6 +26,12 @@ TPLXPropPage1::TPLXPropPage1(QWidget* parent) : QWidget(parent) {
   OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
   OpenDialog1->setNameFilter(QString::fromStdString(FileFilterToNameFilters(PropPageFilter)));
   OpenDialog1->setSizeGripEnabled(true);
+  OpenDialog1->setWindowTitle(QString::fromUtf8("\u00d6ffnen"));
+  OpenDialog1->setLabelText(QFileDialog::LookIn, QStringLiteral("Suchen in:"));
+  OpenDialog1->setLabelText(QFileDialog::FileName, QStringLiteral("Dateiname:"));
+  OpenDialog1->setLabelText(QFileDialog::FileType, QStringLiteral("Dateityp:"));
+  OpenDialog1->setLabelText(QFileDialog::Accept, QString::fromUtf8("\u00d6ffnen"));
+  OpenDialog1->setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
 
   auto* row = new QHBoxLayout;
   row->addWidget(Ed_DataFile, 1);

@@ -36,7 +36,7 @@ TValidationResultWin::TValidationResultWin(QWidget* ownerControl, bool centre, b
   big.setItalic(true);
   ResMess->setFont(big);
   ResMess->setWordWrap(true);
-  ResMess->setMinimumWidth(220);
+  ResMess->setMinimumWidth(320);  // the two verdicts fit on one line
   CB_GoToNext = new QCheckBox(plat::ToQString(GoToNextText), Panel);
   Label1 = new QLabel(plat::ToQString(TryAgainText), Panel);
 

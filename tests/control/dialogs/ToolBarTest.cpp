@@ -136,6 +136,16 @@ TEST(SetupToolBar, ShorterBarReadsOnlyItsShare) {
   EXPECT_EQ(bar.VisibleTags(), (std::vector<int>{121}));
 }
 
+TEST(SetupToolBar, ButtonThatRefusesEndsTheSetUpQuietly) {
+  FakeBar bar;
+  bar.buttons[2].broken = true;
+  EXPECT_NO_THROW(SetupToolBar(bar, "D77A8485"));
+  EXPECT_EQ(bar.AnimationButton(), &bar.buttons[0]);
+  EXPECT_EQ(bar.buttons[1].tag, 122);
+  EXPECT_TRUE(bar.buttons[1].visible);
+  EXPECT_EQ(bar.buttons[3].tag, 0);  // not reached
+}
+
 TEST(SetAnimationButton, ChangesTheRememberedButton) {
   FakeBar bar;
   SetupToolBar(bar, "7AD768");
@@ -250,6 +260,9 @@ TEST(ToolBarWidget, ButtonsOfADestroyedBarRefuseChanges) {
   form.reset();  // the form takes the bar with it
   EXPECT_NO_THROW(SetAnimationButton(bar, ImgAnimationRunning, CmdAnimationRunning));
   EXPECT_EQ(bar.AnimationButton(), nullptr);
+  // A later load does not raise out of the set-up either.
+  EXPECT_NO_THROW(SetupToolBar(bar, "797A"));
+  EXPECT_FALSE(bar.Button(0).Visible());
 }
 
 TEST(ToolBarWidget, AllPictures) {
