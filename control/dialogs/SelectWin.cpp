@@ -18,6 +18,7 @@ TSelectWin::TSelectWin(QWidget* owner) : QDialog(owner) {
   ListBox = new QListWidget(this);
   ListBox->setSelectionMode(QAbstractItemView::SingleSelection);
   ListBox->setMinimumSize(150, 100);
+  ListBox->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
   OkayButton = new QPushButton(QStringLiteral("Okay"), this);
   CancelButton = new QPushButton(QStringLiteral("Abbrechen"), this);
   for (QPushButton* b : {OkayButton, CancelButton}) {
