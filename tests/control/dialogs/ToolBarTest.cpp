@@ -1,0 +1,285 @@
+// The set-up of a tool bar from a tool string, over a plain tool bar and over the widget.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QToolButton>
+#include <QWidget>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "control/ToolBar.h"
+#include "control/ToolBarWidget.h"
+#include "support/TempDir.h"
+
+namespace {
+
+struct FakeButton : IToolButton {
+  std::int32_t image = -1, tag = 0;
+  std::uint8_t style = 0;
+  std::string hint;
+  bool visible = true;  // every button starts visible, so that hiding shows
+  bool broken = false;  // refuses every change, as a button that is gone
+
+  void Refuse() const {
+    if (broken) throw std::runtime_error("gone");
+  }
+  void SetImageIndex(std::int32_t v) override { Refuse(); image = v; }
+  void SetTag(std::int32_t v) override { Refuse(); tag = v; }
+  void SetStyle(std::uint8_t v) override { Refuse(); style = v; }
+  void SetHint(const std::string& v) override { Refuse(); hint = v; }
+  void SetVisible(bool v) override { Refuse(); visible = v; }
+  std::int32_t ImageIndex() const override { return image; }
+  std::int32_t Tag() const override { return tag; }
+  std::uint8_t Style() const override { return style; }
+  std::string Hint() const override { return hint; }
+  bool Visible() const override { return visible; }
+};
+
+struct FakeBar : IToolBar {
+  explicit FakeBar(int n = 12) : buttons(static_cast<std::size_t>(n)) {}
+  int ButtonCount() const override { return static_cast<int>(buttons.size()); }
+  IToolButton& Button(int i) override { return buttons.at(static_cast<std::size_t>(i)); }
+  std::vector<FakeButton> buttons;
+
+  std::vector<int> VisibleTags() const {
+    std::vector<int> tags;
+    for (const FakeButton& b : buttons)
+      if (b.visible) tags.push_back(b.tag);
+    return tags;
+  }
+};
+
+TEST(ToolButtonTable, CodesAreUniqueAndPicturesExist) {
+  // Every command is reachable by its code (the first row wins), and every picture is in
+  // the image list; only the running animation has no row.
+  std::vector<bool> used(ToolButtonImageCount, false);
+  for (const tTBDataLine& row : ToolButtonTable) {
+    EXPECT_EQ(FindToolButtonRow(row.CommandId), &row) << row.Hint;
+    ASSERT_GE(row.ImageIndex, 0);
+    ASSERT_LT(row.ImageIndex, ToolButtonImageCount);
+    EXPECT_FALSE(used[static_cast<std::size_t>(row.ImageIndex)]) << row.ImageIndex;
+    used[static_cast<std::size_t>(row.ImageIndex)] = true;
+    EXPECT_EQ(row.Style, row.CommandId == 104 || row.CommandId == 215 ? tbsButton : tbsCheck) << row.Hint;
+  }
+  EXPECT_FALSE(used[ImgAnimationRunning]);
+}
+
+TEST(SetupToolBar, ThreeCodesShowThreeCheckButtons) {
+  FakeBar bar;
+  SetupToolBar(bar, "797A84");
+  EXPECT_EQ(bar.VisibleTags(), (std::vector<int>{121, 122, 132}));
+  const char* hints[] = {"Basispunkt", "Strecke zwischen 2 Punkten", "Schnittpunkt(e) zweier Linien"};
+  const int images[] = {0, 2, 7};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(bar.buttons[i].hint, hints[i]);
+    EXPECT_EQ(bar.buttons[i].image, images[i]);
+    EXPECT_EQ(bar.buttons[i].style, tbsCheck);
+  }
+  for (int i = 3; i < 12; ++i) EXPECT_FALSE(bar.buttons[i].visible) << i;
+  EXPECT_EQ(bar.AnimationButton(), nullptr);
+}
+
+struct ToolStringCase {
+  const char* name;
+  std::string tools;
+  std::vector<int> tags;  // of the visible buttons, in bar order
+};
+
+class ToolStrings : public ::testing::TestWithParam<ToolStringCase> {};
+
+TEST_P(ToolStrings, ShowTheNamedButtonsInOrder) {
+  FakeBar bar;
+  SetupToolBar(bar, GetParam().tools);
+  EXPECT_EQ(bar.VisibleTags(), GetParam().tags);
+  // The shown buttons are the first ones of the bar, without gaps.
+  for (std::size_t i = 0; i < bar.buttons.size(); ++i)
+    EXPECT_EQ(bar.buttons[i].visible, i < GetParam().tags.size()) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToolStrings,
+    ::testing::Values(
+        ToolStringCase{"Empty", "", {}},
+        ToolStringCase{"UnknownCodeLeavesNoGap", "7900FF7A", {121, 122}},
+        ToolStringCase{"LowerCase", "7a9e", {122, 158}},
+        ToolStringCase{"RepeatedCode", "797979", {121, 121, 121}},
+        // Thirty characters: cut to 24, so two unknown codes among the first twelve cost
+        // two buttons, and the codes after the 24th character (7C 81 83) are never read.
+        ToolStringCase{"CutToTwiceTheButtons", "7900847A2D7B8B8A00898788" "7C8183",
+                       {121, 132, 122, 45, 123, 139, 138, 137, 135, 136}},
+        ToolStringCase{"TwelveKnownThenMore", "796D84857A2D7B8B8A898788" "2B7C",
+                       {121, 109, 132, 133, 122, 45, 123, 139, 138, 137, 135, 136}},
+        // An odd last digit is a one-digit code that no row holds.
+        ToolStringCase{"OddLength", "7A7", {122}},
+        ToolStringCase{"OneDigit", "F", {}},
+        // A pair that is no number is passed over like an unknown code.
+        ToolStringCase{"NotHexSkipped", "79ZZ7A", {121, 122}},
+        ToolStringCase{"SignNotHex", "-17A+1", {122}},
+        ToolStringCase{"BlankNotHex", " 7 A7A", {122}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SetupToolBar, EmptyStringHidesEveryButtonAndForgetsAnimation) {
+  FakeBar bar;
+  SetupToolBar(bar, "79D7");
+  ASSERT_EQ(bar.AnimationButton(), &bar.buttons[1]);
+  SetupToolBar(bar, "");
+  EXPECT_TRUE(bar.VisibleTags().empty());
+  EXPECT_EQ(bar.AnimationButton(), nullptr);
+}
+
+TEST(SetupToolBar, ShorterBarReadsOnlyItsShare) {
+  FakeBar bar(2);
+  SetupToolBar(bar, "79007A");  // cut to "7900": one button
+  EXPECT_EQ(bar.VisibleTags(), (std::vector<int>{121}));
+}
+
+TEST(SetupToolBar, ButtonThatRefusesEndsTheSetUpQuietly) {
+  FakeBar bar;
+  bar.buttons[2].broken = true;
+  EXPECT_NO_THROW(SetupToolBar(bar, "D77A8485"));
+  EXPECT_EQ(bar.AnimationButton(), &bar.buttons[0]);
+  EXPECT_EQ(bar.buttons[1].tag, 122);
+  EXPECT_TRUE(bar.buttons[1].visible);
+  EXPECT_EQ(bar.buttons[3].tag, 0);  // not reached
+}
+
+TEST(SetAnimationButton, ChangesTheRememberedButton) {
+  FakeBar bar;
+  SetupToolBar(bar, "7AD768");
+  FakeButton& anim = bar.buttons[1];
+  ASSERT_EQ(bar.AnimationButton(), &anim);
+  EXPECT_EQ(anim.image, ImgAnimation);
+  EXPECT_EQ(anim.style, tbsButton);
+  EXPECT_EQ(anim.hint, "Animation");
+
+  SetAnimationButton(bar, ImgAnimationRunning, CmdAnimationRunning);
+  EXPECT_EQ(anim.image, 25);
+  EXPECT_EQ(anim.tag, 216);
+  SetAnimationButton(bar, ImgAnimation, CmdAnimation);
+  EXPECT_EQ(anim.image, 24);
+  EXPECT_EQ(anim.tag, 215);
+  // The neighbours are untouched.
+  EXPECT_EQ(bar.buttons[0].tag, 122);
+  EXPECT_EQ(bar.buttons[2].tag, 104);
+}
+
+TEST(SetAnimationButton, WithoutAnimationButtonNothingChanges) {
+  FakeBar bar;
+  SetupToolBar(bar, "797A84");
+  std::vector<FakeButton> before = bar.buttons;
+  SetAnimationButton(bar, ImgAnimationRunning, CmdAnimationRunning);
+  SetAnimationButton(bar, ImgAnimation, CmdAnimation);
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(bar.buttons[i].image, before[i].image) << i;
+    EXPECT_EQ(bar.buttons[i].tag, before[i].tag) << i;
+  }
+}
+
+TEST(SetAnimationButton, FailureForgetsTheButtonSilently) {
+  FakeBar bar;
+  SetupToolBar(bar, "D7");
+  bar.buttons[0].broken = true;
+  EXPECT_NO_THROW(SetAnimationButton(bar, ImgAnimationRunning, CmdAnimationRunning));
+  EXPECT_EQ(bar.AnimationButton(), nullptr);
+  bar.buttons[0].broken = false;
+  SetAnimationButton(bar, ImgAnimationRunning, CmdAnimationRunning);
+  EXPECT_EQ(bar.buttons[0].tag, 215);  // forgotten: later calls do nothing
+}
+
+TEST(SetAnimationButton, TwoBarsKeepTheirOwnButton) {
+  FakeBar first, second;
+  SetupToolBar(first, "D7");
+  SetupToolBar(second, "79D7");
+  SetAnimationButton(first, ImgAnimationRunning, CmdAnimationRunning);
+  EXPECT_EQ(first.buttons[0].tag, 216);
+  EXPECT_EQ(second.buttons[1].tag, 215);
+  EXPECT_EQ(second.buttons[1].image, 24);
+  // Setting up the second bar again does not take the first one's button away.
+  SetupToolBar(second, "79");
+  SetAnimationButton(first, ImgAnimation, CmdAnimation);
+  EXPECT_EQ(first.buttons[0].tag, 215);
+}
+
+// ---- The widget ----------------------------------------------------------------------
+
+TEST(ToolBarWidget, ShowsTheButtonsOfTheToolString) {
+  QWidget form;
+  form.resize(60, 12 * 40);
+  TToolBarWidget bar(&form);
+  ASSERT_EQ(bar.ButtonCount(), 12);
+  SetupToolBar(bar, "797A84D7");
+  form.show();
+  QApplication::processEvents();
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(bar.ButtonWidget(i)->isVisible(), i < 4) << i;
+  EXPECT_EQ(bar.ButtonWidget(1)->toolTip(), QStringLiteral("Strecke zwischen 2 Punkten"));
+  EXPECT_TRUE(bar.ButtonWidget(0)->isCheckable());
+  EXPECT_FALSE(bar.ButtonWidget(3)->isCheckable());
+  EXPECT_FALSE(bar.ButtonWidget(0)->icon().isNull());
+
+  // Check buttons form a group in which all may be up.
+  bar.ButtonWidget(0)->click();
+  bar.ButtonWidget(1)->click();
+  EXPECT_FALSE(bar.ButtonWidget(0)->isChecked());
+  EXPECT_TRUE(bar.ButtonWidget(1)->isChecked());
+  bar.AllUp();
+  EXPECT_FALSE(bar.ButtonWidget(1)->isChecked());
+
+  // Clicks report the button's tag; the Animation button follows the animation.
+  std::vector<int> clicked;
+  bar.OnButtonClick = [&](int, std::int32_t tag) { clicked.push_back(tag); };
+  SetAnimationButton(bar, ImgAnimationRunning, CmdAnimationRunning);
+  bar.ButtonWidget(3)->click();
+  bar.ButtonWidget(2)->click();
+  EXPECT_EQ(clicked, (std::vector<int>{216, 132}));
+  const QImage running = bar.ButtonWidget(3)->icon().pixmap(32, 32).toImage();
+  SetAnimationButton(bar, ImgAnimation, CmdAnimation);
+  EXPECT_NE(bar.ButtonWidget(3)->icon().pixmap(32, 32).toImage(), running);
+  EXPECT_EQ(bar.Button(3).Tag(), 215);
+
+  bar.ButtonWidget(2)->setChecked(false);
+  EXPECT_TRUE(form.grab().save(QString::fromStdString(plat_test::TestOutputPath("control-toolbar.png"))));
+}
+
+TEST(ToolBarWidget, PictureOutsideTheListForgetsTheAnimationButton) {
+  QWidget form;
+  TToolBarWidget bar(&form);
+  SetupToolBar(bar, "D7");
+  SetAnimationButton(bar, ToolButtonImageCount, CmdAnimationRunning);
+  EXPECT_EQ(bar.AnimationButton(), nullptr);
+  EXPECT_EQ(bar.Button(0).Tag(), 215);
+  EXPECT_EQ(bar.Button(0).ImageIndex(), 24);
+}
+
+TEST(ToolBarWidget, ButtonsOfADestroyedBarRefuseChanges) {
+  auto form = std::make_unique<QWidget>();
+  TToolBarWidget bar(form.get());
+  SetupToolBar(bar, "D7");
+  form.reset();  // the form takes the bar with it
+  EXPECT_NO_THROW(SetAnimationButton(bar, ImgAnimationRunning, CmdAnimationRunning));
+  EXPECT_EQ(bar.AnimationButton(), nullptr);
+  // A later load does not raise out of the set-up either.
+  EXPECT_NO_THROW(SetupToolBar(bar, "797A"));
+  EXPECT_FALSE(bar.Button(0).Visible());
+}
+
+TEST(ToolBarWidget, AllPictures) {
+  // All 41 pictures side by side, to be looked at.
+  QWidget form;
+  TToolBarWidget bar(&form, 1);
+  QImage sheet(41 * 34, 34, QImage::Format_ARGB32);
+  sheet.fill(Qt::white);
+  for (int i = 0; i < ToolButtonImageCount; ++i) {
+    bar.Button(0).SetImageIndex(i);
+    const QImage pic = bar.ButtonWidget(0)->icon().pixmap(32, 32).toImage();
+    ASSERT_EQ(pic.size(), QSize(32, 32));
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x)
+        if (qAlpha(pic.pixel(x, y)) > 0) sheet.setPixel(i * 34 + 1 + x, 1 + y, pic.pixel(x, y));
+  }
+  EXPECT_TRUE(sheet.save(QString::fromStdString(plat_test::TestOutputPath("control-toolbutton-pictures.png"))));
+}
+
+}  // namespace
