@@ -96,7 +96,7 @@ struct TScriptedDialogs : TExecuterDialogs {
   bool AskTerm(int kind, plat::Point, TRezObj*, std::string& term) override {
     termKinds.push_back(kind);
     if (!termAnswer) return false;
-    term = *termAnswer;
+    term = termAnswer;
     return true;
   }
   bool EditSliderRange(TGNumberObj&, const std::string& caption) override {
@@ -232,6 +232,7 @@ TEST_F(CmdExecuterTest, ClicksFillInputsInOrderAndMakePointsOnEmptySpace) {
   TRezObj* w = StandIn(AngleClass(), {59, 100}, {a, c, b}, "w", 1e300);
   TRezObj* area1 = StandIn(AreaClass(), {44, 100}, {g}, "F1", 1e300);
   TRezObj* area2 = StandIn(AreaClass(), {44, 100}, {g, s}, "F2", 1e300);
+  for (TRezObj* area : {area1, area2}) static_cast<TStandIn*>(area)->fillsArea = true;
   struct Case {
     int command;
     std::vector<TRezObj*> hits;  // the object the click hits; null for empty space
