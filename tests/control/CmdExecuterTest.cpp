@@ -99,6 +99,18 @@ struct TScriptedDialogs : TExecuterDialogs {
     term = termAnswer;
     return true;
   }
+  bool AskCoordinates(plat::Point screen, TRezObj&, std::string& x, std::string& y) override {
+    asked.push_back(x + "|" + y);
+    positions.push_back(screen);
+    x = "3";
+    y = "x(A)";
+    return true;
+  }
+  bool AskName(TRezObj& obj, plat::Point, const std::string& caption) override {
+    named.push_back(obj.GetName());
+    captions.push_back(caption);
+    return true;
+  }
   bool EditSliderRange(TGNumberObj&, const std::string& caption) override {
     captions.push_back(caption);
     return true;
@@ -106,7 +118,8 @@ struct TScriptedDialogs : TExecuterDialogs {
   bool yes = true;
   int choice = 0;
   const char* termAnswer = nullptr;
-  std::vector<std::string> messages, questions, captions;
+  std::vector<std::string> messages, questions, captions, asked, named;
+  std::vector<plat::Point> positions;
   std::vector<std::vector<std::string>> lists;
   std::vector<int> termKinds;
 };
@@ -590,6 +603,32 @@ TEST_F(CmdExecuterTest, TheSliderRangeWindowNamesTheSlider) {
   ex->EditNumberRange();
   ASSERT_EQ(dialogs.captions.size(), 1u);
   EXPECT_EQ(dialogs.captions[0], "Zahlobjekt k editieren");
+}
+
+TEST_F(CmdExecuterTest, EditingCoordinateTermsReplacesThemAndTheirParents) {
+  TGPoint* a = Point(2, 1, "A");
+  TRezObj* p = list().AddObject(TGXPoint::Create(&list(), "1", "2", true));
+  const plat::Point at = p->GetScreenPos();
+  ex->SetCommand(67);
+  ex->ApplyToObject(p, 0);
+  ASSERT_EQ(dialogs.asked, (std::vector<std::string>{"1|2"}));
+  EXPECT_EQ(dialogs.positions[0], (plat::Point{at.x + 10, at.y + 10}));
+  EXPECT_DOUBLE_EQ(p->X, 3);
+  EXPECT_DOUBLE_EQ(p->Y, 2);
+  EXPECT_TRUE(p->Parents.Contains(a));
+  EXPECT_EQ(ex->Command, 0);
+}
+
+TEST_F(CmdExecuterTest, RenamingANameLabelRenamesItsObject) {
+  TGPoint* a = Point(2, 1, "A");
+  TStandIn* label = StandIn(TestClass("TStandInLabel", nullptr, {.PickRank = 8}), {11, 100}, {a}, "label");
+  label->nameLabel = true;
+  ex->SetCommand(113);
+  ex->ApplyToObject(label, 0);
+  EXPECT_EQ(dialogs.named, (std::vector<std::string>{"A"}));
+  EXPECT_EQ(dialogs.captions, (std::vector<std::string>{"Objektnamen \xE4ndern"}));
+  EXPECT_FALSE(ex->DialogOpen);
+  EXPECT_EQ(ex->Command, 0);
 }
 
 TEST_F(CmdExecuterTest, TheCursorFollowsCommandAndObject) {
