@@ -45,8 +45,6 @@ const TCommandRow* FindCommandRow(int id) {
   return nullptr;
 }
 
-bool IsKindOf(const TRezObj* obj, const char* className) { return obj && obj->InheritsFrom(className); }
-
 namespace {
 
 // Angle terms are in degrees.
@@ -56,6 +54,8 @@ constexpr std::uint8_t kDegreeMode = 0;
 constexpr int kTermDialogWidth = 516, kTermDialogHeight = 356;
 
 bool IsPoint(const TRezObj* obj) { return obj && obj->InheritsFrom(TGPoint::StaticClass()); }
+// Only text boxes answer 88.
+bool IsTextBox(const TRezObj* obj) { return obj && obj->AcceptsInput(88); }
 
 }  // namespace
 
@@ -274,10 +274,11 @@ void TCmdExecuter::CollectInput(int x, int y) {
     const int code = Inputs[InputIndex].InputType;
     TRezObj* obj = CurrentObject;
     if (obj) {
-      if (code == 31 && IsKindOf(obj, "TGShortLine")) {
+      // Besides points only segments answer 31, and only angles 59.
+      if (code == 31 && !IsPoint(obj)) {
         // A segment stands for its two end points.
         for (int i = 0; i < 2 && i < obj->Parents.Count() && InputIndex < count; ++i) FillInput(obj->Parents[i]);
-      } else if (code == 59 && IsKindOf(obj, "TGAngle")) {
+      } else if (code == 59 && !IsPoint(obj)) {
         // An angle stands for its three points.
         for (int i = 0; i < 3 && i < obj->Parents.Count() && InputIndex < count; ++i) FillInput(obj->Parents[i]);
       } else if (code == 44) {
@@ -389,7 +390,7 @@ void TCmdExecuter::ExecuteCommand(int x, int y) {
       InvalidatePaintBox();
       break;
     case 113:
-      if (IsKindOf(in0, "TGComment"))
+      if (IsTextBox(in0))
         EditComment(in0);
       else if (in0)
         RenameObject(in0);
@@ -615,9 +616,8 @@ void TCmdExecuter::EditObjectValues() {
         if (dialogs_->AskCoordinates(at, *point, x, y)) point->SetDefinitionText(x, y);
       }
     } else {
-      const char* kind = Command == 65 ? "TGXCircle" : Command == 66 ? "TGXLine" : "TGFunktion";
-      auto* defined = dynamic_cast<TTermDefined*>(obj);
-      if (defined && IsKindOf(obj, kind)) {
+      // The radius, angle or function term of the kind whose menu has the command.
+      if (auto* defined = dynamic_cast<TTermDefined*>(obj)) {
         std::string term = defined->DefinitionTerm();
         if (dialogs_->AskTerm(Command, at, obj, term))
           defined->ReplaceDefinitionTerm(term.substr(0, term.find_first_of("\r\n")));
@@ -631,7 +631,8 @@ void TCmdExecuter::EditObjectValues() {
 
 void TCmdExecuter::RenameObject(TRezObj* obj) {
   if (obj && (obj->IsNameLabel() || obj->FillsArea()) && obj->Parents.Count() > 0) obj = obj->Parents[0];
-  const bool text = IsKindOf(obj, "TGTextObj");
+  // Text objects carry no name of their own.
+  const bool text = obj && !obj->AcceptsInput(11);
   ResetCommand();
   if (!obj || text) return;
   DialogOpen = true;
@@ -725,7 +726,9 @@ void TCmdExecuter::DeleteWithConfirm(TRezObj* obj) {
     for (int i = 0; i < list.Count(); ++i)
       if (list.Get(i)->IsMarked()) list.Get(i)->SetMarked(false);
     if (confirmed) {
-      if ((IsKindOf(obj, "TGOLLongLine") || IsKindOf(obj, "TGOLCircle")) && obj->Parents.Count() > 0)
+      // A line or circle fitted to a locus stands for the locus.
+      if (obj->InheritsFrom(TGLine::StaticClass()) && obj->Parents.Count() > 0 && obj->Parents[0] &&
+          obj->Parents[0]->AsLocus())
         obj = obj->Parents[0];
       CurrentObject = nullptr;
       TLocus* locus = obj->AsLocus();
@@ -764,7 +767,8 @@ void TCmdExecuter::BindPointToLine(TRezObj* point, TRezObj* line) {
 void TCmdExecuter::UnbindPoint(TRezObj* point) {
   if (!point || !Construction || !point->IsClass(TGPoint::StaticClass()) || point->Parents.Count() == 0) return;
   TRezObj* carrier = point->Parents[0];
-  if (!carrier || !(carrier->InheritsFrom(TGLine::StaticClass()) || IsKindOf(carrier, "TGPolygon"))) return;
+  // Lines, circles, curves and polygons are all line-like.
+  if (!carrier || !carrier->InheritsFrom(TGLine::StaticClass())) return;
   TRezObjListe& list = *Construction;
   for (int i = std::min(list.LastActive, list.Count() - 1); i >= 5; --i)
     if (TLocus* locus = list.Get(i)->AsLocus()) locus->ReleaseDriver(point);

@@ -244,7 +244,3 @@ class TCmdExecuter {
   // The result of the last AddObject of a step.
   int lastAddResult_ = 0;
 };
-
-// Whether the object is of the kind a class name names (or a kind derived from it); false
-// when no such kind is registered.
-bool IsKindOf(const TRezObj* obj, const char* className);

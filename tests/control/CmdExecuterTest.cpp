@@ -75,12 +75,12 @@ class TStandInTermLine : public TTestObj, public TTermDefined {
   std::string text;
 };
 
-const TRezClass& SegmentClass() { return TestClass("TGShortLine", nullptr, {.PickRank = 2}); }
-const TRezClass& AngleClass() { return TestClass("TGAngle", nullptr, {.PickRank = 4}); }
-const TRezClass& CircleClass() { return TestClass("TGCircle", nullptr, {.PickRank = 3}); }
-const TRezClass& AreaClass() { return TestClass("TGArea", nullptr, {.PickRank = 11}); }
-const TRezClass& LocusClass() { return TestClass("TGLocLine", nullptr, {.PickRank = 5}); }
-const TRezClass& TaskClass() { return TestClass("TGCheckControl", nullptr); }
+const TRezClass& SegmentClass() { return TestClass("TStandInSegment", nullptr, {.PickRank = 2}); }
+const TRezClass& AngleClass() { return TestClass("TStandInAngle", nullptr, {.PickRank = 4}); }
+const TRezClass& CircleClass() { return TestClass("TStandInCircle", nullptr, {.PickRank = 3}); }
+const TRezClass& AreaClass() { return TestClass("TStandInArea", nullptr, {.PickRank = 11}); }
+const TRezClass& LocusClass() { return TestClass("TStandInLocus", nullptr, {.PickRank = 5}); }
+const TRezClass& TaskClass() { return TestClass("TStandInTask", nullptr); }
 
 // Windows that answer as the test says and record what was asked.
 struct TScriptedDialogs : TExecuterDialogs {
@@ -111,11 +111,16 @@ struct TScriptedDialogs : TExecuterDialogs {
     captions.push_back(caption);
     return true;
   }
+  bool EditText(TRezObj*, plat::Point, const std::string& caption) override {
+    captions.push_back(caption);
+    return textReported;
+  }
   bool EditSliderRange(TGNumberObj&, const std::string& caption) override {
     captions.push_back(caption);
     return true;
   }
   bool yes = true;
+  bool textReported = false;
   int choice = 0;
   const char* termAnswer = nullptr;
   std::vector<std::string> messages, questions, captions, asked, named;
@@ -629,6 +634,25 @@ TEST_F(CmdExecuterTest, RenamingANameLabelRenamesItsObject) {
   EXPECT_EQ(dialogs.captions, (std::vector<std::string>{"Objektnamen \xE4ndern"}));
   EXPECT_FALSE(ex->DialogOpen);
   EXPECT_EQ(ex->Command, 0);
+}
+
+TEST_F(CmdExecuterTest, ATextBoxLeftWithoutTextGoes) {
+  const TRezClass& boxClass = TestClass("TStandInTextBox", nullptr, {.PickRank = 10});
+  TStandIn* kept = StandIn(boxClass, {88, 100}, {}, "kept");
+  kept->SetVisible(false);
+  TStandIn* emptied = StandIn(boxClass, {88, 100}, {}, "emptied");
+  const std::int32_t emptiedId = emptied->Id;
+  dialogs.textReported = true;
+  ex->SetCommand(113);
+  ex->ApplyToObject(kept, 0);
+  EXPECT_TRUE(kept->IsVisible());
+  dialogs.textReported = false;
+  ex->SetCommand(113);
+  ex->ApplyToObject(emptied, 0);
+  EXPECT_EQ(list().FindById(emptiedId), nullptr);
+  EXPECT_EQ(ex->CurrentObject, nullptr);
+  EXPECT_EQ(dialogs.captions, (std::vector<std::string>{"Kommentartext editieren", "Kommentartext editieren"}));
+  EXPECT_TRUE(dialogs.named.empty());
 }
 
 TEST_F(CmdExecuterTest, TheCursorFollowsCommandAndObject) {
