@@ -704,7 +704,10 @@ void TCmdExecuter::DeleteWithConfirm(TRezObj* obj) {
   if (!obj || !Construction || !Construction->IsActive(obj)) return;
   TRezObjListe& list = *Construction;
   if (IsCoordSystemObject(obj)) {
-    if (dialogs_->AskYesNo(MsgText[41])) {
+    DialogOpen = true;
+    const bool yes = dialogs_->AskYesNo(MsgText[41]);
+    DialogOpen = false;
+    if (yes) {
       for (int i = 0; i < 5 && i < list.Count(); ++i) {
         TRezObj* o = list.Get(i);
         if (o->IsClass(TGOrigin::StaticClass()) || o->IsClass(TGAxis::StaticClass())) o->SetVisible(false);
@@ -760,6 +763,9 @@ void TCmdExecuter::BindPointToLine(TRezObj* point, TRezObj* line) {
   Construction->SortParentsFirst();
   Construction->StartDrag(p);
   Construction->DragTo(LastPoint.x, LastPoint.y, false);
+  // The drag ends here: dirty marks left on the point's dependents would make a later
+  // binding to one of them look like a binding to a line made from the point.
+  Construction->EndDrag(true);
   p->UpdateChildLinesFree();
   InvalidatePaintBox();
 }
