@@ -763,9 +763,6 @@ void TCmdExecuter::BindPointToLine(TRezObj* point, TRezObj* line) {
   Construction->SortParentsFirst();
   Construction->StartDrag(p);
   Construction->DragTo(LastPoint.x, LastPoint.y, false);
-  // The drag ends here: dirty marks left on the point's dependents would make a later
-  // binding to one of them look like a binding to a line made from the point.
-  Construction->EndDrag(true);
   p->UpdateChildLinesFree();
   InvalidatePaintBox();
 }

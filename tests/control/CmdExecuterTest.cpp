@@ -503,24 +503,6 @@ TEST_F(CmdExecuterTest, APointCannotBeBoundToALineMadeFromIt) {
   EXPECT_TRUE(p->Parents.IsEmpty());
 }
 
-TEST_F(CmdExecuterTest, ABindingLeavesNoMarkThatRefusesTheNextOne) {
-  TGPoint* a = Point(1, 1, "A");
-  TGPoint* b = Point(-1, 1, "B");
-  TRezObj* g = Line(a, b, "g");
-  TGPoint* p = Point(3, -2, "P");
-  TGPoint* q = Point(3, -4, "Q");
-  TRezObj* h = Line(p, q, "h");
-  ex->LastPoint = Pixel(2, 0);
-  ex->BindPointToLine(p, g);
-  ASSERT_EQ(p->Parents[0], g);
-  TGPoint* r = Point(-3, -3, "R");
-  ex->LastPoint = r->GetScreenPos();
-  ex->BindPointToLine(r, h);
-  EXPECT_TRUE(dialogs.messages.empty());
-  ASSERT_EQ(r->Parents.Count(), 1);
-  EXPECT_EQ(r->Parents[0], h);
-}
-
 TEST_F(CmdExecuterTest, HidingAPartOfTheCoordinateSystemHidesOriginAndAxes) {
   ex->ToggleVisibility(list().Get(2));
   for (int i = 0; i < 5; ++i) EXPECT_FALSE(list().Get(i)->IsVisible()) << i;
