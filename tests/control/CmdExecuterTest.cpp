@@ -681,12 +681,19 @@ TEST_F(CmdExecuterTest, ACursorThatCannotBeLoadedIsNamed) {
   TCmdExecuter other(plat::WindowHandle(), nullptr, &failing, &answers);
   ASSERT_EQ(answers.messages.size(), 1u);
   EXPECT_EQ(answers.messages[0], "Der Cursor \"ZANGE\" konnte nicht geladen werden.");
-  // The pictures are there, as PNG files.
-  for (const char* name : kCursorResourceNames) {
-    std::ifstream in(SourceDir() + "/resources/cursors/" + name + ".png", std::ios::binary);
-    char magic[8] = {};
-    in.read(magic, 8);
-    EXPECT_EQ(std::string(magic + 1, 3), "PNG") << name;
+  // The pictures are there: 32 x 32 pixels, each with a hot spot inside.
+  std::ifstream hotspots(SourceDir() + "/resources/cursors/hotspots.txt");
+  std::map<std::string, plat::Point> spots;
+  std::string name;
+  plat::Point spot;
+  while (hotspots >> name >> spot.x >> spot.y) spots[name] = spot;
+  for (const char* cursor : kCursorResourceNames) {
+    plat::Bitmap picture(1, 1);
+    ASSERT_TRUE(picture.LoadPng(SourceDir() + "/resources/cursors/" + cursor + ".png")) << cursor;
+    EXPECT_EQ(picture.Width(), 32) << cursor;
+    EXPECT_EQ(picture.Height(), 32) << cursor;
+    ASSERT_TRUE(spots.count(cursor)) << cursor;
+    EXPECT_TRUE(spots[cursor].x >= 0 && spots[cursor].x < 32 && spots[cursor].y >= 0 && spots[cursor].y < 32);
   }
 }
 
