@@ -1,0 +1,246 @@
+#pragma once
+// The command executer: turns clicks into construction steps. A command (an integer id)
+// gets a list of inputs from the command table, each with an input type code that says
+// which objects may fill it; clicks fill the inputs in order (making free points on empty
+// places where the code allows it), and when the last one is filled the command runs.
+// The executer owns the construction and the timer; it reaches the paint box, the tool
+// bar, the cursors and its modal windows only through the small interfaces below, so
+// that it needs no widget and two executers in one process share nothing.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "control/RezTimer.h"
+#include "model/RezObjListe.h"
+#include "platform/Dialogs.h"
+#include "platform/Geometry.h"
+#include "platform/Messages.h"
+
+class TRezObj;
+class TGNumberObj;
+class TGTermObj;
+namespace plat {
+class XmlDocument;
+}
+
+// Sent to the control window when the animation buttons change (0: none pressed).
+inline constexpr unsigned MSG_ANIM_BUTTON = 0x84BF;
+
+// The screen cursors the executer names (0 is the system's default arrow).
+enum : int {
+  kCursorDefault = 0,
+  kCursorHand = 1,       // "HAND"
+  kCursorHelpArrow = 2,  // "HILFEPFEIL"
+  kCursorCross = 3,      // "KREUZ"
+  kCursorCrossCircle = 4,  // "KREUZKREIS"
+  kCursorPliers = 5,     // "ZANGE"
+};
+// The resource names of the cursors 1 to 5, in cursor order.
+extern const std::array<const char*, 5> kCursorResourceNames;
+
+// One row of the command table: the command id and up to three input type codes; the
+// codes end at the first one below 1.
+struct TCommandRow {
+  int Id;
+  std::array<int, 3> Inputs;
+};
+extern const std::array<TCommandRow, 97> CommandTable;
+// The first row of the id; null when the command has none.
+const TCommandRow* FindCommandRow(int id);
+
+// One input of the current command: its type code and the object that fills it.
+struct TInpObj {
+  std::int32_t InputType = 0;
+  TRezObj* Object = nullptr;
+};
+
+// The paint box the executer draws into and sets the cursor of.
+class TExecuterPaintBox {
+ public:
+  virtual ~TExecuterPaintBox() = default;
+  virtual void Invalidate() {}
+  virtual void SetCursor(int cursor) {}
+  // Puts the picture of a resource up as screen cursor `number`; false when it cannot
+  // be loaded.
+  virtual bool InstallCursor(int number, const std::string& resourceName) { return true; }
+  // Negative while the control is being destroyed.
+  virtual int Tag() const { return 0; }
+  // A paint-box pixel in screen coordinates.
+  virtual plat::Point ClientToScreen(plat::Point pixel) const { return pixel; }
+  // The paint box's size in pixels (for dialogs centred on it).
+  virtual plat::Point ClientSize() const { return {0, 0}; }
+  virtual plat::Canvas* Canvas() { return nullptr; }
+};
+
+class TExecuterToolBar {
+ public:
+  virtual ~TExecuterToolBar() = default;
+  virtual void AllButtonsUp() {}
+};
+
+// The executer's modal windows. Every answer that is not given means "cancelled".
+class TExecuterDialogs {
+ public:
+  virtual ~TExecuterDialogs() = default;
+  virtual void ShowMessage(plat::MessageKind kind, const std::string& text) { plat::ShowMessageBox(kind, text); }
+  virtual bool AskYesNo(const std::string& question) { return false; }
+  // The selection window at a screen point, the first line selected: the confirmed
+  // line, -1 when cancelled.
+  virtual int ChooseFromList(plat::Point screen, const std::vector<std::string>& lines) { return -1; }
+  // The value dialog of a command (`kind`: 129, 139, 65, 66, 79, 230, 76) at a screen
+  // point; `term` holds the initial text and receives the first line of the term. True
+  // when it was confirmed with a valid term.
+  virtual bool AskTerm(int kind, plat::Point screen, TRezObj* edited, std::string& term) { return false; }
+  // The coordinate dialog ("Koordinaten eingeben :") with both term texts.
+  virtual bool AskCoordinates(plat::Point screen, TRezObj& obj, std::string& xTerm, std::string& yTerm) {
+    return false;
+  }
+  // The term edit dialog ("Term editieren"); it sets the object's term and options itself.
+  virtual bool EditTermObject(TGTermObj& obj, plat::Point screen) { return false; }
+  // The slider range window with its caption; it sets the slider's range itself.
+  virtual bool EditSliderRange(TGNumberObj& slider, const std::string& caption) { return false; }
+  // The name dialog ("Objektnamen ändern"); it renames the object itself.
+  virtual bool AskName(TRezObj& obj, plat::Point screen, const std::string& caption) { return false; }
+  // The text window for a text box (null: a new one); true when it reports a text.
+  virtual bool EditText(TRezObj* textBox, plat::Point screen, const std::string& caption) { return false; }
+};
+
+// The running macro's next start object; the macros come later, so the default answers
+// that no macro runs.
+class TExecuterMacros {
+ public:
+  virtual ~TExecuterMacros() = default;
+  // The input type of the running macro's next input and its step index; false when no
+  // macro runs or it needs no more inputs.
+  virtual bool NextInput(int& inputType, int& step) { return false; }
+  virtual void Finish() {}
+};
+
+class TCmdExecuter {
+ public:
+  // Installs the cursors through the paint box (an error box names the last one that
+  // could not be loaded), creates the timer; no construction, command 0.
+  TCmdExecuter(plat::WindowHandle controlWindow, TExecuterToolBar* toolBar, TExecuterPaintBox* paintBox,
+               TExecuterDialogs* dialogs, TExecuterMacros* macros = nullptr);
+  virtual ~TCmdExecuter();
+  TCmdExecuter(const TCmdExecuter&) = delete;
+  TCmdExecuter& operator=(const TCmdExecuter&) = delete;
+
+  // ---- Fields ----
+  int Command = 0;
+  std::string TermText;
+  std::unique_ptr<TRezObjListe> Construction;
+  plat::Point LastPoint;
+  TRezObj* PendingChoice = nullptr;
+  TRezObj* CurrentObject = nullptr;
+  bool AskOrientation = false;
+  bool ConnectImages = false;
+  std::vector<TInpObj> Inputs;
+  std::vector<TRezObj*> Candidates;
+  int InputIndex = -1;
+  TRezObj* EditedObject = nullptr;
+  int AttributeValue = 0;
+  int MacroIndex = -1;
+  int MacroStep = -1;
+  bool DialogOpen = false;
+  std::string FileName;
+  TRezTimer& Timer() { return *timer_; }
+  TRezObj* CurrentTransformation = nullptr;
+
+  // ---- Commands and inputs ----
+  void SetCommand(int id);
+  void ResetCommand();
+  // Esc: an unfinished trace recording loses the locus it made; then reset.
+  void CancelCommand();
+  void BuildInputs(int id);
+  void ClearInputs();
+  int CurrentInputType() const;
+  // The objects under a paint-box pixel that accept the code, best first; the first one.
+  TRezObj* FindObjectsAt(int x, int y, int code);
+  // Mouse down without a command: chooses the current object among the candidates.
+  void PickObject(int x, int y);
+  TRezObj* ChooseFromList(int x, int y);
+  void CollectInput(int x, int y);
+  TRezObj* InputObject(int index) const;
+  // Every input is filled (or the command has none): the command runs now.
+  bool InputsComplete() const { return InputIndex < 0 ? Inputs.empty() : InputIndex >= static_cast<int>(Inputs.size()); }
+  // A context or attribute menu's command on an object.
+  void ApplyToObject(TRezObj* obj, int value);
+  void ShowMessageBox(plat::MessageKind kind, const std::string& text);
+  void UpdateCursor(bool shift);
+
+  // Runs the current command at a paint-box pixel once its inputs are complete, then
+  // resets unless the command resets itself. The steps of this file are dispatched here;
+  // the construction commands, mappings, polygons, intersections, the task check,
+  // animation and macros hook in through this one operation.
+  virtual void ExecuteCommand(int x, int y);
+  // Commands that are not reset after they ran.
+  static bool StaysAfterExecution(int id);
+  // Starts the animation of the construction's animation source (commands 214, 215).
+  virtual void StartAnimation() {}
+
+  // The trace recording of the current command made this locus: Esc frees it.
+  void NoteRecordedLocus(TRezObj* locus);
+
+  // ---- Dialog steps ----
+  bool AskRadiusTerm();
+  bool AskAngleTerm();
+  void MakeRadiusCircle();
+  void MakeAngleLine();
+  void MakeFunctionGraph();
+  void NewTermObject();
+  void EditTermObject();
+  void EditNumberRange();
+  void EditObjectValues();
+  void RenameObject(TRezObj* obj);
+  void EditComment(TRezObj* textBox);
+  void NewTextBox();
+
+  // ---- Object steps ----
+  void ToggleVisibility(TRezObj* obj);
+  void DeleteWithConfirm(TRezObj* obj);
+  void BindPointToLine(TRezObj* point, TRezObj* line);
+  void UnbindPoint(TRezObj* point);
+
+  // ---- Drawing ----
+  int LoadDrawing(plat::Rect screenRect);
+  void FitDrawing(plat::Rect screenRect);
+  void FreeDrawing();
+
+ private:
+  // Forgets every reference into the construction (before it is replaced or freed).
+  void ForgetObjects();
+  // Drops every reference to an object that is no longer in the construction (right
+  // after something was freed, before anything new can take its memory).
+  void DropGoneReferences();
+  void FreeFromConstruction(TRezObj* obj);
+  void FillInput(TRezObj* obj);
+  // The screen position of an object plus (10, 10), where its dialog opens.
+  plat::Point ObjectScreenPos(const TRezObj* obj) const;
+  // A new object of a kind known by class name, made from parents (and a term for the
+  // kinds defined by one); null when the kind is not there.
+  TRezObj* AddKind(const char* className, const std::vector<TRezObj*>& parents, const std::string* term);
+  void InvalidatePaintBox();
+  plat::Point ScreenPos(plat::Point pixel) const;
+  plat::Point CentredDialogPos(int width, int height) const;
+  bool IsCoordSystemObject(const TRezObj* obj) const;
+
+  plat::WindowHandle window_;
+  TExecuterToolBar* toolBar_;
+  TExecuterPaintBox* paintBox_;
+  TExecuterDialogs* dialogs_;
+  TExecuterMacros* macros_;
+  TExecuterPaintBox defaultPaintBox_;
+  TExecuterToolBar defaultToolBar_;
+  TExecuterDialogs defaultDialogs_;
+  TExecuterMacros defaultMacros_;
+  std::unique_ptr<TRezTimer> timer_;
+  // The locus the current trace recording made (by id: the object may be gone).
+  std::int32_t recordedLocusId_ = 0;
+  // The points the clicks of the current command made on empty space.
+  std::vector<TRezObj*> madeByClicks_;
+  // The result of the last AddObject of a step.
+  int lastAddResult_ = 0;
+};
