@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "numerics/LGS.h"
 
@@ -54,22 +53,22 @@ double Polish(const double* p, int degree, double x0, bool stopOnZero) {
     return v;
   };
   double d = 0;
-  double best = x0;
-  double bestValue = std::fabs(eval(x0, d));
   double x = x0;
+  double v = eval(x, d);
+  double best = x0;
+  double bestValue = std::fabs(v);
   for (int step = 0; step < 11; ++step) {
-    const double v = eval(x, d);
     if (std::fabs(d) <= Epsilon) break;
     if (stopOnZero && std::fabs(v) <= Epsilon) break;
     const double next = x - v / d;
     if (!std::isfinite(next)) break;
-    const double nextValue = std::fabs(eval(next, d));
-    if (nextValue < bestValue) {
-      best = next;
-      bestValue = nextValue;
-    }
     const bool same = std::fabs(next - x) <= std::fabs(x0) * 1e-15;
     x = next;
+    v = eval(x, d);
+    if (std::fabs(v) < bestValue) {
+      best = x;
+      bestValue = std::fabs(v);
+    }
     if (same) break;
   }
   return best;
@@ -428,28 +427,30 @@ int SolveQuartic(double a4, double a3, double a2, double a1, double a0, double& 
     if (nm <= 0) return 0;
     if (nm == 1) m2 = m1;
   }
-  std::vector<double> roots;
+  double roots[4];
+  int n = 0;
   double r1, r2;
-  for (const auto& [m, n] : {std::pair{m1, n1}, std::pair{m2, n2}}) {
-    const int k = SolveQuadratic(1, m, n, r1, r2);
-    if (k >= 1) roots.push_back(r1);
-    if (k == 2) roots.push_back(r2);
+  for (const auto& [m, nn] : {std::pair{m1, n1}, std::pair{m2, n2}}) {
+    const int k = SolveQuadratic(1, m, nn, r1, r2);
+    if (k >= 1) roots[n++] = r1;
+    if (k == 2) roots[n++] = r2;
   }
   const double p[5] = {1, a, b, c, d};
-  auto sortUnique = [&roots] {
-    std::sort(roots.begin(), roots.end());
-    std::vector<double> kept;
-    for (double r : roots)
-      if (kept.empty() || !(r - kept.back() < Epsilon)) kept.push_back(r);
-    roots = kept;
+  // Ascending, and of two neighbours closer than Epsilon only the first.
+  auto sortUnique = [&roots, &n] {
+    std::sort(roots, roots + n);
+    int kept = 0;
+    for (int i = 0; i < n; ++i)
+      if (kept == 0 || !(roots[i] - roots[kept - 1] < Epsilon)) roots[kept++] = roots[i];
+    n = kept;
   };
   sortUnique();
-  for (double& r : roots) r = Polish(p, 4, r, true);
+  for (int i = 0; i < n; ++i) roots[i] = Polish(p, 4, roots[i], true);
   // Polishing can bring two neighbours together or past each other.
   sortUnique();
   double* out[4] = {&x1, &x2, &x3, &x4};
-  for (std::size_t i = 0; i < roots.size(); ++i) *out[i] = roots[i];
-  return static_cast<int>(roots.size());
+  for (int i = 0; i < n; ++i) *out[i] = roots[i];
+  return n;
 }
 
 // ---- Meets --------------------------------------------------------------------------------
