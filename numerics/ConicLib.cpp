@@ -438,7 +438,8 @@ int SolveQuartic(double a4, double a3, double a2, double a1, double a0, double& 
   const double p[5] = {1, a, b, c, d};
   // Ascending, and of two neighbours closer than Epsilon only the first.
   auto sortUnique = [&roots, &n] {
-    std::sort(roots, roots + n);
+    for (int i = 1; i < n; ++i)  // insertion sort of at most four
+      for (int j = i; j > 0 && roots[j] < roots[j - 1]; --j) std::swap(roots[j], roots[j - 1]);
     int kept = 0;
     for (int i = 0; i < n; ++i)
       if (kept == 0 || !(roots[i] - roots[kept - 1] < Epsilon)) roots[kept++] = roots[i];
