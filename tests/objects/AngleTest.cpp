@@ -20,6 +20,22 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr plat::Color kYellow = plat::MakeColor(255, 255, 0);
 
+// A text that keeps its place relative to an object by two offsets, as name labels do.
+class TOffsetLabel : public TTestObj {
+ public:
+  using TTestObj::TTestObj;
+  bool GetAttachOffsets(double& a, double& b) const override {
+    a = first;
+    b = second;
+    return true;
+  }
+  void SetAttachOffsets(double a, double b) override {
+    first = a;
+    second = b;
+  }
+  double first = 0, second = 0;
+};
+
 class AngleTest : public ModelTest {
  protected:
   TGPoint* Free(double x, double y) {
@@ -248,6 +264,35 @@ TEST_F(AngleTest, KindAnswers) {
   a->SetVisible(false);
   EXPECT_FALSE(child->IsVisible());
   EXPECT_FALSE(a->IsVisible());
+}
+
+// A label keeps its angle from the bisector and its distance in mark radii.
+TEST_F(AngleTest, LabelFollowsTheBisectorAndTheRadius) {
+  TGPoint* p = Free(2, 0);
+  TGPoint* v = Free(0, 0);
+  TGPoint* q = Free(Px(0, 60), Py(0, 60));
+  TGAngle* a = static_cast<TGAngle*>(list.AddObject(TGAngle::Create(&list, true, p, v, q)));
+  a->MarkRadius = 1;
+  TOwned<TOffsetLabel> owned(new TOffsetLabel(&list));
+  TOffsetLabel& label = *owned;
+  label.X = Px(0, 40, 1.5);  // 10 degrees beyond the bisector, 1.5 radii out
+  label.Y = Py(0, 40, 1.5);
+  a->StoreAttachedOffset(label);
+  EXPECT_NEAR(label.first, 1.5, 1e-12);
+  EXPECT_NEAR(label.second, 10 * kPi / 180, 1e-12);
+  q->X = 0;  // the angle opens to 90 degrees: the bisector turns to 45
+  q->Y = 2;
+  a->Recompute();
+  a->MarkRadius = 2;
+  a->PlaceAttached(label);
+  EXPECT_TRUE(label.IsValid());
+  EXPECT_NEAR(label.X, Px(0, 55, 3), 1e-12);
+  EXPECT_NEAR(label.Y, Py(0, 55, 3), 1e-12);
+  // An invalid angle makes its label invalid.
+  p->X = 0;
+  a->Recompute();
+  a->PlaceAttached(label);
+  EXPECT_FALSE(label.IsValid());
 }
 
 TEST_F(AngleTest, StateStackRestoresTheMark) {
