@@ -238,7 +238,7 @@ bool AnalyseConic(const TConicCoeffs& coeffs, double& angle, int& type, TVector3
       centre = FromRotated(rotCentre.x, rotCentre.y, c, s);
       result = ConicParabola;
     } else if (std::fabs(a) <= Epsilon) {
-      // No quadratic part: the line 2D*x + 2E*y + F = 0 (its partner lies at infinity).
+      // No quadratic terms: the line 2D*x + 2E*y + F = 0 (its partner lies at infinity).
       const double len = 2 * std::hypot(D, E);
       if (len > Epsilon) {
         line2.SetValues(0, 2 * D / len, 2 * E / len, F / len);

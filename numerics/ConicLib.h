@@ -38,7 +38,7 @@ TMatrix3 ConicMatrix(const TConicCoeffs& c);
 
 // ---- Conics ----
 // The conic through the first five points, scaled so that A >= 0 and an integral
-// quadratic part comes out as small coprime integers. False with fewer than five points,
+// quadratic terms come out as small coprime integers. False with fewer than five points,
 // when the points fix no conic (coincident, or all on one line) or the result is not
 // finite.
 bool ConicThroughFivePoints(const TFloatPointList& points, TConicCoeffs& coeffs);

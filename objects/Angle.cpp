@@ -186,7 +186,7 @@ void TGAngle::Paint(bool drawing) {
   if (!right && EndAngle <= StartAngle + AngleTolerance) return;  // a zero angle shows nothing
   SetupPenBrush(drawing);
   const plat::Pen objectPen = canvas->pen;
-  // The outline of the filled part in the fill's own colour, so that none shows.
+  // The outline of the fill in the fill's own colour, so that none shows.
   plat::Pen fillPen;
   fillPen.color = canvas->brush.color;
   fillPen.width = 1;

@@ -330,7 +330,7 @@ TEST(ConicLib, AnalyseDegenerateConics) {
 
   EXPECT_EQ(Analyse({1, 0, 0, 0, 0, 1}).type, ConicNone);  // x^2 + 1 = 0
 
-  // No quadratic part: the line x + y - 1 = 0, not a division by the vanishing x^2 term.
+  // No quadratic terms: the line x + y - 1 = 0, not a division by the vanishing x^2 term.
   a = Analyse({0, 0, 0, 1, 1, -2});
   ASSERT_EQ(a.type, ConicDoubleLine);
   EXPECT_NEAR(LineValue(a.line2, {1, 0}), 0, 1e-15);

@@ -65,9 +65,18 @@ TEST(LGS, StatusOfDegenerateSystems) {
       {"overdetermined, contradiction", 3, 2, {{1, 1, 0}, {1, 0, 1}, {3, 1, 1}}, TLGS::StatusInconsistent},
       {"overdetermined, consistent", 3, 2, {{1, 1, 0}, {1, 0, 1}, {2, 1, 1}}, TLGS::StatusUnique},
       {"fewer equations than unknowns", 1, 2, {{1, 1, 1}}, TLGS::StatusUnderdetermined},
+      // Nearly parallel lines: within rounding they are parallel; 1e-9 apart they meet.
+      {"nearly parallel within rounding", 2, 2, {{1, 1, 1}, {2, 1, 1 + 1e-14}}, TLGS::StatusInconsistent},
+      {"nearly parallel, 1e-9 apart", 2, 2, {{1, 1, 1}, {2, 1, 1 + 1e-9}}, TLGS::StatusUnique},
       {"all zero", 3, 3, {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}, TLGS::StatusUnderdetermined},
   };
   for (const Case& c : cases) EXPECT_EQ(SolveRows(c.rows, c.cols, c.eqs)[0], c.status) << c.what;
+}
+
+TEST(LGS, NearlyParallelLinesMeetFarOut) {
+  const TEquation r = SolveRows(2, 2, {{1, 1, 1}, {2, 1, 1 + 1e-9}});
+  EXPECT_NEAR(r[2], 1e9, 1e9 * 1e-6);
+  EXPECT_NEAR(r[1] + r[2], 1, 1e-6 * 1e9);
 }
 
 TEST(LGS, OverdeterminedConsistentSystemGivesItsSolution) {
