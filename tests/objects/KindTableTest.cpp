@@ -17,7 +17,7 @@ const std::set<std::string_view> kNotBuiltYet = {
     "TGVertexPt", "TGLxLPt", "TGDoubleIntersection", "TGQuadIntersection", "TGIntersectPt", "TGMiddlePt",
     "TGPol", "TGShortLine", "TGVector", "TGHalfLine", "TGXLine", "TGSenkr", "TGMSenkr", "TGParall",
     "TGWHalb", "TGTangent", "TGNormal", "TGPolare", "TGChordal", "TGFixLine", "TGVergingLine", "TGCircle",
-    "TGCircle3P", "TGArc", "TGBaseCircle", "TGXCircle", "TGMappedCircle", "TGName", "TGAngle",
+    "TGCircle3P", "TGArc", "TGBaseCircle", "TGXCircle", "TGMappedCircle", "TGName",
     "TGAngleWidth", "TGDistLine", "TGAreaSize", "TGComment", "TGLocLine", "TGOLLongLine", "TGOLCircle",
     "TGFunktion", "TGMappedLocLine", "TGPolygon", "TGRegPoly", "TGMappedRegPoly", "TGConic", "TGEllipseF",
     "TGEllipseS", "TGEllipseK", "TGParabelF", "TGParabelT", "TGHyperbelF", "TGHyperbelA", "TGMappedConic",
