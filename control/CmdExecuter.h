@@ -40,6 +40,16 @@ enum : int {
 // The resource names of the cursors 1 to 5, in cursor order.
 extern const std::array<const char*, 5> kCursorResourceNames;
 
+// The keys and buttons held with a mouse or key event.
+struct TShiftState {
+  bool Shift = false;
+  bool Ctrl = false;
+  bool Alt = false;
+  bool Left = false;    // the left button is down
+  bool Right = false;
+  bool Middle = false;
+};
+
 // One row of the command table: the command id and up to three input type codes; the
 // codes end at the first one below 1.
 struct TCommandRow {
@@ -180,6 +190,16 @@ class TCmdExecuter {
   static bool StaysAfterExecution(int id);
   // Starts the animation of the construction's animation source (commands 214, 215).
   virtual void StartAnimation() {}
+
+  // ---- Mouse and animation, as the control's paint box reports them ----
+  virtual void MouseDown(int x, int y, TShiftState shift) {}
+  virtual void MouseMove(TShiftState shift, int x, int y) {}
+  virtual void MouseUp(int x, int y, TShiftState shift) {}
+  virtual void DblClick() {}
+  // One step of a running animation (posted by the control window between steps).
+  virtual void AnimationStep() {}
+  // "*", "+" and "-" while an animation runs; false when the key was not for it.
+  virtual bool AnimationKey(char key, TShiftState shift) { return false; }
 
   // The trace recording of the current command made this locus: Esc frees it.
   void NoteRecordedLocus(TRezObj* locus);
