@@ -299,7 +299,7 @@ void TFormatText::ReadLine(std::string_view t, std::vector<TFormatFont>& formats
   }
 }
 
-void TFormatText::SetMarkup(const std::vector<std::string>& markup, const plat::Font* font) {
+void TFormatText::SetMarkup(const std::vector<std::string>& markup, const plat::Font* font, bool showFaults) {
   std::string joined;
   for (const std::string& s : markup) joined += s;
   default_ = font ? TFormatFont::FromFont(*font) : TFormatFont{};
@@ -321,7 +321,7 @@ void TFormatText::SetMarkup(const std::vector<std::string>& markup, const plat::
   for (TLine& line : lines_) MeasureLine(line);
   WrapAll();
   // One box per reading: a damaged text must not bring up a box for every fault.
-  if (faulty) ShowErrorBox(kMarkupError);
+  if (faulty && showFaults) ShowErrorBox(kMarkupError);
 }
 
 // ---- Measuring and wrapping -----------------------------------------------------------------

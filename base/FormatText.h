@@ -127,8 +127,9 @@ class TFormatText {
 
   // SetMarkup with the canvas font as the default (the defaults without a canvas).
   void SetText(const std::vector<std::string>& markup);
-  // Reads the whole text; the lines are joined without any separator first.
-  void SetMarkup(const std::vector<std::string>& markup, const plat::Font* font);
+  // Reads the whole text; the lines are joined without any separator first. Faults of the
+  // markup show one error box unless showFaults is false (a text read again and again).
+  void SetMarkup(const std::vector<std::string>& markup, const plat::Font* font, bool showFaults = true);
 
   plat::Canvas* GetCanvas() const { return canvas_; }
   void SetCanvas(plat::Canvas* canvas);

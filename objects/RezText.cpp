@@ -67,7 +67,12 @@ bool TGTextObj::SetTextDragging(bool b) {
 
 void TGTextObj::SetText(const std::string& markup) {
   Text = markup;
-  if (FormattedText) FormattedText->SetMarkup(SplitLines(Text), Owner ? &Owner->StartFont : nullptr);
+  if (FormattedText) ReadMarkup(Text);
+}
+
+void TGTextObj::ReadMarkup(const std::string& markup) {
+  FormattedText->SetMarkup(SplitLines(markup), Owner ? &Owner->StartFont : nullptr, Text != faultsShownFor_);
+  faultsShownFor_ = Text;
 }
 
 void TGTextObj::LoadFormatted(const std::string& markup) {
@@ -76,7 +81,7 @@ void TGTextObj::LoadFormatted(const std::string& markup) {
     FormattedText = std::make_unique<TFormatText>(std::vector<std::string>{}, canvas, BoxRect);
   else
     FormattedText->SetCanvas(canvas);
-  FormattedText->SetMarkup({markup}, Owner ? &Owner->StartFont : nullptr);
+  ReadMarkup(markup);
 }
 
 void TGTextObj::RenderText() {
@@ -308,7 +313,8 @@ plat::XmlNode TGTextObj::WriteXml(plat::XmlDocument& document) {
 
 void TGTextObj::AfterLoad(bool fromXml) {
   if (Text.empty()) return;
-  if (!FormattedText) FormattedText = TFormatText::CreateWithFont(SplitLines(Text), Owner ? Owner->StartFont : plat::Font{});
+  // Without lines: the rendering reads the text right after.
+  if (!FormattedText) FormattedText = TFormatText::CreateWithFont({}, Owner ? Owner->StartFont : plat::Font{});
   if (!fromXml) LayoutWidth = RoundClamped(LayoutWidth * 1.1) + 20;
   RenderText();
 }
@@ -405,7 +411,7 @@ void TGName::Draw() {
       FormattedText = std::make_unique<TFormatText>(std::vector<std::string>{}, c, Owner->ScreenRect);
     FormattedText->SetCanvas(c);
     FormattedText->SetBounds(Owner->ScreenRect);
-    FormattedText->SetMarkup({markup}, &Owner->StartFont);
+    ReadMarkup(markup);
     BoxRect.right = BoxRect.left + FormattedText->GetMaxRowWidth() + 5;
     BoxRect.bottom = BoxRect.top + FormattedText->GetTextHeight();
     FormattedText->SetBounds(BoxRect);

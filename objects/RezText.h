@@ -84,6 +84,12 @@ class TGTextObj : public TRezObj {
   void LoadFormatted(const std::string& markup);
   // Steps 2 to 8 of rendering: clean-up, layout size, drawing into the bitmap, masks.
   void FinishRendering();
+  // Reads markup into FormattedText; the faults of a text are shown once, however often
+  // it is read again (rendering pages, drawing a label with its object's value).
+  void ReadMarkup(const std::string& markup);
+
+ private:
+  std::string faultsShownFor_;
 };
 
 class TGName : public TGTextObj {

@@ -320,4 +320,13 @@ TEST_F(FormatTextCanvasTest, FitZoomFindsTheLargestFittingZoom) {
   EXPECT_TRUE(t.GetTextHeight() > 50 || t.GetMaxRowWidth() > 100);
 }
 
+TEST_F(FormatTextCanvasTest, EachRowIsAnEntryOfTheMarkupAndClosingTagsEndTheRowBefore) {
+  TFormatText probe({"<b>aaa </b>bbb"}, &canvas, {0, 0, 1000, 100});
+  const std::vector<int> w = Cells(probe);
+  TFormatText t({"<b>aaa </b>bbb<br>c"}, &canvas, {0, 0, w[0] + w[1] + w[2] + w[3] + 1, 100});
+  ASSERT_EQ(t.GetLine(0)->Rows.size(), 2u);
+  const std::vector<std::string> rows = t.GetMarkup(canvas.font);
+  EXPECT_EQ(rows, (std::vector<std::string>{"<b>aaa </b>", "bbb<br>", "c"}));
+}
+
 }  // namespace

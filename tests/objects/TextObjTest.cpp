@@ -313,4 +313,94 @@ TEST_F(TextObjTest, TextsAreWrittenAndReadBackWithTheirSizesAndContent) {
   EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
+TEST_F(TextObjTest, ABoundBoxFollowsItsObjectAndAFreeOneKeepsItsPlaceOnZoom) {
+  TGPoint* p = Point("P", 0, 0);
+  TGComment* bound = Box({300, 200}, "gebunden");
+  TGComment* free = Box({30, 250}, "frei");
+  bound->AddParent(p);
+  // Binding puts the box next to its object.
+  EXPECT_EQ(bound->ScreenX, 210);
+  EXPECT_EQ(bound->ScreenY, 160);
+  EXPECT_FALSE(bound->KeepsPixelOnPan());
+  const plat::Point at = c.list.WorldToScreen(0, 0);
+  Drag(p, at, {at.x + 40, at.y + 40});
+  EXPECT_EQ(bound->ScreenX, 250);
+  EXPECT_EQ(bound->ScreenY, 200);
+  c.list.Zoom(2);
+  EXPECT_EQ(free->ScreenX, 30);
+  EXPECT_EQ(free->ScreenY, 250);
+  double ox = 0, oy = 0;
+  bound->GetAttachOffsets(ox, oy);
+  EXPECT_NEAR(bound->X - p->X, ox, 1e-12);
+  EXPECT_EQ(bound->ScreenX, c.list.WorldToScreen(bound->X, bound->Y).x);
+  Redraw("textobj-bound.png");
+  EXPECT_GT(Inked(bound->BoxRect), 5);
+  EXPECT_GT(Inked(free->BoxRect), 5);
+  // Released, it moves a little aside and stays where it is.
+  bound->RemoveParent(p);
+  EXPECT_TRUE(bound->Parents.IsEmpty());
+  EXPECT_TRUE(bound->KeepsPixelOnPan());
+  const plat::Point released{bound->ScreenX, bound->ScreenY};
+  const plat::Point q = c.list.WorldToScreen(p->X, p->Y);
+  Drag(p, q, {q.x - 40, q.y});
+  bound->Recompute();
+  EXPECT_EQ(bound->ScreenX, released.x);
+  EXPECT_EQ(bound->ScreenY, released.y);
+}
+
+TEST_F(TextObjTest, ALabelReadWithoutTextShowsItsObjectsName) {
+  const std::string doc =
+      "<pq:drawing><header><created prog_name=\"\" prog_version=\"3.1\" date=\"\"/></header><windowdata>"
+      "<log_window xmin=\"-5\" xmax=\"5\" ymin=\"-3.75\" ymax=\"3.75\"/><scr_window width=\"400\" height=\"300\"/>"
+      "</windowdata><objlist>"
+      "<Point id=\"6\" name=\"K\"><position x=\"1\" y=\"1\"/></Point>"
+      "<ObjectName id=\"7\" name=\"Name1\"><parents>6</parents><position x=\"30\" y=\"40\" width=\"1\" height=\"1\"/>"
+      "<text><![CDATA[]]></text></ObjectName>"
+      "<TextBox id=\"8\" name=\"tb1\"><position x=\"0\" y=\"0\" width=\"2\" height=\"1\"/>"
+      "<text><![CDATA[<b>broken &]]></text></TextBox>"
+      "</objlist></pq:drawing>";
+  plat::XmlDocument in;
+  ASSERT_TRUE(in.Parse(doc).ok);
+  auto read = TRezObjListe::CreateFromDocument(in.DocumentElement(), nullptr, c.list);
+  ASSERT_NE(read, nullptr);
+  read->UpdateAfterLoad(true);
+  TGName* label = nullptr;
+  TGComment* box = nullptr;
+  for (int i = 0; i < read->Count(); ++i) {
+    if (auto* l = dynamic_cast<TGName*>(read->Get(i))) label = l;
+    if (auto* b = dynamic_cast<TGComment*>(read->Get(i))) box = b;
+  }
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->GetText(), "K");
+  EXPECT_DOUBLE_EQ(label->OffsetX, 0.5);
+  EXPECT_DOUBLE_EQ(label->OffsetY, 0);
+  EXPECT_DOUBLE_EQ(label->X, 1.5);
+  EXPECT_DOUBLE_EQ(label->Y, 1);
+  // Broken markup in a file is shown as far as it can be read, with one message.
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->IsValid());
+  EXPECT_EQ(box->FormattedText->GetPlainText()[0], "broken ");
+  EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(TextObjTest, ALabelThatShowsItsObjectsValueIsLaidOutOnEachDrawing) {
+  TGPoint* p = Point("V", -3, 1);
+  auto* label = static_cast<TGName*>(p->GetNameLabel());
+  Redraw("textobj-value-before.png");
+  const int plainWidth = label->BoxRect.Width();
+  p->AddData2Name = true;
+  Redraw("textobj-value.png");
+  EXPECT_GT(label->BoxRect.Width(), plainWidth + 20);
+  EXPECT_GT(Inked({label->BoxRect.left + plainWidth + 5, label->BoxRect.top, label->BoxRect.right, label->BoxRect.bottom}), 10);
+  // The value follows the object.
+  const plat::Point at = c.list.WorldToScreen(p->X, p->Y);
+  Drag(p, at, {at.x + 40, at.y});
+  Redraw("textobj-value-moved.png");
+  EXPECT_EQ(label->BoxRect.left, c.list.WorldToScreen(-1.85, 1).x);
+  // A broken text is reported once, not on every drawing.
+  label->SetText("V & W");
+  for (int i = 0; i < 3; ++i) Redraw("textobj-value-broken.png");
+  EXPECT_EQ(boxes.size(), 1u);
+}
+
 }  // namespace
