@@ -105,7 +105,13 @@ void TGTextObj::FinishRendering() {
   const int w = std::clamp(LayoutWidth, 1, kMaxLayoutSize), h = std::clamp(LayoutHeight, 1, kMaxLayoutSize);
   ft.SetBounds({0, 0, w, h});
   const plat::Color back = plat::ResolveColor(Owner ? Owner->BackColor : plat::kWhite);
-  plat::Bitmap temp(w, h, back);
+  // What lies beyond the text (and beyond a rule, which runs to the right edge) is
+  // background, which trimming cuts off: the bitmap need not be larger than the text.
+  bool hasRule = false;
+  for (const std::string& line : ft.GetPlainText()) hasRule = hasRule || line.find(static_cast<char>(kRuleChar)) != std::string::npos;
+  const int bw = hasRule ? w : std::min(w, ft.GetMaxRowWidth() + 2);
+  const int bh = std::min(h, ft.GetTextHeight() + 2);
+  plat::Bitmap temp(std::max(bw, 1), std::max(bh, 1), back);
   {
     plat::Canvas canvas(temp);
     canvas.brush = plat::Brush(back);

@@ -358,6 +358,8 @@ TEST_F(TextObjTest, ALabelReadWithoutTextShowsItsObjectsName) {
       "<text><![CDATA[]]></text></ObjectName>"
       "<TextBox id=\"8\" name=\"tb1\"><position x=\"0\" y=\"0\" width=\"2\" height=\"1\"/>"
       "<text><![CDATA[<b>broken &]]></text></TextBox>"
+      "<TextBox id=\"9\" name=\"tb2\"><position x=\"0\" y=\"0\" width=\"1e9\" height=\"1e9\"/>"
+      "<text><![CDATA[<font size=99999>gross</font>]]></text></TextBox>"
       "</objlist></pq:drawing>";
   plat::XmlDocument in;
   ASSERT_TRUE(in.Parse(doc).ok);
@@ -368,10 +370,17 @@ TEST_F(TextObjTest, ALabelReadWithoutTextShowsItsObjectsName) {
   TGComment* box = nullptr;
   for (int i = 0; i < read->Count(); ++i) {
     if (auto* l = dynamic_cast<TGName*>(read->Get(i))) label = l;
-    if (auto* b = dynamic_cast<TGComment*>(read->Get(i))) box = b;
+    if (auto* b = dynamic_cast<TGComment*>(read->Get(i)); b && !box) box = b;
   }
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->GetText(), "K");
+  // Sizes beyond reason are rendered at a bounded size.
+  auto* huge = dynamic_cast<TGComment*>(read->Get(read->Count() - 1));
+  ASSERT_NE(huge, nullptr);
+  EXPECT_TRUE(huge->IsValid());
+  EXPECT_LE(huge->Rendered.Width(), 4096);
+  EXPECT_LE(huge->Rendered.Height(), 4096);
+  EXPECT_GT(huge->Rendered.Height(), 100);
   EXPECT_DOUBLE_EQ(label->OffsetX, 0.5);
   EXPECT_DOUBLE_EQ(label->OffsetY, 0);
   EXPECT_DOUBLE_EQ(label->X, 1.5);
