@@ -49,7 +49,7 @@ struct TFormatFont {
   void AssignFont(const plat::Font& font);
   // A copy with the colour resolved to RGB.
   TFormatFont Copy() const;
-  // Equal formats (the shift is no part of a format).
+  // Equal formats (the shift does not count).
   bool SameAs(const TFormatFont& o) const {
     return Script == o.Script && Style == o.Style && Size == o.Size && Face == o.Face && Color == o.Color &&
            Link == o.Link;
