@@ -412,4 +412,27 @@ TEST_F(TextObjTest, ALabelThatShowsItsObjectsValueIsLaidOutOnEachDrawing) {
   EXPECT_EQ(boxes.size(), 1u);
 }
 
+TEST_F(TextObjTest, MarkingAndColourChangesRecolourTheRendering) {
+  TGComment* box = Box({20, 20}, "Farbe", 2);
+  auto count = [&](plat::Color col) {
+    int n = 0;
+    for (int y = 0; y < box->Rendered.Height(); ++y)
+      for (int x = 0; x < box->Rendered.Width(); ++x) n += box->Rendered.Pixel(x, y) == col;
+    return n;
+  };
+  const int red = count(ColorPalette[2]);
+  ASSERT_GT(red, 10);
+  box->SetMarked(true);
+  EXPECT_EQ(count(ColorPalette[7]), red);
+  EXPECT_EQ(count(ColorPalette[2]), 0);
+  EXPECT_EQ(box->Color, ColorPalette[2]);
+  box->SetMarked(false);
+  EXPECT_EQ(count(ColorPalette[2]), red);
+  box->SetColor(ColorPalette[3]);
+  EXPECT_EQ(box->Color, ColorPalette[3]);
+  EXPECT_EQ(count(ColorPalette[3]), red);
+  Redraw("textobj-recoloured.png");
+  EXPECT_EQ(Count(box->BoxRect, ColorPalette[3]), red);
+}
+
 }  // namespace
