@@ -1795,6 +1795,24 @@ Extent Canvas::TextExtent(std::string_view text) const {
   return {fm.horizontalAdvance(s), fm.height()};
 }
 
+int Canvas::FontAscent() const {
+  if (!QGuiApplication::instance()) return 0;
+  return QFontMetrics(ToQFont(font)).ascent();
+}
+
+void Canvas::CharWidths(unsigned char ch, int& a, int& b, int& c) const {
+  a = b = c = 0;
+  if (!QGuiApplication::instance()) return;
+  const QFontMetrics fm(ToQFont(font));
+  const char text = static_cast<char>(ch);
+  const QString s = FontText(font, std::string_view(&text, 1));
+  if (s.isEmpty()) return;
+  const int advance = fm.horizontalAdvance(s);
+  a = fm.leftBearing(s.at(0));
+  c = fm.rightBearing(s.at(0));
+  b = advance - a - c;
+}
+
 void Canvas::TextOut(int x, int y, std::string_view text) {
   if (text.empty() || target_->IsEmpty() || !QGuiApplication::instance()) return;
   const Rect box = ClipRect();

@@ -118,6 +118,10 @@ class Canvas {
   Extent TextExtent(std::string_view text) const;
   int TextWidth(std::string_view text) const { return TextExtent(text).width; }
   int TextHeight(std::string_view text) const { return TextExtent(text).height; }
+  // The ascent of the current font, and the A, B and C widths of one character in it
+  // (A and C negative where the glyph reaches beyond its advance); 0 without fonts.
+  int FontAscent() const;
+  void CharWidths(unsigned char ch, int& a, int& b, int& c) const;
 
   // ---- Clipping ----
   void SetClipRect(const Rect& r);

@@ -1,0 +1,724 @@
+#include "objects/RezText.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/Declar.h"
+#include "base/GlobVars.h"
+#include "base/Utility.h"
+#include "model/DrawUtils.h"
+#include "model/ParentObj.h"
+#include "model/RezObjListe.h"
+#include "model/XmlAttr.h"
+#include "numerics/MathLib.h"
+#include "platform/Canvas.h"
+
+REZ_ABSTRACT_CLASS_IMPL(TGTextObj, TRezObj, .PickRank = 10, .DrawPass = TDrawPass::Texts)
+REZ_REGISTER_CLASS(TGTextObj)
+REZ_CLASS_IMPL(TGName, TGTextObj, .PickRank = 8)
+REZ_REGISTER_CLASS(TGName)
+REZ_CLASS_IMPL(TGComment, TGTextObj)
+REZ_REGISTER_CLASS(TGComment)
+
+namespace {
+
+// A layout larger than this is rendered at this size: sizes from a file must not make a
+// bitmap of unbounded size.
+constexpr int kMaxLayoutSize = 4096;
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t nl = text.find_first_of("\r\n", start);
+    if (nl == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, nl - start));
+    start = nl + 1;
+    if (text[nl] == '\r' && start < text.size() && text[start] == '\n') ++start;
+  }
+  return lines;
+}
+
+// The page mark at the start of the last line: its markup, and how far its link reaches
+// (the length of the markup minus one).
+const std::string kNextPageMark = "[ <font face=\"Symbol\">\xDF</font> ]";
+const std::string kFirstPageMark = "[ <font face=\"Symbol\">\xDD</font> ]";
+constexpr int kMarkLinkExtent = 31;
+
+}  // namespace
+
+std::string WrapInFont(const std::string& text, const std::string& face, int size) {
+  if (text.empty()) return {};
+  return "<font face=\"" + face + "\" size=\"" + std::to_string(size) + "\">" + text + "</font>";
+}
+
+// ---- Text objects ---------------------------------------------------------------------------
+
+TGTextObj::~TGTextObj() = default;
+
+bool TGTextObj::SetTextDragging(bool b) {
+  const bool old = IsTextDragging();
+  Flags = b ? (Flags | gfTextDrag) : (Flags & ~gfTextDrag);
+  return old;
+}
+
+void TGTextObj::SetText(const std::string& markup) {
+  Text = markup;
+  if (FormattedText) ReadMarkup(Text);
+}
+
+void TGTextObj::ReadMarkup(const std::string& markup) {
+  FormattedText->SetMarkup(SplitLines(markup), Owner ? &Owner->StartFont : nullptr, Text != faultsShownFor_);
+  faultsShownFor_ = Text;
+}
+
+void TGTextObj::LoadFormatted(const std::string& markup) {
+  plat::Canvas* canvas = Owner ? Owner->Canvas : nullptr;
+  if (!FormattedText)
+    FormattedText = std::make_unique<TFormatText>(std::vector<std::string>{}, canvas, BoxRect);
+  else
+    FormattedText->SetCanvas(canvas);
+  ReadMarkup(markup);
+}
+
+void TGTextObj::RenderText() {
+  LoadFormatted(Text);
+  FinishRendering();
+}
+
+void TGTextObj::FinishRendering() {
+  TFormatText& ft = *FormattedText;
+  // Control characters at the start go, and with them leading empty lines.
+  while (true) {
+    for (int i = ft.LineLength(0) - 1; i >= 0; --i)
+      if (ft.GetCharAt({i, 0})->Code < 32) ft.DeleteChar({i, 0});
+    if (ft.LineLength(0) > 0 || ft.LineCount() <= 1) break;
+    ft.JoinLines(0);  // the first line is empty: this removes it
+  }
+  if (LayoutWidth <= 0 && LayoutHeight <= 0) {
+    LayoutWidth = ft.GetMaxRowWidth() + 10;
+    LayoutHeight = ft.GetTextHeight() + 6;
+  }
+  const int w = std::clamp(LayoutWidth, 1, kMaxLayoutSize), h = std::clamp(LayoutHeight, 1, kMaxLayoutSize);
+  ft.SetBounds({0, 0, w, h});
+  const plat::Color back = plat::ResolveColor(Owner ? Owner->BackColor : plat::kWhite);
+  // What lies beyond the text (and beyond a rule, which runs to the right edge) is
+  // background, which trimming cuts off: the bitmap need not be larger than the text.
+  bool hasRule = false;
+  for (const std::string& line : ft.GetPlainText()) hasRule = hasRule || line.find(static_cast<char>(kRuleChar)) != std::string::npos;
+  const int bw = hasRule ? w : std::min(w, ft.GetMaxRowWidth() + 2);
+  const int bh = std::min(h, ft.GetTextHeight() + 2);
+  plat::Bitmap temp(std::max(bw, 1), std::max(bh, 1), back);
+  {
+    plat::Canvas canvas(temp);
+    canvas.brush = plat::Brush(back);
+    canvas.pen.color = back;
+    if (Owner) canvas.font = Owner->StartFont;
+    plat::Canvas* own = ft.GetCanvas();
+    ft.SetCanvas(&canvas);
+    ft.Draw(false);
+    ft.SetCanvas(own);
+  }
+  TrimBitmap(temp, Rendered);
+  Rendered.ClearTransparentColor();
+  BoxRect.right = BoxRect.left + Rendered.Width();
+  BoxRect.bottom = BoxRect.top + Rendered.Height();
+  TintBitmap(Rendered, back, plat::kBlack, Color);
+  SetValid(BuildTextMasks());
+}
+
+bool TGTextObj::BuildTextMasks() {
+  if (Rendered.IsEmpty()) return false;
+  AndMask = Rendered;
+  OrImage = Rendered;
+  const plat::Color white = plat::kWhite;
+  for (int y = 0; y < OrImage.Height(); ++y)
+    for (int x = 0; x < OrImage.Width(); ++x)
+      if (plat::ResolveColor(OrImage.Pixel(x, y)) == white) OrImage.SetPixel(x, y, plat::kBlack);
+  return AndMask.Width() == Rendered.Width() && OrImage.Height() == Rendered.Height();
+}
+
+void TGTextObj::ClearRendering() {
+  Erase();
+  AndMask = plat::Bitmap();
+  OrImage = plat::Bitmap();
+  SetInWindow(false);
+}
+
+plat::Rect TGTextObj::GetBoxRect() const {
+  return {BoxRect.left, BoxRect.top, BoxRect.left + LayoutWidth + 8, BoxRect.top + LayoutHeight + 8};
+}
+
+void TGTextObj::RecolorFlat(plat::Color c) {
+  if (Rendered.IsEmpty()) return;
+  const plat::Color back = Owner ? Owner->BackColor : plat::kWhite;
+  TintBitmap(Rendered, back, 0x1FFFFFFF, c);
+  BuildTextMasks();
+}
+
+void TGTextObj::SetColor(plat::Color color) {
+  if (color == Color) return;
+  const bool shown = IsShown();
+  if (shown) Erase();
+  if (IsValid()) {
+    TintBitmap(Rendered, Owner ? Owner->BackColor : plat::kWhite, Color, color);
+    BuildTextMasks();
+    Color = color;
+  }
+  if (shown) Draw();
+}
+
+void TGTextObj::SetVisible(bool b) {
+  if (b == IsVisible()) {
+    if (b)
+      Draw();
+    else
+      Erase();
+    return;
+  }
+  if (b) {
+    Flags |= gfVisible;
+    if (IsValid()) RecolorFlat(Color);
+    Draw();
+  } else {
+    RecolorFlat(ColorPalette[1]);
+    Erase();
+    Flags &= ~gfVisible;
+  }
+}
+
+void TGTextObj::SetMarked(bool b) {
+  if (b == IsMarked()) return;
+  if (!IsShown()) {
+    Flags = b ? (Flags | gfMarked) : (Flags & ~gfMarked);
+    return;
+  }
+  Erase();
+  const plat::Color back = Owner ? Owner->BackColor : plat::kWhite;
+  if (!Rendered.IsEmpty()) {
+    TintBitmap(Rendered, back, b ? Color : ColorPalette[7], b ? ColorPalette[7] : Color);
+    BuildTextMasks();
+  }
+  Flags = b ? (Flags | gfMarked) : (Flags & ~gfMarked);
+  Draw();
+}
+
+void TGTextObj::SetScreenPos(plat::Point pixel) {
+  TRezObj::SetScreenPos(pixel);
+  const int w = Rendered.IsEmpty() ? BoxRect.Width() : Rendered.Width() - 1;
+  const int h = Rendered.IsEmpty() ? BoxRect.Height() : Rendered.Height() - 1;
+  BoxRect = {ScreenX, ScreenY, ScreenX + w, ScreenY + h};
+}
+
+void TGTextObj::UpdateScreen() {
+  if (!Owner) return;
+  if (!std::isfinite(X) || !std::isfinite(Y)) {
+    SetValid(false);
+    return;
+  }
+  const plat::Point p = Owner->WorldToScreen(X, Y);
+  ScreenX = p.x;
+  ScreenY = p.y;
+  const double s = Owner->OutputScale;
+  const int w = RoundClamped(Rendered.Width() * s), h = RoundClamped(Rendered.Height() * s);
+  BoxRect = {p.x, p.y, static_cast<int>(std::min<long long>(static_cast<long long>(p.x) + w, INT32_MAX)),
+             static_cast<int>(std::min<long long>(static_cast<long long>(p.y) + h, INT32_MAX))};
+  // A text not rendered yet counts by its corner, so that it is drawn (and rendered) at all.
+  if (Rendered.IsEmpty())
+    SetInWindow(Owner->ScreenRect.Contains(p));
+  else
+    SetInWindow(BoxRect.Intersects(Owner->ScreenRect));
+}
+
+void TGTextObj::SetupPenBrush(bool drawing) {
+  TRezObj::SetupPenBrush(drawing);
+  plat::Canvas* c = OwnerCanvas();
+  if (!c) return;
+  if (drawing) {
+    c->brush.style = plat::BrushStyle::Clear;
+    c->font = Owner->StartFont;
+    c->font.color = IsGhostShown() && !IsVisible() ? ColorPalette[1] : Color;
+  } else {
+    c->brush = plat::Brush(Owner->BackColor);
+  }
+}
+
+void TGTextObj::DrawMasks(plat::Point at) {
+  plat::Canvas* c = OwnerCanvas();
+  if (!c || AndMask.IsEmpty() || OrImage.IsEmpty()) return;
+  const int w = AndMask.Width(), h = AndMask.Height();
+  const plat::Rect dest{at.x, at.y, at.x + w, at.y + h};
+  const plat::CopyMode saved = c->copyMode;
+  plat::Canvas andCanvas(AndMask), orCanvas(OrImage);
+  c->copyMode = plat::CopyMode::And;
+  c->CopyRect(dest, andCanvas, {0, 0, w, h});
+  c->copyMode = plat::CopyMode::Or;
+  c->CopyRect(dest, orCanvas, {0, 0, w, h});
+  c->copyMode = saved;
+}
+
+void TGTextObj::Draw() {
+  if (!IsShown()) return;
+  SetupPenBrush(true);
+  DrawMasks({BoxRect.left, BoxRect.top});
+}
+
+void TGTextObj::Erase() {
+  plat::Canvas* c = OwnerCanvas();
+  if (!c || !(Flags & (gfGhost | gfInWindow | gfValid))) return;
+  SetupPenBrush(false);
+  c->FillRect(BoxRect);
+}
+
+void TGTextObj::CollectDependents(TObjPtrList& list) {
+  if (Owner && Owner->DraggedObject == this) {
+    if (!list.Contains(this)) list.InsertObj(0, this);
+    return;
+  }
+  TRezObj::CollectDependents(list);
+}
+
+void TGTextObj::CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) {
+  TRezObj::CreateFromXml(owner, element);
+  if (plat::XmlNode pos = element.FirstChildElement("position")) {
+    X = objxml::Number(pos, "x", 0);
+    Y = objxml::Number(pos, "y", 0);
+    const double sx = owner ? owner->ScaleX : 1, sy = owner ? std::fabs(owner->ScaleY) : 1;
+    LayoutWidth = RoundClamped(objxml::Number(pos, "width", 0) * sx);
+    LayoutHeight = RoundClamped(objxml::Number(pos, "height", 0) * sy);
+  }
+  if (owner) {
+    const plat::Point p = owner->WorldToScreen(X, Y);
+    ScreenX = p.x;
+    ScreenY = p.y;
+  }
+  BoxRect = {ScreenX, ScreenY, ScreenX + std::clamp(LayoutWidth, 0, kMaxLayoutSize),
+             ScreenY + std::clamp(LayoutHeight, 0, kMaxLayoutSize)};
+  std::string text;
+  if (plat::XmlNode t = element.FirstChildElement("text")) text = t.TextContent();
+  SetText(UnescapeCDataEnd(text));
+}
+
+plat::XmlNode TGTextObj::WriteXml(plat::XmlDocument& document) {
+  plat::XmlNode e = TRezObj::WriteXml(document);
+  if (!e) return e;
+  plat::XmlNode pos = e.AppendElement("position");
+  pos.SetAttribute("x", objxml::NumberText(X));
+  pos.SetAttribute("y", objxml::NumberText(Y));
+  const double sx = Owner ? Owner->ScaleX : 1, sy = Owner ? std::fabs(Owner->ScaleY) : 1;
+  const double w = LayoutWidth / sx, h = LayoutHeight / sy;
+  const bool ok = std::isfinite(w) && std::isfinite(h);
+  pos.SetAttribute("width", ok ? objxml::NumberText(w) : "0");
+  pos.SetAttribute("height", ok ? objxml::NumberText(h) : "0");
+  e.AppendElement("text").AppendCData(EscapeCDataEnd(Text));
+  return e;
+}
+
+void TGTextObj::AfterLoad(bool fromXml) {
+  if (Text.empty()) return;
+  // Without lines: the rendering reads the text right after.
+  if (!FormattedText) FormattedText = TFormatText::CreateWithFont({}, Owner ? Owner->StartFont : plat::Font{});
+  if (!fromXml) LayoutWidth = RoundClamped(LayoutWidth * 1.1) + 20;
+  RenderText();
+}
+
+void TGTextObj::TrackTextDrag() {
+  if (!Owner) return;
+  ScreenX = Owner->MousePixel.x - GrabX;
+  ScreenY = Owner->MousePixel.y - GrabY;
+  Owner->ScreenToWorld(ScreenX, ScreenY, X, Y);
+  UpdateScreen();
+}
+
+void TGTextObj::StartTextDrag(int x, int y) {
+  SetTextDragging(true);
+  if (Owner) Owner->TrackMouse({x, y});
+}
+
+void TGTextObj::EndTextDrag() {
+  if (TRezObj* p = Parent()) p->StoreAttachedOffset(*this);
+  SetTextDragging(false);
+}
+
+void TGTextObj::Recompute() {
+  SetValid(true);
+  if (IsTextDragging()) {
+    TrackTextDrag();
+    return;
+  }
+  if (TRezObj* p = Parent()) p->PlaceAttached(*this);
+  UpdateScreen();
+}
+
+double TGTextObj::DistanceTo(double x, double y) {
+  if (!Owner) return LastDistance = 1e300;
+  return LastDistance = BoxRect.Contains(Owner->WorldToScreen(x, y)) ? 0 : 1e300;
+}
+
+int TGTextObj::GetCursor(plat::Point pixel) const { return BoxRect.Contains(pixel) ? HandCursor : -2; }
+
+// ---- Name labels ----------------------------------------------------------------------------
+
+TOwned<TGName> TGName::Create(TRezObjListe* owner, double offsetX, double offsetY, TRezObj& obj) {
+  TOwned<TGName> label = NewRezObj<TGName>(owner, false);
+  label->AttachAsNameLabel(obj, offsetX, offsetY);
+  return label;
+}
+
+bool TGName::AttachAsNameLabel(TRezObj& obj, double dx, double dy) {
+  Flags &= ~gfVisible;
+  AddParent(&obj);
+  obj.Flags |= gfHasLabel;
+  Color = obj.InheritsFrom("TGPolygon") || !LabelsInObjectColor ? plat::kBlack : obj.Color;
+  obj.GetDisplayName(Text);
+  FormattedText = std::make_unique<TFormatText>(std::vector<std::string>{Text}, OwnerCanvas(), BoxRect);
+  OffsetX = dx;
+  OffsetY = dy;
+  obj.PlaceAttached(*this);
+  GrabX = GrabY = 0;
+  Flags |= gfVisible;
+  Recompute();
+  return true;
+}
+
+bool TGName::IsShown() const {
+  const TRezObj* p = Parents.Get(0);
+  return TGTextObj::IsShown() && (!p || p->IsShown());
+}
+
+void TGName::SetPermanentBlink(bool b) { Flags = b ? (Flags | gfPermanentBlink) : (Flags & ~gfPermanentBlink); }
+
+void TGName::ConvertLegacyCoords() {
+  if (TRezObj* p = Parent()) p->StoreAttachedOffset(*this);
+}
+
+void TGName::Draw() {
+  if (!IsShown() || !Owner) return;
+  const std::string face = Owner->StartFont.name;
+  const int size = Owner->StartFont.size;
+  TRezObj* parent = Parent();
+  if (parent && parent->AddData2Name) {
+    plat::Canvas* c = OwnerCanvas();
+    if (!c) return;
+    std::string value;
+    parent->GetValueText(value);
+    const std::string suffix = " " + XmlEscape(value);
+    std::string markup;
+    if (Text.find("<font") != std::string::npos)
+      markup = Text + WrapInFont(suffix, face, size);
+    else if (parent->InheritsFrom("TGAngle"))
+      markup = WrapInFont(Text, "Symbol", size) + WrapInFont(suffix, face, size);
+    else
+      markup = WrapInFont(Text + suffix, face, size);
+    if (!FormattedText)
+      FormattedText = std::make_unique<TFormatText>(std::vector<std::string>{}, c, Owner->ScreenRect);
+    FormattedText->SetCanvas(c);
+    FormattedText->SetBounds(Owner->ScreenRect);
+    ReadMarkup(markup);
+    BoxRect.right = BoxRect.left + FormattedText->GetMaxRowWidth() + 5;
+    BoxRect.bottom = BoxRect.top + FormattedText->GetTextHeight();
+    FormattedText->SetBounds(BoxRect);
+    SetupPenBrush(true);
+    FormattedText->DrawTransparent(Owner->ScreenRect, Color, false);
+    return;
+  }
+  if (AndMask.IsEmpty() || OrImage.IsEmpty()) {
+    if (Text.empty()) Text = WrapInFont(GetName(), face, size);
+    RenderText();
+    UpdateScreen();
+  }
+  TGTextObj::Draw();
+}
+
+void TGName::SoftDelete() {
+  TGTextObj::SoftDelete();
+  if (TRezObj* p = Parent()) p->Flags &= ~gfHasLabel;
+}
+
+void TGName::Undelete() {
+  if (TRezObj* p = Parent()) p->Flags |= gfHasLabel;
+  Recompute();
+  if (IsShown()) Draw();
+}
+
+void TGName::CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) {
+  TGTextObj::CreateFromXml(owner, element);
+  LayoutWidth = NameBoxSize.x;
+  LayoutHeight = NameBoxSize.y;
+}
+
+void TGName::ResolveParents() {
+  if (!Owner) return;
+  Parents.ReplaceIdsByObjects(*Owner);
+  for (const auto& e : Parents)
+    if (e.Obj && !e.Obj->Children.Contains(this)) e.Obj->Children.InsertObj(0, this);
+}
+
+void TGName::AfterLoad(bool fromXml) {
+  TRezObj* p = Parent();
+  if (Text.empty()) {
+    // Older files: the object's name at the default offsets, the position in pixels.
+    if (p) SetText(p->GetName());
+    OffsetX = 0.5;
+    OffsetY = 0;
+    if (Owner) Owner->ScreenToWorld(static_cast<double>(RoundClamped(X)), static_cast<double>(RoundClamped(Y)), X, Y);
+  }
+  TGTextObj::AfterLoad(fromXml);
+  if (std::fabs(OffsetX) <= Epsilon && std::fabs(OffsetY) <= Epsilon && p) {
+    p->StoreAttachedOffset(*this);
+    p->Flags |= gfHasLabel;
+  }
+}
+
+void TGName::Recompute() {
+  if (Owner && Owner->IsLoading()) return;
+  TRezObj* p = Parent();
+  SetValid(p && p->IsValid());
+  if (!IsValid()) return;
+  if (IsTextDragging()) {
+    TrackTextDrag();
+    p->StoreAttachedOffset(*this);
+  } else if (Owner && Owner->Count() > 0 && Owner->DraggedObject == Owner->Get(0)) {
+    p->StoreAttachedOffset(*this);
+  } else {
+    p->PlaceAttached(*this);
+  }
+  UpdateScreen();
+}
+
+void TGName::AddParent(TRezObj* obj) {
+  if (!obj) return;
+  if (!obj->Children.Contains(this)) obj->Children.InsertObj(0, this);
+  if (!Parents.Contains(obj)) Parents.AddObj(obj);
+}
+
+void TGName::BuildContextMenu(TPopupMenu& menu) {
+  menu.Clear();
+  AddPopupItem(menu, "Name verbergen", 112, false, this);
+  AddPopupItem(menu, "Name editieren...", 113, false, this);
+  AddPopupItem(menu, LoadResString(64685), 61, false, this);  // "Farbe..."
+}
+
+void TGName::StartTextDrag(int x, int y) {
+  TGTextObj::StartTextDrag(x, y);
+  GrabX = x - ScreenX;
+  GrabY = y - ScreenY;
+}
+
+void TGName::BeforeDestroy() {
+  if (TRezObj* p = Parent(); p && Owner && Owner->Contains(p)) p->Flags &= ~gfHasLabel;
+  TGTextObj::BeforeDestroy();
+}
+
+// ---- Text boxes -----------------------------------------------------------------------------
+
+TOwned<TGComment> TGComment::Create(TRezObjListe* owner, plat::Point pixel, int colorIndex) {
+  TOwned<TGComment> box = NewRezObj<TGComment>(owner, true);
+  box->Color = PaletteColor(colorIndex);
+  box->ScreenX = pixel.x;
+  box->ScreenY = pixel.y;
+  if (owner) owner->ScreenToWorld(pixel.x, pixel.y, box->X, box->Y);
+  box->BoxRect = {pixel.x, pixel.y, pixel.x, pixel.y};
+  box->GrabX = box->GrabY = 0;
+  box->Recompute();
+  box->Draw();
+  return box;
+}
+
+void TGComment::SetText(const std::string& markup) {
+  std::string text = markup;
+  PageCount = CountTextPages(text);
+  Text = text;
+  if (PageCount < 1)
+    CurrentPage = 0;
+  else if (CurrentPage > PageCount)
+    CurrentPage = PageCount;
+  else if (CurrentPage == 0)
+    CurrentPage = 1;
+  // While the file is read the rendering waits for the fix-up after loading.
+  if (!Owner || !Owner->IsLoading()) RenderText();
+}
+
+std::string TGComment::ExtractPage(int n) const {
+  if (n <= 0 || n >= PageCount) return Text;
+  std::size_t p = std::string::npos, from = 0;
+  for (int k = 0; k < n; ++k) {
+    p = Text.find("<hr>", from);
+    if (p == std::string::npos) return Text;
+    from = p + 4;
+  }
+  // 1-based position of the first visible character after the rule.
+  const int visible = FirstVisibleCharPos(Text, static_cast<int>(p) + 5);
+  if (visible > 1) return Text.substr(0, static_cast<std::size_t>(visible - 1));
+  return Text;
+}
+
+void TGComment::RenderText() {
+  LoadFormatted(ExtractPage(CurrentPage));
+  TFormatText& ft = *FormattedText;
+  if (PageCount > 0) {
+    const int last = ft.LineCount() - 1;
+    const bool more = CurrentPage < PageCount;
+    ft.InsertMarkup({0, last}, more ? kNextPageMark : kFirstPageMark);
+    if (const TCharacter* first = ft.GetCharAt({0, last})) {
+      TFormatFont f = first->Font;
+      f.Color = plat::MakeColor(0, 0, 255);
+      f.Link = more ? kNextPageLink : kFirstPageLink;
+      ft.ApplyFont({0, last, kMarkLinkExtent, last}, f, kApplyLink | kApplyColor);
+      f.Style |= kFmtUnderline;
+      ft.ApplyFont({1, last, 4, last}, f, kApplyUnderline);
+    }
+  }
+  FinishRendering();
+}
+
+int TGComment::LinkAt(plat::Point pixel) const {
+  if (!FormattedText) return 0;
+  const TTextPos pos = FormattedText->PointToPos({pixel.x - ScreenX, pixel.y - ScreenY});
+  const TCharacter* ch = FormattedText->GetCharAt(pos);
+  return ch ? ch->Font.Link : 0;
+}
+
+std::string TGComment::LinkTarget(int n) const { return FormattedText ? FormattedText->GetLink(n) : std::string(); }
+
+bool TGComment::HasContent() const { return PageCount > 0 || (FormattedText && FormattedText->LinkCount() > 0); }
+
+void TGComment::MoveToScreenPos(plat::Point pixel) {
+  if (Owner) Owner->ScreenToWorld(pixel.x, pixel.y, X, Y);
+  if (TRezObj* p = Parent()) p->StoreAttachedOffset(*this);
+  UpdateScreen();
+}
+
+void TGComment::NextPage() {
+  if (PageCount <= 0 || CurrentPage >= PageCount) return;
+  ++CurrentPage;
+  Erase();
+  RenderText();
+  if (!Owner || Owner->ScaleY == 0) return;
+  const double h = Rendered.Height() / std::fabs(Owner->ScaleY) + 0.5;
+  if (Y - h < Owner->WorldYMin) {
+    Y = Owner->WorldYMin + h;
+    UpdateScreen();
+  }
+}
+
+void TGComment::FirstPage() {
+  if (PageCount <= 0) return;
+  CurrentPage = 1;
+  Erase();
+  RenderText();
+  if (Owner && Y > Owner->WorldYMax) {
+    Y = Owner->WorldYMax - 0.5;
+    UpdateScreen();
+  }
+}
+
+void TGComment::AfterZoom() {
+  if (Parent())
+    Recompute();
+  else if (Owner)
+    Owner->ScreenToWorld(ScreenX, ScreenY, X, Y);
+}
+
+void TGComment::ConvertLegacyCoords() {
+  if (ScreenX != 0 || ScreenY != 0 || std::fabs(X) + std::fabs(Y) <= 0) return;
+  ScreenX = RoundClamped(X);
+  ScreenY = RoundClamped(Y);
+  if (Owner) Owner->ScreenToWorld(ScreenX, ScreenY, X, Y);
+}
+
+void TGComment::Draw() {
+  if (!IsShown()) return;
+  SetupPenBrush(true);
+  if (IsValid()) DrawMasks({ScreenX, ScreenY});
+}
+
+void TGComment::Erase() {
+  plat::Canvas* c = OwnerCanvas();
+  if (!c || !IsShown()) return;
+  SetupPenBrush(false);
+  c->FillRect(BoxRect);
+}
+
+void TGComment::AfterLoad(bool fromXml) {
+  if (!Text.empty() && !fromXml) LayoutHeight = RoundClamped(LayoutHeight * 1.1) + 20;
+  TGTextObj::AfterLoad(fromXml);
+  if (!Text.empty() && !IsVisible()) RecolorFlat(ColorPalette[1]);
+  if (TRezObj* p = Parent())
+    p->StoreAttachedOffset(*this);
+  else
+    OffsetX = OffsetY = 0;
+}
+
+void TGComment::Recompute() {
+  if (Owner && Owner->IsLoading()) return;
+  SetValid(true);
+  if (IsTextDragging()) {
+    TrackTextDrag();
+    return;
+  }
+  if (TRezObj* p = Parent()) {
+    p->PlaceAttached(*this);
+    if (!p->IsValid()) SetValid(false);
+  } else if (Owner) {
+    if (Owner->OutputMode >= 3 && Owner->OutputMode <= 5) {
+      const plat::Point px = Owner->WorldToScreen(X, Y);
+      ScreenX = px.x;
+      ScreenY = px.y;
+    } else {
+      Owner->ScreenToWorld(ScreenX, ScreenY, X, Y);
+    }
+  }
+  UpdateScreen();
+}
+
+void TGComment::AddParent(TRezObj* obj) {
+  TRezObj::AddParent(obj);
+  if (!obj || !IsShown()) return;
+  Erase();
+  plat::Point pixel{ScreenX, ScreenY};
+  if (auto* carrier = dynamic_cast<TGParentObj*>(obj)) pixel = carrier->GetLabelAnchor(X, Y);
+  MoveToScreenPos(pixel);
+  EndTextDrag();
+  Draw();
+}
+
+void TGComment::RemoveParent(TRezObj* obj) {
+  if (IsShown()) {
+    Erase();
+    MoveToScreenPos({ScreenX + 15, ScreenY + 15});
+    Draw();
+  }
+  TRezObj::RemoveParent(obj);
+}
+
+void TGComment::BuildContextMenu(TPopupMenu& menu) {
+  menu.Clear();
+  AddPopupItem(menu, LoadResString(64683), 112, false, this);  // "Verbergen"
+  AddPopupItem(menu, LoadResString(64685), 61, false, this);   // "Farbe..."
+  menu.AddSeparator();
+  AddPopupItem(menu, "Editieren...", 113, false, this);
+  if (Parents.IsEmpty())
+    AddPopupItem(menu, "Textbox an Objekt binden", 245, false, this);
+  else
+    AddPopupItem(menu, "Bindung der Textbox aufheben", 246, false, this);
+}
+
+int TGComment::GetCursor(plat::Point pixel) const {
+  if (!BoxRect.Contains(pixel) || LinkAt(pixel) != 0) return -2;
+  return HandCursor;
+}
+
+void TGComment::StartTextDrag(int x, int y) {
+  TGTextObj::StartTextDrag(x, y);
+  GrabX = x - ScreenX;
+  GrabY = y - ScreenY;
+}
+
+void TGComment::EndTextDrag() {
+  if (TRezObj* p = Parent()) p->StoreAttachedOffset(*this);
+  SetTextDragging(false);
+}

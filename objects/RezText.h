@@ -1,0 +1,166 @@
+#pragma once
+// Texts on the drawing: the common text object, which lays its markup out, renders it once
+// into a bitmap in its colour and draws that bitmap through two masks; the name label of
+// another object, which follows that object; and the text box with pages and links.
+#include <memory>
+#include <string>
+
+#include "base/FormatText.h"
+#include "model/RezObj.h"
+#include "platform/Bitmap.h"
+
+class TGTextObj : public TRezObj {
+  REZ_CLASS(TGTextObj)
+ public:
+  explicit TGTextObj(TRezObjListe* owner) : TRezObj(owner) {}
+  ~TGTextObj() override;
+
+  std::unique_ptr<TFormatText> FormattedText;
+  std::string Text;
+  // The size in which the text is laid out (the width is the wrapping width); 0 or less in
+  // both: sized to the text.
+  std::int32_t LayoutWidth = 0, LayoutHeight = 0;
+  // The mouse's offset from the box's top left while the box is dragged.
+  std::int32_t GrabX = 0, GrabY = 0;
+  // Offsets from the parent, as the parent interprets them.
+  double OffsetX = 0, OffsetY = 0;
+  plat::Bitmap Rendered, OrImage, AndMask;
+  plat::Rect BoxRect;
+
+  virtual bool IsTextDragging() const { return (Flags & gfTextDrag) != 0; }
+  virtual bool SetTextDragging(bool b);
+  virtual void SetText(const std::string& markup);
+  virtual void RenderText();
+  virtual void TrackTextDrag();
+  virtual void StartTextDrag(int x, int y);
+  virtual void EndTextDrag();
+
+  const std::string& GetText() const { return Text; }
+  bool BuildTextMasks();
+  void ClearRendering();
+  plat::Rect GetBoxRect() const;
+
+  void SetColor(plat::Color color) override;
+  void SetVisible(bool b) override;
+  void SetMarked(bool b) override;
+  void SetScreenPos(plat::Point pixel) override;
+  void UpdateScreen() override;
+  void PlaceAttached(TRezObj&) override {}
+  void SetupPenBrush(bool drawing) override;
+  void Draw() override;
+  void Erase() override;
+  void CollectDependents(TObjPtrList& list) override;
+  void CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) override;
+  plat::XmlNode WriteXml(plat::XmlDocument& document) override;
+  void AfterLoad(bool fromXml) override;
+  void Recompute() override;
+  bool AcceptsInput(int code) const override { return code == 1 || TRezObj::AcceptsInput(code); }
+  double DistanceTo(double x, double y) override;
+  int GetCursor(plat::Point pixel) const override;
+  bool GetAttachOffsets(double& dx, double& dy) const override {
+    dx = OffsetX;
+    dy = OffsetY;
+    return true;
+  }
+  void SetAttachOffsets(double dx, double dy) override {
+    OffsetX = dx;
+    OffsetY = dy;
+  }
+  bool GetScreenBox(plat::Rect& box) const override {
+    box = BoxRect;
+    return true;
+  }
+
+ protected:
+  // The one parent of an attached text, null for a free one.
+  TRezObj* Parent() const { return Parents.Get(0); }
+  // Recolours the whole rendering in one colour (the glyph edges are lost until the
+  // next rendering).
+  void RecolorFlat(plat::Color c);
+  // Combines the masks into the canvas at the pixel.
+  void DrawMasks(plat::Point at);
+  // The markup loaded into FormattedText (created on the construction's canvas when
+  // missing).
+  void LoadFormatted(const std::string& markup);
+  // Steps 2 to 8 of rendering: clean-up, layout size, drawing into the bitmap, masks.
+  void FinishRendering();
+  // Reads markup into FormattedText; the faults of a text are shown once, however often
+  // it is read again (rendering pages, drawing a label with its object's value).
+  void ReadMarkup(const std::string& markup);
+
+ private:
+  std::string faultsShownFor_;
+};
+
+class TGName : public TGTextObj {
+  REZ_CLASS(TGName)
+ public:
+  explicit TGName(TRezObjListe* owner) : TGTextObj(owner) {}
+  // A new label of `obj` at the offsets (world units); the caller adds it to the
+  // construction.
+  static TOwned<TGName> Create(TRezObjListe* owner, double offsetX, double offsetY, TRezObj& obj);
+
+  bool IsNameLabel() const override { return true; }
+  bool AttachAsNameLabel(TRezObj& obj, double dx, double dy) override;
+  std::string_view NamePrefix() const override { return "Name"; }
+  bool IsShown() const override;
+  void SetPermanentBlink(bool b) override;
+  void ConvertLegacyCoords() override;
+  void Draw() override;
+  void SoftDelete() override;
+  void Undelete() override;
+  void CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) override;
+  void ResolveParents() override;
+  void AfterLoad(bool fromXml) override;
+  void Recompute() override;
+  void AddParent(TRezObj* obj) override;
+  void BuildContextMenu(TPopupMenu& menu) override;
+  void StartTextDrag(int x, int y) override;
+  void BeforeDestroy() override;
+};
+
+class TGComment : public TGTextObj {
+  REZ_CLASS(TGComment)
+ public:
+  explicit TGComment(TRezObjListe* owner) : TGTextObj(owner) {}
+  // A new free text box at a pixel in a colour of the palette; the caller adds it to the
+  // construction and gives it its text.
+  static TOwned<TGComment> Create(TRezObjListe* owner, plat::Point pixel, int colorIndex);
+
+  // The link marks of the page turner.
+  static constexpr int kNextPageLink = 1000;
+  static constexpr int kFirstPageLink = 1001;
+
+  std::int32_t CurrentPage = 0;  // 1-based; 0 without pages
+  std::int32_t PageCount = 0;
+
+  int LinkAt(plat::Point pixel) const;
+  std::string LinkTarget(int n) const;
+  std::string ExtractPage(int n) const;
+  void NextPage();
+  void FirstPage();
+  bool HasContent() const;
+  void MoveToScreenPos(plat::Point pixel);
+
+  std::string_view NamePrefix() const override { return "tb"; }
+  bool IsSameAs(const TRezObj&) const override { return false; }
+  bool KeepsPixelOnPan() const override { return Parents.IsEmpty(); }
+  void AfterZoom() override;
+  void ConvertLegacyCoords() override;
+  void Draw() override;
+  void Erase() override;
+  void AfterLoad(bool fromXml) override;
+  void Recompute() override;
+  bool AcceptsInput(int code) const override { return code == 88 || TGTextObj::AcceptsInput(code); }
+  void AddParent(TRezObj* obj) override;
+  void RemoveParent(TRezObj* obj) override;
+  void BuildContextMenu(TPopupMenu& menu) override;
+  int GetCursor(plat::Point pixel) const override;
+  void SetText(const std::string& markup) override;
+  void RenderText() override;
+  void StartTextDrag(int x, int y) override;
+  void EndTextDrag() override;
+};
+
+// "<font face=\"FACE\" size=\"SIZE\">TEXT</font>", empty for an empty text.
+std::string WrapInFont(const std::string& text, const std::string& face, int size);
