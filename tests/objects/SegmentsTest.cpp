@@ -8,6 +8,9 @@
 #include "base/GlobVars.h"
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
+#include "model/RezUnknown.h"
+#include "objects/RezCircle.h"
+#include "platform/XmlDom.h"
 #include "objects/RezSegments.h"
 #include "platform/Bitmap.h"
 #include "support/TempDir.h"
@@ -294,6 +297,56 @@ TEST_F(SegmentsTest, AStickToAPointOfAnotherKindMakesThePlainEndFollowIt) {
   list.DeleteObject(g);
   EXPECT_FALSE(b->IsFriendOf(d));
   EXPECT_FALSE(d->IsFriendOf(b));
+}
+
+// Own contents read from a file: a number that cannot be read, or a circle without its
+// radius, leaves a placeholder in the object's place; a radius that is no number is 0.
+TEST_F(SegmentsTest, OwnContentsOfTheElementsAsTheyAreRead) {
+  struct Case {
+    const char* element;
+    const char* className;  // null: a placeholder
+    double value;           // length or radius
+  };
+  const Case cases[] = {
+      {"<Stick id=\"8\"><parents>6;7</parents><length>2.5</length></Stick>", "TGFixLine", 2.5},
+      {"<Stick id=\"8\"><parents>6;7</parents><length>zwei</length></Stick>", nullptr, 0},
+      {"<Circle id=\"8\"><parents>6;7</parents><radius>4</radius></Circle>", "TGCircle", 4},
+      {"<Circle id=\"8\"><parents>6;7</parents></Circle>", nullptr, 0},
+      {"<BasisCircle id=\"8\"><radius>vier</radius></BasisCircle>", "TGBaseCircle", 0},
+      {"<CircleWDR id=\"8\"><parents>6</parents><radius><![CDATA[1+1]]></radius></CircleWDR>", "TGXCircle", 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.element);
+    const std::string text =
+        std::string("<pq:drawing><header><created prog_name=\"Vestra Planoxa\" prog_version=\"3.1.0.0\"/></header>"
+                    "<windowdata><log_window xmin=\"-5\" xmax=\"5\" ymin=\"-3.75\" ymax=\"3.75\"/>"
+                    "<scr_window width=\"400\" height=\"300\"/></windowdata><objlist>"
+                    "<Point id=\"6\"><position x=\"0\" y=\"0\"/></Point>"
+                    "<Point id=\"7\"><position x=\"2.5\" y=\"0\"/></Point>") +
+        k.element + "</objlist></pq:drawing>";
+    plat::XmlDocument doc;
+    ASSERT_TRUE(doc.Parse(text).ok);
+    auto file = TRezObjListe::CreateFromDocument(doc.DocumentElement(), nullptr, list);
+    ASSERT_TRUE(file);
+    TRezObj* o = file->FindById(8);
+    ASSERT_TRUE(o);
+    if (!k.className) {
+      EXPECT_TRUE(o->InheritsFrom(TGUnknown::StaticClass())) << o->ClassName();
+      continue;
+    }
+    EXPECT_STREQ(o->ClassName(), k.className);
+    if (auto* f = dynamic_cast<TGFixLine*>(o)) {
+      EXPECT_EQ(f->Length, k.value);
+    }
+    if (auto* r = dynamic_cast<TGCircle*>(o)) {
+      EXPECT_EQ(r->Radius, k.value);
+    }
+    if (auto* x = dynamic_cast<TGXCircle*>(o)) {
+      file->UpdateAfterLoad(true);
+      EXPECT_EQ(x->Radius, 2);
+      EXPECT_TRUE(x->IsValid());
+    }
+  }
 }
 
 }  // namespace
