@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/GlobVars.h"
+#include "base/Utility.h"
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
 #include "model/terms/TBaum.h"
@@ -248,6 +249,10 @@ TEST_F(CirclesTest, DrawnCircleDotAndDashedCircle) {
   std::string text;
   k->GetValueText(text);
   EXPECT_EQ(text, "{ (x + 2)\xB2 + (y - 0)\xB2 = 1\xB2 }");
+  TGXCircle* e = Add(TGXCircle::Create(&list, true, "3", Free(1, -2.5)));
+  SetDisplayDecimalSeparator(',');
+  e->GetValueText(text);
+  EXPECT_EQ(text, "{ (x - 1)\xB2 + (y + 2,5)\xB2 = 3\xB2 }");
 }
 
 // The construction file of the examples, read as the file reader does, and one free
