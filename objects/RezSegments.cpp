@@ -115,6 +115,10 @@ bool TGShortLine::IsSameAs(const TRezObj& other) const {
          IsSamePair(Parents.Get(0), Parents.Get(1), other.Parents.Get(0), other.Parents.Get(1));
 }
 
+bool TGShortLine::PicksBefore(const TRezClass& other) const {
+  return !other.InheritsFrom("TGPolygon") && TGStraightLine::PicksBefore(other);
+}
+
 TRezObj* TGShortLine::PointOnByConstruction(int i) const {
   return i == 1 || i == 2 ? Parents.Get(i - 1) : nullptr;
 }

@@ -26,6 +26,8 @@ class TGShortLine : public TGStraightLine {
   TRezObj* PointOnByConstruction(int i) const override;
   std::string_view NamePrefix() const override { return "s"; }
   void GetValueText(std::string& text) const override;
+  // Never before a polygon, whose sides it may be.
+  bool PicksBefore(const TRezClass& other) const override;
 
   // Carrier: parameter 0 at the first point, 1 at the second.
   bool ParamAtPoint(double x, double y, double& t) const override;

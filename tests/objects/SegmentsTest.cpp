@@ -153,6 +153,20 @@ TEST_F(SegmentsTest, TwinsFollowTheKindsRules) {
   EXPECT_FALSE(TGVector::Create(&list, b, a, false)->IsSameAs(*v));
 }
 
+TEST_F(SegmentsTest, PickOrderPutsSegmentsAfterPointsAndNeverBeforePolygons) {
+  TGShortLine* s = Add(TGShortLine::Create(&list, Free(0, 0), Free(1, 0), true));
+  TGVector* v = Add(TGVector::Create(&list, Free(0, 1), Free(1, 1), true));
+  EXPECT_FALSE(s->PicksBefore(TGPoint::StaticClass()));
+  EXPECT_TRUE(s->PicksBefore(TGCircle::StaticClass()));
+  EXPECT_TRUE(s->PicksBefore(TGLongLine::StaticClass()));
+  EXPECT_TRUE(v->PicksBefore(TGHalfLine::StaticClass()));
+  // A polygon ranks behind the segments, yet a segment never comes before it.
+  const TRezClass& polygon = TestClass("TGPolygon", TGLine::StaticClass());
+  EXPECT_LT(s->PickOrder(), ClassPickOrder(polygon));
+  EXPECT_FALSE(s->PicksBefore(polygon));
+  EXPECT_FALSE(v->PicksBefore(polygon));
+}
+
 TEST_F(SegmentsTest, AVectorFromAnInstanceRefersToTheSourceVector) {
   TGPoint* a = Free(0, 0);
   TGVector* source = Add(TGVector::Create(&list, a, Free(1, 2), true));
