@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <numbers>
-#include <sstream>
 #include <string>
 
 #include "base/GlobVars.h"
@@ -17,6 +15,7 @@
 #include "objects/RezCircle.h"
 #include "objects/RezSegments.h"
 #include "platform/XmlDom.h"
+#include "objects/ExampleFile.h"
 #include "support/TempDir.h"
 #include "support/TestKinds.h"
 
@@ -258,20 +257,9 @@ TEST_F(CirclesTest, DrawnCircleDotAndDashedCircle) {
 // The construction file of the examples, read as the file reader does, and one free
 // point dragged: every kind that depends on it follows.
 TEST_F(CirclesTest, ExampleFileLoadsAndFollowsADraggedPoint) {
-  const char* src = std::getenv("PLANOXA_SOURCE_DIR");
-  std::ifstream in(std::string(src ? src : ".") + "/examples/circles.pnz", std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  std::string text = s.str();
-  text.erase(0, text.find('<'));
-  text.erase(std::remove_if(text.begin(), text.end(), [](char ch) { return ch == '\t' || ch == '\r' || ch == '\n'; }),
-             text.end());
-  plat::XmlDocument doc;
-  ASSERT_TRUE(doc.Parse(text).ok);
   TRezObjListe templ(plat::WindowHandle(), {0, 0, 800, 600}, &c.canvas);
-  auto file = TRezObjListe::CreateFromDocument(doc.DocumentElement(), nullptr, templ);
+  auto file = LoadExample("circles.pnz", templ);
   ASSERT_TRUE(file);
-  file->UpdateAfterLoad(true);
   auto find = [&](const char* name) { return file->FindByName(name); };
   auto* m = dynamic_cast<TGPoint*>(find("M"));
   auto* k = dynamic_cast<TGCircle*>(find("k1"));

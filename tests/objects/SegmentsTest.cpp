@@ -13,6 +13,7 @@
 #include "platform/XmlDom.h"
 #include "objects/RezSegments.h"
 #include "platform/Bitmap.h"
+#include "objects/ExampleFile.h"
 #include "support/TempDir.h"
 #include "support/TestKinds.h"
 
@@ -311,6 +312,42 @@ TEST_F(SegmentsTest, AStickToAPointOfAnotherKindMakesThePlainEndFollowIt) {
   list.DeleteObject(g);
   EXPECT_FALSE(b->IsFriendOf(d));
   EXPECT_FALSE(d->IsFriendOf(b));
+}
+
+// The example of segments read back, and the end of its stick dragged: the other end
+// keeps the length, the point on the segment and the instance of the vector follow theirs.
+TEST_F(SegmentsTest, ExampleFileLoadsAndFollowsADraggedPoint) {
+  TRezObjListe templ(plat::WindowHandle(), {0, 0, 800, 600}, &c.canvas);
+  auto file = LoadExample("segments.pnz", templ);
+  ASSERT_TRUE(file);
+  auto find = [&](const char* name) { return file->FindByName(name); };
+  auto* d = dynamic_cast<TGPoint*>(find("D"));
+  auto* e = dynamic_cast<TGPoint*>(find("E"));
+  auto* stick = dynamic_cast<TGFixLine*>(find("s2"));
+  auto* a = dynamic_cast<TGPoint*>(find("A"));
+  auto* onSegment = dynamic_cast<TGPoint*>(find("C"));
+  auto* g = dynamic_cast<TGPoint*>(find("G"));
+  auto* v2 = dynamic_cast<TGVector*>(find("v2"));
+  auto* onRay = dynamic_cast<TGPoint*>(find("K"));
+  ASSERT_TRUE(d && e && stick && a && onSegment && g && v2 && onRay);
+  EXPECT_TRUE(d->IsFriendOf(e));
+  EXPECT_DOUBLE_EQ(onSegment->Param, 0.5);
+  EXPECT_DOUBLE_EQ(onRay->Param, 2);
+  auto drag = [&](TGPoint* p, double dx, double dy) {
+    file->StartDrag(p);
+    const plat::Point to = file->WorldToScreen(p->X + dx, p->Y + dy);
+    file->DragTo(to.x, to.y, false);
+    file->EndDrag(true);
+  };
+  drag(d, -1, 1.5);
+  EXPECT_NEAR(std::hypot(e->X - d->X, e->Y - d->Y), 2, 1e-9);
+  EXPECT_TRUE(stick->IsValid());
+  drag(a, 1, -1);
+  EXPECT_DOUBLE_EQ(onSegment->X, (a->X - 1) / 2);
+  EXPECT_DOUBLE_EQ(onSegment->Param, 0.5);
+  drag(g, 1, 1);  // the source vector's end: its instance takes the new components
+  EXPECT_DOUBLE_EQ(v2->DX, 4);
+  EXPECT_DOUBLE_EQ(v2->DY, 2);
 }
 
 // Own contents read from a file: a number that cannot be read, or a circle without its
