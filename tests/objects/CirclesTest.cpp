@@ -192,6 +192,32 @@ TEST_F(CirclesTest, APointCoupledByAStickToAPointOnTheCircle) {
   list.EndDrag(true);
 }
 
+TEST_F(CirclesTest, DiscRegionTangentAndPolar) {
+  TGCircle* k = Add(TGCircle::Create(&list, true, Free(1, 0), Free(2, 0)));  // centre (240, 150), 40 px
+  auto disc = k->GetRegion(true);
+  ASSERT_TRUE(disc);
+  EXPECT_TRUE(disc->Contains(240, 150));
+  EXPECT_TRUE(disc->Contains(278, 150));
+  EXPECT_FALSE(disc->Contains(281, 150));
+  EXPECT_FALSE(disc->Contains(240, 109));
+  // The tangent at a point off the circle is the one at its projection onto it.
+  TVector3 t;
+  ASSERT_TRUE(k->TangentAt(t, 1, 5));
+  EXPECT_NEAR(t.X * 1 + t.Y * 1 + t.Z, 0, 1e-12);  // through (1, 1)
+  EXPECT_EQ(t.X, 0);
+  EXPECT_FALSE(k->TangentAt(t, 1, 0));
+  // Pole and polar undo each other; the centre has no polar.
+  TVector3 polar;
+  ASSERT_TRUE(k->PolarOf(polar, 3, 0));  // the line x = 1.5
+  EXPECT_NEAR(-polar.Z / polar.X, 1.5, 1e-12);
+  double x = 0, y = 0;
+  ASSERT_TRUE(k->PoleOf(polar, x, y));
+  EXPECT_NEAR(x, 3, 1e-12);
+  EXPECT_NEAR(y, 0, 1e-12);
+  EXPECT_FALSE(k->PolarOf(polar, 1, 0));
+  EXPECT_FALSE(k->PoleOf(TVector3(0, 1, 0, -1), x, y));  // a line through the centre
+}
+
 TEST_F(CirclesTest, InTheWindowByItsLineNotItsCentre) {
   // The window is x -5..5, y -3.75..3.75; the view circle has a radius of 6.25.
   struct Case {
