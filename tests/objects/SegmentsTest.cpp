@@ -50,7 +50,7 @@ class SegmentsTest : public ModelTest {
   TRezObjListe& list = c.list;
 };
 
-// Each kind through two points that start apart, then coincide, then part again.
+// Each kind through two points that start apart, then coincide, then move apart again.
 TEST_F(SegmentsTest, EachKindIsValidOnlyWhileItsPointsAllowIt) {
   struct Case {
     const char* kind;
