@@ -212,7 +212,9 @@ class TRezObj {
   void StartBlinking(bool b);
   void RemoveGroups(std::int32_t mask) { Groups &= ~mask; }
   int PickOrder() const { return ClassPickOrder(ClassType()); }
-  bool PicksBefore(const TRezClass& other) const { return PickOrder() < ClassPickOrder(other); }
+  // Whether objects of this kind come before those of class `other` among the objects under
+  // the mouse; a kind may make exceptions to the order of the ranks.
+  virtual bool PicksBefore(const TRezClass& other) const { return PickOrder() < ClassPickOrder(other); }
   // The object's index in its owner's list, -1 when it is not there.
   int IndexInOwner() const;
 

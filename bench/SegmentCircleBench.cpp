@@ -1,0 +1,125 @@
+// Loading and redrawing constructions of segments, sticks, vectors, rays and circles of
+// every kind at growing size: the document built from the file text, the after-load pass
+// with its recomputation, and full redraws into the back buffer.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "base/GlobVars.h"
+#include "control/Startup.h"
+#include "model/RezObjListe.h"
+#include "platform/Canvas.h"
+#include "platform/Dialogs.h"
+#include "platform/XmlDom.h"
+
+namespace {
+
+// n objects after the coordinate system: groups of two free points and one object of the
+// kinds in turn (segment, ray, vector, stick, circle, radius-term circle, free circle,
+// and a point bound to the last segment or circle), spread over the view.
+std::string GeneratedKinds(int n) {
+  std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?><pq:drawing><header><created prog_name="Vestra Planoxa" prog_version="3.1.0.0"/></header>
+<windowdata><log_window xmin="-10" xmax="10" ymin="-7.5" ymax="7.5"/><scr_window width="800" height="600"/></windowdata>
+<objlist>
+<Origin id="1" name="O" cosys_type="1"><appearance color="$00C0C0C0"/><position x="0" y="0"/></Origin>
+<Axis id="2" name="xa" label="x"><appearance color="$00C0C0C0"/><parents>1</parents><position x1="0" y1="0" x2="1" y2="0"/></Axis>
+<Axis id="3" name="ya" label="y"><appearance color="$00C0C0C0"/><parents>1</parents><position x1="0" y1="0" x2="0" y2="1"/></Axis>
+<UnityPoint id="4" name="X_1"><appearance visible="false"/><parents>2</parents><position x="1" y="0"/></UnityPoint>
+<UnityPoint id="5" name="Y_1"><appearance visible="false"/><parents>3</parents><position x="0" y="1"/></UnityPoint>
+)";
+  int id = 6;
+  int kind = 0;
+  auto num = [](double v) { return std::to_string(v); };
+  while (id < n + 6) {
+    const double x = -9 + (id * 37 % 180) / 10.0, y = -7 + (id * 53 % 140) / 10.0;
+    const double x2 = x + 1 + (id % 3), y2 = y + 0.5 * (id % 5) - 1;
+    const int a = id++, b = id++;
+    const double len = std::hypot(x2 - x, y2 - y);
+    const bool stick = kind % 8 == 3;
+    auto point = [&](int pid, double px, double py, int friendId) {
+      xml += "<Point id=\"" + std::to_string(pid) + "\" name=\"P" + std::to_string(pid) + "\"><position x=\"" +
+             num(px) + "\" y=\"" + num(py) + "\"/>";
+      if (friendId) xml += "<friends>" + std::to_string(friendId) + "</friends>";
+      xml += "</Point>\n";
+    };
+    point(a, x, y, stick ? b : 0);
+    point(b, x2, y2, stick ? a : 0);
+    const std::string ids = "<parents>" + std::to_string(a) + ";" + std::to_string(b) + "</parents>";
+    const std::string pos = "<position x1=\"" + num(x) + "\" y1=\"" + num(y) + "\" x2=\"" + num(x2) + "\" y2=\"" +
+                            num(y2) + "\"/>";
+    const int o = id++;
+    const std::string head = " id=\"" + std::to_string(o) + "\" name=\"o" + std::to_string(o) + "\">";
+    switch (kind % 8) {
+      case 0: xml += "<Segment" + head + ids + pos + "</Segment>\n"; break;
+      case 1: xml += "<Ray" + head + ids + pos + "</Ray>\n"; break;
+      case 2: xml += "<Vector" + head + ids + pos + "</Vector>\n"; break;
+      case 3: xml += "<Stick" + head + ids + pos + "<length>" + num(len) + "</length></Stick>\n"; break;
+      case 4: xml += "<Circle" + head + ids + pos + "<radius>" + num(len) + "</radius></Circle>\n"; break;
+      case 5:
+        xml += "<CircleWDR" + head + ids + pos + "<radius><![CDATA[x(P" + std::to_string(b) + ") - x(P" +
+               std::to_string(a) + ")]]></radius></CircleWDR>\n";
+        break;
+      case 6: xml += "<BasisCircle" + head + pos + "<radius>1.5</radius></BasisCircle>\n"; break;
+      default: xml += "<Segment" + head + ids + pos + "</Segment>\n"; break;
+    }
+    if (kind % 8 == 7 || kind % 8 == 4) {
+      xml += "<Point id=\"" + std::to_string(id) + "\" name=\"P" + std::to_string(id) + "\"><parents>" +
+             std::to_string(o) + "</parents><position x=\"" + num(x) + "\" y=\"" + num(y) + "\"/></Point>\n";
+      ++id;
+    }
+    ++kind;
+  }
+  xml += "</objlist></pq:drawing>\n";
+  return xml;
+}
+
+std::unique_ptr<TRezObjListe> LoadKinds(const std::string& text, TRezObjListe& templ) {
+  plat::XmlDocument doc;
+  doc.Parse(text);
+  auto list = TRezObjListe::CreateFromDocument(doc.DocumentElement(), nullptr, templ);
+  list->RemoveUnknownObjects();
+  list->UpdateAfterLoad(true);
+  return list;
+}
+
+void Prepare() {
+  PlanoxaStartup();
+  PixelsPerCmX = PixelsPerCmY = ViewScaleX = ViewScaleY = 40;
+  plat::SetMessageBoxHandler([](plat::MessageKind, const std::string&) {});
+}
+
+void BM_LoadKinds_SegmentsCircles(benchmark::State& state) {
+  Prepare();
+  const int n = static_cast<int>(state.range(0));
+  const std::string text = GeneratedKinds(n);
+  plat::Bitmap screen(800, 600);
+  plat::Canvas canvas(screen);
+  for (auto _ : state) {
+    TRezObjListe templ(plat::WindowHandle(), {0, 0, 800, 600}, &canvas);
+    auto list = LoadKinds(text, templ);
+    benchmark::DoNotOptimize(list->Count());
+    state.PauseTiming();
+    list.reset();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_LoadKinds_SegmentsCircles)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_RedrawKinds_SegmentsCircles(benchmark::State& state) {
+  Prepare();
+  const int n = static_cast<int>(state.range(0));
+  plat::Bitmap screen(800, 600);
+  plat::Canvas canvas(screen);
+  TRezObjListe templ(plat::WindowHandle(), {0, 0, 800, 600}, &canvas);
+  auto list = LoadKinds(GeneratedKinds(n), templ);
+  list->SetBuffered(true);
+  for (auto _ : state) list->RedrawAll();
+  state.counters["objects"] = list->Count();
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_RedrawKinds_SegmentsCircles)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+
+}  // namespace
