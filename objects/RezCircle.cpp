@@ -460,6 +460,17 @@ TOwned<TGXCircle> TGXCircle::Create(TRezObjListe* owner, bool visible, std::stri
   return c;
 }
 
+void TGXCircle::InitWithTerm(const std::vector<TRezObj*>& parents, std::string_view term) {
+  InitCircle(false, nullptr, nullptr);
+  if (!parents.empty()) AddParent(parents[0]);
+  RadiusTerm = std::make_unique<TTBaum>(Owner, 0);
+  RadiusTerm->ParseTerm(term);
+  RadiusTerm->UpdateText(false);
+  RadiusTerm->AddParentsTo(this);
+  X2 = Y2 = 0;
+  Recompute();
+}
+
 std::string TGXCircle::TermText() const {
   std::string text, error;
   if (RadiusTerm->Root && RadiusTerm->BuildDisplayText(text, error)) return text;

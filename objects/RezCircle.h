@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/KindInterfaces.h"
 #include "model/RezLine.h"
 
 class TTBaum;
@@ -108,7 +109,7 @@ class TGFixCircle : public TGCircle {
   void PlaceAboutCentre();
 };
 
-class TGXCircle : public TGFixCircle {
+class TGXCircle : public TGFixCircle, public TTermDefined {
   REZ_CLASS(TGXCircle)
  public:
   explicit TGXCircle(TRezObjListe* owner);
@@ -125,6 +126,11 @@ class TGXCircle : public TGFixCircle {
   // A new radius term: the objects of the old one stop being parents, those of the new
   // one become parents; then recomputed and drawn.
   void SetDefinitionText(std::string_view text);
+
+  // Made by a command: the centre is the first parent, the term the radius.
+  void InitWithTerm(const std::vector<TRezObj*>& parents, std::string_view term) override;
+  std::string DefinitionTerm() const override { return TermText(); }
+  void ReplaceDefinitionTerm(std::string_view term) override { SetDefinitionText(term); }
 
   bool IsSameAs(const TRezObj& other) const override;
   bool MatchesDefinition(std::string_view text) const override;

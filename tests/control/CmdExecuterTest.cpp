@@ -20,6 +20,7 @@
 #include "model/RezLine.h"
 #include "model/RezNumbers.h"
 #include "model/RezPoint.h"
+#include "objects/RezCircle.h"
 #include "support/TestFiles.h"
 #include "support/TestKinds.h"
 
@@ -587,6 +588,23 @@ TEST_F(CmdExecuterTest, StepsOfKindsThatAreNotThereMakeNothing) {
   ex->ExecuteCommand(0, 0);
   EXPECT_EQ(list().LastActive, before);
   EXPECT_EQ(ex->Command, 0);
+}
+
+TEST_F(CmdExecuterTest, TheRadiusCommandMakesACircleWithItsTermAboutThePoint) {
+  TGPoint* a = Point(1, 1, "A");
+  dialogs.termAnswer = "1.5";
+  ASSERT_TRUE(ex->AskRadiusTerm());
+  ex->SetCommand(129);
+  Click(a->GetScreenPos());
+  ex->ExecuteCommand(0, 0);
+  auto* circle = dynamic_cast<TGXCircle*>(list().Get(list().LastActive));
+  ASSERT_NE(circle, nullptr);
+  EXPECT_EQ(circle->Parents.Get(0), a);
+  EXPECT_TRUE(circle->IsValid());
+  EXPECT_DOUBLE_EQ(circle->Radius, 1.5);
+  circle->ReplaceDefinitionTerm("2.5");
+  EXPECT_DOUBLE_EQ(circle->Radius, 2.5);
+  EXPECT_EQ(circle->DefinitionTerm(), "2.5");
 }
 
 TEST_F(CmdExecuterTest, ANewTermObjectShowsItsTermUnlessItIsANumber) {
