@@ -3,9 +3,11 @@
 // that are defined above the model or that the model only knows by their role: loci, the
 // task check and function graphs. A kind implements the interface and answers it from the
 // matching query of TRezObj (AsLocus, AsTaskCheck, AsFunctionGraph).
+#include <string>
 #include <vector>
 
 class TRezObj;
+class TRezObjListe;
 
 // A locus: the path of a traced point, recorded while something is dragged or sampled on
 // demand from a driving object.
@@ -25,6 +27,16 @@ class TTaskCheck {
   virtual ~TTaskCheck() = default;
   // The test with the chosen objects: 0 passed, 1 not testable, 2 failed.
   virtual int RunCheck(const std::vector<TRezObj*>& objects) = 0;
+  // The object that stands for the task variable n (an "@" and n in a condition); the
+  // construction's lookups by id hand ids below 1 to it. None by default.
+  virtual TRezObj* GetVariableObject(int n) { return nullptr; }
+  // The second step of creating a blank check object of `owner` from the task that a
+  // file's header brings (condition, variable lines, hint). False for kinds that take no
+  // task that way.
+  virtual bool TakeTask(TRezObjListe* owner, const std::string& condition, const std::string& variables,
+                        const std::string& hint) {
+    return false;
+  }
 };
 
 // A function graph, whose term can be evaluated by other terms (f(x), f'(x)).
