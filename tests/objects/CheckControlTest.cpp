@@ -262,8 +262,11 @@ TEST_F(CheckControlTest, TheElementKeepsTheTask) {
   EXPECT_EQ(data.AttributeOr("vars"), "@1=Punkt; @2=Gerade");
   EXPECT_EQ(data.AttributeOr("term"), "INCID(@1; g) AND x(A) &lt; 1");
 
+  // A file that does not list the parents: the condition names them after loading.
+  e.RemoveChild(e.FirstChildElement("parents"));
   TOwned<TGCheckControl> read(new TGCheckControl(&list));
   read->CreateFromXml(&list, e);
+  EXPECT_TRUE(read->Parents.IsEmpty());
   EXPECT_EQ(read->Id, check->Id);
   EXPECT_EQ(read->ConditionText, check->ConditionText);
   EXPECT_EQ(read->VariableLines(), (std::vector<std::string>{"@1=Punkt", "@2=Gerade"}));
@@ -273,6 +276,9 @@ TEST_F(CheckControlTest, TheElementKeepsTheTask) {
   EXPECT_EQ(read->Parents.Count(), 2);  // g and A
   EXPECT_TRUE(read->Parents.Contains(g));
   EXPECT_TRUE(read->Parents.Contains(a));
+  a->SetName("Q");
+  read->NamesChanged();
+  EXPECT_EQ(read->ConditionText, "incid(@1; g) AND x(Q) < 1");
 }
 
 }  // namespace
