@@ -8,6 +8,7 @@
 #include <vector>
 
 class TRezObj;
+class TRezObjListe;
 
 // A locus: the path of a traced point, recorded while something is dragged or sampled on
 // demand from a driving object.
@@ -31,6 +32,16 @@ class TTaskCheck {
   virtual int RunCheck(const std::vector<TRezObj*>& objects) = 0;
   // The task's variables, one line each of the form placeholder=kind name.
   virtual std::vector<std::string> VariableLines() const { return {}; }
+  // The object that stands for the task variable n (an "@" and n in a condition); the
+  // construction's lookups by id hand ids below 1 to it. None by default.
+  virtual TRezObj* GetVariableObject(int n) { return nullptr; }
+  // The second step of creating a blank check object of `owner` from the task that a
+  // file's header brings (condition, variable lines, hint). False for kinds that take no
+  // task that way.
+  virtual bool TakeTask(TRezObjListe* owner, const std::string& condition, const std::string& variables,
+                        const std::string& hint) {
+    return false;
+  }
 };
 
 // A function graph, whose term can be evaluated by other terms (f(x), f'(x)).

@@ -364,7 +364,9 @@ void TObjPtrList::ReplaceIdsByObjects(TRezObjListe& construction) {
   for (int i = Count() - 1; i >= 0; --i) {
     Entry& e = entries_[static_cast<std::size_t>(i)];
     if (!e.Obj) {
-      TRezObj* found = construction.FindById(e.RawId);
+      // Ids below 1 name no object of a file (they are the task check's variables, which
+      // a parent list never holds); they are not looked up.
+      TRezObj* found = e.RawId >= 1 ? construction.FindById(e.RawId) : nullptr;
       if (found)
         e = Entry{found, 0};
       else

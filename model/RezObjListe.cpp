@@ -8,6 +8,7 @@
 #include "base/Errors.h"
 #include "base/GlobVars.h"
 #include "base/Utility.h"
+#include "model/KindInterfaces.h"
 #include "model/ParentObj.h"
 #include "model/RezGroup.h"
 #include "model/RezNumbers.h"
@@ -295,9 +296,11 @@ std::int32_t TRezObjListe::NextFreeId() const {
 }
 
 TRezObj* TRezObjListe::FindById(std::int32_t id) const {
-  // Ids below 1 are variables of the task check, which no construction of this program
-  // holds yet.
-  if (id < 1) return nullptr;
+  // Ids below 1 are variables of the task check: its check object answers for them.
+  if (id < 1) {
+    TRezObj* check = FindCheckControl();
+    return check && id > INT32_MIN ? check->AsTaskCheck()->GetVariableObject(-id) : nullptr;
+  }
   EnsureIndex();
   int index = IdPlace(id);
   if (index < 0 || index >= Count()) return nullptr;

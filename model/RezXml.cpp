@@ -11,7 +11,9 @@
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/GlobVars.h"
+#include "base/Utility.h"
 #include "model/ClassTagTable.h"
+#include "model/KindInterfaces.h"
 #include "model/ParentObj.h"
 #include "model/RezLine.h"
 #include "model/RezObj.h"
@@ -364,6 +366,28 @@ void TRezObjListe::GiveFreshIdsToEarlierTwins(int first) {
   DebugLog("Doppelte Kennungen: %s Objekte mit neuer Kennung", {std::to_string(earlier.size())});
 }
 
+namespace {
+
+// The check object made from the task of the file's header, which is emptied then.
+void MakeCheckFromHeader(TRezObjListe& list) {
+  // The check object is a kind above the model: it is found by the class name the files
+  // use for it. Without that kind the header's task stays where it is.
+  const TRezClass* cls = FindRezClass("TGCheckControl");
+  TRezObjPtr made = cls ? cls->NewBlank(&list) : nullptr;
+  TTaskCheck* task = made ? made->AsTaskCheck() : nullptr;
+  // An attribute cannot hold a plain line break, so the variable lines of a header may
+  // come as one line; they are split as the check object's own element splits them.
+  const bool oneLine = list.VarTypes.find_first_of("\r\n") == std::string::npos;
+  const std::string variables = oneLine ? SingleLineToLines(list.VarTypes) : list.VarTypes;
+  if (!task || !task->TakeTask(&list, list.Condition, variables, list.Hint)) return;
+  list.AddObject(std::move(made));
+  list.Condition.clear();
+  list.VarTypes.clear();
+  list.Hint.clear();
+}
+
+}  // namespace
+
 void TRezObjListe::UpdateAfterLoad(bool fromXml) {
   for (int i = 0; i < Count(); ++i) Get(i)->Children.MoveNamesFirst();
   const int before = Count();
@@ -430,6 +454,7 @@ void TRezObjListe::UpdateAfterLoad(bool fromXml) {
   if (failed)
     plat::ShowMessageBox(plat::MessageKind::Warning,
                          FormatMsg(StartMsgText[30], {std::to_string(Count()), std::to_string(before)}));
+  if (fromXml && !Condition.empty()) MakeCheckFromHeader(*this);
   if (fromXml) plat::SendMessage(Window, MSG_DRAWING_NOTIFY, 259, 3);
 }
 

@@ -22,7 +22,7 @@ const std::set<std::string_view> kNotBuiltYet = {
     "TGFunktion", "TGMappedLocLine", "TGPolygon", "TGRegPoly", "TGMappedRegPoly", "TGConic", "TGEllipseF",
     "TGEllipseS", "TGEllipseK", "TGParabelF", "TGParabelT", "TGHyperbelF", "TGHyperbelA", "TGMappedConic",
     "TGArea", "TGIntArea", "TGRiemannArea", "TGImage", "TGMappedImage", "TGSetsquare", "TGSimiliarity",
-    "TGAffinMapping", "TGInversion", "TGCheckControl", "TGDirLine", "TGLot", "TGMirrorPt",
+    "TGAffinMapping", "TGInversion", "TGDirLine", "TGLot", "TGMirrorPt",
     "TGMovedPt", "TGRotatedPt", "TGStretchedPt", "TGMirrorCircle", "TGMovedCircle", "TGRotatedCircle",
     "TGStretchedCircle"};
 // The ray with direction of the table is read by no kind (its element is read as the
