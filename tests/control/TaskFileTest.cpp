@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "control/CmdExecuter.h"
 #include "control/FileIO.h"
 #include "control/Startup.h"
 #include "model/KindInterfaces.h"
@@ -13,6 +14,7 @@
 #include "platform/Files.h"
 #include "platform/XmlDom.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 #include "support/TestKinds.h"
 
 namespace {
@@ -106,6 +108,17 @@ TEST_F(TaskFileTest, TheTaskOfTheHeaderBecomesTheCheckObjectAndComesBackOnce) {
   ASSERT_NE(b, std::string::npos);
   EXPECT_EQ(once.substr(a, once.find("</CheckControl>", a) - a), twice.substr(b, twice.find("</CheckControl>", b) - b));
   EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+TEST_F(TaskFileTest, TheCheckCommandAsksForTheKindsOfTheTask) {
+  TCmdExecuter ex(plat::WindowHandle(), nullptr, nullptr, nullptr);
+  ex.Construction = Load(SourceDir() + "/examples/task-check.pnz");
+  ex.SetCommand(30);
+  ASSERT_EQ(ex.Inputs.size(), 2u);
+  EXPECT_EQ(ex.Inputs[0].InputType, 29);  // "Punkt"
+  EXPECT_EQ(ex.Inputs[1].InputType, 39);  // "Gerade"
+  EXPECT_EQ(ex.InputIndex, 0);
+  ex.ResetCommand();
 }
 
 }  // namespace
