@@ -627,9 +627,48 @@ void TRezObjListe::PurgeDeleted() {
 
 void TRezObjListe::FreeAll() {
   PurgeDeleted();
+  if (destroying_) {
+    FreeEverything();
+    return;
+  }
   // Everything goes: the scan for stale references that freeing one object needs is
   // skipped, since no object is left to hold one.
   while (!objects_.empty()) FreeObjectImpl(objects_.back().get(), false);
+  LastActive = -1;
+}
+
+void TRezObjListe::FreeEverything() {
+  // The construction goes with all its objects: no link between them needs undoing, so
+  // each object's teardown runs (while every object still lives, for the kinds that look
+  // at their links then) without the unlinking, and the list and its tables go at once.
+  DraggedObject = nullptr;
+  dragRoot_ = nullptr;
+  TracedObject = nullptr;
+  AniSource = nullptr;
+  DragList.Clear();
+  freeingEverything_ = true;
+  // By index: a kind's teardown may still free an object of its own.
+  for (int i = Count() - 1; i >= 0; --i) {
+    if (i >= Count()) continue;
+    TRezObj* obj = objects_[static_cast<std::size_t>(i)].get();
+    if ((obj->walkMarks_ & kFreeing) != 0) continue;
+    obj->walkMarks_ |= kFreeing;
+    obj->BeforeDestroy();
+  }
+  ++structureVersion_;
+  while (!objects_.empty()) {
+    TRezObj* obj = objects_.back().release();
+    objects_.pop_back();
+    obj->Parents.SetChangeCounter(nullptr);
+    obj->Children.SetChangeCounter(nullptr);
+    // The teardown ran already; free without running it twice.
+    delete obj;
+  }
+  places_ = TPlaceTable();
+  idPlaces_.clear();
+  farIdPlaces_.clear();
+  InvalidateIndex();
+  freeingEverything_ = false;
   LastActive = -1;
 }
 

@@ -247,6 +247,8 @@ class TRezObjListe {
   // Whether drawing is suppressed (no canvas, or the construction is being freed).
   bool CanDraw() const { return Canvas != nullptr && !destroying_; }
   bool IsDestroying() const { return destroying_; }
+  // Whether every object of the construction is being freed at once (its teardown).
+  bool FreesEverything() const { return freeingEverything_; }
 
   // Whether the group list shows objects of this group mask.
   bool ShowsGroups(std::int32_t mask) const;
@@ -452,6 +454,9 @@ class TRezObjListe {
   bool bufferWanted_ = false;
   void DropBackBuffer();
   bool destroying_ = false;
+  // Set while FreeEverything tears the objects down: their links need no undoing then.
+  bool freeingEverything_ = false;
+  void FreeEverything();
 
   // The object StartDrag was given, and the structure its drag list was made for.
   TRezObj* dragRoot_ = nullptr;
