@@ -209,11 +209,6 @@ TObjPtrList& TObjPtrList::operator=(const TObjPtrList& other) {
   return *this;
 }
 
-TRezObj* TObjPtrList::Get(int i) const {
-  if (i < 0 || i >= Count()) return nullptr;
-  return At(i).Obj;
-}
-
 const TObjPtrList::Entry& TObjPtrList::EntryAt(int i) const {
   if (i < 0 || i >= Count()) throw std::out_of_range("TObjPtrList::EntryAt");
   return At(i);

@@ -99,7 +99,7 @@ class TObjPtrList {
   bool IsEmpty() const { return Count() == 0; }
 
   // The object of entry i; null for an unresolved entry or an index out of range.
-  TRezObj* Get(int i) const;
+  TRezObj* Get(int i) const { return i >= 0 && i < Count() ? At(i).Obj : nullptr; }
   TRezObj* operator[](int i) const { return Get(i); }
   TRezObj* First() const { return Get(0); }
   TRezObj* Last() const { return Get(Count() - 1); }

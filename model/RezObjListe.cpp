@@ -198,10 +198,14 @@ void TRezObjListe::EnsureIndex() const {
 }
 
 int TRezObjListe::IndexOf(const TRezObj* obj) const {
-  if (!Contains(obj)) return -1;
-  EnsureIndex();
+  if (!obj) return -1;
   const int* index = places_.Find(obj);
-  return index ? *index : -1;
+  if (!index) return -1;
+  if (!indexValid_) {
+    EnsureIndex();
+    index = places_.Find(obj);
+  }
+  return *index;
 }
 
 bool TRezObjListe::IsActive(const TRezObj* obj) const {
@@ -864,28 +868,12 @@ void TRezObjListe::OrderParentsFirst() {
   // are. A mark taken on the way in keeps a cycle from being followed round.
   enum : std::uint8_t { kOpen, kOnTheWay, kPlaced };
   std::vector<std::uint8_t> state(static_cast<std::size_t>(n), kOpen);
-  // The list index of each object in an open-addressed table: the pass looks up every
-  // parent, and the index map costs a cache miss or two per look-up.
-  std::size_t mask = 1;
-  while (mask < 2 * static_cast<std::size_t>(n)) mask <<= 1;
-  --mask;
-  std::vector<std::pair<const TRezObj*, int>> table(mask + 1, {nullptr, -1});
-  auto home = [mask](const TRezObj* o) {
-    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(o) * std::uint64_t{0x9E3779B97F4A7C15}) >> 32) &
-           mask;
-  };
-  for (int i = 0; i < n; ++i) {
-    const TRezObj* o = objects_[static_cast<std::size_t>(i)].get();
-    std::size_t at = home(o);
-    while (table[at].first) at = (at + 1) & mask;
-    table[at] = {o, i};
-  }
-  auto indexOf = [&](const TRezObj* o) {
-    if (!o) return -1;
-    for (std::size_t at = home(o);; at = (at + 1) & mask) {
-      if (table[at].first == o) return table[at].second;
-      if (!table[at].first) return -1;
-    }
+  // The list index of each parent from the table of places, whose slots follow the
+  // objects' addresses: parents made shortly before their children are found close by.
+  EnsureIndex();
+  auto indexOf = [this](const TRezObj* o) {
+    const int* at = o ? places_.Find(o) : nullptr;
+    return at ? *at : -1;
   };
   std::vector<int> order;
   order.reserve(static_cast<std::size_t>(n));
