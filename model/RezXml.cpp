@@ -4,8 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <ctime>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "base/DebugLog.h"
 #include "base/Errors.h"
@@ -56,6 +58,34 @@ std::string HostVersion() {
 }
 
 std::int32_t ClampDecimals(std::int32_t d) { return std::clamp(d, 0, 15); }
+
+// dynamic_cast<T*> over the objects of a construction, which are of few kinds: the answer
+// for each dynamic type (the offset of its T part, or none) is found once and kept.
+template <class T>
+class TCastByType {
+ public:
+  T* operator()(TRezObj* o) {
+    if (!o) return nullptr;
+    const std::type_info* type = &typeid(*o);
+    for (const Known& k : known_)
+      if (k.type == type) return k.is ? reinterpret_cast<T*>(reinterpret_cast<char*>(o) + k.offset) : nullptr;
+    T* cast = dynamic_cast<T*>(o);
+    if (known_.size() < kKept) {
+      const std::ptrdiff_t offset = cast ? reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(o) : 0;
+      known_.push_back({type, cast != nullptr, offset});
+    }
+    return cast;
+  }
+
+ private:
+  static constexpr std::size_t kKept = 16;
+  struct Known {
+    const std::type_info* type;
+    bool is;
+    std::ptrdiff_t offset;
+  };
+  std::vector<Known> known_;
+};
 
 }  // namespace
 
@@ -126,10 +156,11 @@ std::unique_ptr<TRezObjListe> TRezObjListe::CreateFromDocument(const plat::XmlNo
         if (TRezObj* o = find(e.RawId)) refs.Replace(k, o);
       }
     };
+    TCastByType<TGPoint> asPoint;
     for (int i = 0; i < count; ++i) {
       TRezObj* o = list->Get(i);
       resolve(o->Parents);
-      if (auto* p = dynamic_cast<TGPoint*>(o)) resolve(p->Friends);
+      if (auto* p = asPoint(o)) resolve(p->Friends);
     }
   }
   for (int i = 0; i < list->Count(); ++i) list->Get(i)->ResolveParents();
@@ -371,8 +402,9 @@ void TRezObjListe::UpdateAfterLoad(bool fromXml) {
 
   // Coupled points may stand in each other's parents in a file; friendship is no parent
   // link, so those links go before cycles are looked for.
+  TCastByType<TGPoint> asPoint;
   for (int i = 0; i < Count(); ++i)
-    if (auto* p = dynamic_cast<TGPoint*>(Get(i))) p->UnlinkFriends();
+    if (auto* p = asPoint(Get(i))) p->UnlinkFriends();
 
   // Objects on a cycle of parents can never be computed: they go with their dependents.
   // A plain point on or below a cycle only loses those parents and stays, as it does when
@@ -424,8 +456,9 @@ void TRezObjListe::UpdateAfterLoad(bool fromXml) {
   pass([&](TRezObj* o) { o->AfterLoad(fromXml); });
   SetLoading(false);
   pass([&](TRezObj* o) { o->Recompute(); });
+  TCastByType<TGLine> asLine;
   for (int i = 0; i < Count(); ++i)
-    if (auto* line = dynamic_cast<TGLine*>(Get(i))) line->UpdateAllParentsFree();
+    if (auto* line = asLine(Get(i))) line->UpdateAllParentsFree();
 
   if (failed)
     plat::ShowMessageBox(plat::MessageKind::Warning,
