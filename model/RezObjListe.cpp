@@ -294,6 +294,10 @@ TRezObjPtr TRezObjListe::Extract(TRezObj* obj) {
 std::int32_t TRezObjListe::NextFreeId() const {
   std::int32_t largest = 0;
   for (const auto& o : objects_) largest = std::max(largest, o->Id);
+  return IdAfter(largest);
+}
+
+std::int32_t TRezObjListe::IdAfter(std::int32_t largest) {
   if (largest > kMaxObjectId) throw EConvertError("Kennung " + std::to_string(largest) + " ist zu gro\xDF");
   return largest + 1;
 }
@@ -700,6 +704,8 @@ int TRezObjListe::RemoveUnknownObjects() {
     }
     result = 1;
   }
+  // Without a placeholder (the walk above went through all) there is nothing to free.
+  if (result == 0) return 0;
   for (int i = Count() - 1; i >= 0; --i) {
     if (i >= Count()) continue;
     TRezObj* o = Get(i);
@@ -719,59 +725,23 @@ void TRezObjListe::ReplaceInLoci(TRezObj* obj, TRezObj* point) {
 
 namespace {
 
-// Object -> list index for the walks over all parent links: one open-addressed array,
-// filled once, so that a lookup is one probe of memory in the common case.
-class TListIndexTable {
- public:
-  explicit TListIndexTable(const std::vector<TRezObjPtr>& objects) {
-    int bits = 4;
-    while ((std::size_t{1} << bits) < 2 * objects.size()) ++bits;
-    shift_ = 64 - bits;
-    mask_ = (std::size_t{1} << bits) - 1;
-    slots_.assign(mask_ + 1, Slot{});
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-      std::size_t h = Home(objects[i].get());
-      while (slots_[h].obj) h = (h + 1) & mask_;
-      slots_[h] = Slot{objects[i].get(), static_cast<int>(i)};
-    }
-  }
-  // The index of an object of the list, -1 for any other pointer.
-  int Find(const TRezObj* obj) const {
-    if (!obj) return -1;
-    for (std::size_t h = Home(obj);; h = (h + 1) & mask_) {
-      if (slots_[h].obj == obj) return slots_[h].index;
-      if (!slots_[h].obj) return -1;
-    }
-  }
-
- private:
-  struct Slot {
-    const TRezObj* obj = nullptr;
-    int index = -1;
-  };
-  std::size_t Home(const TRezObj* obj) const {
-    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(obj) * 0x9E3779B97F4A7C15ULL) >> shift_);
-  }
-  std::vector<Slot> slots_;
-  std::size_t mask_ = 0;
-  int shift_ = 60;
-};
-
 // The indexes of the objects on a cycle of parents or below one, in list order. With
 // `ordered`, also whether every parent (of this list) stands before its child.
-std::vector<int> ObjectsOnParentCycles(const std::vector<TRezObjPtr>& objects, bool* ordered) {
+// `indexOf(obj)` gives an object's index in `objects`, -1 for any other pointer.
+template <class IndexOf>
+std::vector<int> ObjectsOnParentCycles(const std::vector<TRezObjPtr>& objects, const IndexOf& indexOf,
+                                       bool* ordered) {
   // Objects whose ancestors can all be ordered are peeled off from the roots; what is
   // left stands on a cycle or below one. The links are held in flat arrays: the distinct
   // parents of each object, then the dependents of each object.
   const int n = static_cast<int>(objects.size());
   const auto at = [](int i) { return static_cast<std::size_t>(i); };
-  const TListIndexTable index(objects);
   // Where every parent stands before its child there is no cycle: the common case (a
   // list read from a file, or sorted before), seen in one pass.
   bool inOrder = true;
   for (int i = 0; i < n && inOrder; ++i)
     for (const auto& e : objects[at(i)]->Parents)
-      if (index.Find(e.Obj) >= i) {
+      if (indexOf(e.Obj) >= i) {
         inOrder = false;
         break;
       }
@@ -785,7 +755,7 @@ std::vector<int> ObjectsOnParentCycles(const std::vector<TRezObjPtr>& objects, b
   std::vector<int> lastChild(at(n), -1);  // the last object that named it as parent
   for (int i = 0; i < n; ++i) {
     for (const auto& e : objects[at(i)]->Parents) {
-      const int k = index.Find(e.Obj);
+      const int k = indexOf(e.Obj);
       if (k < 0 || lastChild[at(k)] == i) continue;
       lastChild[at(k)] = i;
       parents.push_back(k);
@@ -821,7 +791,8 @@ std::vector<int> ObjectsOnParentCycles(const std::vector<TRezObjPtr>& objects, b
 
 std::vector<TRezObj*> TRezObjListe::FindParentCycles() const {
   std::vector<TRezObj*> out;
-  for (int i : ObjectsOnParentCycles(objects_, nullptr)) out.push_back(objects_[static_cast<std::size_t>(i)].get());
+  for (int i : ObjectsOnParentCycles(objects_, PlaceLookup(), nullptr))
+    out.push_back(objects_[static_cast<std::size_t>(i)].get());
   return out;
 }
 
@@ -830,7 +801,8 @@ bool TRezObjListe::SortParentsFirst() {
   if (n < 2) return true;
   bool ordered = false;
   std::vector<TRezObj*> cyclic;
-  for (int i : ObjectsOnParentCycles(objects_, &ordered)) cyclic.push_back(objects_[static_cast<std::size_t>(i)].get());
+  for (int i : ObjectsOnParentCycles(objects_, PlaceLookup(), &ordered))
+    cyclic.push_back(objects_[static_cast<std::size_t>(i)].get());
   // A list that stands parents first already (as one read from a file does) stays as it is.
   if (cyclic.empty() && ordered) return true;
   std::unordered_set<const TRezObj*> blocked(cyclic.begin(), cyclic.end());
@@ -870,11 +842,7 @@ void TRezObjListe::OrderParentsFirst() {
   std::vector<std::uint8_t> state(static_cast<std::size_t>(n), kOpen);
   // The list index of each parent from the table of places, whose slots follow the
   // objects' addresses: parents made shortly before their children are found close by.
-  EnsureIndex();
-  auto indexOf = [this](const TRezObj* o) {
-    const int* at = o ? places_.Find(o) : nullptr;
-    return at ? *at : -1;
-  };
+  const auto indexOf = PlaceLookup();
   std::vector<int> order;
   order.reserve(static_cast<std::size_t>(n));
   std::vector<std::pair<int, int>> path;  // an index and the next of its parents to look at

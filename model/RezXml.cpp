@@ -119,15 +119,20 @@ std::unique_ptr<TRezObjListe> TRezObjListe::CreateFromDocument(const plat::XmlNo
   const TFileNumberScope fileNumbers(*list);
   list->ReadHeader(Required(root, "header"));
   list->ReadWindowData(Required(root, "windowdata"), valueTable);
-  if (plat::XmlNode objList = root.FirstChildElement("objlist")) list->ReadObjList(objList, releaseObjects);
+  const plat::XmlNode objList = root.FirstChildElement("objlist");
+  if (objList) list->ReadObjList(objList, releaseObjects);
   // Ids are looked up in one table (the reader leaves each id to one object), so that
   // resolving stays linear in the number of objects; what finds nothing is left to
   // ResolveParents, which drops it. The table is a plain array by id where the ids are
   // dense (every file this program writes has them), a hash table for ids spread wide.
   {
     const int count = list->Count();
+    // The reader of the objects leaves the id after the largest.
     std::int32_t largest = 0;
-    for (int i = 0; i < count; ++i) largest = std::max(largest, list->Get(i)->Id);
+    if (objList)
+      largest = list->IdCounter - 1;
+    else
+      for (int i = 0; i < count; ++i) largest = std::max(largest, list->Get(i)->Id);
     std::vector<TRezObj*> dense;
     std::unordered_map<std::int32_t, TRezObj*> sparse;
     const bool isDense = largest <= 4 * static_cast<std::int64_t>(count) + 64;
@@ -338,7 +343,7 @@ void TRezObjListe::ReadObjList(const plat::XmlNode& objList, bool releaseObjects
     LastActive = Count() - 1;
     if (releaseObjects) list.RemoveChild(e);
   }
-  GiveFreshIdsToEarlierTwins(first);
+  const std::int32_t largest = GiveFreshIdsToEarlierTwins(first);
   AniSource = nullptr;
   if (auto ani = objList.Attribute("ani_source")) {
     // An id that names no active object leaves the construction without a source; one of
@@ -354,10 +359,10 @@ void TRezObjListe::ReadObjList(const plat::XmlNode& objList, bool releaseObjects
         source->SetAniParams(source->GetAniMin(), source->GetAniValue(), source->GetAniMax(), DefaultAniStep);
     }
   }
-  IdCounter = NextFreeId();
+  IdCounter = IdAfter(largest);
 }
 
-void TRezObjListe::GiveFreshIdsToEarlierTwins(int first) {
+std::int32_t TRezObjListe::GiveFreshIdsToEarlierTwins(int first) {
   // A damaged file may give one id to two objects. The last keeps it, and every id the
   // file names means that one (as a lookup by id from the end finds it); each earlier
   // object takes a fresh id above all ids in use, so that what is saved reads back as the
@@ -387,12 +392,13 @@ void TRezObjListe::GiveFreshIdsToEarlierTwins(int first) {
     seen.reserve(static_cast<std::size_t>(count));
     collect([&seen](std::int32_t id) { return !seen.insert(id).second; });
   }
-  if (earlier.empty()) return;
-  // NextFreeId refuses an id above kMaxObjectId, so the fresh ids cannot overflow.
-  std::int32_t next = NextFreeId();
+  if (earlier.empty()) return largest;
+  // IdAfter refuses an id above kMaxObjectId, so the fresh ids cannot overflow.
+  std::int32_t next = IdAfter(largest);
   for (TRezObj* o : earlier) o->Id = next++;
   InvalidateIndex();
   DebugLog("Doppelte Kennungen: %s Objekte mit neuer Kennung", {std::to_string(earlier.size())});
+  return next - 1;
 }
 
 void TRezObjListe::UpdateAfterLoad(bool fromXml) {
