@@ -393,6 +393,8 @@ void TObjPtrList::FromIdText(std::string_view text) {
 }
 
 void TObjPtrList::StablePartition(bool (*front)(const TRezObj*)) {
+  // A list of one entry or none stands partitioned (and its object need not be looked at).
+  if (Count() < 2) return;
   Compact();
   auto goesFirst = [front](const Entry& e) { return e.Obj && front(e.Obj); };
   // Most lists need no change, and the partition would take a buffer for nothing.
