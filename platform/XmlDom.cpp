@@ -109,10 +109,10 @@ pugi::xml_attribute FindAttribute(xml_node n, const Utf8Name& name) {
 std::string_view View1252(const char* utf8, std::string& scratch) {
   // Length and character range in one pass; values are mostly short.
   std::size_t n = 0;
-  bool ascii = true;
-  for (; utf8[n] != '\0'; ++n) ascii = ascii && static_cast<unsigned char>(utf8[n]) < 0x80;
+  unsigned char bits = 0;  // the high bit is set when a byte is beyond ASCII
+  for (; utf8[n] != '\0'; ++n) bits |= static_cast<unsigned char>(utf8[n]);
   const std::string_view text(utf8, n);
-  if (ascii) return text;
+  if (bits < 0x80) return text;
   scratch = Utf8ToCp1252(text);
   return scratch;
 }
