@@ -67,11 +67,20 @@ double DashStepFactor(int style) {
 }
 
 void DrawClippedLine(plat::Canvas& canvas, double x1, double y1, double x2, double y2) {
-  TFloatPoint p1{x1, y1}, p2{x2, y2}, entry, exit;
-  bool hasEntry = false, hasExit = false;
-  ClipLineToRect(canvas.ClipRect(), p1, p2, entry, exit, hasEntry, hasExit);
-  if (hasEntry) p1 = entry;
-  if (hasExit) p2 = exit;
+  TFloatPoint p1{x1, y1}, p2{x2, y2};
+  const plat::Rect box = canvas.ClipRect();
+  // Ends a pixel or more inside the rectangle: the segment crosses no side, and the
+  // crossings need not be looked for (most dashes and segments lie so).
+  auto wellInside = [&box](double x, double y) {
+    return x > box.left + 1.0 && x < box.right - 1.0 && y > box.top + 1.0 && y < box.bottom - 1.0;
+  };
+  if (!wellInside(x1, y1) || !wellInside(x2, y2)) {
+    TFloatPoint entry, exit;
+    bool hasEntry = false, hasExit = false;
+    ClipLineToRect(box, p1, p2, entry, exit, hasEntry, hasExit);
+    if (hasEntry) p1 = entry;
+    if (hasExit) p2 = exit;
+  }
   const plat::Point a = Rounded(p1.x, p1.y), b = Rounded(p2.x, p2.y);
   canvas.MoveTo(a.x, a.y);
   canvas.LineTo(b.x, b.y);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <list>
+#include <memory>
+#include <new>
 #include <queue>
 #include <stdexcept>
 #include <unordered_map>
@@ -16,6 +18,59 @@
 #include "platform/ComponentReader.h"
 
 // ---- Entries ------------------------------------------------------------------------
+
+TObjPtrList::TEntries& TObjPtrList::TEntries::operator=(const TEntries& other) {
+  if (this != &other) assign(other.begin(), other.end());
+  return *this;
+}
+
+void TObjPtrList::TEntries::Free() {
+  if (onHeap_) ::operator delete(reinterpret_cast<std::size_t*>(heap_) - 2);
+  onHeap_ = 0;
+}
+
+void TObjPtrList::TEntries::Reallocate(std::size_t capacity) {
+  // One entry's room in front of the entries holds the capacity.
+  static_assert(sizeof(Entry) == 2 * sizeof(std::size_t));
+  auto* block = static_cast<std::size_t*>(::operator new(sizeof(Entry) * (capacity + 1)));
+  block[0] = capacity;
+  Entry* fresh = reinterpret_cast<Entry*>(block + 2);
+  std::uninitialized_copy(begin(), end(), fresh);
+  Free();
+  heap_ = fresh;
+  onHeap_ = 1;
+}
+
+void TObjPtrList::TEntries::reserve(std::size_t n) {
+  if (n > capacity()) Reallocate(n);
+}
+
+void TObjPtrList::TEntries::assign(const Entry* first, const Entry* last) {
+  const auto n = static_cast<std::size_t>(last - first);
+  if (n > capacity()) {
+    size_ = 0;
+    Reallocate(n);
+  }
+  std::copy(first, last, data());
+  size_ = static_cast<std::uint32_t>(n);
+}
+
+TObjPtrList::Entry* TObjPtrList::TEntries::insert(Entry* pos, std::size_t count, const Entry& e) {
+  const Entry value = e;  // e may stand in the entries that move
+  const auto at = static_cast<std::size_t>(pos - begin());
+  if (size_ + count > capacity()) Reallocate(std::max(2 * capacity(), size_ + count));
+  Entry* const where = data() + at;
+  std::copy_backward(where, end(), end() + count);
+  std::fill(where, where + count, value);
+  size_ = static_cast<std::uint32_t>(size_ + count);
+  return where;
+}
+
+TObjPtrList::Entry* TObjPtrList::TEntries::erase(Entry* first, Entry* last) {
+  std::copy(last, end(), first);
+  size_ = static_cast<std::uint32_t>(size_ - static_cast<std::size_t>(last - first));
+  return first;
+}
 
 void TObjPtrList::ReadFromStream(plat::ByteReader& stream) {
   if (stream.ReadInt16() != 50) throw EStreamError("ObjektPointerListe erwartet!");
@@ -152,11 +207,6 @@ TObjPtrList& TObjPtrList::operator=(const TObjPtrList& other) {
   allowDuplicates_ = other.allowDuplicates_;
   Changed();
   return *this;
-}
-
-TRezObj* TObjPtrList::Get(int i) const {
-  if (i < 0 || i >= Count()) return nullptr;
-  return At(i).Obj;
 }
 
 const TObjPtrList::Entry& TObjPtrList::EntryAt(int i) const {
@@ -343,6 +393,8 @@ void TObjPtrList::FromIdText(std::string_view text) {
 }
 
 void TObjPtrList::StablePartition(bool (*front)(const TRezObj*)) {
+  // A list of one entry or none stands partitioned (and its object need not be looked at).
+  if (Count() < 2) return;
   Compact();
   auto goesFirst = [front](const Entry& e) { return e.Obj && front(e.Obj); };
   // Most lists need no change, and the partition would take a buffer for nothing.
@@ -405,7 +457,7 @@ namespace {
 // entries' objects, so that a lookup is one or two reads also in long lists.
 class TEntryIndex {
  public:
-  explicit TEntryIndex(const std::vector<TObjPtrList::Entry>& entries) : entries_(entries) {
+  explicit TEntryIndex(const TObjPtrList::TEntries& entries) : entries_(entries) {
     std::size_t capacity = 16;
     int shift = 60;
     while (capacity < entries.size() + entries.size() / 2) {
@@ -439,7 +491,7 @@ class TEntryIndex {
 
  private:
   std::size_t Home(const TRezObj* obj) const { return HomeSlot(obj, shift_); }
-  const std::vector<TObjPtrList::Entry>& entries_;
+  const TObjPtrList::TEntries& entries_;
   std::vector<int> slots_;
   std::size_t mask_ = 0;
   int shift_ = 60;
@@ -456,7 +508,7 @@ struct TParentIndexes {
   int Parent(int k) const { return at[static_cast<std::size_t>(k)]; }
 };
 
-TParentIndexes ParentIndexes(const std::vector<TObjPtrList::Entry>& entries, const TEntryIndex& index) {
+TParentIndexes ParentIndexes(const TObjPtrList::TEntries& entries, const TEntryIndex& index) {
   TParentIndexes out;
   out.start.reserve(entries.size() + 1);
   out.at.reserve(entries.size() * 2);
@@ -672,7 +724,7 @@ bool TObjPtrList::SortByParents() {
     }
     for (int i = 0; i < n; ++i)
       if (!placed[static_cast<std::size_t>(i)]) placedEntries.push_back(entries_[static_cast<std::size_t>(i)]);
-    entries_.swap(placedEntries);
+    entries_.assign(placedEntries.data(), placedEntries.data() + placedEntries.size());
     Changed();
     return false;
   }
@@ -734,5 +786,5 @@ void TObjPtrList::SortWithDuplicates() {
       rest.splice(std::next(target), rest, head);
     }
   }
-  entries_.swap(done);
+  entries_.assign(done.data(), done.data() + done.size());
 }

@@ -32,6 +32,52 @@ class TObjPtrList {
     }
   };
 
+  // The entries of a list: room for two in the list itself (most objects have one or two
+  // parents and children, and a list then needs no memory of its own), more on the heap.
+  // The part of a vector's interface the list uses.
+  class TEntries {
+   public:
+    TEntries() = default;
+    TEntries(const Entry* first, const Entry* last) { assign(first, last); }
+    TEntries(const TEntries& other) : TEntries(other.begin(), other.end()) {}
+    TEntries& operator=(const TEntries& other);
+    ~TEntries() { Free(); }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::size_t capacity() const { return onHeap_ ? HeapCapacity() : kInline; }
+    Entry* data() { return onHeap_ ? heap_ : inline_; }
+    const Entry* data() const { return onHeap_ ? heap_ : inline_; }
+    Entry* begin() { return data(); }
+    Entry* end() { return data() + size_; }
+    const Entry* begin() const { return data(); }
+    const Entry* end() const { return data() + size_; }
+    Entry& operator[](std::size_t i) { return data()[i]; }
+    const Entry& operator[](std::size_t i) const { return data()[i]; }
+
+    void reserve(std::size_t n);
+    void clear() { size_ = 0; }
+    void assign(const Entry* first, const Entry* last);
+    // Inserts `count` copies of e before pos; returns where they start.
+    Entry* insert(Entry* pos, std::size_t count, const Entry& e);
+    Entry* insert(Entry* pos, const Entry& e) { return insert(pos, 1, e); }
+    Entry* erase(Entry* pos) { return erase(pos, pos + 1); }
+    Entry* erase(Entry* first, Entry* last);
+
+   private:
+    static constexpr std::size_t kInline = 2;
+    // A heap block holds its capacity in the place before its first entry.
+    std::size_t HeapCapacity() const { return reinterpret_cast<const std::size_t*>(heap_)[-2]; }
+    void Reallocate(std::size_t capacity);
+    void Free();
+    union {
+      Entry inline_[kInline] = {};
+      Entry* heap_;
+    };
+    std::uint32_t size_ : 31 = 0;
+    std::uint32_t onHeap_ : 1 = 0;
+  };
+
   explicit TObjPtrList(bool allowDuplicates = false);
   // A copy has the entries, not the change counter of the original.
   TObjPtrList(const TObjPtrList& other);
@@ -53,7 +99,7 @@ class TObjPtrList {
   bool IsEmpty() const { return Count() == 0; }
 
   // The object of entry i; null for an unresolved entry or an index out of range.
-  TRezObj* Get(int i) const;
+  TRezObj* Get(int i) const { return i >= 0 && i < Count() ? At(i).Obj : nullptr; }
   TRezObj* operator[](int i) const { return Get(i); }
   TRezObj* First() const { return Get(0); }
   TRezObj* Last() const { return Get(Count() - 1); }
@@ -108,8 +154,8 @@ class TObjPtrList {
   // come first, parents first, and the rest keeps its order. Returns false in that case.
   bool SortByParents();
 
-  std::vector<Entry>::const_iterator begin() const { return entries_.begin() + static_cast<std::ptrdiff_t>(front_); }
-  std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+  const Entry* begin() const { return entries_.begin() + front_; }
+  const Entry* end() const { return entries_.end(); }
 
  private:
   int Add(const Entry& e, int index);
@@ -137,10 +183,11 @@ class TObjPtrList {
 
   // The list is entries_[front_ ..]; the places before front_ are room for entries added
   // at the front.
-  std::vector<Entry> entries_;
+  // The two fields after it take the room behind its last one: a list is 56 bytes.
+  [[no_unique_address]] TEntries entries_;
+  std::uint32_t front_ : 31 = 0;
+  std::uint32_t allowDuplicates_ : 1;
   std::uint64_t* counter_ = nullptr;
   // What few lists need, made when first needed: the backup and the table of objects.
   mutable std::unique_ptr<TRare> rare_;
-  std::uint32_t front_ = 0;
-  bool allowDuplicates_;
 };

@@ -68,6 +68,11 @@ void DestroyRezObj(TRezObj* obj) {
 
 void TRezObj::BeforeDestroy() {
   if (IsShown()) SetVisible(false);
+  // When the whole construction goes, its parents go too: nothing to unlink.
+  if (Owner && Owner->FreesEverything()) {
+    Parents.Clear();
+    return;
+  }
   while (!Parents.IsEmpty()) {
     TRezObj* parent = Parents.Get(0);
     if (parent && Owner && Owner->Contains(parent))

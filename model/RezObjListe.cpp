@@ -199,10 +199,14 @@ void TRezObjListe::EnsureIndex() const {
 }
 
 int TRezObjListe::IndexOf(const TRezObj* obj) const {
-  if (!Contains(obj)) return -1;
-  EnsureIndex();
+  if (!obj) return -1;
   const int* index = places_.Find(obj);
-  return index ? *index : -1;
+  if (!index) return -1;
+  if (!indexValid_) {
+    EnsureIndex();
+    index = places_.Find(obj);
+  }
+  return *index;
 }
 
 bool TRezObjListe::IsActive(const TRezObj* obj) const {
@@ -291,6 +295,10 @@ TRezObjPtr TRezObjListe::Extract(TRezObj* obj) {
 std::int32_t TRezObjListe::NextFreeId() const {
   std::int32_t largest = 0;
   for (const auto& o : objects_) largest = std::max(largest, o->Id);
+  return IdAfter(largest);
+}
+
+std::int32_t TRezObjListe::IdAfter(std::int32_t largest) {
   if (largest > kMaxObjectId) throw EConvertError("Kennung " + std::to_string(largest) + " ist zu gro\xDF");
   return largest + 1;
 }
@@ -630,9 +638,48 @@ void TRezObjListe::PurgeDeleted() {
 
 void TRezObjListe::FreeAll() {
   PurgeDeleted();
+  if (destroying_) {
+    FreeEverything();
+    return;
+  }
   // Everything goes: the scan for stale references that freeing one object needs is
   // skipped, since no object is left to hold one.
   while (!objects_.empty()) FreeObjectImpl(objects_.back().get(), false);
+  LastActive = -1;
+}
+
+void TRezObjListe::FreeEverything() {
+  // The construction goes with all its objects: no link between them needs undoing, so
+  // each object's teardown runs (while every object still lives, for the kinds that look
+  // at their links then) without the unlinking, and the list and its tables go at once.
+  DraggedObject = nullptr;
+  dragRoot_ = nullptr;
+  TracedObject = nullptr;
+  AniSource = nullptr;
+  DragList.Clear();
+  freeingEverything_ = true;
+  // By index: a kind's teardown may still free an object of its own.
+  for (int i = Count() - 1; i >= 0; --i) {
+    if (i >= Count()) continue;
+    TRezObj* obj = objects_[static_cast<std::size_t>(i)].get();
+    if ((obj->walkMarks_ & kFreeing) != 0) continue;
+    obj->walkMarks_ |= kFreeing;
+    obj->BeforeDestroy();
+  }
+  ++structureVersion_;
+  while (!objects_.empty()) {
+    TRezObj* obj = objects_.back().release();
+    objects_.pop_back();
+    obj->Parents.SetChangeCounter(nullptr);
+    obj->Children.SetChangeCounter(nullptr);
+    // The teardown ran already; free without running it twice.
+    delete obj;
+  }
+  places_ = TPlaceTable();
+  idPlaces_.clear();
+  farIdPlaces_.clear();
+  InvalidateIndex();
+  freeingEverything_ = false;
   LastActive = -1;
 }
 
@@ -660,6 +707,8 @@ int TRezObjListe::RemoveUnknownObjects() {
     }
     result = 1;
   }
+  // Without a placeholder (the walk above went through all) there is nothing to free.
+  if (result == 0) return 0;
   for (int i = Count() - 1; i >= 0; --i) {
     if (i >= Count()) continue;
     TRezObj* o = Get(i);
@@ -679,59 +728,23 @@ void TRezObjListe::ReplaceInLoci(TRezObj* obj, TRezObj* point) {
 
 namespace {
 
-// Object -> list index for the walks over all parent links: one open-addressed array,
-// filled once, so that a lookup is one probe of memory in the common case.
-class TListIndexTable {
- public:
-  explicit TListIndexTable(const std::vector<TRezObjPtr>& objects) {
-    int bits = 4;
-    while ((std::size_t{1} << bits) < 2 * objects.size()) ++bits;
-    shift_ = 64 - bits;
-    mask_ = (std::size_t{1} << bits) - 1;
-    slots_.assign(mask_ + 1, Slot{});
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-      std::size_t h = Home(objects[i].get());
-      while (slots_[h].obj) h = (h + 1) & mask_;
-      slots_[h] = Slot{objects[i].get(), static_cast<int>(i)};
-    }
-  }
-  // The index of an object of the list, -1 for any other pointer.
-  int Find(const TRezObj* obj) const {
-    if (!obj) return -1;
-    for (std::size_t h = Home(obj);; h = (h + 1) & mask_) {
-      if (slots_[h].obj == obj) return slots_[h].index;
-      if (!slots_[h].obj) return -1;
-    }
-  }
-
- private:
-  struct Slot {
-    const TRezObj* obj = nullptr;
-    int index = -1;
-  };
-  std::size_t Home(const TRezObj* obj) const {
-    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(obj) * 0x9E3779B97F4A7C15ULL) >> shift_);
-  }
-  std::vector<Slot> slots_;
-  std::size_t mask_ = 0;
-  int shift_ = 60;
-};
-
 // The indexes of the objects on a cycle of parents or below one, in list order. With
 // `ordered`, also whether every parent (of this list) stands before its child.
-std::vector<int> ObjectsOnParentCycles(const std::vector<TRezObjPtr>& objects, bool* ordered) {
+// `indexOf(obj)` gives an object's index in `objects`, -1 for any other pointer.
+template <class IndexOf>
+std::vector<int> ObjectsOnParentCycles(const std::vector<TRezObjPtr>& objects, const IndexOf& indexOf,
+                                       bool* ordered) {
   // Objects whose ancestors can all be ordered are peeled off from the roots; what is
   // left stands on a cycle or below one. The links are held in flat arrays: the distinct
   // parents of each object, then the dependents of each object.
   const int n = static_cast<int>(objects.size());
   const auto at = [](int i) { return static_cast<std::size_t>(i); };
-  const TListIndexTable index(objects);
   // Where every parent stands before its child there is no cycle: the common case (a
   // list read from a file, or sorted before), seen in one pass.
   bool inOrder = true;
   for (int i = 0; i < n && inOrder; ++i)
     for (const auto& e : objects[at(i)]->Parents)
-      if (index.Find(e.Obj) >= i) {
+      if (indexOf(e.Obj) >= i) {
         inOrder = false;
         break;
       }
@@ -745,7 +758,7 @@ std::vector<int> ObjectsOnParentCycles(const std::vector<TRezObjPtr>& objects, b
   std::vector<int> lastChild(at(n), -1);  // the last object that named it as parent
   for (int i = 0; i < n; ++i) {
     for (const auto& e : objects[at(i)]->Parents) {
-      const int k = index.Find(e.Obj);
+      const int k = indexOf(e.Obj);
       if (k < 0 || lastChild[at(k)] == i) continue;
       lastChild[at(k)] = i;
       parents.push_back(k);
@@ -781,7 +794,8 @@ std::vector<int> ObjectsOnParentCycles(const std::vector<TRezObjPtr>& objects, b
 
 std::vector<TRezObj*> TRezObjListe::FindParentCycles() const {
   std::vector<TRezObj*> out;
-  for (int i : ObjectsOnParentCycles(objects_, nullptr)) out.push_back(objects_[static_cast<std::size_t>(i)].get());
+  for (int i : ObjectsOnParentCycles(objects_, PlaceLookup(), nullptr))
+    out.push_back(objects_[static_cast<std::size_t>(i)].get());
   return out;
 }
 
@@ -790,7 +804,8 @@ bool TRezObjListe::SortParentsFirst() {
   if (n < 2) return true;
   bool ordered = false;
   std::vector<TRezObj*> cyclic;
-  for (int i : ObjectsOnParentCycles(objects_, &ordered)) cyclic.push_back(objects_[static_cast<std::size_t>(i)].get());
+  for (int i : ObjectsOnParentCycles(objects_, PlaceLookup(), &ordered))
+    cyclic.push_back(objects_[static_cast<std::size_t>(i)].get());
   // A list that stands parents first already (as one read from a file does) stays as it is.
   if (cyclic.empty() && ordered) return true;
   std::unordered_set<const TRezObj*> blocked(cyclic.begin(), cyclic.end());
@@ -828,29 +843,9 @@ void TRezObjListe::OrderParentsFirst() {
   // are. A mark taken on the way in keeps a cycle from being followed round.
   enum : std::uint8_t { kOpen, kOnTheWay, kPlaced };
   std::vector<std::uint8_t> state(static_cast<std::size_t>(n), kOpen);
-  // The list index of each object in an open-addressed table: the pass looks up every
-  // parent, and the index map costs a cache miss or two per look-up.
-  std::size_t mask = 1;
-  while (mask < 2 * static_cast<std::size_t>(n)) mask <<= 1;
-  --mask;
-  std::vector<std::pair<const TRezObj*, int>> table(mask + 1, {nullptr, -1});
-  auto home = [mask](const TRezObj* o) {
-    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(o) * std::uint64_t{0x9E3779B97F4A7C15}) >> 32) &
-           mask;
-  };
-  for (int i = 0; i < n; ++i) {
-    const TRezObj* o = objects_[static_cast<std::size_t>(i)].get();
-    std::size_t at = home(o);
-    while (table[at].first) at = (at + 1) & mask;
-    table[at] = {o, i};
-  }
-  auto indexOf = [&](const TRezObj* o) {
-    if (!o) return -1;
-    for (std::size_t at = home(o);; at = (at + 1) & mask) {
-      if (table[at].first == o) return table[at].second;
-      if (!table[at].first) return -1;
-    }
-  };
+  // The list index of each parent from the table of places, whose slots follow the
+  // objects' addresses: parents made shortly before their children are found close by.
+  const auto indexOf = PlaceLookup();
   std::vector<int> order;
   order.reserve(static_cast<std::size_t>(n));
   std::vector<std::pair<int, int>> path;  // an index and the next of its parents to look at

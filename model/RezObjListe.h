@@ -247,6 +247,8 @@ class TRezObjListe {
   // Whether drawing is suppressed (no canvas, or the construction is being freed).
   bool CanDraw() const { return Canvas != nullptr && !destroying_; }
   bool IsDestroying() const { return destroying_; }
+  // Whether every object of the construction is being freed at once (its teardown).
+  bool FreesEverything() const { return freeingEverything_; }
 
   // Whether the group list shows objects of this group mask.
   bool ShowsGroups(std::int32_t mask) const;
@@ -388,8 +390,11 @@ class TRezObjListe {
   int fileNumberDepth_ = 0;
   void FreeObjectImpl(TRezObj* obj, bool purgeReferences);
   // After reading objects from index `first` on: an id that an earlier object holds goes
-  // to a fresh one, so that every id names one object.
-  void GiveFreshIdsToEarlierTwins(int first);
+  // to a fresh one, so that every id names one object. Returns the largest id then in use
+  // (0 when none is).
+  std::int32_t GiveFreshIdsToEarlierTwins(int first);
+  // NextFreeId when the largest id in use is known.
+  static std::int32_t IdAfter(std::int32_t largest);
   void InsertRaw(int index, TRezObjPtr obj);
   TRezObjPtr RemoveRaw(int index);
   void InvalidateIndex() const { indexValid_ = false; }
@@ -437,6 +442,15 @@ class TRezObjListe {
     unsigned shift_ = 64;
   };
   mutable TPlaceTable places_;
+  // The list index of an object by the table of places (-1 for any other pointer), for
+  // passes that look up many; the indexes are brought up to date first.
+  auto PlaceLookup() const {
+    EnsureIndex();
+    return [this](const TRezObj* o) {
+      const int* at = o ? places_.Find(o) : nullptr;
+      return at ? *at : -1;
+    };
+  }
   // Id -> highest list index with that id, kept with the indexes of places_: a vector by
   // id for the ids up to a few times the number of objects (ids in files are dense), a
   // map for the ones beyond. An id stands in one of the two at most.
@@ -452,6 +466,9 @@ class TRezObjListe {
   bool bufferWanted_ = false;
   void DropBackBuffer();
   bool destroying_ = false;
+  // Set while FreeEverything tears the objects down: their links need no undoing then.
+  bool freeingEverything_ = false;
+  void FreeEverything();
 
   // The object StartDrag was given, and the structure its drag list was made for.
   TRezObj* dragRoot_ = nullptr;

@@ -4,8 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <ctime>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "base/DebugLog.h"
 #include "base/Errors.h"
@@ -59,6 +61,34 @@ std::string HostVersion() {
 
 std::int32_t ClampDecimals(std::int32_t d) { return std::clamp(d, 0, 15); }
 
+// dynamic_cast<T*> over the objects of a construction, which are of few kinds: the answer
+// for each dynamic type (the offset of its T part, or none) is found once and kept.
+template <class T>
+class TCastByType {
+ public:
+  T* operator()(TRezObj* o) {
+    if (!o) return nullptr;
+    const std::type_info* type = &typeid(*o);
+    for (const Known& k : known_)
+      if (k.type == type) return k.is ? reinterpret_cast<T*>(reinterpret_cast<char*>(o) + k.offset) : nullptr;
+    T* cast = dynamic_cast<T*>(o);
+    if (known_.size() < kKept) {
+      const std::ptrdiff_t offset = cast ? reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(o) : 0;
+      known_.push_back({type, cast != nullptr, offset});
+    }
+    return cast;
+  }
+
+ private:
+  static constexpr std::size_t kKept = 16;
+  struct Known {
+    const std::type_info* type;
+    bool is;
+    std::ptrdiff_t offset;
+  };
+  std::vector<Known> known_;
+};
+
 }  // namespace
 
 // ---- Reading ------------------------------------------------------------------------------
@@ -91,15 +121,20 @@ std::unique_ptr<TRezObjListe> TRezObjListe::CreateFromDocument(const plat::XmlNo
   const TFileNumberScope fileNumbers(*list);
   list->ReadHeader(Required(root, "header"));
   list->ReadWindowData(Required(root, "windowdata"), valueTable);
-  if (plat::XmlNode objList = root.FirstChildElement("objlist")) list->ReadObjList(objList, releaseObjects);
+  const plat::XmlNode objList = root.FirstChildElement("objlist");
+  if (objList) list->ReadObjList(objList, releaseObjects);
   // Ids are looked up in one table (the reader leaves each id to one object), so that
   // resolving stays linear in the number of objects; what finds nothing is left to
   // ResolveParents, which drops it. The table is a plain array by id where the ids are
   // dense (every file this program writes has them), a hash table for ids spread wide.
   {
     const int count = list->Count();
+    // The reader of the objects leaves the id after the largest.
     std::int32_t largest = 0;
-    for (int i = 0; i < count; ++i) largest = std::max(largest, list->Get(i)->Id);
+    if (objList)
+      largest = list->IdCounter - 1;
+    else
+      for (int i = 0; i < count; ++i) largest = std::max(largest, list->Get(i)->Id);
     std::vector<TRezObj*> dense;
     std::unordered_map<std::int32_t, TRezObj*> sparse;
     const bool isDense = largest <= 4 * static_cast<std::int64_t>(count) + 64;
@@ -128,10 +163,11 @@ std::unique_ptr<TRezObjListe> TRezObjListe::CreateFromDocument(const plat::XmlNo
         if (TRezObj* o = find(e.RawId)) refs.Replace(k, o);
       }
     };
+    TCastByType<TGPoint> asPoint;
     for (int i = 0; i < count; ++i) {
       TRezObj* o = list->Get(i);
       resolve(o->Parents);
-      if (auto* p = dynamic_cast<TGPoint*>(o)) resolve(p->Friends);
+      if (auto* p = asPoint(o)) resolve(p->Friends);
     }
   }
   for (int i = 0; i < list->Count(); ++i) list->Get(i)->ResolveParents();
@@ -309,7 +345,7 @@ void TRezObjListe::ReadObjList(const plat::XmlNode& objList, bool releaseObjects
     LastActive = Count() - 1;
     if (releaseObjects) list.RemoveChild(e);
   }
-  GiveFreshIdsToEarlierTwins(first);
+  const std::int32_t largest = GiveFreshIdsToEarlierTwins(first);
   AniSource = nullptr;
   if (auto ani = objList.Attribute("ani_source")) {
     // An id that names no active object leaves the construction without a source; one of
@@ -325,10 +361,10 @@ void TRezObjListe::ReadObjList(const plat::XmlNode& objList, bool releaseObjects
         source->SetAniParams(source->GetAniMin(), source->GetAniValue(), source->GetAniMax(), DefaultAniStep);
     }
   }
-  IdCounter = NextFreeId();
+  IdCounter = IdAfter(largest);
 }
 
-void TRezObjListe::GiveFreshIdsToEarlierTwins(int first) {
+std::int32_t TRezObjListe::GiveFreshIdsToEarlierTwins(int first) {
   // A damaged file may give one id to two objects. The last keeps it, and every id the
   // file names means that one (as a lookup by id from the end finds it); each earlier
   // object takes a fresh id above all ids in use, so that what is saved reads back as the
@@ -358,12 +394,13 @@ void TRezObjListe::GiveFreshIdsToEarlierTwins(int first) {
     seen.reserve(static_cast<std::size_t>(count));
     collect([&seen](std::int32_t id) { return !seen.insert(id).second; });
   }
-  if (earlier.empty()) return;
-  // NextFreeId refuses an id above kMaxObjectId, so the fresh ids cannot overflow.
-  std::int32_t next = NextFreeId();
+  if (earlier.empty()) return largest;
+  // IdAfter refuses an id above kMaxObjectId, so the fresh ids cannot overflow.
+  std::int32_t next = IdAfter(largest);
   for (TRezObj* o : earlier) o->Id = next++;
   InvalidateIndex();
   DebugLog("Doppelte Kennungen: %s Objekte mit neuer Kennung", {std::to_string(earlier.size())});
+  return next - 1;
 }
 
 namespace {
@@ -395,8 +432,9 @@ void TRezObjListe::UpdateAfterLoad(bool fromXml) {
 
   // Coupled points may stand in each other's parents in a file; friendship is no parent
   // link, so those links go before cycles are looked for.
+  TCastByType<TGPoint> asPoint;
   for (int i = 0; i < Count(); ++i)
-    if (auto* p = dynamic_cast<TGPoint*>(Get(i))) p->UnlinkFriends();
+    if (auto* p = asPoint(Get(i))) p->UnlinkFriends();
 
   // Objects on a cycle of parents can never be computed: they go with their dependents.
   // A plain point on or below a cycle only loses those parents and stays, as it does when
@@ -448,8 +486,9 @@ void TRezObjListe::UpdateAfterLoad(bool fromXml) {
   pass([&](TRezObj* o) { o->AfterLoad(fromXml); });
   SetLoading(false);
   pass([&](TRezObj* o) { o->Recompute(); });
+  TCastByType<TGLine> asLine;
   for (int i = 0; i < Count(); ++i)
-    if (auto* line = dynamic_cast<TGLine*>(Get(i))) line->UpdateAllParentsFree();
+    if (auto* line = asLine(Get(i))) line->UpdateAllParentsFree();
 
   if (failed)
     plat::ShowMessageBox(plat::MessageKind::Warning,

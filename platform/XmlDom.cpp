@@ -109,10 +109,10 @@ pugi::xml_attribute FindAttribute(xml_node n, const Utf8Name& name) {
 std::string_view View1252(const char* utf8, std::string& scratch) {
   // Length and character range in one pass; values are mostly short.
   std::size_t n = 0;
-  bool ascii = true;
-  for (; utf8[n] != '\0'; ++n) ascii = ascii && static_cast<unsigned char>(utf8[n]) < 0x80;
+  unsigned char bits = 0;  // the high bit is set when a byte is beyond ASCII
+  for (; utf8[n] != '\0'; ++n) bits |= static_cast<unsigned char>(utf8[n]);
   const std::string_view text(utf8, n);
-  if (ascii) return text;
+  if (bits < 0x80) return text;
   scratch = Utf8ToCp1252(text);
   return scratch;
 }
@@ -405,6 +405,12 @@ pugi::xml_node_struct* XmlNode::Holder() const {
   return doc_ && doc_->impl_ ? doc_->impl_->holder.internal_object() : nullptr;
 }
 
+bool XmlNode::IsDetached() const {
+  // Only a document that made detached nodes has the holder (a parsed one has none).
+  pugi::xml_node_struct* const holder = Holder();
+  return holder && P(node_).parent().internal_object() == holder;
+}
+
 XmlNode XmlNode::Wrap(pugi::xml_node_struct* n) const {
   if (!n || n == Holder()) return XmlNode();
   return XmlNode(n, doc_);
@@ -473,7 +479,7 @@ XmlNode XmlNode::FirstChild() const {
 
 XmlNode XmlNode::NextSibling() const {
   const xml_node n = P(node_);
-  if (!n || n.parent().internal_object() == Holder()) return XmlNode();  // detached
+  if (!n || IsDetached()) return XmlNode();
   xml_node s = n.next_sibling();
   if (s && s.internal_object() == Holder()) s = s.next_sibling();
   return Wrap(s.internal_object());
@@ -488,7 +494,7 @@ XmlNode XmlNode::FirstChildElement(std::string_view name) const {
 
 XmlNode XmlNode::NextSiblingElement(std::string_view name) const {
   const xml_node n = P(node_);
-  if (!n || n.parent().internal_object() == Holder()) return XmlNode();
+  if (!n || IsDetached()) return XmlNode();
   const xml_node s = NextSiblingElementOf(n, Utf8Name(name), P(Holder()));
   return s ? XmlNode(s.internal_object(), doc_) : XmlNode();
 }
@@ -548,8 +554,16 @@ std::string_view XmlAttribute::ValueView(std::string& scratch) const {
 void XmlNode::SetAttribute(std::string_view name, std::string_view value) {
   xml_node n = P(node_);
   if (n.type() != pugi::node_element || name.empty()) return;
-  pugi::xml_attribute a = FindAttribute(n, Utf8Name(name));
-  if (!a) a = n.append_attribute(ToUtf8(name).c_str());
+  const Utf8Name utf8Name(name);
+  pugi::xml_attribute a;
+  if (utf8Name.MatchesNothing()) {
+    // A name with a NUL: the part before it names the new attribute.
+    a = n.append_attribute(ToUtf8(name).c_str());
+  } else {
+    // An element being built has few attributes, and the new one is mostly not among them.
+    if (n.first_attribute()) a = n.attribute(utf8Name.Text());
+    if (!a) a = n.append_attribute(utf8Name.Text());
+  }
   if (IsAscii(value)) {
     a.set_value(value.data(), value.size());
   } else {
@@ -597,9 +611,10 @@ xml_node AppendNew(xml_node parent, pugi::xml_node_type type, xml_node holder) {
 
 XmlNode XmlNode::AppendElement(std::string_view name) {
   if (name.empty()) return XmlNode();
+  const Utf8Name utf8Name(name);
   xml_node c = AppendNew(P(node_), pugi::node_element, P(Holder()));
   if (!c) return XmlNode();
-  c.set_name(ToUtf8(name).c_str());
+  c.set_name(utf8Name.MatchesNothing() ? ToUtf8(name).c_str() : utf8Name.Text());
   return XmlNode(c.internal_object(), doc_);
 }
 
@@ -637,8 +652,15 @@ bool XmlNode::AppendChild(XmlNode child) {
   if (!parent || !moved || moved == holder || parent == holder) return false;
   if (doc_ != child.doc_ || parent.root() != moved.root()) return false;
   // pugixml refuses moves into the node's own subtree and between documents.
+  const bool fromHolder = holder && moved.parent() == holder;
   xml_node result = parent.type() == pugi::node_document && holder ? parent.insert_move_before(moved, holder)
                                                                    : parent.append_move(moved);
+  if (result && fromHolder && !holder.first_child()) {
+    // The holder goes once it is empty (the next CreateElement makes it again), so that
+    // a built document has none when it is walked or written.
+    doc_->impl_->doc.remove_child(holder);
+    doc_->impl_->holder = xml_node();
+  }
   return static_cast<bool>(result);
 }
 
@@ -764,8 +786,9 @@ XmlNode XmlDocument::CreateDocumentElement(std::string_view name, bool withDecla
 
 XmlNode XmlDocument::CreateElement(std::string_view name) {
   if (name.empty()) return XmlNode();
+  const Utf8Name utf8Name(name);
   xml_node e = impl_->Holder().append_child(pugi::node_element);
-  e.set_name(ToUtf8(name).c_str());
+  e.set_name(utf8Name.MatchesNothing() ? ToUtf8(name).c_str() : utf8Name.Text());
   return XmlNode(e.internal_object(), this);
 }
 

@@ -101,6 +101,8 @@ class XmlNode {
  private:
   // The document's hidden holder of detached nodes (null when it has none).
   pugi::xml_node_struct* Holder() const;
+  // Whether the node is one made by CreateElement and not yet appended.
+  bool IsDetached() const;
   XmlNode Wrap(pugi::xml_node_struct* n) const;
 
   pugi::xml_node_struct* node_ = nullptr;

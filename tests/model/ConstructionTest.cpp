@@ -172,6 +172,49 @@ TEST_F(ConstructionTest, FreeingRemovesDependentsButUnbindsPlainPoints) {
   EXPECT_EQ(list.LastActive, list.Count() - 1);
 }
 
+// A kind that, as it goes, reads its parents and unlinks itself from them (as kinds do
+// that hold links of their own).
+class TLinkReadingObj : public TTestObj {
+ public:
+  TLinkReadingObj(TRezObjListe* owner, std::vector<std::string>* seen) : TTestObj(owner), seen_(seen) {}
+  void BeforeDestroy() override {
+    for (const auto& e : Parents)
+      if (e.Obj && e.Obj->Children.Contains(this)) seen_->push_back(Name + ">" + e.Obj->Name);
+    while (TRezObj* p = Parents.First()) RemoveParent(p);
+    TTestObj::BeforeDestroy();
+  }
+
+ private:
+  std::vector<std::string>* seen_;
+};
+
+// A construction that goes runs every object's teardown while all its objects still
+// live, whatever the order of parents and children in the list.
+TEST_F(ConstructionTest, TeardownOfAWholeConstructionSeesLiveLinks) {
+  std::vector<std::string> seen;
+  {
+    TestConstruction other;
+    TRezObjListe& l = other.list;
+    TTestObj* a = other.Add();
+    a->Name = "A";
+    TGPoint* p = other.AddPoint({a});
+    p->Name = "P";
+    auto add = [&](const char* name, std::vector<TRezObj*> parents) {
+      TOwned<TLinkReadingObj> o(new TLinkReadingObj(&l, &seen));
+      o->InitCreate(&l, true);
+      o->Name = name;
+      for (TRezObj* q : parents) o->AddParent(q);
+      return l.AddObject(std::move(o));
+    };
+    TRezObj* f = add("F", {a, p});
+    add("G", {f, a});
+    // A parent behind its children, as a damaged file may have it.
+    l.MoveObject(0, l.Count() - 1);
+  }
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{"F>A", "F>P", "G>A", "G>F"}));
+}
+
 TEST_F(ConstructionTest, UniqueNames) {
   Named("P1");
   Named("P3");

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "base/Errors.h"
 #include "platform/ByteStream.h"
 #include "support/TestKinds.h"
@@ -36,6 +39,30 @@ TEST(ObjPtrList, DuplicatesAreRefusedUnlessAllowed) {
   TObjPtrList many(true);
   many.FromIdText("5;5");
   EXPECT_EQ(many.Count(), 2);
+}
+
+// Lists short enough to keep their entries in place and long ones on the heap, copied
+// into each other: every copy holds the entries and stays apart from its source.
+TEST(ObjPtrList, CopiesBetweenShortAndLongLists) {
+  const std::vector<std::string> texts = {"", "1", "1;2", "1;2;3", "1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20"};
+  for (const std::string& from : texts) {
+    TObjPtrList source;
+    source.FromIdText(from);
+    TObjPtrList built(source);
+    EXPECT_EQ(built.ToIdText(), from);
+    for (const std::string& to : texts) {
+      TObjPtrList target;
+      target.FromIdText(to);
+      target = source;
+      EXPECT_EQ(target.ToIdText(), from) << to;
+      target.AddId(99);
+      EXPECT_EQ(target.ToIdText(), from.empty() ? "99" : from + ";99");
+      EXPECT_EQ(source.ToIdText(), from) << to;
+    }
+    const TObjPtrList& alias = source;
+    source = alias;
+    EXPECT_EQ(source.ToIdText(), from);
+  }
 }
 
 TEST(ObjPtrList, BackupAndRestore) {

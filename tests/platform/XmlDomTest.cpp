@@ -161,6 +161,32 @@ TEST(XmlDom, DetachedElementsStayHiddenUntilAppended) {
   EXPECT_EQ(doc.WriteUtf8(), std::string(kDecl) + "<root><first></first><loose k=\"v\"><inner>t</inner></loose></root><late></late>");
 }
 
+// Building as the writer does: each element made detached, filled, then appended; the
+// next detached one after every earlier one went into the tree stays hidden as well.
+TEST(XmlDom, DetachedElementsStayHiddenAfterEarlierOnesWereAppended) {
+  XmlDocument doc;
+  XmlNode root = doc.CreateDocumentElement("root");
+  for (const char* name : {"a", "b"}) {
+    XmlNode e = doc.CreateElement(name);
+    EXPECT_EQ(doc.WriteUtf8(), std::string(kDecl) + (std::string(name) == "a" ? "<root></root>" : "<root><a id=\"a\"></a></root>"));
+    e.SetAttribute("id", name);
+    ASSERT_TRUE(root.AppendChild(e));
+  }
+  XmlNode late = doc.CreateElement("late");
+  late.AppendText("x");
+  EXPECT_FALSE(late.Parent());
+  EXPECT_FALSE(late.NextSibling());
+  EXPECT_EQ(ChildNames(doc.DocumentNode()), (std::vector<std::string>{"", "root"}));
+  EXPECT_EQ(doc.DocumentElement(), root);
+  EXPECT_FALSE(root.NextSibling());
+  EXPECT_EQ(doc.WriteUtf8(), std::string(kDecl) + "<root><a id=\"a\"></a><b id=\"b\"></b></root>");
+  doc.DocumentNode().AppendElement("after");
+  EXPECT_EQ(ChildNames(doc.DocumentNode()), (std::vector<std::string>{"", "root", "after"}));
+  ASSERT_TRUE(root.FirstChildElement("a").AppendChild(late));
+  EXPECT_EQ(doc.WriteUtf8(),
+            std::string(kDecl) + "<root><a id=\"a\"><late>x</late></a><b id=\"b\"></b></root><after></after>");
+}
+
 TEST(XmlDom, AppendChildMovesAndRefusesCycles) {
   XmlDocument doc, other;
   XmlNode root = doc.CreateDocumentElement("r", false);
