@@ -21,6 +21,7 @@
 #include "model/RezPoint.h"
 #include "model/RezTransformation.h"
 #include "objects/Angle.h"
+#include "objects/RezText.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 #include "support/TempDir.h"
@@ -571,6 +572,70 @@ TEST_F(CmdExecutionTest, ADoubleClickRenamesTheObjectUnderTheMouse) {
   ex->DblClick();
   EXPECT_EQ(answers.named, std::vector<std::string>{"A"});
   EXPECT_EQ(ex->Command, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CmdExecutionTest, ADoubleClickOnATextBoxLinkNavigatesAndASingleClickDoesNot) {
+  auto* box = static_cast<TGComment*>(list().AddObject(TGComment::Create(&list(), {30, 30}, 0)));
+  box->SetText("<a href=\"weiter.html\">Weiter</a> und Text");
+  box->SetVisible(true);
+  list().RedrawAll();
+  const plat::Point onLink{box->ScreenX + 3, box->ScreenY + 5};
+  ASSERT_EQ(box->LinkAt(onLink), 1);
+  Click(onLink);
+  plat::ProcessPendingMessages();
+  EXPECT_EQ(window->Count(MSG_NAVIGATE), 0);
+  // The box did not start being dragged by the click on its link.
+  EXPECT_FALSE(box->IsTextDragging());
+  ex->DblClick();
+  EXPECT_EQ(window->Count(MSG_NAVIGATE), 0);  // posted, not sent
+  plat::ProcessPendingMessages();
+  ASSERT_EQ(window->Count(MSG_NAVIGATE), 1);
+  for (const auto& m : window->log) {
+    if (m.Msg == MSG_NAVIGATE) {
+      EXPECT_EQ(m.WParam, 1);
+    }
+  }
+  EXPECT_TRUE(answers.named.empty());
+  EXPECT_EQ(ex->Command, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CmdExecutionTest, ASliderStepsWhileItsButtonIsHeldAndFollowsItsKnob) {
+  auto* s = static_cast<TGNumberObj*>(list().AddObject(TGNumberObj::Create(&list(), true, 0, 1, 5, 250)));
+  list().RedrawAll();
+  const plat::Point up{(s->MaxButtons.left + s->MaxButtons.right) / 2, s->MaxButtons.top + 3};
+  ex->MouseMove({}, up.x, up.y);
+  ASSERT_EQ(ex->CurrentObject, s);
+  ex->MouseDown(up.x, up.y, {.Left = true});
+  // Once at once, then again on each tick of the timer while the button is held.
+  const double once = s->MaxValue;
+  EXPECT_GT(once, 5);
+  EXPECT_EQ(ex->Timer().Mode(), TRezTimer::kModeAutoRepeat);
+  ex->Timer().Tick();
+  EXPECT_GT(s->MaxValue, once);
+  ex->MouseUp(up.x, up.y, {});
+  EXPECT_EQ(ex->Timer().Mode(), TRezTimer::kIdle);
+  const double held = s->MaxValue;
+  ex->Timer().Tick();
+  EXPECT_EQ(s->MaxValue, held);
+
+  // The knob follows the mouse along the track.
+  const double before = s->Value;
+  const plat::Point knob{s->KnobX, s->KnobY};
+  ex->MouseMove({}, knob.x, knob.y);
+  ASSERT_EQ(ex->CurrentObject, s);
+  ex->MouseDown(knob.x, knob.y, {.Left = true});
+  ex->MouseMove({.Left = true}, s->TrackRight, knob.y);
+  ex->MouseUp(s->TrackRight, knob.y, {});
+  EXPECT_GT(s->Value, before);
+  EXPECT_NEAR(s->Value, s->MaxValue, 1e-9);
 }
 
 }  // namespace
