@@ -15,6 +15,7 @@
 #include "base/Utility.h"
 #include "control/CmdExecuter.h"
 #include "model/KindInterfaces.h"
+#include "model/RezBaseLines.h"
 #include "model/RezCoord.h"
 #include "model/RezLine.h"
 #include "model/RezNumbers.h"
@@ -302,7 +303,7 @@ TEST_F(CmdExecutionTest, PolygonVerticesRefuseARepeatAndCloseOnTheFirst) {
 TEST_F(CmdExecutionTest, MappingNeedsATransformationAndReusesTheImage) {
   TGPoint* a = Point(1, 2, "A");
   TGPoint* b = Point(-2, 1, "B");
-  list().AddObject(TGLongLine::Create(&list(), a, b, true));
+  TRezObj* g = list().AddObject(TGLongLine::Create(&list(), a, b, true));
   // No kind of reflection is there: the step names the missing transformation.
   const int before = Count();
   ex->SetCommand(47);
@@ -334,6 +335,28 @@ TEST_F(CmdExecutionTest, MappingNeedsATransformationAndReusesTheImage) {
   ASSERT_EQ(answers.messages.size(), 2u);
   EXPECT_EQ(answers.messages[0], "Kein Abbildungsobjekt gefunden!");
   EXPECT_EQ(answers.messages[1], MsgText[16]);
+  // A line through two points maps as a whole; an object of no mappable kind is refused.
+  map->line = [](const TVector3& l, TVector3& image) {
+    image = l;
+    image.Y = -l.Y;
+    return true;
+  };
+  const plat::Point onLine = Pixel(-0.5, 1.5);
+  ex->SetCommand(58);
+  Click(onLine);
+  auto* mapped = dynamic_cast<TGMappedLine*>(Last());
+  ASSERT_NE(mapped, nullptr);
+  EXPECT_EQ(mapped->Parents[0], g);
+  EXPECT_EQ(answers.messages.size(), 2u);
+  auto* other = new TTestObj(&list());
+  other->InitCreate(&list(), true);
+  TRezObj* odd = list().AddObject(TOwned<TTestObj>(other));
+  ex->SetCommand(58);
+  ex->CurrentObject = odd;
+  ex->CollectInput(0, 0);
+  ex->ExecuteCommand(0, 0);
+  ASSERT_EQ(answers.messages.size(), 3u);
+  EXPECT_EQ(answers.messages[2], "Die aktuelle Abbildung ist auf dieses Objekt nicht anwendbar.");
 }
 
 TEST_F(CmdExecutionTest, TheMouseDragsAPointAndItsLine) {
