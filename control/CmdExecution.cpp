@@ -241,8 +241,10 @@ void TCmdExecuter::ExecuteCommand(int x, int y) {
       MakeAngleLine();
       break;
     case 145:
-      if (current && MacroIndex >= 0) {
-        macros_->BindTarget(*current, MacroStep);
+      // The step's input: the clicked object, or the point the click made on an empty
+      // place (which is not the current object).
+      if (TRezObj* target = in0 ? in0 : current; target && MacroIndex >= 0) {
+        macros_->BindTarget(*target, MacroStep);
         BuildInputs(145);
       }
       break;

@@ -662,3 +662,84 @@ TEST_F(CmdExecutionTest, ASliderStepsWhileItsButtonIsHeldAndFollowsItsKnob) {
 }
 
 }  // namespace
+
+namespace {
+
+// The locus kind, standing in under its class name.
+class TLocusStandIn : public TTestObj, public TLocus {
+ public:
+  explicit TLocusStandIn(TRezObjListe* owner) : TTestObj(owner, &Class()) {}
+  static const TRezClass& Class() {
+    return TestClass("TGLocLine", TTestObj::StaticClass(),
+                     [](TRezObjListe* owner) -> TRezObjPtr { return TRezObjPtr(new TLocusStandIn(owner)); });
+  }
+  TLocus* AsLocus() override { return this; }
+  bool RecordsTrace() const override { return true; }
+  bool Resample() override { return false; }
+};
+
+TEST_F(CmdExecutionTest, ATraceIsArmedChosenRecordedWhileDraggingAndEndsWithTheRelease) {
+  TRezClassRegistryScope scope;
+  RegisterRezClass(TLocusStandIn::Class());
+  TGPoint* p = Point(1.5, 1.5, "P");
+  ex->SetCommand(158);
+  EXPECT_EQ(list().TraceRecordState, 1);
+  const plat::Point at = Pixel(1.5, 1.5);
+  Click(at);
+  TRezObj* locus = Last();
+  ASSERT_TRUE(locus->IsClass("TGLocLine"));
+  EXPECT_EQ(locus->Parents[0], p);
+  EXPECT_EQ(list().TraceRecordState, 3);
+  EXPECT_EQ(ex->Command, 0);
+  // The drag records; the release ends the recording.
+  ex->MouseMove({}, at.x, at.y);
+  ex->MouseDown(at.x, at.y, {.Left = true});
+  EXPECT_EQ(list().TraceRecordState, 4);
+  ex->MouseMove({.Left = true}, at.x + 20, at.y);
+  ex->MouseUp(at.x + 20, at.y, {});
+  EXPECT_EQ(list().TraceRecordState, 0);
+  EXPECT_TRUE(list().IsActive(locus));
+}
+
+// A macro of two start objects.
+struct TTwoStepMacro : TExecuterMacros {
+  bool NextInput(int& inputType, int& step) override {
+    if (next >= 2) return false;
+    inputType = 29;
+    step = next++;
+    return true;
+  }
+  void BindTarget(TRezObj& obj, int step) override { bound.push_back({obj.GetName(), step}); }
+  void Finish() override { ++finished; }
+  int next = 0, finished = 0;
+  std::vector<std::pair<std::string, int>> bound;
+};
+
+TEST_F(CmdExecutionTest, AMacroTakesItsStartObjectsStepByStepAndThenFinishes) {
+  TTwoStepMacro macro;
+  TCmdExecuter own(plat::WindowHandle(window), nullptr, nullptr, &answers, &macro);
+  own.Construction = std::move(ex->Construction);
+  TGPoint* a = static_cast<TGPoint*>(own.Construction->AddObject(TGPoint::CreateAtWorld(own.Construction.get(), 1, 1, true)));
+  a->Name = "A";
+  own.StartMacro(3);
+  EXPECT_EQ(own.Command, 145);
+  EXPECT_EQ(own.MacroStep, 0);
+  const plat::Point at = own.Construction->WorldToScreen(1, 1);
+  own.MouseMove({}, at.x, at.y);
+  own.MouseDown(at.x, at.y, {.Left = true});
+  EXPECT_EQ(own.MacroStep, 1);
+  EXPECT_EQ(own.Command, 145);
+  EXPECT_EQ(macro.finished, 0);
+  // The second start object is a new point on an empty place.
+  own.MouseMove({}, 30, 30);
+  own.MouseDown(30, 30, {.Left = true});
+  ASSERT_EQ(macro.bound.size(), 2u);
+  EXPECT_EQ(macro.bound[0], (std::pair<std::string, int>{"A", 0}));
+  EXPECT_EQ(macro.bound[1].second, 1);
+  EXPECT_EQ(macro.finished, 1);
+  EXPECT_EQ(own.MacroIndex, -1);
+  EXPECT_EQ(own.Command, 0);
+  ex->Construction = std::move(own.Construction);
+}
+
+}  // namespace
