@@ -195,10 +195,9 @@ class TCmdExecuter {
   void ShowMessageBox(plat::MessageKind kind, const std::string& text);
   void UpdateCursor(bool shift);
 
-  // Runs the current command at a paint-box pixel once its inputs are complete, then
-  // resets unless the command resets itself. The steps of this file are dispatched here;
-  // the construction commands, mappings, polygons, intersections, the task check,
-  // animation and macros hook in through this one operation.
+  // Runs the current command at a paint-box pixel once its inputs are complete, shows the
+  // result of the object it added (an equal object reused, shown or restored), then
+  // resets unless the command left is one that stays or resets itself.
   virtual void ExecuteCommand(int x, int y);
   // Commands that are not reset after they ran.
   static bool StaysAfterExecution(int id);
