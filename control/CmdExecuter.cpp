@@ -54,8 +54,6 @@ constexpr std::uint8_t kDegreeMode = 0;
 constexpr int kTermDialogWidth = 516, kTermDialogHeight = 356;
 
 bool IsPoint(const TRezObj* obj) { return obj && obj->InheritsFrom(TGPoint::StaticClass()); }
-// Only text boxes answer 88.
-bool IsTextBox(const TRezObj* obj) { return obj && obj->AcceptsInput(88); }
 
 }  // namespace
 
@@ -156,7 +154,10 @@ void TCmdExecuter::BuildInputs(int id) {
   if (id == 145) {
     int code = 0, step = -1;
     if (!macros_->NextInput(code, step)) {
-      macros_->Finish();
+      if (MacroIndex >= 0)
+        FinishMacro();
+      else
+        macros_->Finish();
       return;
     }
     MacroStep = step;
@@ -352,82 +353,6 @@ bool TCmdExecuter::StaysAfterExecution(int id) {
   return std::find(std::begin(kStay), std::end(kStay), id) != std::end(kStay);
 }
 
-void TCmdExecuter::ExecuteCommand(int x, int y) {
-  const int id = Command;
-  TRezObj* in0 = InputObject(0);
-  switch (id) {
-    case 65:
-    case 66:
-    case 76:
-      if (!CurrentObject && EditedObject) EditedObject->SetScreenPos({x, y});
-      EditObjectValues();
-      break;
-    case 67:
-      EditObjectValues();
-      break;
-    case 73:
-      EditNumberRange();
-      break;
-    case 74:
-      if (CurrentObject) EditTermObject();
-      break;
-    case 79:
-      NewTermObject();
-      break;
-    case 90:
-      NewTextBox();
-      break;
-    case 109:
-      if (Construction && in0) {
-        double wx = 0, wy = 0;
-        Construction->ScreenToWorld(x, y, wx, wy);
-        TRezObj* p = Construction->AddObject(TGPoint::CreateAtWorld(Construction.get(), wx, wy, true));
-        BindPointToLine(p, in0);
-      }
-      break;
-    case 112:
-      if (in0) ToggleVisibility(in0);
-      InvalidatePaintBox();
-      break;
-    case 113:
-      if (IsTextBox(in0))
-        EditComment(in0);
-      else if (in0)
-        RenameObject(in0);
-      break;
-    case 114:
-      DeleteWithConfirm(in0);
-      break;
-    case 121:
-      if (Construction) {
-        double wx = 0, wy = 0;
-        Construction->ScreenToWorld(x, y, wx, wy);
-        Construction->AddObject(TGPoint::CreateAtWorld(Construction.get(), wx, wy, true));
-      }
-      break;
-    case 129:
-      MakeRadiusCircle();
-      break;
-    case 139:
-      MakeAngleLine();
-      break;
-    case 152:
-      BindPointToLine(in0, InputObject(1));
-      break;
-    case 153:
-      UnbindPoint(in0);
-      break;
-    case 230:
-      MakeFunctionGraph();
-      break;
-    default:
-      // The construction commands, mappings, polygons, intersections, the task check,
-      // traces and macros are executed by the mouse handling; nothing here.
-      break;
-  }
-  if (!StaysAfterExecution(id)) ResetCommand();
-}
-
 // ---- Helpers ----
 
 void TCmdExecuter::InvalidatePaintBox() { paintBox_->Invalidate(); }
@@ -480,19 +405,36 @@ void TCmdExecuter::FreeFromConstruction(TRezObj* obj) {
 }
 
 TRezObj* TCmdExecuter::AddKind(const char* className, const std::vector<TRezObj*>& parents, const std::string* term) {
+  if (!term) return AddKindPrepared(className, parents, nullptr);
   if (!Construction) return nullptr;
   const TRezClass* cls = FindRezClass(className);
   if (!cls || !cls->IsConcrete()) return nullptr;
   TRezObjPtr obj = cls->NewBlank(Construction.get());
   if (!obj) return nullptr;
   obj->InitCreate(Construction.get(), true);
-  if (term) {
-    auto* defined = dynamic_cast<TTermDefined*>(obj.get());
-    if (!defined) return nullptr;
-    defined->InitWithTerm(parents, *term);
-  } else {
-    obj->InitWithParents(parents);
-  }
+  auto* defined = dynamic_cast<TTermDefined*>(obj.get());
+  if (!defined) return nullptr;
+  defined->InitWithTerm(parents, *term);
+  return Construction->AddObject(std::move(obj), lastAddResult_);
+}
+
+TRezObj* TCmdExecuter::AddKindPrepared(const char* className, const std::vector<TRezObj*>& parents,
+                                       const std::function<void(TRezObj&)>& prepare) {
+  if (!Construction) return nullptr;
+  // A step whose objects are not all there makes nothing.
+  if (std::find(parents.begin(), parents.end(), nullptr) != parents.end()) return nullptr;
+  const TRezClass* cls = FindRezClass(className);
+  if (!cls || !cls->IsConcrete()) return nullptr;
+  TRezObjPtr obj = cls->NewBlank(Construction.get());
+  if (!obj) return nullptr;
+  obj->InitCreate(Construction.get(), true);
+  if (prepare) prepare(*obj);
+  obj->InitWithParents(parents);
+  return Construction->AddObject(std::move(obj), lastAddResult_);
+}
+
+TRezObj* TCmdExecuter::AddNew(TRezObjPtr obj) {
+  if (!Construction || !obj) return nullptr;
   return Construction->AddObject(std::move(obj), lastAddResult_);
 }
 

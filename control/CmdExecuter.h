@@ -8,6 +8,7 @@
 // that it needs no widget and two executers in one process share nothing.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,13 @@ class XmlDocument;
 
 // Sent to the control window when the animation buttons change (0: none pressed).
 inline constexpr unsigned MSG_ANIM_BUTTON = 0x84BF;
+// Posted to the control window between two animation steps (214 backwards, 215
+// forwards): its handler runs AnimationStep once the messages before it have run.
+inline constexpr unsigned MSG_ANIM_STEP = 0x84C0;
+// Posted to the control window to follow a link: 1302 the next task, 1300 the one
+// before, or a text-box link id. Posted, never sent: a host that destroys the control
+// while navigating cannot pull the executer away under a running step.
+inline constexpr unsigned MSG_NAVIGATE = 0x84C2;
 
 // The screen cursors the executer names (0 is the system's default arrow).
 enum : int {
@@ -115,6 +123,10 @@ class TExecuterDialogs {
   virtual bool AskName(TRezObj& obj, plat::Point screen, const std::string& caption) { return false; }
   // The text window for a text box (null: a new one); true when it reports a text.
   virtual bool EditText(TRezObj* textBox, plat::Point screen, const std::string& caption) { return false; }
+  // The task check's result window in its success or failure form; `offerLink`: the box
+  // that moves on to the linked task is offered. True when that box was ticked. The
+  // default shows the verdict in a message box and offers nothing.
+  virtual bool ShowTaskResult(bool success, bool offerLink);
 };
 
 // The running macro's next start object; the macros come later, so the default answers
@@ -125,6 +137,8 @@ class TExecuterMacros {
   // The input type of the running macro's next input and its step index; false when no
   // macro runs or it needs no more inputs.
   virtual bool NextInput(int& inputType, int& step) { return false; }
+  // The object chosen for the running macro's start step.
+  virtual void BindTarget(TRezObj& obj, int step) {}
   virtual void Finish() {}
 };
 
@@ -181,25 +195,34 @@ class TCmdExecuter {
   void ShowMessageBox(plat::MessageKind kind, const std::string& text);
   void UpdateCursor(bool shift);
 
-  // Runs the current command at a paint-box pixel once its inputs are complete, then
-  // resets unless the command resets itself. The steps of this file are dispatched here;
-  // the construction commands, mappings, polygons, intersections, the task check,
-  // animation and macros hook in through this one operation.
+  // Runs the current command at a paint-box pixel once its inputs are complete, shows the
+  // result of the object it added (an equal object reused, shown or restored), then
+  // resets unless the command left is one that stays or resets itself.
   virtual void ExecuteCommand(int x, int y);
   // Commands that are not reset after they ran.
   static bool StaysAfterExecution(int id);
   // Starts the animation of the construction's animation source (commands 214, 215).
-  virtual void StartAnimation() {}
+  virtual void StartAnimation();
 
   // ---- Mouse and animation, as the control's paint box reports them ----
-  virtual void MouseDown(int x, int y, TShiftState shift) {}
-  virtual void MouseMove(TShiftState shift, int x, int y) {}
-  virtual void MouseUp(int x, int y, TShiftState shift) {}
-  virtual void DblClick() {}
+  virtual void MouseDown(int x, int y, TShiftState shift);
+  virtual void MouseMove(TShiftState shift, int x, int y);
+  virtual void MouseUp(int x, int y, TShiftState shift);
+  virtual void DblClick();
   // One step of a running animation (posted by the control window between steps).
-  virtual void AnimationStep() {}
+  virtual void AnimationStep();
   // "*", "+" and "-" while an animation runs; false when the key was not for it.
-  virtual bool AnimationKey(char key, TShiftState shift) { return false; }
+  virtual bool AnimationKey(char key, TShiftState shift);
+
+  // ---- Construction steps of ExecuteCommand ----
+  // Maps an object with the transformation of a map type and defining objects (map
+  // type 0: the current transformation).
+  void MakeMappedObj(int mapType, TRezObj* obj, bool connect, TRezObj* second, TRezObj* third);
+  void AddPolygonVertex();
+  void MakeIntersection(TRezObj* a, TRezObj* b);
+  void CheckConstruction();
+  void StartMacro(int index);
+  void FinishMacro();
 
   // The trace recording of the current command made this locus: Esc frees it.
   void NoteRecordedLocus(TRezObj* locus);
@@ -263,4 +286,21 @@ class TCmdExecuter {
   std::vector<TRezObj*> madeByClicks_;
   // The result of the last AddObject of a step.
   int lastAddResult_ = 0;
+
+  // Adds a new object and keeps the result; the object that stands in the list.
+  TRezObj* AddNew(TRezObjPtr obj);
+  // A new object of a kind known by class name from parents, with a preparation of the
+  // blank object before it is made from them; null when the kind is not there.
+  TRezObj* AddKindPrepared(const char* className, const std::vector<TRezObj*>& parents,
+                           const std::function<void(TRezObj&)>& prepare);
+  // The add result of an execution, as a message.
+  void ShowAddResult(int result);
+  // Mapping helpers.
+  TRezObj* FindTransformation(int mapType, const std::vector<TRezObj*>& defining) const;
+  TRezObj* MapPointImage(TRezObj* point, bool visible);
+  void MakeMapConnector(TRezObj* source, TRezObj* image);
+  // The posted message target is gone or the control is being destroyed.
+  bool Destroying() const { return paintBox_->Tag() < 0; }
+  // Ends a running animation: the flag cleared and the command reset.
+  void EndAnimation();
 };
