@@ -22,6 +22,8 @@
 #include "model/RezPoint.h"
 #include "model/RezTransformation.h"
 #include "objects/Angle.h"
+#include "objects/RezCircle.h"
+#include "objects/RezSegments.h"
 #include "objects/RezText.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
@@ -220,6 +222,43 @@ TEST_F(CmdExecutionTest, ClicksBuildTheObjectsOfTheCommands) {
     }
     EXPECT_TRUE(answers.messages.empty());
   }
+}
+
+TEST_F(CmdExecutionTest, SegmentsVectorsRaysAndCirclesAreMadeFromTheirClicks) {
+  TGPoint* a = Point(1, 1, "A");
+  TGPoint* b = Point(-2, 1, "B");
+  struct Case {
+    int command;
+    const TRezClass& made;
+  };
+  const Case cases[] = {{122, TGShortLine::StaticClass()},
+                        {45, TGVector::StaticClass()},
+                        {43, TGHalfLine::StaticClass()},
+                        {124, TGCircle::StaticClass()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const int before = Count();
+    ex->SetCommand(c.command);
+    Click(Pixel(a->X, a->Y));
+    Click(Pixel(b->X, b->Y));
+    ASSERT_EQ(Count(), before + 1);
+    TRezObj* made = Last();
+    EXPECT_TRUE(made->IsClass(c.made)) << made->ClassType().Name();
+    EXPECT_TRUE(made->IsValid());
+    ASSERT_EQ(made->Parents.Count(), 2);
+    EXPECT_EQ(made->Parents[0], a);
+    EXPECT_EQ(made->Parents[1], b);
+  }
+  // The circle about A through B, and it follows a drag of B.
+  auto* circle = static_cast<TGCircle*>(Last());
+  EXPECT_DOUBLE_EQ(circle->Radius, 3);
+  const plat::Point from = Pixel(b->X, b->Y), to = Pixel(-3, 1);
+  ex->MouseMove({}, from.x, from.y);
+  ex->MouseDown(from.x, from.y, {.Left = true});
+  ex->MouseMove({.Left = true}, to.x, to.y);
+  ex->MouseUp(to.x, to.y, {});
+  EXPECT_NEAR(circle->Radius, 4, 1e-9);
+  EXPECT_TRUE(answers.messages.empty());
 }
 
 TEST_F(CmdExecutionTest, AnEqualObjectIsReusedAndNamedInAMessage) {
