@@ -449,11 +449,14 @@ plx::HResult TPlanoxaX::SetClientSite(plx::IControlSite* site) {
   if (site_) site_->Release();
   site_ = site;
   QWidget* parent = site ? static_cast<QWidget*>(site->ParentWindow()) : nullptr;
-  if (parent != parentWidget()) {
-    const bool wasVisible = isVisible();
+  if (parent && parent != parentWidget()) {
     setParent(parent);
-    if (parent) move(0, 0);
-    if (wasVisible || parent) show();
+    move(0, 0);
+    show();
+  } else if (!site && parentWidget()) {
+    // Taken off its page: the form leaves the container's window and stays hidden.
+    hide();
+    setParent(nullptr);
   }
   return plx::kOk;
 }

@@ -2,6 +2,7 @@
 // objects, the animation's posted steps, destruction, navigation and the property bag.
 #include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -361,6 +362,27 @@ TEST_F(ShellTest, MembersRefuseWhatTheyCannotTake) {
   ASSERT_EQ(control_->GetProperty(plx::DISPID_HelpFile, v), plx::kOk);
   EXPECT_EQ(std::get<std::string>(v), "help.chm");
   EXPECT_EQ(control_->InvokeMethod(plx::DISPID_DataFile), plx::kMemberNotFound);
+}
+
+TEST_F(ShellTest, TheContainerSeesKeysAndMayReplaceThem) {
+  struct TSink : TRefCounted<plx::IPlanoxaXEvents> {
+    std::vector<std::pair<std::int32_t, int>> seen;
+    void Invoke(std::int32_t id, std::int16_t* key) override {
+      seen.emplace_back(id, key ? *key : -1);
+      if (key && *key == 'a') *key = 'b';
+    }
+  } sink;
+  ASSERT_EQ(control_->Advise(&sink), plx::kOk);
+  // The create event reaches a sink connected after the control was made, once, first.
+  ASSERT_FALSE(sink.seen.empty());
+  EXPECT_EQ(sink.seen.front(), std::make_pair(std::int32_t{plx::EVENT_OnCreate}, -1));
+  sink.seen.clear();
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+  QCoreApplication::sendEvent(control_, &press);
+  ASSERT_EQ(sink.seen.size(), 1u);
+  EXPECT_EQ(sink.seen[0], std::make_pair(std::int32_t{plx::EVENT_OnKeyPress}, int{'a'}));
+  QCoreApplication::processEvents();
+  control_->Unadvise();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -250,6 +251,39 @@ TEST(Container, APageGivesTheDataFileOfItsControlFromItsOwnFolder) {
   window.Control()->GetDataFile(dataFile);
   EXPECT_EQ(dataFile, "file://" + scratch.Path() + "/site/figure.pnz");
   ASSERT_TRUE(RunUntil([&] { return Shown(window.Control()); }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Container, ThePropertyPageEditsDataFileByName) {
+  Scratch scratch;
+  host::ControlModule& module = Module();
+  void* made = nullptr;
+  ASSERT_EQ(module.Create(plx::CLSID_PlanoxaX, plx::IID_IPlanoxaX, &made), plx::kOk);
+  auto* control = static_cast<plx::IPlanoxaX*>(made);
+  ASSERT_EQ(module.Create(plx::CLSID_PlanoxaXPropPage, plx::IID_IPropertyPage, &made), plx::kOk);
+  auto* page = static_cast<plx::IPropertyPage*>(made);
+  control->PutDataFile("first.pnz");
+  ASSERT_EQ(page->SetObject(control), plx::kOk);
+  ASSERT_EQ(page->Activate(nullptr), plx::kOk);
+  auto* window = static_cast<QWidget*>(page->Window());
+  ASSERT_NE(window, nullptr);
+  // The page shows the control's DataFile; what is typed there reaches the control on Apply.
+  QLineEdit* edit = window->findChild<QLineEdit*>();
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->text().toStdString(), "first.pnz");
+  edit->setText(QStringLiteral("zweite Zeichnung.pnz"));
+  ASSERT_EQ(page->Apply(), plx::kOk);
+  std::string dataFile;
+  control->GetDataFile(dataFile);
+  EXPECT_EQ(dataFile, "zweite Zeichnung.pnz");
+  page->Deactivate();
+  page->Release();
+  control->Release();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(module.CanUnloadNow(), plx::kOk);
 }
 
 }  // namespace
