@@ -19,6 +19,7 @@
 #include <exception>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <vector>
 
 #include "base/Format.h"
@@ -161,8 +162,11 @@ TPlanoxaX::TPlanoxaX(ExecuterFactory makeExecuter)
   const plat::Registry store;
   if (auto module = store.ReadValue("CLSID\\" + std::string(plx::CLSID_PlanoxaX) + "\\InprocServer32");
       module && !module->empty()) {
-    const std::string version = ModuleVersionOf(*module);
-    if (!version.empty()) versionText_ = version;
+    // The module file is read once per process for its version record.
+    static std::map<std::string, std::string> versions;
+    auto known = versions.find(*module);
+    if (known == versions.end()) known = versions.emplace(*module, ModuleVersionOf(*module)).first;
+    if (!known->second.empty()) versionText_ = known->second;
   }
   titleText_ = TitleOfVersion(versionText_);
 
