@@ -248,6 +248,8 @@ Container::Container(ControlModule& module, bool userPresent, QWidget* parent)
 
 Container::~Container() { DropControl(); }
 
+plx::IControlSite* Container::ControlSite() const { return site_; }
+
 void Container::DropControl() {
   if (!control_) return;
   plx::IPlanoxaX* control = control_;

@@ -81,6 +81,8 @@ class Container : public QWidget {
   // when the control cannot be made.
   bool Show(const std::string& dataFileOrPage);
   plx::IPlanoxaX* Control() const { return control_; }
+  // The site the control was given (what the control calls back).
+  plx::IControlSite* ControlSite() const;
   // The event ids received so far, in order.
   const std::vector<std::int32_t>& Events() const { return events_; }
   // The URLs the control asked to go to.

@@ -287,3 +287,41 @@ TEST(Container, ThePropertyPageEditsDataFileByName) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the control's link navigation asks of the site is carried out after the call: a
+// page is read and its control shows the page's construction; anything else goes to the
+// desktop's opener.
+TEST(Container, NavigationToAPageHappensAfterTheCallAndLoadsItsConstruction) {
+  Scratch scratch;
+  fs::create_directories(scratch / "site");
+  WriteAll(scratch / "site/one.pnz", ReadAll(Example("points-and-lines.pnz")));
+  WriteAll(scratch / "site/two.pnz", ReadAll(Example("angles.pnz")));
+  WriteAll(scratch / "site/two.html", "<object><param name=\"DataFile\" value=\"two.pnz\"></object>");
+  host::Container window(Module(), false);
+  std::vector<std::string> opened;
+  window.OpenExternal = [&](const std::string& url) { opened.push_back(url); };
+  window.show();
+  ASSERT_TRUE(window.Show(scratch / "site/one.pnz"));
+  ASSERT_TRUE(RunUntil([&] { return Shown(window.Control()); }));
+  plx::IPlanoxaX* first = window.Control();
+
+  const std::string next = "file://" + scratch.Path() + "/site/two.html";
+  window.ControlSite()->Navigate(next);
+  // Nothing has happened yet: the control is still the one that called.
+  EXPECT_TRUE(window.Navigations().empty());
+  EXPECT_EQ(window.Control(), first);
+  ASSERT_TRUE(RunUntil([&] { return !window.Navigations().empty(); }));
+  ASSERT_NE(window.Control(), nullptr);
+  std::string dataFile;
+  window.Control()->GetDataFile(dataFile);
+  EXPECT_EQ(dataFile, "file://" + scratch.Path() + "/site/two.pnz");
+  ASSERT_TRUE(RunUntil([&] { return Shown(window.Control()); }));
+
+  window.ControlSite()->Navigate("http://127.0.0.1:1/info.pdf");
+  ASSERT_TRUE(RunUntil([&] { return !opened.empty(); }));
+  EXPECT_EQ(opened, (std::vector<std::string>{"http://127.0.0.1:1/info.pdf"}));
+}
+
+}  // namespace
