@@ -171,6 +171,19 @@ TEST_F(ShellTest, TheToolStringOfTheFileSetsUpTheBarBesideTheDrawing) {
   EXPECT_EQ(control_->PaintBox()->x(), 0);
 }
 
+// A load runs the pending messages; a second load request among them is not a second
+// load inside the first.
+TEST_F(ShellTest, ALoadRequestDuringALoadIsDropped) {
+  control_->PutDataFile(Example("points-and-lines.pnz"));
+  control_->Executer()->Timer().Stop();
+  plat::PostMessage(control_->ControlWindow(), MSG_LOAD_DATAFILE);
+  plat::PostMessage(control_->ControlWindow(), MSG_LOAD_DATAFILE);
+  plat::ProcessPendingMessages();
+  EXPECT_EQ(State().attempts, 1);
+  ASSERT_NE(control_->Construction(), nullptr);
+  EXPECT_EQ(State().fetchResult, 0);
+}
+
 TEST_F(ShellTest, AMissingFileIsTriedAgainUntilItAppears) {
   plat_test::TempDir dir;
   const std::string later = dir / "later.pnz";
@@ -208,6 +221,28 @@ TEST_F(ShellTest, AFileThatDoesNotLoadShowsItsCauseAndIsNotTriedAgain) {
   control_->PutDataFile(Example("points-and-lines.pnz"));
   Wait(300);
   EXPECT_EQ(State().fetchResult, 0);
+}
+
+// The first paint after a failed load does not ask for the file again either.
+TEST_F(ShellTest, TheFirstPaintAfterAFailedLoadDoesNotLoadAgain) {
+  plat_test::TempDir dir;
+  const std::string bad = dir / "bad.pnz";
+  ASSERT_TRUE(plat::WriteFileAtomically(bad, "<?xml version=\"1.0\"?><pq:drawing xmlns:pq=\"x\"></pq:drawing>"));
+  TPlanoxaX* hidden = new TPlanoxaX();
+  hidden->resize(300, 200);
+  hidden->PutDataFile(bad);
+  Wait(300);
+  plx::LoadState s;
+  hidden->GetLoadState(s);
+  ASSERT_EQ(s.attempts, 1);
+  ASSERT_EQ(s.fetchResult, kFetchNotLoaded);
+  hidden->show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(hidden->LaidOut());
+  Wait(1000);
+  hidden->GetLoadState(s);
+  EXPECT_EQ(s.attempts, 1);
+  hidden->Release();
 }
 
 TEST_F(ShellTest, AReloadLeavesNoReferenceIntoTheOldConstruction) {
