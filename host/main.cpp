@@ -1,21 +1,19 @@
 // planoxa-view: the desktop container of the construction viewer.
-//   planoxa-view [FILE] [--screenshot OUT.png] [--save-copy OUT.pnz [--save-mode 1|2|3]] [--size WxH]
-// --size gives the drawing area's size (800x600 without it).
-// Without a file it shows the bundled example.
+//   planoxa-view [FILE|URL|PAGE.html] [--screenshot OUT.png] [--save-copy OUT.pnz [--save-mode 1|2|3]]
+//                [--size WxH]
+// It loads the control module, places the control in its window and hands it the file or
+// URL as it stands (or the DataFile of the page's control element); without one, the
+// bundled example. --size gives the window's size (800x600 without it).
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
-#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "base/GlobVars.h"
-#include "control/FileIO.h"
-#include "control/Startup.h"
-#include "host/ViewerWindow.h"
-#include "platform/Dialogs.h"
+#include "host/Container.h"
 
 namespace {
 
@@ -64,7 +62,7 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
     } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
       out.help = true;
     } else if (std::strcmp(arg, "/debug") == 0 || std::strcmp(arg, "-debug") == 0) {
-      // Debug mode is read by the start-up code from the command line itself.
+      // Debug mode is read by the module's start-up from the command line itself.
     } else if (arg[0] == '-' && arg[1] == '-') {
       error = std::string("unknown option ") + arg;
       return false;
@@ -73,6 +71,30 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
     }
   }
   return true;
+}
+
+std::string WithLineFeeds(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') out += text[i];
+    else if (i + 1 >= text.size() || text[i + 1] != '\n') out += '\n';
+  }
+  return out;
+}
+
+// Runs the event loop until the control's load road has shown and painted the drawing
+// (true), or its first attempt failed, or `limitMs` passed (false).
+bool WaitForDrawing(QApplication& app, plx::IPlanoxaX* control, bool needPaint, int limitMs,
+                    plx::LoadState& state) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < limitMs) {
+    app.processEvents(QEventLoop::AllEvents, 20);
+    control->GetLoadState(state);
+    if (state.attempts > 0 && state.fetchResult == 0 && (!needPaint || state.painted)) return true;
+    if (state.attempts > 0 && state.fetchResult != 0) return false;
+  }
+  return false;
 }
 
 }  // namespace
@@ -85,65 +107,58 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.help) {
-    std::printf("usage: planoxa-view [FILE] [--screenshot OUT.png] [--save-copy OUT.pnz [--save-mode 1|2|3]] [--size WxH]\n");
+    std::printf(
+        "usage: planoxa-view [FILE|URL|PAGE.html] [--screenshot OUT.png] [--save-copy OUT.pnz [--save-mode 1|2|3]] "
+        "[--size WxH]\n");
     return 0;
   }
 
   QApplication app(argc, argv);
-  PlanoxaStartup(argc, argv);
   const bool batch = !options.screenshot.empty() || !options.saveCopy.empty();
-
-  ViewerWindow window;
-  // What the control does when it creates its form: the screen's resolution and the
-  // start font.
-  const double ppi = app.primaryScreen() ? app.primaryScreen()->logicalDotsPerInchX() : 96.0;
-  PixelsPerCmX = PixelsPerCmY = ViewScaleX = ViewScaleY = ppi / 2.54;
-  DefaultTextFont.size = 10;
-  UseBackBuffer = true;
-
-  DrawingArea* area = window.drawingArea();
-  // Without a screen (the offscreen platform of test runs) a box could not be closed.
   const QString platform = QGuiApplication::platformName();
   const bool headless = batch || platform == QStringLiteral("offscreen") || platform == QStringLiteral("minimal");
-  plat::SetMessageBoxHandler(
-      [area, show = ViewerMessageBoxes(&window, headless)](plat::MessageKind kind, const std::string& text) {
-        area->SetMessage(text);
-        show(kind, text);
-      });
-  // The handler refers to the window: it goes before the window does.
-  struct HandlerReset {
-    ~HandlerReset() { plat::SetMessageBoxHandler(nullptr); }
-  } handlerReset;
 
-  window.resize(options.width, options.height);
-  window.show();
-  const std::string file = options.dataFile.empty() ? std::string(PLANOXA_EXAMPLES_DIR) + "/points-and-lines.pnz"
-                                                    : options.dataFile;
-  const int loaded = area->Load(file);
-
-  if (!options.saveCopy.empty()) {
-    if (loaded != kLoadOk || !area->Construction()) return 1;
-    const int saved = SaveConstruction(options.saveCopy, *area->Construction(), nullptr,
-                                         static_cast<std::uint8_t>(options.saveMode));
-    if (saved != kSaveOk) {
-      std::fprintf(stderr, "planoxa-view: cannot write %s\n", options.saveCopy.c_str());
+  host::ControlModule module;
+  const std::string modulePath = host::FindControlModule();
+  if (!module.Open(modulePath, error)) {
+    std::fprintf(stderr, "planoxa-view: %s\n", error.c_str());
+    return 1;
+  }
+  int result = 0;
+  {
+    host::Container window(module, !headless);
+    window.resize(options.width, options.height);
+    window.show();
+    const std::string file = options.dataFile.empty() ? std::string(PLANOXA_EXAMPLES_DIR) + "/points-and-lines.pnz"
+                                                      : options.dataFile;
+    if (!window.Show(file) || !window.Control()) {
+      std::fprintf(stderr, "planoxa-view: the control could not be made\n");
       return 1;
     }
-    if (options.screenshot.empty()) return 0;
-  }
+    if (!batch) return app.exec();
 
-  if (!options.screenshot.empty()) {
-    int result = loaded == kLoadOk ? 0 : 1;
-    QTimer::singleShot(0, [&]() {
+    plx::LoadState state;
+    const bool shown = WaitForDrawing(app, window.Control(), !options.screenshot.empty(), 20000, state);
+    if (!shown) {
+      const std::string why = !state.fetchText.empty() ? state.fetchText : state.statusText;
+      if (!why.empty()) std::fprintf(stderr, "planoxa-view: %s\n", WithLineFeeds(why).c_str());
+      result = 1;
+    }
+    if (shown && !options.saveCopy.empty()) {
+      if (window.Control()->SaveCopy(options.saveCopy, options.saveMode) != plx::kOk) {
+        std::fprintf(stderr, "planoxa-view: cannot write %s\n", options.saveCopy.c_str());
+        result = 1;
+      }
+    }
+    if (!options.screenshot.empty()) {
+      app.processEvents();
       QImage image = window.grab().toImage();
       if (!image.save(QString::fromStdString(options.screenshot), "PNG")) {
         std::fprintf(stderr, "planoxa-view: cannot write %s\n", options.screenshot.c_str());
         result = 1;
       }
-      app.quit();
-    });
-    app.exec();
-    return result;
+    }
   }
-  return app.exec();
+  app.processEvents();
+  return result;
 }

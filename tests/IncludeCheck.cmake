@@ -4,7 +4,8 @@
 # folder after it. Tests under tests/<folder>/ follow the rule of <folder>; the helpers in
 # tests/support/ are followed into, so a test cannot reach a higher folder through them.
 # Qt headers are allowed only in platform/, in widget code of control/ (files ending in
-# "Widget" and control/dialogs/), in host/ and in the Qt-facing tests.
+# "Widget" and control/dialogs/), in host/ and in the Qt-facing tests (those of the
+# dialogs and of the control form, tests/control/shell/).
 #
 # Run: cmake -DROOT=<source dir> -P IncludeCheck.cmake   (fails with a list of offences)
 # ROOT may also be a planted tree for the check's own test.
@@ -79,7 +80,8 @@ foreach(rel IN LISTS files)
   set(qtAllowed FALSE)
   if(folder STREQUAL "platform" OR folder STREQUAL "host")
     set(qtAllowed TRUE)
-  elseif(folder STREQUAL "control" AND (rel MATCHES "Widget\\.(h|cpp)$" OR rel MATCHES "/dialogs/"))
+  elseif(folder STREQUAL "control" AND (rel MATCHES "Widget\\.(h|cpp)$" OR rel MATCHES "/dialogs/"
+                                          OR rel MATCHES "^tests/control/shell/"))
     set(qtAllowed TRUE)
   endif()
 

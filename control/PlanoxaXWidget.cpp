@@ -1,0 +1,994 @@
+#include "control/PlanoxaXWidget.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFile>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <vector>
+
+#include "base/Format.h"
+#include "base/GlobVars.h"
+#include "control/FileIO.h"
+#include "control/PlanoxaX.h"
+#include "control/PlanoxaXModule.h"
+#include "control/Startup.h"
+#include "control/ToolBarWidget.h"
+#include "control/dialogs/AboutBox.h"
+#include "control/dialogs/Pictures.h"
+#include "control/dialogs/PropPage.h"
+#include "control/dialogs/SelectWin.h"
+#include "objects/RezText.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/QtBridge.h"
+#include "platform/Registry.h"
+#include "platform/Text1252.h"
+#include "platform/UrlDownload.h"
+
+namespace {
+
+constexpr int kToolBarWidth = 50;
+constexpr int kLogoWidth = 50, kLogoHeight = 64;
+
+int& LiveObjects() {
+  static int count = 0;
+  return count;
+}
+
+// The controls alive now, newest last (the model's message boxes go over the newest).
+std::vector<TPlanoxaX*>& LiveControls() {
+  static std::vector<TPlanoxaX*> controls;
+  return controls;
+}
+
+// The messages break lines with "\r\n" (and a lone "\r"): all as "\n".
+std::string WithLineFeeds(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') out += text[i];
+    else if (i + 1 >= text.size() || text[i + 1] != '\n') out += '\n';
+  }
+  return out;
+}
+
+bool Headless() {
+  const QString platform = QGuiApplication::platformName();
+  return platform == QStringLiteral("offscreen") || platform == QStringLiteral("minimal");
+}
+
+// A message box over `owner`; on the standard error stream as "Title: text" when nobody
+// could close a box.
+void ShowBox(QWidget* owner, bool userPresent, plat::MessageKind kind, const std::string& text1252) {
+  const std::string text = WithLineFeeds(text1252);
+  const char* title = plat::MessageKindTitle(kind);
+  if (!userPresent || Headless()) {
+    std::fprintf(stderr, "%s: %s\n", plat::Cp1252ToUtf8(title).c_str(), plat::Cp1252ToUtf8(text).c_str());
+    std::fflush(stderr);
+    return;
+  }
+  const QMessageBox::Icon icon = kind == plat::MessageKind::Error     ? QMessageBox::Critical
+                                 : kind == plat::MessageKind::Warning ? QMessageBox::Warning
+                                                                      : QMessageBox::Information;
+  QMessageBox box(icon, plat::ToQString(title), plat::ToQString(text), QMessageBox::Ok, owner);
+  box.exec();
+}
+
+TShiftState ShiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
+  TShiftState s;
+  s.Shift = mods & Qt::ShiftModifier;
+  s.Ctrl = mods & Qt::ControlModifier;
+  s.Alt = mods & Qt::AltModifier;
+  s.Left = buttons & Qt::LeftButton;
+  s.Right = buttons & Qt::RightButton;
+  s.Middle = buttons & Qt::MiddleButton;
+  return s;
+}
+
+}  // namespace
+
+// The paint box: shows the control's screen picture and passes its mouse on.
+class TPlanoxaXPaintBox : public QWidget {
+ public:
+  enum { kDown = 0, kMove = 1, kUp = 2, kDouble = 3 };
+  explicit TPlanoxaXPaintBox(TPlanoxaX* control) : QWidget(control), control_(control) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override { control_->PaintBoxPaint(this); }
+  void resizeEvent(QResizeEvent*) override { control_->PaintBoxResized(); }
+  void mousePressEvent(QMouseEvent* e) override { Pass(kDown, e, e->buttons() | e->button()); }
+  void mouseMoveEvent(QMouseEvent* e) override { Pass(kMove, e, e->buttons()); }
+  void mouseReleaseEvent(QMouseEvent* e) override { Pass(kUp, e, e->button()); }
+  void mouseDoubleClickEvent(QMouseEvent* e) override { Pass(kDouble, e, e->buttons() | e->button()); }
+
+ private:
+  void Pass(int kind, QMouseEvent* e, Qt::MouseButtons buttons) {
+    const QPoint p = e->position().toPoint();
+    control_->PaintBoxMouse(kind, p.x(), p.y(), ShiftOf(e->modifiers(), buttons));
+  }
+  TPlanoxaX* control_;
+};
+
+// The control window that messages are addressed to; it outlives no control.
+class TPlanoxaX::TWindowProc : public plat::MessageTarget {
+ public:
+  explicit TWindowProc(TPlanoxaX* control) : control_(control) {}
+  std::intptr_t HandleMessage(const plat::WindowMessage& message) override {
+    return control_ ? control_->HandleMessage(message) : 0;
+  }
+  TPlanoxaX* control_;
+};
+
+// ---- Creation and destruction ----
+
+plat::WindowHandle TPlanoxaX::ControlWindow() const {
+  return windowProc_ ? plat::WindowHandle(std::weak_ptr<plat::MessageTarget>(windowProc_)) : plat::WindowHandle();
+}
+
+TPlanoxaX::TPlanoxaX(ExecuterFactory makeExecuter)
+    : QWidget(nullptr), windowProc_(std::make_shared<TWindowProc>(this)), screen_(1, 1), screenCanvas_(screen_) {
+  ++LiveObjects();
+  LiveControls().push_back(this);
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  setFocusPolicy(Qt::StrongFocus);
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  setPalette(pal);
+  QFont formFont(QStringLiteral("Arial"));
+  formFont.setPixelSize(13);
+  setFont(formFont);
+
+  // 1. Version and title: the registered module's own version record when there is one.
+  const plat::Registry store;
+  if (auto module = store.ReadValue("CLSID\\" + std::string(plx::CLSID_PlanoxaX) + "\\InprocServer32");
+      module && !module->empty()) {
+    // The module file is read once per process for its version record.
+    static std::map<std::string, std::string> versions;
+    auto known = versions.find(*module);
+    if (known == versions.end()) known = versions.emplace(*module, ModuleVersionOf(*module)).first;
+    if (!known->second.empty()) versionText_ = known->second;
+  }
+  titleText_ = TitleOfVersion(versionText_);
+
+  // The form: paint box, tool bar and logo.
+  paintBox_ = new TPlanoxaXPaintBox(this);
+  toolBar_ = std::make_unique<TToolBarWidget>(this, 12);
+  toolBar_->Bar()->setOrientation(Qt::Vertical);
+  // The bar keeps the colour of buttons, not the form's white.
+  {
+    QPalette barPalette = toolBar_->Bar()->palette();
+    barPalette.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
+    toolBar_->Bar()->setPalette(barPalette);
+    toolBar_->Bar()->setAutoFillBackground(true);
+  }
+  logo_ = new QLabel(this);
+  logo_->setFixedSize(kLogoWidth, kLogoHeight);
+  // 4. The logo's yellow becomes the tool bar's colour; white is transparent.
+  {
+    QImage image = dlg::LogoPicture().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRgb barColour = toolBar_->Bar()->palette().color(QPalette::Window).rgb();
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb px = image.pixel(x, y) & 0xFFFFFF;
+        if (px == 0xFFFF00) image.setPixel(x, y, barColour);  // $00FFFF (BGR): yellow
+        else if (px == 0xFFFFFF) image.setPixel(x, y, 0);
+      }
+    logo_->setPixmap(QPixmap::fromImage(image));
+  }
+  logo_->hide();
+
+  // 2., 3. First paint pending; the screen's resolution and the start font.
+  const QScreen* screen = paintBox_->screen() ? paintBox_->screen() : QGuiApplication::primaryScreen();
+  const double ppi = screen ? screen->logicalDotsPerInchX() : 96.0;
+  PixelsPerCmX = PixelsPerCmY = ViewScaleX = ViewScaleY = ppi / 2.54;
+  DefaultTextFont = plat::Font{};
+  DefaultTextFont.size = 10;
+  // 5.
+  UseBackBuffer = true;
+
+  // Drawing that happens outside a paint (blinking, the banner, auto-repeat) reaches the
+  // screen at the next tick of this timer.
+  presentTimer_ = new QTimer(this);
+  presentTimer_->setInterval(40);
+  QObject::connect(presentTimer_, &QTimer::timeout, this, [this] {
+    if (executer_ && executer_->Timer().Mode() != TRezTimer::kIdle && executer_->Timer().Mode() != TRezTimer::kModeLoad)
+      paintBox_->update();
+  });
+  presentTimer_->start();
+
+  // 6. The executer with the control window, the tool bar and the paint box.
+  if (makeExecuter) executer_ = makeExecuter(ControlWindow(), this, this, this);
+  else executer_ = std::make_unique<TCmdExecuter>(ControlWindow(), this, this, this);
+  resize(400, 300);
+  // The container connects its sink right after making the control: the create event
+  // reaches it from the event loop.
+  QTimer::singleShot(0, this, [this] { FireCreate(); });
+}
+
+TPlanoxaX::~TPlanoxaX() {
+  DestroyHandling();
+  --LiveObjects();
+}
+
+void TPlanoxaX::DestroyHandling() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  Fire(plx::EVENT_OnDestroy);
+  std::erase(LiveControls(), this);
+  // The executer's reset only clears the command from here on.
+  paintBoxTag_ = -1;
+  if (executer_) {
+    if (executer_->Command == 214 || executer_->Command == 215) executer_->ResetCommand();
+    executer_->Timer().Stop();
+    MenuObject = nullptr;
+    executer_->FreeDrawing();
+    executer_.reset();
+  }
+  // Messages still posted to the control are dropped.
+  windowProc_->control_ = nullptr;
+  windowProc_.reset();
+  if (presentTimer_) presentTimer_->stop();
+  sink_ = nullptr;
+  if (site_) {
+    site_->Release();
+    site_ = nullptr;
+  }
+}
+
+plx::HResult TPlanoxaX::QueryInterface(std::string_view iid, void** out) {
+  if (!out) return plx::kPointer;
+  *out = nullptr;
+  if (iid == plx::IID_IUnknown || iid == plx::IID_IPlanoxaX) {
+    *out = static_cast<plx::IPlanoxaX*>(this);
+    AddRef();
+    return plx::kOk;
+  }
+  return plx::kNoInterface;
+}
+
+std::uint32_t TPlanoxaX::AddRef() { return ++refs_; }
+
+std::uint32_t TPlanoxaX::Release() {
+  if (refs_ == 0) return 0;
+  if (--refs_ > 0) return refs_;
+  DestroyHandling();
+  hide();
+  setParent(nullptr);
+  if (callDepth_ > 0) deleteLater();
+  else delete this;
+  return 0;
+}
+
+void TPlanoxaX::Fire(std::int32_t eventId, std::int16_t* key) {
+  if (!sink_ || (destroyed_ && eventId != plx::EVENT_OnDestroy)) return;
+  plx::IPlanoxaXEvents* sink = sink_;
+  sink->AddRef();
+  sink->Invoke(eventId, key);
+  sink->Release();
+}
+
+void TPlanoxaX::FireCreate() {
+  if (createFired_ || !sink_) return;
+  createFired_ = true;
+  Fire(plx::EVENT_OnCreate);
+}
+
+plx::HResult TPlanoxaX::Fail(plx::HResult code, const std::string& text) {
+  lastError_ = text;
+  return code;
+}
+
+// ---- Automation face ----
+
+plx::HResult TPlanoxaX::GetDataFile(std::string& value) {
+  value = dataFile_;
+  return plx::kOk;
+}
+
+plx::HResult TPlanoxaX::PutDataFile(const std::string& value) {
+  if (value.size() > 4096) return Fail(plx::kInvalidArg, "DataFile longer than 4096 characters");
+  if (value.find('\0') != std::string::npos) return Fail(plx::kInvalidArg, "DataFile with a NUL character");
+  if (value == dataFile_) return plx::kOk;
+  dataFile_ = value;
+  // A new file may be tried again, whatever the last one did.
+  loadResult_ = 0;
+  if (executer_) StartLoadTimer();
+  return plx::kOk;
+}
+
+std::string TPlanoxaX::GetDataFile() const { return plat::Utf8ToCp1252(dataFile_); }
+void TPlanoxaX::SetDataFile(const std::string& dataFile1252) { PutDataFile(plat::Cp1252ToUtf8(dataFile1252)); }
+
+plx::HResult TPlanoxaX::AboutBox() {
+  const TCallScope scope(*this);
+  const QPoint centre = mapToGlobal(QPoint(width() / 2, height() / 2));
+  ShowAbout(centre.x(), centre.y(), versionText_);
+  return plx::kOk;
+}
+
+plx::HResult TPlanoxaX::GetIdOfName(const std::string& name, std::int32_t& dispId) {
+  const TPlanoxaXMember* m = FindMember(name);
+  if (!m) return Fail(plx::kUnknownName, "unknown member " + name);
+  dispId = m->DispId;
+  return plx::kOk;
+}
+
+plx::HResult TPlanoxaX::GetProperty(std::int32_t dispId, plx::Variant& value) {
+  const TPlanoxaXMember* m = FindMember(dispId);
+  if (!m || m->Kind == TMemberKind::Method) return Fail(plx::kMemberNotFound, "no property " + std::to_string(dispId));
+  switch (dispId) {
+    case plx::DISPID_Visible: value = isVisible(); break;
+    case plx::DISPID_AutoScroll: value = autoScroll_; break;
+    case plx::DISPID_AutoSize: value = autoSize_; break;
+    case plx::DISPID_AxBorderStyle: value = borderStyle_; break;
+    case plx::DISPID_KeyPreview: value = keyPreview_; break;
+    case plx::DISPID_PixelsPerInch: value = pixelsPerInch_; break;
+    case plx::DISPID_PrintScale: value = printScale_; break;
+    case plx::DISPID_Scaled: value = scaled_; break;
+    case plx::DISPID_Active: value = isActiveWindow(); break;
+    case plx::DISPID_DropTarget: value = dropTarget_; break;
+    case plx::DISPID_HelpFile: value = helpFile_; break;
+    case plx::DISPID_DoubleBuffered: value = doubleBuffered_; break;
+    case plx::DISPID_VisibleDockClientCount: value = std::int32_t{0}; break;
+    case plx::DISPID_Cursor: value = cursor_; break;
+    case plx::DISPID_DataFile: value = dataFile_; break;
+    case plx::DISPID_Caption: value = windowTitle().toStdString(); break;
+    case plx::DISPID_Color: value = color_; break;
+    case plx::DISPID_Font: value = font().family().toStdString(); break;
+    case plx::DISPID_Enabled: value = isEnabled(); break;
+    default: return Fail(plx::kMemberNotFound, "no property " + std::to_string(dispId));
+  }
+  return plx::kOk;
+}
+
+plx::HResult TPlanoxaX::PutProperty(std::int32_t dispId, const plx::Variant& value) {
+  const TCallScope scope(*this);
+  const TPlanoxaXMember* m = FindMember(dispId);
+  if (!m || m->Kind == TMemberKind::Method) return Fail(plx::kMemberNotFound, "no property " + std::to_string(dispId));
+  if (m->ReadOnly) return Fail(plx::kReadOnly, std::string(m->Name) + " is read only");
+  const bool* b = std::get_if<bool>(&value);
+  const std::int32_t* n = std::get_if<std::int32_t>(&value);
+  const std::string* s = std::get_if<std::string>(&value);
+  if ((m->Kind == TMemberKind::Bool && !b) || (m->Kind == TMemberKind::Int && !n) ||
+      (m->Kind == TMemberKind::Text && !s))
+    return Fail(plx::kTypeMismatch, std::string(m->Name) + ": wrong type of value");
+  if (n && (m->MinValue != 0 || m->MaxValue != 0) && (*n < m->MinValue || *n > m->MaxValue))
+    return Fail(plx::kInvalidArg, std::string(m->Name) + ": value out of range");
+  switch (dispId) {
+    case plx::DISPID_Visible: setVisible(*b); break;
+    case plx::DISPID_AutoScroll: autoScroll_ = *b; break;
+    case plx::DISPID_AutoSize: autoSize_ = *b; break;
+    case plx::DISPID_AxBorderStyle: borderStyle_ = *n; break;
+    case plx::DISPID_KeyPreview: keyPreview_ = *b; break;
+    case plx::DISPID_PixelsPerInch: pixelsPerInch_ = *n; break;
+    case plx::DISPID_PrintScale: printScale_ = *n; break;
+    case plx::DISPID_Scaled: scaled_ = *b; break;
+    case plx::DISPID_DropTarget: dropTarget_ = *b; break;
+    case plx::DISPID_HelpFile: helpFile_ = *s; break;
+    case plx::DISPID_DoubleBuffered: doubleBuffered_ = *b; break;
+    case plx::DISPID_Cursor:
+      cursor_ = *n;
+      SetCursor(*n);
+      break;
+    case plx::DISPID_DataFile: return PutDataFile(*s);
+    case plx::DISPID_Caption: setWindowTitle(QString::fromStdString(*s)); break;
+    case plx::DISPID_Color: {
+      color_ = *n & 0x00FFFFFF;
+      QPalette pal = palette();
+      pal.setColor(QPalette::Window, QColor(color_ & 0xFF, (color_ >> 8) & 0xFF, (color_ >> 16) & 0xFF));
+      setPalette(pal);
+      break;
+    }
+    case plx::DISPID_Font: {
+      QFont f = font();
+      f.setFamily(QString::fromStdString(*s));
+      setFont(f);
+      break;
+    }
+    case plx::DISPID_Enabled: setEnabled(*b); break;
+    default: return Fail(plx::kMemberNotFound, "no property " + std::to_string(dispId));
+  }
+  return plx::kOk;
+}
+
+plx::HResult TPlanoxaX::InvokeMethod(std::int32_t dispId) {
+  if (dispId == plx::DISPID_AboutBox) return AboutBox();
+  return Fail(plx::kMemberNotFound, "no method " + std::to_string(dispId));
+}
+
+plx::HResult TPlanoxaX::Advise(plx::IPlanoxaXEvents* sink) {
+  if (!sink) return Fail(plx::kPointer, "no event sink");
+  if (sink_) return Fail(plx::kFail, "an event sink is connected already");
+  sink_ = sink;
+  FireCreate();
+  return plx::kOk;
+}
+
+plx::HResult TPlanoxaX::Unadvise() {
+  sink_ = nullptr;
+  return plx::kOk;
+}
+
+plx::HResult TPlanoxaX::GetClassID(std::string& clsid) {
+  clsid = std::string(plx::CLSID_PlanoxaX);
+  return plx::kOk;
+}
+
+plx::HResult TPlanoxaX::Load(plx::IPropertyBag* bag) {
+  const TCallScope scope(*this);
+  if (!bag) return Fail(plx::kPointer, "no property bag");
+  std::string value;
+  if (bag->Read("DataFile", value) != plx::kOk) {
+    PutDataFile("");
+    return plx::kOk;
+  }
+  bagLoaded_ = true;
+  pageUrl_ = site_ ? site_->PageUrl() : std::string();
+  if (auto joined = BagDataFile(pageUrl_, value)) PutDataFile(*joined);
+  return plx::kOk;
+}
+
+plx::HResult TPlanoxaX::SetClientSite(plx::IControlSite* site) {
+  if (site) site->AddRef();
+  if (site_) site_->Release();
+  site_ = site;
+  QWidget* parent = site ? static_cast<QWidget*>(site->ParentWindow()) : nullptr;
+  if (parent && parent != parentWidget()) {
+    setParent(parent);
+    move(0, 0);
+    show();
+  } else if (!site && parentWidget()) {
+    // Taken off its page: the form leaves the container's window and stays hidden.
+    hide();
+    setParent(nullptr);
+  }
+  return plx::kOk;
+}
+
+plx::HResult TPlanoxaX::GetLoadState(plx::LoadState& state) {
+  state.attempts = attempts_;
+  state.fetchResult = lastFetch_;
+  state.pending = executer_ && executer_->Timer().Mode() == TRezTimer::kModeLoad;
+  state.painted = painted_ && Construction();
+  state.statusText = plat::Cp1252ToUtf8(statusText_);
+  state.fetchText = plat::Cp1252ToUtf8(fetchText_);
+  return plx::kOk;
+}
+
+plx::HResult TPlanoxaX::SaveCopy(const std::string& path, int mode) {
+  const TCallScope scope(*this);
+  if (!Construction()) return Fail(plx::kFalse, "no construction is shown");
+  if (mode < 1 || mode > 3) return Fail(plx::kInvalidArg, "save mode 1, 2 or 3");
+  const int saved = SaveConstruction(path, *Construction(), nullptr, static_cast<std::uint8_t>(mode));
+  if (saved != kSaveOk) return Fail(plx::kFail, "cannot write " + path);
+  return plx::kOk;
+}
+
+// ---- The load road ----
+
+void TPlanoxaX::StartLoadTimer() {
+  if (executer_) executer_->Timer().StartLoad();
+}
+
+void TPlanoxaX::LoadDataFileMessage() {
+  // A load runs pending messages; a request arriving meanwhile is dropped (the load in
+  // progress takes the DataFile of its start, and a changed one asks again at its end).
+  if (loading_ || !executer_) return;
+  if (dataFile_.empty()) return;
+  const std::string requested = dataFile_;
+  int result = kFetchNoFile;
+  try {
+    result = FetchDataFile();
+  } catch (const std::exception&) {
+    statusText_ = std::string(FileMsgText[21]);
+    lastFetch_ = kFetchNotLoaded;
+    paintBox_->update();
+    return;
+  }
+  lastFetch_ = result;
+  ++attempts_;
+  if (!executer_) return;
+  if (result == kFetchShown) {
+    TRezObjListe* list = Construction();
+    EnableToolBar(list && !list->Commands.empty());
+    if (list) list->SetScreenRect({0, 0, paintBox_->width(), paintBox_->height()});
+    statusText_.clear();
+    needsRedraw_ = true;
+  } else if (result == kFetchNoFile) {
+    statusText_ = std::string(FileMsgText[21]);
+    StartLoadTimer();
+  } else {
+    statusText_ = LoadFailureStatusText(loadResult_, plat::Utf8ToCp1252(requested));
+    if (loadResult_ == 0) loadResult_ = 8;
+    paintBox_->repaint();
+  }
+  paintBox_->update();
+  if (dataFile_ != requested && !loading_) StartLoadTimer();
+}
+
+int TPlanoxaX::FetchDataFile() {
+  if (dataFile_.empty()) return kFetchNoFile;
+  if (!IsUrlDataFile(dataFile_)) {
+    executer_->FileName = dataFile_;
+    return LoadDataFile();
+  }
+  const plat::UrlDownloadResult download = plat::DownloadUrl(dataFile_);
+  if (!download.path) {
+    fetchText_ = plat::Utf8ToCp1252(download.error);
+    return kFetchNoFile;
+  }
+  int result = kFetchNoFile;
+  if (plat::FileExists(*download.path)) {
+    executer_->FileName = *download.path;
+    result = LoadDataFile();
+  } else if (executer_) {
+    executer_->FileName.clear();
+  }
+  // The cache copy of a remote file goes, loaded or not; a file: URL's file is the file itself.
+  if (download.isRemote && IsRemoteDataFile(dataFile_)) std::remove(download.path->c_str());
+  return result;
+}
+
+int TPlanoxaX::LoadDataFile() {
+  if (!plat::FileExists(executer_->FileName)) {
+    executer_->FileName.clear();
+    fetchText_ = FormatMsg(FileMsgText[6], {plat::Utf8ToCp1252(dataFile_)});
+    statusText_ = fetchText_;
+    return kFetchNoFile;
+  }
+  fetchText_.clear();
+  // Nothing may point into the construction that the load replaces.
+  if (executer_->Command != 0) executer_->ResetCommand();
+  executer_->Timer().Stop();
+  MenuObject = nullptr;
+
+  loading_ = true;
+  QPointer<TPlanoxaX> alive(this);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  paintBox_->hide();
+  plat::ProcessPendingMessages();
+  QCoreApplication::processEvents();
+  if (!alive || !executer_) {
+    QApplication::restoreOverrideCursor();
+    return kFetchNoFile;
+  }
+  loadResult_ = executer_->LoadDrawing({0, 0, paintBox_->width(), paintBox_->height()});
+  paintBox_->show();
+  QApplication::restoreOverrideCursor();
+  plat::ProcessPendingMessages();
+  QCoreApplication::processEvents();
+  loading_ = false;
+  if (!alive || !executer_) return kFetchNoFile;
+
+  int result = kFetchNotLoaded;
+  if (loadResult_ == 0 && Construction()) {
+    statusText_.clear();
+    executer_->FitDrawing({0, 0, paintBox_->width(), paintBox_->height()});
+    Construction()->SetBuffered(true);
+    painted_ = false;
+    needsRedraw_ = true;
+    result = kFetchShown;
+  } else if (loadResult_ == 0) {
+    loadResult_ = kLoadFailed;
+  }
+  executer_->FileName.clear();
+  paintBox_->update();
+  return result;
+}
+
+void TPlanoxaX::EnableToolBar(bool on) {
+  toolBarOn_ = on;
+  if (on && Construction()) SetupToolBar(*toolBar_, Construction()->Commands);
+  Layout();
+}
+
+// ---- Painting and layout ----
+
+QWidget* TPlanoxaX::PaintBox() const { return paintBox_; }
+
+void TPlanoxaX::Layout() {
+  const int barWidth = toolBarOn_ && Construction() ? kToolBarWidth : 0;
+  paintBox_->setGeometry(barWidth, 0, std::max(0, width() - barWidth), height());
+  if (barWidth == 0) {
+    logo_->move(0, height());
+    logo_->hide();
+    toolBar_->Bar()->hide();
+  } else {
+    logo_->move(0, height() - kLogoHeight);
+    logo_->setVisible(bigLogoOn_);
+    toolBar_->Bar()->setGeometry(0, 0, barWidth, std::max(0, logo_->y()));
+    toolBar_->Bar()->setVisible(Construction() != nullptr);
+  }
+  if (TRezObjListe* list = Construction()) list->SetScreenRect({0, 0, paintBox_->width(), paintBox_->height()});
+}
+
+void TPlanoxaX::resizeEvent(QResizeEvent*) {
+  const TCallScope scope(*this);
+  Layout();
+  Fire(plx::EVENT_OnResize);
+}
+
+void TPlanoxaX::PaintBoxResized() {
+  const int w = std::max(1, paintBox_->width()), h = std::max(1, paintBox_->height());
+  if (screen_.Width() != w || screen_.Height() != h) screen_.Resize(w, h);
+  if (TRezObjListe* list = Construction()) list->SetScreenRect({0, 0, paintBox_->width(), paintBox_->height()});
+  needsRedraw_ = true;
+}
+
+void TPlanoxaX::PaintBoxPaint(QWidget* box) {
+  const TCallScope scope(*this);
+  TRezObjListe* list = Construction();
+  const bool shown = list && list->Count() > 0;
+  if (!firstPaintDone_) {
+    // The first paint lays the form out once; with no construction it asks for the file.
+    firstPaintDone_ = true;
+    Layout();
+    laidOut_ = true;
+    if (!shown && loadResult_ == 0) StartLoadTimer();
+  } else if (!shown && !dataFile_.empty() && loadResult_ == 0) {
+    StartLoadTimer();
+  }
+  if (shown) {
+    if (needsRedraw_) {
+      needsRedraw_ = false;
+      list->Redraw(list->LastActive, true);
+    }
+    QPainter painter(box);
+    painter.drawImage(0, 0, plat::ImageOf(screen_));
+    painted_ = true;
+  } else {
+    DrawStatus(box);
+  }
+  Fire(plx::EVENT_OnPaint);
+}
+
+void TPlanoxaX::DrawStatus(QWidget* box) {
+  QPainter painter(box);
+  painter.fillRect(box->rect(), palette().color(QPalette::Window));
+  painter.setPen(Qt::black);
+  if (!statusText_.empty()) {
+    bigLogoOn_ = false;
+    logo_->hide();
+    painter.setFont(font());
+    painter.drawText(QRect(10, 10, std::max(1, box->width() - 20), std::max(1, box->height() - 20)),
+                     Qt::AlignLeft | Qt::AlignTop, plat::ToQString(WithLineFeeds(statusText_)));
+    return;
+  }
+  if (bagLoaded_) return;
+  // The look before any drawing is chosen.
+  QFont f = font();
+  f.setPointSize(18);
+  painter.setFont(f);
+  painter.drawText(10, 10 + QFontMetrics(f).ascent(), QString::fromStdString(titleText_));
+  f.setPointSize(12);
+  painter.setFont(f);
+  const int ascent = QFontMetrics(f).ascent();
+  if (dataFile_.empty()) {
+    painter.drawText(10, 60 + ascent, plat::ToQString("(Noch keine Zeichnung gew\xE4hlt!)"));
+  } else {
+    painter.drawText(10, 60 + ascent, plat::ToQString("(wird zur Laufzeit eine Zeichnung aus der Datei"));
+    painter.drawText(20, 85 + ascent, QString::fromStdString(dataFile_));
+    painter.drawText(10, 110 + ascent, plat::ToQString(" laden.)"));
+  }
+}
+
+void TPlanoxaX::Present() { paintBox_->update(); }
+
+// ---- Input ----
+
+void TPlanoxaX::PaintBoxMouse(int kind, int x, int y, TShiftState shift) {
+  const TCallScope scope(*this);
+  ShiftState = shift;
+  if (!executer_) return;
+  switch (kind) {
+    case TPlanoxaXPaintBox::kDown: executer_->MouseDown(x, y, shift); break;
+    case TPlanoxaXPaintBox::kMove: executer_->MouseMove(shift, x, y); break;
+    case TPlanoxaXPaintBox::kUp: executer_->MouseUp(x, y, shift); break;
+    // The second press of a double click reaches the executer only as the double click.
+    case TPlanoxaXPaintBox::kDouble: executer_->DblClick(); break;
+    default: break;
+  }
+  if (executer_) Present();
+}
+
+void TPlanoxaX::keyPressEvent(QKeyEvent* event) {
+  const TCallScope scope(*this);
+  ShiftState = ShiftOf(event->modifiers(), QGuiApplication::mouseButtons());
+  const bool keypad = event->modifiers() & Qt::KeypadModifier;
+  if (executer_) {
+    if (event->key() == Qt::Key_Escape) {
+      executer_->CancelCommand();
+      Present();
+    } else if (keypad && (event->key() == Qt::Key_Asterisk || event->key() == Qt::Key_Plus ||
+                          event->key() == Qt::Key_Minus)) {
+      const char key = event->key() == Qt::Key_Asterisk ? '*' : event->key() == Qt::Key_Plus ? '+' : '-';
+      executer_->AnimationKey(key, ShiftState);
+      Present();
+    }
+  }
+  // The character goes to the container, which may replace it or take it away.
+  const QString text = event->text();
+  if (!text.isEmpty() && text[0].unicode() >= 32 && text[0].unicode() < 0x7FFF) {
+    std::int16_t key = static_cast<std::int16_t>(text[0].unicode());
+    Fire(plx::EVENT_OnKeyPress, &key);
+  }
+  event->accept();
+}
+
+void TPlanoxaX::mousePressEvent(QMouseEvent* event) {
+  Fire(plx::EVENT_OnClick);
+  event->accept();
+}
+
+void TPlanoxaX::mouseDoubleClickEvent(QMouseEvent* event) {
+  Fire(plx::EVENT_OnDblClick);
+  event->accept();
+}
+
+void TPlanoxaX::focusInEvent(QFocusEvent*) { Fire(plx::EVENT_OnActivate); }
+void TPlanoxaX::focusOutEvent(QFocusEvent*) { Fire(plx::EVENT_OnDeactivate); }
+void TPlanoxaX::changeEvent(QEvent* event) { QWidget::changeEvent(event); }
+
+// ---- Window messages ----
+
+std::intptr_t TPlanoxaX::HandleMessage(const plat::WindowMessage& message) {
+  if (destroyed_ || !executer_) return 0;
+  const TCallScope scope(*this);
+  switch (message.Msg) {
+    case MSG_LOAD_DATAFILE: LoadDataFileMessage(); break;
+    case MSG_EXEC_AT:
+      executer_->ExecuteCommand(static_cast<int>(message.WParam), static_cast<int>(message.LParam));
+      Present();
+      break;
+    case MSG_ANIM_BUTTON:
+      if (message.WParam == 0) SetAnimationButton(*toolBar_, ImgAnimation, CmdAnimation);
+      else if (message.WParam == 214 || message.WParam == 215)
+        SetAnimationButton(*toolBar_, ImgAnimationRunning, CmdAnimationRunning);
+      break;
+    case MSG_ANIM_STEP: {
+      // The step runs once what is pending (input and paint included) has run: the
+      // animation never starves the mouse, and a click can end it.
+      const std::intptr_t direction = message.WParam;
+      QPointer<TPlanoxaX> self(this);
+      QTimer::singleShot(0, this, [self, direction] {
+        if (!self || !self->executer_ || self->destroyed_) return;
+        const TCallScope scope(*self);
+        if (direction == 214 || direction == 215) self->executer_->AnimationStep();
+        else self->executer_->ResetCommand();
+        if (self->executer_) self->Present();
+      });
+      break;
+    }
+    case MSG_NAVIGATE: Navigate(static_cast<int>(message.WParam)); break;
+    case MSG_DRAWING_NOTIFY:
+    default: break;
+  }
+  return 0;
+}
+
+void TPlanoxaX::Navigate(int linkId) {
+  TRezObjListe* list = Construction();
+  std::string target;
+  if (linkId == kNavigateBack) {
+    if (list) target = list->LinkBack;
+  } else if (linkId == kNavigateForward) {
+    if (list) target = list->LinkForward;
+  } else if (auto* box = dynamic_cast<TGComment*>(executer_->CurrentObject)) {
+    target = box->LinkTarget(linkId);
+  }
+  if (target.empty() || !site_) return;
+  const std::string url = NavigationUrl(site_->PageUrl(), plat::Cp1252ToUtf8(target));
+  if (!url.empty()) site_->Navigate(url);
+}
+
+// ---- The executer's faces ----
+
+void TPlanoxaX::Invalidate() {
+  needsRedraw_ = true;
+  paintBox_->update();
+}
+
+void TPlanoxaX::SetCursor(int cursor) {
+  Qt::CursorShape shape = Qt::ArrowCursor;
+  switch (cursor) {
+    case kCursorHand: shape = Qt::PointingHandCursor; break;
+    case kCursorHelpArrow: shape = Qt::WhatsThisCursor; break;
+    case kCursorCross:
+    case kCursorCrossCircle: shape = Qt::CrossCursor; break;
+    case kCursorPliers: shape = Qt::ClosedHandCursor; break;
+    default: break;
+  }
+  paintBox_->setCursor(QCursor(shape));
+}
+
+bool TPlanoxaX::InstallCursor(int number, const std::string&) { return number >= 1 && number <= 5; }
+
+plat::Point TPlanoxaX::ClientToScreen(plat::Point pixel) const {
+  const QPoint p = paintBox_->mapToGlobal(QPoint(pixel.x, pixel.y));
+  return {p.x(), p.y()};
+}
+
+plat::Point TPlanoxaX::ClientSize() const { return {paintBox_->width(), paintBox_->height()}; }
+
+void TPlanoxaX::AllButtonsUp() { toolBar_->AllUp(); }
+
+void TPlanoxaX::ShowMessage(plat::MessageKind kind, const std::string& text) {
+  const TCallScope scope(*this);
+  ShowBox(this, !site_ || site_->UserPresent(), kind, text);
+}
+
+bool TPlanoxaX::AskYesNo(const std::string& question) {
+  const TCallScope scope(*this);
+  if ((site_ && !site_->UserPresent()) || Headless()) return false;
+  return QMessageBox::question(this, plat::ToQString("Frage"), plat::ToQString(WithLineFeeds(question))) ==
+         QMessageBox::Yes;
+}
+
+int TPlanoxaX::ChooseFromList(plat::Point screen, const std::vector<std::string>& lines) {
+  const TCallScope scope(*this);
+  return ::ChooseFromList(this, QPoint(screen.x, screen.y), lines);
+}
+
+// ---- The property page ----
+
+namespace {
+
+class TPropertyPageObject final : public plx::IPropertyPage {
+ public:
+  TPropertyPageObject() { ++LiveObjects(); }
+  plx::HResult QueryInterface(std::string_view iid, void** out) override {
+    if (!out) return plx::kPointer;
+    *out = nullptr;
+    if (iid != plx::IID_IUnknown && iid != plx::IID_IPropertyPage) return plx::kNoInterface;
+    *out = static_cast<plx::IPropertyPage*>(this);
+    AddRef();
+    return plx::kOk;
+  }
+  std::uint32_t AddRef() override { return ++refs_; }
+  std::uint32_t Release() override {
+    if (--refs_ > 0) return refs_;
+    delete this;
+    return 0;
+  }
+  plx::HResult SetObject(plx::IPlanoxaX* control) override {
+    if (control) control->AddRef();
+    if (control_) control_->Release();
+    control_ = control;
+    if (page_) page_->SetControl(control_ ? &adapter_ : nullptr);
+    return plx::kOk;
+  }
+  plx::HResult Activate(void* parentWindow) override {
+    if (!page_) page_ = new TPLXPropPage1(static_cast<QWidget*>(parentWindow));
+    page_->SetControl(control_ ? &adapter_ : nullptr);
+    page_->UpdatePropertyPage();
+    page_->show();
+    return plx::kOk;
+  }
+  plx::HResult Deactivate() override {
+    delete page_.data();
+    return plx::kOk;
+  }
+  plx::HResult Refresh() override {
+    if (page_) page_->UpdatePropertyPage();
+    return plx::kOk;
+  }
+  plx::HResult Apply() override {
+    if (!page_ || !control_) return plx::kFalse;
+    page_->UpdateObject();
+    return plx::kOk;
+  }
+  void* Window() override { return static_cast<QWidget*>(page_.data()); }
+
+ private:
+  ~TPropertyPageObject() {
+    delete page_.data();
+    if (control_) control_->Release();
+    --LiveObjects();
+  }
+  // The page reads and writes DataFile by name, as a design tool would.
+  class TAdapter : public IDataFileProperty {
+   public:
+    explicit TAdapter(TPropertyPageObject& owner) : owner_(owner) {}
+    std::string GetDataFile() const override {
+      plx::Variant v;
+      std::int32_t id = 0;
+      if (!owner_.control_ || owner_.control_->GetIdOfName("DataFile", id) != plx::kOk ||
+          owner_.control_->GetProperty(id, v) != plx::kOk || !std::holds_alternative<std::string>(v))
+        return {};
+      return plat::Utf8ToCp1252(std::get<std::string>(v));
+    }
+    void SetDataFile(const std::string& dataFile1252) override {
+      std::int32_t id = 0;
+      if (owner_.control_ && owner_.control_->GetIdOfName("DataFile", id) == plx::kOk)
+        owner_.control_->PutProperty(id, plx::Variant(plat::Cp1252ToUtf8(dataFile1252)));
+    }
+
+   private:
+    TPropertyPageObject& owner_;
+  };
+  std::uint32_t refs_ = 1;
+  plx::IPlanoxaX* control_ = nullptr;
+  TAdapter adapter_{*this};
+  QPointer<TPLXPropPage1> page_;
+};
+
+// The host program's command line, for the start-up (debug switches).
+std::vector<std::string> CommandLine() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> args;
+  std::string current;
+  for (char c : all) {
+    if (c == '\0') {
+      args.push_back(current);
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  return args;
+}
+
+}  // namespace
+
+void PlanoxaXModuleStartup() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  if (!QCoreApplication::instance()) {
+    // The host has no Qt application: the module makes one that lives as long as it does.
+    static int argc = 1;
+    static char name[] = "planoxax";
+    static char* argv[] = {name, nullptr};
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+      setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    new QApplication(argc, argv);
+  }
+  static std::vector<std::string> args = CommandLine();
+  static std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  PlanoxaStartup(static_cast<int>(args.size()), argv.data());
+  // Posted messages run from the event loop, one batch per zero-delay timer, so that
+  // input and paint get their turn between them.
+  plat::SetMessageWaker([] { QTimer::singleShot(0, [] { plat::ProcessPendingMessages(); }); });
+  // The model's message boxes go over the newest control.
+  plat::SetMessageBoxHandler([](plat::MessageKind kind, const std::string& text) {
+    TPlanoxaX* owner = LiveControls().empty() ? nullptr : LiveControls().back();
+    if (owner) owner->ShowMessage(kind, text);
+    else ShowBox(nullptr, true, kind, text);
+  });
+  (void)ModuleVersionRecord();
+}
+
+plx::IPlanoxaX* NewPlanoxaXControl() {
+  PlanoxaXModuleStartup();
+  return new TPlanoxaX();
+}
+
+plx::IPropertyPage* NewPlanoxaXPropertyPage() {
+  PlanoxaXModuleStartup();
+  return new TPropertyPageObject();
+}
+
+int PlanoxaXLiveObjects() { return LiveObjects(); }

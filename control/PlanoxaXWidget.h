@@ -1,0 +1,196 @@
+#pragma once
+// The control: a form with the paint box of the drawing, the vertical tool bar, the logo
+// and the status text; its automation face, events, property bag and site (control/
+// PlanoxaXApi.h); the road from a DataFile to a drawing (timer, download, load); and the
+// window messages the rest of the system sends to it. User input goes to the command
+// executer, which the control owns.
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "control/CmdExecuter.h"
+#include "control/PlanoxaXApi.h"
+#include "control/SmallDialogs.h"
+#include "platform/Bitmap.h"
+#include "platform/Canvas.h"
+#include "platform/Messages.h"
+
+class QLabel;
+class QTimer;
+class TToolBarWidget;
+class TPlanoxaXPaintBox;
+
+class TPlanoxaX : public QWidget,
+                  public plx::IPlanoxaX,
+                  public TExecuterPaintBox,
+                  public TExecuterToolBar,
+                  public TExecuterDialogs,
+                  public IDataFileProperty {
+ public:
+  // Makes the executer of a new control (tests give one that records its calls).
+  using ExecuterFactory = std::function<std::unique_ptr<TCmdExecuter>(
+      plat::WindowHandle, TExecuterToolBar*, TExecuterPaintBox*, TExecuterDialogs*)>;
+
+  // A control with one reference, held by the caller.
+  explicit TPlanoxaX(ExecuterFactory makeExecuter = {});
+
+  // ---- IUnknown ----
+  plx::HResult QueryInterface(std::string_view iid, void** out) override;
+  std::uint32_t AddRef() override;
+  // The last reference runs the destroy handling and frees the control (later, when it
+  // is released inside one of its own calls).
+  std::uint32_t Release() override;
+
+  // ---- IPlanoxaX ----
+  plx::HResult GetDataFile(std::string& value) override;
+  plx::HResult PutDataFile(const std::string& value) override;
+  plx::HResult AboutBox() override;
+  plx::HResult GetIdOfName(const std::string& name, std::int32_t& dispId) override;
+  plx::HResult GetProperty(std::int32_t dispId, plx::Variant& value) override;
+  plx::HResult PutProperty(std::int32_t dispId, const plx::Variant& value) override;
+  plx::HResult InvokeMethod(std::int32_t dispId) override;
+  std::string LastErrorText() override { return lastError_; }
+  plx::HResult Advise(plx::IPlanoxaXEvents* sink) override;
+  plx::HResult Unadvise() override;
+  plx::HResult GetClassID(std::string& clsid) override;
+  plx::HResult InitNew() override { return plx::kOk; }
+  plx::HResult Load(plx::IPropertyBag* bag) override;
+  plx::HResult Save(plx::IPropertyBag*) override { return plx::kOk; }
+  plx::HResult SetClientSite(plx::IControlSite* site) override;
+  void* Window() override { return static_cast<QWidget*>(this); }
+  plx::HResult GetLoadState(plx::LoadState& state) override;
+  plx::HResult SaveCopy(const std::string& path, int mode) override;
+
+  // ---- IDataFileProperty (the property page) ----
+  std::string GetDataFile() const override;
+  void SetDataFile(const std::string& dataFile1252) override;
+
+  // ---- What tests and the widgets look at ----
+  TCmdExecuter* Executer() const { return executer_.get(); }
+  TRezObjListe* Construction() const { return executer_ ? executer_->Construction.get() : nullptr; }
+  // The window the control's messages go to; an empty handle once it is destroyed.
+  plat::WindowHandle ControlWindow() const;
+  QWidget* PaintBox() const;
+  TToolBarWidget* ToolBar1() const { return toolBar_.get(); }
+  const std::string& StatusText() const { return statusText_; }  // Windows-1252
+  const std::string& PageURL() const { return pageUrl_; }
+  const std::string& VersionText() const { return versionText_; }
+  const std::string& TitleText() const { return titleText_; }
+  int LoadResult() const { return loadResult_; }
+  bool BagLoaded() const { return bagLoaded_; }
+  bool LaidOut() const { return laidOut_; }
+  // The object whose context menu is open.
+  TRezObj* MenuObject = nullptr;
+  TShiftState ShiftState;
+  // The picture of the paint box as the screen has it.
+  const plat::Bitmap& ScreenBitmap() const { return screen_; }
+
+  // ---- The window messages ----
+  std::intptr_t HandleMessage(const plat::WindowMessage& message);
+
+  // The paint box's events (its widget passes them on).
+  void PaintBoxPaint(QWidget* box);
+  void PaintBoxResized();
+  void PaintBoxMouse(int kind, int x, int y, TShiftState shift);
+
+ protected:
+  ~TPlanoxaX() override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+  // ---- TExecuterPaintBox ----
+  void Invalidate() override;
+  void SetCursor(int cursor) override;
+  bool InstallCursor(int number, const std::string& resourceName) override;
+  int Tag() const override { return paintBoxTag_; }
+  plat::Point ClientToScreen(plat::Point pixel) const override;
+  plat::Point ClientSize() const override;
+  plat::Canvas* Canvas() override { return &screenCanvas_; }
+  // ---- TExecuterToolBar ----
+  void AllButtonsUp() override;
+
+ public:
+  // ---- TExecuterDialogs (the term, name and text dialogs are not there yet: they
+  // answer "cancelled") ----
+  void ShowMessage(plat::MessageKind kind, const std::string& text) override;
+  bool AskYesNo(const std::string& question) override;
+  int ChooseFromList(plat::Point screen, const std::vector<std::string>& lines) override;
+
+ private:
+  class TWindowProc;
+  friend class TPlanoxaXPaintBox;
+  // Counts the control's calls in progress, so that its last release inside one only
+  // defers the freeing.
+  struct TCallScope {
+    explicit TCallScope(TPlanoxaX& c) : control(c) { ++control.callDepth_; }
+    ~TCallScope() { --control.callDepth_; }
+    TPlanoxaX& control;
+  };
+
+  void Fire(std::int32_t eventId, std::int16_t* key = nullptr);
+  // The create event, once, when a sink is there to hear it.
+  void FireCreate();
+  void Layout();
+  void StartLoadTimer();
+  void LoadDataFileMessage();
+  int FetchDataFile();
+  int LoadDataFile();
+  void EnableToolBar(bool on);
+  void Navigate(int linkId);
+  void DestroyHandling();
+  void DrawStatus(QWidget* box);
+  void Present();
+  plx::HResult Fail(plx::HResult code, const std::string& text);
+
+  std::uint32_t refs_ = 1;
+  int callDepth_ = 0;
+  bool destroyed_ = false;
+  bool createFired_ = false;
+  std::shared_ptr<TWindowProc> windowProc_;
+  plx::IControlSite* site_ = nullptr;
+  plx::IPlanoxaXEvents* sink_ = nullptr;
+  std::string lastError_;
+
+  TPlanoxaXPaintBox* paintBox_ = nullptr;
+  std::unique_ptr<TToolBarWidget> toolBar_;
+  QLabel* logo_ = nullptr;
+  QTimer* presentTimer_ = nullptr;
+  plat::Bitmap screen_;
+  plat::Canvas screenCanvas_;
+  std::unique_ptr<TCmdExecuter> executer_;
+  int paintBoxTag_ = 0;
+
+  std::string dataFile_;  // UTF-8, as the container gave it
+  std::string pageUrl_;
+  std::string saveFileName_;
+  std::string versionText_ = "2.6.0.142";
+  std::string titleText_ = "PlanoxaX  2.6";
+  std::string statusText_;  // Windows-1252
+  std::string fetchText_;   // Windows-1252
+  int loadResult_ = 0;
+  int attempts_ = 0;
+  int lastFetch_ = 0;
+  bool bagLoaded_ = false;
+  bool laidOut_ = false;
+  bool firstPaintDone_ = false;
+  bool toolBarOn_ = true;
+  bool bigLogoOn_ = true;
+  bool loading_ = false;
+  bool needsRedraw_ = true;
+  bool painted_ = false;
+
+  // The stored form properties that have no effect.
+  bool autoScroll_ = false, autoSize_ = false, keyPreview_ = false, scaled_ = false, dropTarget_ = false,
+       doubleBuffered_ = false;
+  std::int32_t borderStyle_ = 0, pixelsPerInch_ = 96, printScale_ = 1, cursor_ = 0;
+  std::string helpFile_;
+  std::int32_t color_ = 0x00FFFFFF;
+};

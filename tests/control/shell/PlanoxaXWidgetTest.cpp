@@ -1,0 +1,423 @@
+// The control form: the load road through its timer, reloads while a command holds
+// objects, the animation's posted steps, destruction, navigation and the property bag.
+#include <QCoreApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/GlobVars.h"
+#include "control/FileIO.h"
+#include "control/PlanoxaX.h"
+#include "control/PlanoxaXWidget.h"
+#include "control/ToolBar.h"
+#include "control/ToolBarWidget.h"
+#include "platform/Files.h"
+#include "platform/Messages.h"
+#include "platform/Timer.h"
+#include "support/TempDir.h"
+
+namespace {
+
+std::string Example(const std::string& name) {
+  const char* src = std::getenv("PLANOXA_SOURCE_DIR");
+  return std::string(src ? src : ".") + "/examples/" + name;
+}
+
+// An executer that notes the calls the control makes of it.
+class TNotingExecuter : public TCmdExecuter {
+ public:
+  TNotingExecuter(plat::WindowHandle w, TExecuterToolBar* t, TExecuterPaintBox* p, TExecuterDialogs* d,
+                  std::shared_ptr<std::vector<std::string>> log)
+      : TCmdExecuter(std::move(w), t, p, d), log_(std::move(log)) {}
+  void AnimationStep() override { log_->push_back("step"); }
+  void ExecuteCommand(int x, int y) override { log_->push_back("exec " + std::to_string(x) + "," + std::to_string(y)); }
+
+ private:
+  std::shared_ptr<std::vector<std::string>> log_;
+};
+
+template <class Face>
+class TRefCounted : public Face {
+ public:
+  plx::HResult QueryInterface(std::string_view, void** out) override {
+    *out = nullptr;
+    return plx::kNoInterface;
+  }
+  std::uint32_t AddRef() override { return ++refs; }
+  std::uint32_t Release() override { return --refs; }
+  std::uint32_t refs = 1;
+};
+
+class TFakeSite : public TRefCounted<plx::IControlSite> {
+ public:
+  std::string page;
+  std::vector<std::string> navigations;
+  std::string PageUrl() override { return page; }
+  void Navigate(const std::string& url) override { navigations.push_back(url); }
+  void* ParentWindow() override { return nullptr; }
+  bool IsDesignMode() override { return false; }
+  bool UserPresent() override { return false; }
+};
+
+class TFakeBag : public TRefCounted<plx::IPropertyBag> {
+ public:
+  std::map<std::string, std::string> values;
+  plx::HResult Read(const std::string& name, std::string& value) override {
+    auto it = values.find(name);
+    if (it == values.end()) return plx::kFalse;
+    value = it->second;
+    return plx::kOk;
+  }
+};
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    log_ = std::make_shared<std::vector<std::string>>();
+    auto log = log_;
+    control_ = new TPlanoxaX([log](plat::WindowHandle w, TExecuterToolBar* t, TExecuterPaintBox* p, TExecuterDialogs* d) {
+      return std::make_unique<TNotingExecuter>(std::move(w), t, p, d, log);
+    });
+    control_->resize(500, 400);
+    control_->show();
+    QCoreApplication::processEvents();
+  }
+  void TearDown() override {
+    if (control_) control_->Release();
+    plat::ProcessPendingMessages();
+    QCoreApplication::processEvents();
+  }
+  // Time passes: due ticks, the messages they post, the events of the widgets.
+  void Wait(int ms) {
+    for (int t = 0; t < ms; t += 50) {
+      clock_.Advance(50);
+      plat::ProcessPendingMessages();
+      QCoreApplication::processEvents();
+    }
+  }
+  plx::LoadState State() {
+    plx::LoadState s;
+    control_->GetLoadState(s);
+    return s;
+  }
+
+  plat::ManualClock clock_;  // before the control: its timer follows this clock
+  std::shared_ptr<std::vector<std::string>> log_;
+  TPlanoxaX* control_ = nullptr;
+};
+
+TEST_F(ShellTest, WritingTheSameDataFileTwiceLoadsOnce) {
+  EXPECT_EQ(control_->PutDataFile(Example("points-and-lines.pnz")), plx::kOk);
+  EXPECT_EQ(control_->PutDataFile(Example("points-and-lines.pnz")), plx::kOk);
+  // Nothing loads inside the call.
+  EXPECT_EQ(control_->Construction(), nullptr);
+  Wait(200);
+  EXPECT_EQ(State().attempts, 0);
+  Wait(100);
+  ASSERT_NE(control_->Construction(), nullptr);
+  Wait(1000);
+  const plx::LoadState s = State();
+  EXPECT_EQ(s.attempts, 1);
+  EXPECT_EQ(s.fetchResult, 0);
+  EXPECT_TRUE(s.painted);
+  EXPECT_TRUE(control_->StatusText().empty());
+}
+
+TEST_F(ShellTest, TheToolStringOfTheFileSetsUpTheBarBesideTheDrawing) {
+  auto text = plat::ReadWholeFile(Example("points-and-lines.pnz"));
+  ASSERT_TRUE(text);
+  const std::size_t from = text->find("<commands>"), to = text->find("</commands>");
+  ASSERT_NE(from, std::string::npos);
+  // The first four buttons of the table, by their codes.
+  std::string codes;
+  for (int i = 0; i < 4; ++i) {
+    char code[3];
+    std::snprintf(code, sizeof code, "%02X", static_cast<unsigned>(ToolButtonTable[static_cast<std::size_t>(i)].CommandId));
+    codes += code;
+  }
+  text->replace(from + 10, to - from - 10, codes);
+  plat_test::TempDir dir;
+  ASSERT_TRUE(plat::WriteFileAtomically(dir / "tools.pnz", *text));
+  control_->PutDataFile(dir / "tools.pnz");
+  Wait(400);
+  ASSERT_NE(control_->Construction(), nullptr);
+  QToolBar* bar = control_->ToolBar1()->Bar();
+  EXPECT_TRUE(bar->isVisible());
+  int buttons = 0;
+  for (int i = 0; i < control_->ToolBar1()->ButtonCount(); ++i) buttons += control_->ToolBar1()->Button(i).Visible();
+  EXPECT_EQ(buttons, 4);
+  EXPECT_EQ(control_->PaintBox()->x(), 50);
+  EXPECT_EQ(control_->PaintBox()->width(), control_->width() - 50);
+  EXPECT_GT(bar->height(), 4 * 38);
+  // The drawing is on the screen picture: something of it is not white.
+  const QImage shot = control_->grab().toImage();
+  shot.save(QString::fromStdString(plat_test::TestOutputPath("shell-tools.png")));
+  int ink = 0;
+  for (int y = 0; y < shot.height(); y += 2)
+    for (int x = 60; x < shot.width(); x += 2) ink += (shot.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+  EXPECT_GT(ink, 50);
+  // Without a tool string the bar goes, and the drawing takes the whole width.
+  control_->PutDataFile(Example("sliders-and-terms.pnz"));
+  Wait(400);
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_EQ(control_->PaintBox()->x(), 0);
+}
+
+// A load runs the pending messages; a second load request among them is not a second
+// load inside the first.
+TEST_F(ShellTest, ALoadRequestDuringALoadIsDropped) {
+  control_->PutDataFile(Example("points-and-lines.pnz"));
+  control_->Executer()->Timer().Stop();
+  plat::PostMessage(control_->ControlWindow(), MSG_LOAD_DATAFILE);
+  plat::PostMessage(control_->ControlWindow(), MSG_LOAD_DATAFILE);
+  plat::ProcessPendingMessages();
+  EXPECT_EQ(State().attempts, 1);
+  ASSERT_NE(control_->Construction(), nullptr);
+  EXPECT_EQ(State().fetchResult, 0);
+}
+
+TEST_F(ShellTest, AMissingFileIsTriedAgainUntilItAppears) {
+  plat_test::TempDir dir;
+  const std::string later = dir / "later.pnz";
+  control_->PutDataFile(later);
+  Wait(300);
+  EXPECT_EQ(State().fetchResult, kFetchNoFile);
+  EXPECT_EQ(control_->StatusText(), std::string(FileMsgText[21]));
+  Wait(500);
+  EXPECT_GE(State().attempts, 3);
+  EXPECT_NE(State().fetchText.find("konnte nicht gefunden werden!"), std::string::npos);
+  auto bytes = plat::ReadWholeFile(Example("points-and-lines.pnz"));
+  ASSERT_TRUE(bytes);
+  ASSERT_TRUE(plat::WriteFileAtomically(later, *bytes));
+  Wait(300);
+  EXPECT_EQ(State().fetchResult, 0);
+  ASSERT_NE(control_->Construction(), nullptr);
+}
+
+TEST_F(ShellTest, AFileThatDoesNotLoadShowsItsCauseAndIsNotTriedAgain) {
+  plat_test::TempDir dir;
+  const std::string bad = dir / "bad.pnz";
+  ASSERT_TRUE(plat::WriteFileAtomically(bad, "<?xml version=\"1.0\"?><pq:drawing xmlns:pq=\"x\"></pq:drawing>"));
+  control_->PutDataFile(bad);
+  Wait(300);
+  EXPECT_EQ(State().fetchResult, kFetchNotLoaded);
+  EXPECT_EQ(control_->Construction(), nullptr);
+  EXPECT_EQ(control_->StatusText(), LoadFailureStatusText(kLoadNoHeader, bad));
+  EXPECT_EQ(control_->StatusText().find("gefunden"), std::string::npos);
+  // Paints do not start the load again.
+  control_->PaintBox()->repaint();
+  control_->update();
+  Wait(1500);
+  EXPECT_EQ(State().attempts, 1);
+  // A new DataFile is tried.
+  control_->PutDataFile(Example("points-and-lines.pnz"));
+  Wait(300);
+  EXPECT_EQ(State().fetchResult, 0);
+}
+
+// The first paint after a failed load does not ask for the file again either.
+TEST_F(ShellTest, TheFirstPaintAfterAFailedLoadDoesNotLoadAgain) {
+  plat_test::TempDir dir;
+  const std::string bad = dir / "bad.pnz";
+  ASSERT_TRUE(plat::WriteFileAtomically(bad, "<?xml version=\"1.0\"?><pq:drawing xmlns:pq=\"x\"></pq:drawing>"));
+  TPlanoxaX* hidden = new TPlanoxaX();
+  hidden->resize(300, 200);
+  hidden->PutDataFile(bad);
+  Wait(300);
+  plx::LoadState s;
+  hidden->GetLoadState(s);
+  ASSERT_EQ(s.attempts, 1);
+  ASSERT_EQ(s.fetchResult, kFetchNotLoaded);
+  hidden->show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(hidden->LaidOut());
+  Wait(1000);
+  hidden->GetLoadState(s);
+  EXPECT_EQ(s.attempts, 1);
+  hidden->Release();
+}
+
+TEST_F(ShellTest, AReloadLeavesNoReferenceIntoTheOldConstruction) {
+  control_->PutDataFile(Example("points-and-lines.pnz"));
+  Wait(300);
+  TRezObjListe* old = control_->Construction();
+  ASSERT_NE(old, nullptr);
+  ASSERT_GT(old->Count(), 5);
+  TRezObj* someObject = (*old)[old->Count() - 1];
+  TCmdExecuter& executer = *control_->Executer();
+  const TCommandRow* withInputs = nullptr;
+  for (const TCommandRow& row : CommandTable)
+    if (row.Inputs[0] > 0 && row.Id != 214 && row.Id != 215) {
+      withInputs = &row;
+      break;
+    }
+  ASSERT_NE(withInputs, nullptr);
+  executer.SetCommand(withInputs->Id);
+  ASSERT_FALSE(executer.Inputs.empty());
+  executer.Inputs[0].Object = someObject;
+  executer.CurrentObject = someObject;
+  executer.PendingChoice = someObject;
+  executer.Candidates.push_back(someObject);
+  control_->MenuObject = someObject;
+  executer.Timer().StartBlink();
+
+  control_->PutDataFile(Example("angles.pnz"));
+  Wait(300);
+  ASSERT_NE(control_->Construction(), nullptr);
+  EXPECT_EQ(executer.Command, 0);
+  EXPECT_EQ(executer.CurrentObject, nullptr);
+  EXPECT_EQ(executer.PendingChoice, nullptr);
+  EXPECT_TRUE(executer.Candidates.empty());
+  for (const TInpObj& in : executer.Inputs) EXPECT_EQ(in.Object, nullptr);
+  EXPECT_EQ(control_->MenuObject, nullptr);
+  EXPECT_NE(executer.Timer().Mode(), TRezTimer::kModeBlink);
+  // Input after the reload meets only the new construction.
+  control_->PaintBoxMouse(0, 100, 100, {});
+  control_->PaintBoxMouse(2, 100, 100, {});
+  Wait(400);
+}
+
+TEST_F(ShellTest, AnAnimationStepWaitsForThePendingMessages) {
+  const plat::WindowHandle window = control_->ControlWindow();
+  plat::PostMessage(window, MSG_ANIM_STEP, 215);
+  plat::PostMessage(window, MSG_EXEC_AT, 12, 34);
+  plat::ProcessPendingMessages();
+  EXPECT_EQ(*log_, (std::vector<std::string>{"exec 12,34"}));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(*log_, (std::vector<std::string>{"exec 12,34", "step"}));
+  // Any other direction ends the animation.
+  control_->Executer()->Command = 215;
+  plat::PostMessage(window, MSG_ANIM_STEP, 7);
+  plat::ProcessPendingMessages();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(control_->Executer()->Command, 0);
+  EXPECT_EQ(log_->size(), 2u);
+}
+
+TEST_F(ShellTest, DestroyingTheControlDuringAnAnimationLeavesNothingBehind) {
+  control_->PutDataFile(Example("sliders-and-terms.pnz"));
+  Wait(300);
+  ASSERT_NE(control_->Construction(), nullptr);
+  const plat::WindowHandle window = control_->ControlWindow();
+  control_->Executer()->Command = 215;
+  plat::PostMessage(window, MSG_ANIM_STEP, 215);
+  plat::ProcessPendingMessages();
+  control_->Release();
+  control_ = nullptr;
+  // The step scheduled before and a message posted after find no control.
+  plat::PostMessage(window, MSG_ANIM_STEP, 215);
+  plat::ProcessPendingMessages();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(window.IsValid());
+  EXPECT_TRUE(log_->empty());
+}
+
+TEST_F(ShellTest, LinksNavigateBesideTheHostingPage) {
+  TFakeSite site;
+  site.page = "file:///d/e/page.html";
+  control_->SetClientSite(&site);
+  control_->PutDataFile(Example("points-and-lines.pnz"));
+  Wait(300);
+  ASSERT_NE(control_->Construction(), nullptr);
+  control_->Construction()->LinkForward = "next.pnz";
+  control_->Construction()->LinkBack = "..\\back.pnz";
+  plat::SendMessage(control_->ControlWindow(), MSG_NAVIGATE, kNavigateForward);
+  plat::SendMessage(control_->ControlWindow(), MSG_NAVIGATE, kNavigateBack);
+  // A link id without a current text box leads nowhere.
+  plat::SendMessage(control_->ControlWindow(), MSG_NAVIGATE, 3);
+  EXPECT_EQ(site.navigations, (std::vector<std::string>{"file:///d/e/next.html", "file:///d/back.html"}));
+  // Without a page, nothing happens.
+  site.page.clear();
+  plat::SendMessage(control_->ControlWindow(), MSG_NAVIGATE, kNavigateForward);
+  EXPECT_EQ(site.navigations.size(), 2u);
+  control_->SetClientSite(nullptr);
+  EXPECT_EQ(site.refs, 1u);
+}
+
+TEST_F(ShellTest, ThePropertyBagsDataFileComesFromThePageFolder) {
+  TFakeSite site;
+  TFakeBag bag;
+  // No value: DataFile empty, the bag does not count as loaded.
+  control_->PutDataFile("old.pnz");
+  ASSERT_EQ(control_->Load(&bag), plx::kOk);
+  std::string value;
+  control_->GetDataFile(value);
+  EXPECT_EQ(value, "");
+  EXPECT_FALSE(control_->BagLoaded());
+  // No page: the value is ignored.
+  control_->SetClientSite(&site);
+  bag.values["DataFile"] = "x\\y/figure.pnz";
+  ASSERT_EQ(control_->Load(&bag), plx::kOk);
+  control_->GetDataFile(value);
+  EXPECT_EQ(value, "");
+  EXPECT_TRUE(control_->BagLoaded());
+  site.page = "file:///d/e/page.html";
+  ASSERT_EQ(control_->Load(&bag), plx::kOk);
+  control_->GetDataFile(value);
+  EXPECT_EQ(value, "file:///d/e/figure.pnz");
+  EXPECT_EQ(control_->PageURL(), "file:///d/e/page.html");
+  control_->SetClientSite(nullptr);
+}
+
+TEST_F(ShellTest, MembersRefuseWhatTheyCannotTake) {
+  struct Case {
+    std::int32_t id;
+    plx::Variant value;
+    plx::HResult result;
+  } cases[] = {
+      {plx::DISPID_Active, true, plx::kReadOnly},
+      {plx::DISPID_VisibleDockClientCount, std::int32_t{1}, plx::kReadOnly},
+      {plx::DISPID_DataFile, std::int32_t{5}, plx::kTypeMismatch},
+      {plx::DISPID_AxBorderStyle, std::int32_t{4}, plx::kInvalidArg},
+      {plx::DISPID_PrintScale, std::int32_t{-1}, plx::kInvalidArg},
+      {999, true, plx::kMemberNotFound},
+      {plx::DISPID_AboutBox, true, plx::kMemberNotFound},
+      {plx::DISPID_DataFile, std::string(5000, 'a'), plx::kInvalidArg},
+      {plx::DISPID_HelpFile, std::string("help.chm"), plx::kOk},
+      {plx::DISPID_Color, std::int32_t{0x00123456}, plx::kOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(control_->PutProperty(c.id, c.value), c.result);
+    if (c.result != plx::kOk) {
+      EXPECT_FALSE(control_->LastErrorText().empty());
+    }
+  }
+  plx::Variant v;
+  ASSERT_EQ(control_->GetProperty(plx::DISPID_Color, v), plx::kOk);
+  EXPECT_EQ(std::get<std::int32_t>(v), 0x00123456);
+  ASSERT_EQ(control_->GetProperty(plx::DISPID_HelpFile, v), plx::kOk);
+  EXPECT_EQ(std::get<std::string>(v), "help.chm");
+  EXPECT_EQ(control_->InvokeMethod(plx::DISPID_DataFile), plx::kMemberNotFound);
+}
+
+TEST_F(ShellTest, TheContainerSeesKeysAndMayReplaceThem) {
+  struct TSink : TRefCounted<plx::IPlanoxaXEvents> {
+    std::vector<std::pair<std::int32_t, int>> seen;
+    void Invoke(std::int32_t id, std::int16_t* key) override {
+      seen.emplace_back(id, key ? *key : -1);
+      if (key && *key == 'a') *key = 'b';
+    }
+  } sink;
+  ASSERT_EQ(control_->Advise(&sink), plx::kOk);
+  // The create event reaches a sink connected after the control was made, once, first.
+  ASSERT_FALSE(sink.seen.empty());
+  EXPECT_EQ(sink.seen.front(), std::make_pair(std::int32_t{plx::EVENT_OnCreate}, -1));
+  sink.seen.clear();
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+  QCoreApplication::sendEvent(control_, &press);
+  ASSERT_EQ(sink.seen.size(), 1u);
+  EXPECT_EQ(sink.seen[0], std::make_pair(std::int32_t{plx::EVENT_OnKeyPress}, int{'a'}));
+  QCoreApplication::processEvents();
+  control_->Unadvise();
+}
+
+}  // namespace
