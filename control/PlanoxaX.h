@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-// Window messages the control window handles (MSG_LOAD_DATAFILE, MSG_ANIM_BUTTON and
-// MSG_OBJ_COMMAND are declared with their senders).
+#include "control/CmdExecuter.h"
+
+// Window messages the control window handles (MSG_LOAD_DATAFILE, MSG_ANIM_BUTTON,
+// MSG_ANIM_STEP, MSG_NAVIGATE and MSG_OBJ_COMMAND are declared with their senders).
 inline constexpr unsigned MSG_EXEC_AT = 0x84BA;
 inline constexpr unsigned MSG_DRAWING_NOTIFY = 0x84BC;
-inline constexpr unsigned MSG_ANIM_STEP = 0x84C0;
-inline constexpr unsigned MSG_NAVIGATE = 0x84C2;
 // wParam of MSG_NAVIGATE for the construction's back and forward links.
 inline constexpr int kNavigateBack = 1300;
 inline constexpr int kNavigateForward = 1302;

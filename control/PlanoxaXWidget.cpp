@@ -1,6 +1,7 @@
 #include "control/PlanoxaXWidget.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCursor>
 #include <QFile>
 #include <QFocusEvent>
@@ -33,6 +34,7 @@
 #include "control/dialogs/Pictures.h"
 #include "control/dialogs/PropPage.h"
 #include "control/dialogs/SelectWin.h"
+#include "control/dialogs/ValidateResultWin.h"
 #include "objects/RezText.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -842,6 +844,15 @@ bool TPlanoxaX::AskYesNo(const std::string& question) {
   if ((site_ && !site_->UserPresent()) || Headless()) return false;
   return QMessageBox::question(this, plat::ToQString("Frage"), plat::ToQString(WithLineFeeds(question))) ==
          QMessageBox::Yes;
+}
+
+bool TPlanoxaX::ShowTaskResult(bool success, bool offerLink) {
+  const TCallScope scope(*this);
+  // Without a user to answer, the verdict goes where the messages go.
+  if ((site_ && !site_->UserPresent()) || Headless()) return TExecuterDialogs::ShowTaskResult(success, offerLink);
+  TValidationResultWin window(paintBox_, true, offerLink, success);
+  window.exec();
+  return window.CB_GoToNext->isChecked();
 }
 
 int TPlanoxaX::ChooseFromList(plat::Point screen, const std::vector<std::string>& lines) {

@@ -123,6 +123,7 @@ class TPlanoxaX : public QWidget,
   void ShowMessage(plat::MessageKind kind, const std::string& text) override;
   bool AskYesNo(const std::string& question) override;
   int ChooseFromList(plat::Point screen, const std::vector<std::string>& lines) override;
+  bool ShowTaskResult(bool success, bool offerLink) override;
 
  private:
   class TWindowProc;
