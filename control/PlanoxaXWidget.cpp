@@ -160,7 +160,7 @@ TPlanoxaX::TPlanoxaX(ExecuterFactory makeExecuter)
   formFont.setPixelSize(13);
   setFont(formFont);
 
-  // 1. Version and title: the registered module's own version record when there is one.
+  // Version and title: the registered module's own version record when there is one.
   const plat::Registry store;
   if (auto module = store.ReadValue("CLSID\\" + std::string(plx::CLSID_PlanoxaX) + "\\InprocServer32");
       module && !module->empty()) {
@@ -185,7 +185,8 @@ TPlanoxaX::TPlanoxaX(ExecuterFactory makeExecuter)
   }
   logo_ = new QLabel(this);
   logo_->setFixedSize(kLogoWidth, kLogoHeight);
-  // 4. The logo's yellow becomes the tool bar's colour; white is transparent.
+  // The logo's yellow becomes the tool bar's colour and its white transparent; the picture
+  // then fits the logo's frame below the tool bar.
   {
     QImage image = dlg::LogoPicture().toImage().convertToFormat(QImage::Format_ARGB32);
     const QRgb barColour = toolBar_->Bar()->palette().color(QPalette::Window).rgb();
@@ -195,17 +196,19 @@ TPlanoxaX::TPlanoxaX(ExecuterFactory makeExecuter)
         if (px == 0xFFFF00) image.setPixel(x, y, barColour);  // $00FFFF (BGR): yellow
         else if (px == 0xFFFFFF) image.setPixel(x, y, 0);
       }
-    logo_->setPixmap(QPixmap::fromImage(image));
+    logo_->setPixmap(QPixmap::fromImage(
+        image.scaled(kLogoWidth, kLogoHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    logo_->setAlignment(Qt::AlignBottom | Qt::AlignHCenter);
   }
   logo_->hide();
 
-  // 2., 3. First paint pending; the screen's resolution and the start font.
+  // First paint pending; the screen's resolution and the start font.
   const QScreen* screen = paintBox_->screen() ? paintBox_->screen() : QGuiApplication::primaryScreen();
   const double ppi = screen ? screen->logicalDotsPerInchX() : 96.0;
   PixelsPerCmX = PixelsPerCmY = ViewScaleX = ViewScaleY = ppi / 2.54;
   DefaultTextFont = plat::Font{};
   DefaultTextFont.size = 10;
-  // 5.
+  // Drawing goes through the back buffer.
   UseBackBuffer = true;
 
   // Drawing that happens outside a paint (blinking, the banner, auto-repeat) reaches the
@@ -218,7 +221,7 @@ TPlanoxaX::TPlanoxaX(ExecuterFactory makeExecuter)
   });
   presentTimer_->start();
 
-  // 6. The executer with the control window, the tool bar and the paint box.
+  // The executer with the control window, the tool bar and the paint box.
   if (makeExecuter) executer_ = makeExecuter(ControlWindow(), this, this, this);
   else executer_ = std::make_unique<TCmdExecuter>(ControlWindow(), this, this, this);
   resize(400, 300);
