@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
@@ -309,6 +310,13 @@ void Container::NavigateTo(const std::string& url) {
       Show(url);
       return;
     }
+  }
+  // A link from a construction file is outside input: only web and mail links go to the
+  // desktop's opener, which would otherwise run a local program or script it is pointed at.
+  const std::string lower = Lower(url);
+  if (!lower.starts_with("http://") && !lower.starts_with("https://") && !lower.starts_with("mailto:")) {
+    std::fprintf(stderr, "Der Link \"%s\" wird nicht ge\xC3\xB6" "ffnet.\n", url.c_str());
+    return;
   }
   if (OpenExternal) OpenExternal(url);
   else QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));

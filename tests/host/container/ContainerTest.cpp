@@ -319,6 +319,9 @@ TEST(Container, NavigationToAPageHappensAfterTheCallAndLoadsItsConstruction) {
   EXPECT_EQ(dataFile, "file://" + scratch.Path() + "/site/two.pnz");
   ASSERT_TRUE(RunUntil([&] { return Shown(window.Control()); }));
 
+  // Links to local programs or files that are no pages never reach the desktop's opener.
+  for (const char* link : {"file:///usr/bin/env", "/bin/sh", "FILE:///tmp/x.desktop", "javascript:alert(1)"})
+    window.ControlSite()->Navigate(link);
   window.ControlSite()->Navigate("http://127.0.0.1:1/info.pdf");
   ASSERT_TRUE(RunUntil([&] { return !opened.empty(); }));
   EXPECT_EQ(opened, (std::vector<std::string>{"http://127.0.0.1:1/info.pdf"}));
