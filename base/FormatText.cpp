@@ -305,6 +305,9 @@ void TFormatText::SetMarkup(const std::vector<std::string>& markup, const plat::
   default_ = font ? TFormatFont::FromFont(*font) : TFormatFont{};
   std::vector<TFormatFont> formats{default_};
   lines_.clear();
+  // The whole text is replaced, its links with it: numbers start at 1 again, so that a
+  // text read again and again keeps its link numbers.
+  links_.clear();
   bool faulty = false;
   const std::string_view text(joined);
   std::size_t start = 0;
@@ -1031,8 +1034,12 @@ const std::vector<std::string>& TFormatText::GetMarkup(const plat::Font& base) {
             out += "<a href=\"" + GetLink(f.Link) + "\">";
           else if (f.Link == 0)
             out += "</a>";
-          else
+          else {
+            // One link straight after another: the box still warns, and the switch is
+            // written so that the second target is kept.
             linkError = true;
+            out += "</a><a href=\"" + GetLink(f.Link) + "\">";
+          }
           st.link = f.Link;
         }
         const unsigned style = f.Style & (kFmtBold | kFmtItalic | kFmtUnderline);

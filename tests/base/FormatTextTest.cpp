@@ -125,6 +125,26 @@ TEST_F(FormatTextTest, TwoLinksSideBySideCannotBeWritten) {
   EXPECT_EQ(boxes[0], "Zwei Links d\xFCrfen nicht direkt hintereinander stehen!");
 }
 
+TEST_F(FormatTextTest, TwoLinksSideBySideKeepBothTargetsWhenWritten) {
+  TFormatText t({"<a href=a>x</a><a href=b>y</a>"}, nullptr, {0, 0, 100, 100});
+  TFormatText back({t.GetMarkupText(base)}, nullptr, {0, 0, 100, 100});
+  EXPECT_EQ(Plain(back), "xy");
+  ASSERT_EQ(back.LinkCount(), 2);
+  EXPECT_EQ(back.GetLink(back.GetFontAt({0, 0})->Link), "a");
+  EXPECT_EQ(back.GetLink(back.GetFontAt({1, 0})->Link), "b");
+}
+
+// Reading a whole text again replaces its links: the numbers do not climb with each reading.
+TEST_F(FormatTextTest, ReadingAgainStartsTheLinksAfresh) {
+  TFormatText t({"<a href=a>x</a>"}, nullptr, {0, 0, 100, 100});
+  for (int i = 0; i < 3; ++i) t.SetText({"<a href=b>y</a> <a href=c>z</a>"});
+  EXPECT_EQ(t.LinkCount(), 2);
+  EXPECT_EQ(t.GetFontAt({0, 0})->Link, 1);
+  EXPECT_EQ(t.GetLink(1), "b");
+  t.SetText({"plain"});
+  EXPECT_EQ(t.LinkCount(), 0);
+}
+
 TEST_F(FormatTextTest, TheInsertPathReadsItsOwnEntitiesAndTags) {
   TFormatText t({"ab"}, nullptr, {0, 0, 100, 100});
   TTextPos end = t.InsertMarkup({1, 0}, "x &auml; y &lt; &szlig;");
