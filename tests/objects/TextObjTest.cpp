@@ -9,6 +9,7 @@
 #include "base/Utility.h"
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
+#include "objects/RezSegments.h"
 #include "objects/RezText.h"
 #include "platform/XmlDom.h"
 #include "support/TempDir.h"
@@ -433,6 +434,24 @@ TEST_F(TextObjTest, MarkingAndColourChangesRecolourTheRendering) {
   EXPECT_EQ(count(ColorPalette[3]), red);
   Redraw("textobj-recoloured.png");
   EXPECT_EQ(Count(box->BoxRect, ColorPalette[3]), red);
+}
+
+// A label that shows its segment's value text shows the symbols of that text, not their
+// markup, and the text's own characters as they are.
+TEST_F(TextObjTest, AValueLabelShowsTheSymbolsOfTheValueText) {
+  auto* a = static_cast<TGPoint*>(c.list.AddObject(TGPoint::CreateAtWorld(&c.list, 0, 1, true)));
+  auto* b = static_cast<TGPoint*>(c.list.AddObject(TGPoint::CreateAtWorld(&c.list, 2, 5, true)));
+  auto* s = static_cast<TGShortLine*>(c.list.AddObject(TGShortLine::Create(&c.list, a, b, true)));
+  s->AddData2Name = true;
+  TGName* label = Label(*s, 0.5, 0);
+  label->SetVisible(true);
+  label->Draw();
+  ASSERT_TRUE(label->FormattedText);
+  std::string shown;
+  for (const std::string& line : label->FormattedText->GetPlainText()) shown += line;
+  EXPECT_EQ(shown.find("font"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("-4 x + 2 y = 2;"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\xA3"), std::string::npos) << shown;
 }
 
 }  // namespace
