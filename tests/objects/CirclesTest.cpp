@@ -110,6 +110,14 @@ TEST_F(CirclesTest, RadiusTermCircleForEveryValueOfItsTerm) {
   // Twins by the term's tree, not its text.
   EXPECT_TRUE(TGXCircle::Create(&list, false, "x(A)-1", m)->IsSameAs(*k));
   EXPECT_FALSE(TGXCircle::Create(&list, false, "x(A)-2", m)->IsSameAs(*k));
+  // A long term is compared whole: one that goes on behind its 80th character is no twin.
+  std::string longTerm;
+  for (int i = 0; i < 39; ++i) longTerm += "1+";
+  longTerm += "10";
+  ASSERT_EQ(longTerm.size(), 80u);
+  TGXCircle* longer = Add(TGXCircle::Create(&list, true, longTerm, m));
+  EXPECT_TRUE(TGXCircle::Create(&list, false, longTerm, m)->IsSameAs(*longer));
+  EXPECT_FALSE(TGXCircle::Create(&list, false, longTerm + "*3", m)->IsSameAs(*longer));
 }
 
 TEST_F(CirclesTest, TwinsAndPairs) {
@@ -200,6 +208,13 @@ TEST_F(CirclesTest, DiscRegionTangentAndPolar) {
   EXPECT_TRUE(disc->Contains(278, 150));
   EXPECT_FALSE(disc->Contains(281, 150));
   EXPECT_FALSE(disc->Contains(240, 109));
+  // A disc far larger than the view still gives a bounded region that covers the screen.
+  TGXCircle* huge = Add(TGXCircle::Create(&list, true, "10000000", Free(0, 0)));
+  ASSERT_TRUE(huge->IsValid());
+  auto all = huge->GetRegion(true);
+  ASSERT_TRUE(all);
+  for (const plat::Point p : {plat::Point{0, 0}, plat::Point{399, 299}, plat::Point{200, 150}})
+    EXPECT_TRUE(all->Contains(p.x, p.y)) << p.x << " " << p.y;
   // The tangent at a point off the circle is the one at its projection onto it.
   TVector3 t;
   ASSERT_TRUE(k->TangentAt(t, 1, 5));
