@@ -150,6 +150,19 @@ TEST_F(CirclesTest, CarrierParameterRunsFromTheDefiningPoint) {
   TGXCircle* f = Add(TGXCircle::Create(&list, true, "2", Free(-1, 0)));
   ASSERT_TRUE(f->ParamAtPoint(1, 0, t));
   EXPECT_DOUBLE_EQ(t, 0);
+  // So does a base circle, whatever its second point says.
+  TOwned<TGBaseCircle> base = NewRezObj<TGBaseCircle>(&list, false);
+  base->X1 = 1;
+  base->Y1 = 1;
+  base->X2 = 1;
+  base->Y2 = 3;
+  base->Radius = 2;
+  ASSERT_TRUE(base->ParamAtPoint(3, 1, t));
+  EXPECT_DOUBLE_EQ(t, 0);
+  // A locus driven along a circle starts from 40 inner parameters and the two ends.
+  TVector3List starts;
+  k->ResetOLCPList(starts);
+  EXPECT_EQ(starts.Count(), 42);
   list.SetLoading(true);
   EXPECT_FALSE(k->PointAtParam(0.1, x, y));
   list.SetLoading(false);
