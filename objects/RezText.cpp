@@ -163,11 +163,13 @@ void TGTextObj::SetColor(plat::Color color) {
   if (color == Color) return;
   const bool shown = IsShown();
   if (shown) Erase();
-  if (IsValid()) {
+  // Stored also while the object is undefined, so that the colour is there when it shows
+  // again; a rendering kept from before takes it on too.
+  if (!Rendered.IsEmpty()) {
     TintBitmap(Rendered, Owner ? Owner->BackColor : plat::kWhite, Color, color);
     BuildTextMasks();
-    Color = color;
   }
+  Color = color;
   if (shown) Draw();
 }
 

@@ -155,10 +155,15 @@ TEST_F(TextObjTest, ALabelOfAnUndefinedObjectIsNeitherValidNorDrawn) {
   EXPECT_FALSE(label->IsShown());
   Redraw("textobj-undefined.png");
   EXPECT_EQ(Inked({0, 0, 400, 300}), 0);
+  // A colour given meanwhile is kept and shown once the object is defined again.
+  label->SetColor(ColorPalette[2]);
+  EXPECT_EQ(label->Color, ColorPalette[2]);
   obj->failRecompute = false;
   obj->Recompute();
   label->Recompute();
   EXPECT_TRUE(label->IsShown());
+  Redraw("textobj-defined-again.png");
+  EXPECT_GT(Count(label->BoxRect, ColorPalette[2]), 3);
   Redraw("textobj-defined.png");
   EXPECT_GT(Inked(label->BoxRect), 5);
 }
