@@ -134,6 +134,18 @@ TEST_F(FormatTextTest, TwoLinksSideBySideKeepBothTargetsWhenWritten) {
   EXPECT_EQ(back.GetLink(back.GetFontAt({1, 0})->Link), "b");
 }
 
+// A target that holds a double quote (possible unquoted) is written without it, so that
+// the written text reads back to the same link and text.
+TEST_F(FormatTextTest, ALinkTargetWithADoubleQuoteIsWrittenWithoutIt) {
+  TFormatText t({"<a href=a\"b.html>x</a> y"}, nullptr, {0, 0, 100, 100});
+  ASSERT_EQ(t.GetLink(1), "a\"b.html");
+  const std::string once = t.GetMarkupText(base);
+  EXPECT_EQ(once, "<a href=\"ab.html\"><u>x</u></a> y");
+  TFormatText back({once}, nullptr, {0, 0, 100, 100});
+  EXPECT_EQ(back.GetLink(1), "ab.html");
+  EXPECT_EQ(Plain(back), "x y");
+}
+
 // Reading a whole text again replaces its links: the numbers do not climb with each reading.
 TEST_F(FormatTextTest, ReadingAgainStartsTheLinksAfresh) {
   TFormatText t({"<a href=a>x</a>"}, nullptr, {0, 0, 100, 100});
