@@ -146,6 +146,14 @@ TEST_F(FormatTextTest, ALinkTargetWithADoubleQuoteIsWrittenWithoutIt) {
   EXPECT_EQ(Plain(back), "x y");
 }
 
+// A text full of faults brings up one box, not one per fault.
+TEST_F(FormatTextTest, ManyFaultsInOneTextShowOneBox) {
+  std::string damaged;
+  for (int i = 0; i < 200; ++i) damaged += "a & b < ";
+  TFormatText t({damaged}, nullptr, {0, 0, 100, 100});
+  EXPECT_EQ(boxes.size(), 1u);
+}
+
 // Reading a whole text again replaces its links: the numbers do not climb with each reading.
 TEST_F(FormatTextTest, ReadingAgainStartsTheLinksAfresh) {
   TFormatText t({"<a href=a>x</a>"}, nullptr, {0, 0, 100, 100});

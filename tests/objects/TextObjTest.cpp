@@ -274,6 +274,30 @@ TEST_F(TextObjTest, LinksOfABoxAreFoundUnderTheMouse) {
   EXPECT_GT(Count({box->ScreenX, box->ScreenY, box->ScreenX + 20, box->BoxRect.bottom}, kLinkColor), 3);
 }
 
+// A box whose last link is edited away has no content any more, and a link keeps its
+// number however often the pages are turned.
+TEST_F(TextObjTest, LinkNumbersStayWhenTheTextIsReadAgain) {
+  TGComment* box = Box({10, 30}, "Ein Satz, der vor dem Link steht: <a href=\"weiter.html\">weiter</a><hr>B", 0, 380, 60);
+  for (int i = 0; i < 5; ++i) {
+    box->NextPage();
+    box->FirstPage();
+  }
+  // Along the first row: the page mark with the text it covers, then the link, and no other
+  // number.
+  bool linkSeen = false;
+  for (int x = box->ScreenX; x < box->BoxRect.right; ++x) {
+    const int n = box->LinkAt({x, box->ScreenY + 5});
+    linkSeen = linkSeen || n == 1;
+    EXPECT_TRUE(n == 0 || n == 1 || n == TGComment::kNextPageLink) << n;
+  }
+  EXPECT_TRUE(linkSeen);
+  EXPECT_EQ(box->LinkTarget(1), "weiter.html");
+  TGComment* edited = Box({30, 150}, "<a href=\"weiter.html\">Weiter</a>");
+  ASSERT_TRUE(edited->HasContent());
+  edited->SetText("Weiter");
+  EXPECT_FALSE(edited->HasContent());
+}
+
 TEST_F(TextObjTest, TextsAreWrittenAndReadBackWithTheirSizesAndContent) {
   TGComment* box = Box({40, 40}, "x &amp; <b>y</b> ]]> z");
   box->LayoutWidth = 200;
