@@ -125,6 +125,13 @@ TFormatFont TFormatFont::Copy() const {
   return f;
 }
 
+// A link target as it can stand between double quotes: the reader ends the value at the
+// next double quote, so those are left out.
+static std::string QuotableTarget(std::string target) {
+  target.erase(std::remove(target.begin(), target.end(), '"'), target.end());
+  return target;
+}
+
 std::string GetTagAttribute(std::string_view tag, std::string_view name) {
   const std::size_t at = FindNoCaseFrom(tag, name, 0);
   if (at == std::string_view::npos) return {};
@@ -305,6 +312,9 @@ void TFormatText::SetMarkup(const std::vector<std::string>& markup, const plat::
   default_ = font ? TFormatFont::FromFont(*font) : TFormatFont{};
   std::vector<TFormatFont> formats{default_};
   lines_.clear();
+  // The whole text is replaced, its links with it: numbers start at 1 again, so that a
+  // text read again and again keeps its link numbers.
+  links_.clear();
   bool faulty = false;
   const std::string_view text(joined);
   std::size_t start = 0;
@@ -1028,11 +1038,15 @@ const std::vector<std::string>& TFormatText::GetMarkup(const plat::Font& base) {
         }
         if (f.Link != st.link) {
           if (st.link == 0)
-            out += "<a href=\"" + GetLink(f.Link) + "\">";
+            out += "<a href=\"" + QuotableTarget(GetLink(f.Link)) + "\">";
           else if (f.Link == 0)
             out += "</a>";
-          else
+          else {
+            // One link straight after another: the box still warns, and the switch is
+            // written so that the second target is kept.
             linkError = true;
+            out += "</a><a href=\"" + QuotableTarget(GetLink(f.Link)) + "\">";
+          }
           st.link = f.Link;
         }
         const unsigned style = f.Style & (kFmtBold | kFmtItalic | kFmtUnderline);

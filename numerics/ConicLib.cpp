@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "numerics/LGS.h"
 
@@ -358,7 +359,22 @@ int SolveQuadratic(double a, double b, double c, double& x1, double& x2) {
   return count;
 }
 
+namespace {
+
+// Divides the coefficients by the largest magnitude among them, so that the test for a
+// vanishing leading coefficient is relative: a well-posed polynomial with small
+// coefficients keeps its degree. All zero, or one not finite, leaves them as they are.
+void NormaliseCoefficients(std::initializer_list<double*> coeffs) {
+  double largest = 0;
+  for (const double* v : coeffs) largest = std::max(largest, std::fabs(*v));
+  if (!(largest > 0) || !std::isfinite(largest)) return;
+  for (double* v : coeffs) *v /= largest;
+}
+
+}  // namespace
+
 int SolveCubic(double a3, double a2, double a1, double a0, double& x1, double& x2, double& x3) {
+  NormaliseCoefficients({&a3, &a2, &a1, &a0});
   if (std::fabs(a3) <= Epsilon) return SolveQuadratic(a2, a1, a0, x1, x2);
   const double a = a2 / a3, b = a1 / a3, c = a0 / a3;
   if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c)) return 0;
@@ -403,6 +419,7 @@ int SolveCubic(double a3, double a2, double a1, double a0, double& x1, double& x
 
 int SolveQuartic(double a4, double a3, double a2, double a1, double a0, double& x1, double& x2, double& x3,
                  double& x4) {
+  NormaliseCoefficients({&a4, &a3, &a2, &a1, &a0});
   if (std::fabs(a4) <= Epsilon) return SolveCubic(a3, a2, a1, a0, x1, x2, x3);
   const double a = a3 / a4, b = a2 / a4, c = a1 / a4, d = a0 / a4;
   if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c) || !std::isfinite(d)) return 0;

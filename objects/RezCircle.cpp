@@ -490,7 +490,8 @@ void TGXCircle::SetDefinitionText(std::string_view text) {
 
 bool TGXCircle::MatchesDefinition(std::string_view text) const {
   TTBaum term(Owner, 0);
-  return term.ParseTerm(text.substr(0, 80)) && RadiusTerm->IsValid() && term.IsSameTerm(*RadiusTerm);
+  // The whole text: a cut one could match a longer term that differs only behind the cut.
+  return term.ParseTerm(text) && RadiusTerm->IsValid() && term.IsSameTerm(*RadiusTerm);
 }
 
 bool TGXCircle::IsSameAs(const TRezObj& other) const {

@@ -221,16 +221,20 @@ void TGFixLine::LinkEndPoints() {
   TRezObj* p1 = Parents.Get(0);
   TRezObj* p2 = Parents.Get(1);
   if (!p1 || !p2 || p1 == p2) return;
-  p1->RemoveParent(p2);
-  p2->RemoveParent(p1);
   const bool plain1 = IsPlainPoint(p1), plain2 = IsPlainPoint(p2);
+  // An earlier coupling is undone. Only a plain end was ever made a child of the other
+  // one; an end of another kind that is built from the other keeps that parent.
+  if (plain1) p1->RemoveParent(p2);
+  if (plain2) p2->RemoveParent(p1);
   if (!plain1 || !plain2) {
     if (auto* q = dynamic_cast<TGPoint*>(p2)) q->RemoveFriend(dynamic_cast<TGPoint*>(p1));
-    // The plain end follows the other one.
-    if (plain2)
-      p2->AddParent(p1);
-    else if (plain1)
-      p1->AddParent(p2);
+    // The plain end follows the other one, unless that one already depends on it: the
+    // link would close a cycle, so the ends stay unlinked.
+    if (plain2) {
+      if (!p2->IsAncestorOf(p1)) p2->AddParent(p1);
+    } else if (plain1) {
+      if (!p1->IsAncestorOf(p2)) p1->AddParent(p2);
+    }
     return;
   }
   auto* a = static_cast<TGPoint*>(p1);
@@ -276,7 +280,8 @@ void TGFixLine::CollectDependents(TObjPtrList& list) {
       follower = p2;
       leader = p1;
     }
-    if (follower) {
+    // A follower the leader depends on would close a cycle.
+    if (follower && !follower->IsAncestorOf(leader)) {
       follower->AddParent(leader);
       list.InsertObj(0, this);
       follower->CollectDependents(list);
@@ -334,8 +339,9 @@ void TGFixLine::SoftDelete() {
   TRezObj* p1 = Parents.Get(0);
   TRezObj* p2 = Parents.Get(1);
   if (Parents.Count() == 2 && p1 && p2) {
-    p1->RemoveParent(p2);
-    p2->RemoveParent(p1);
+    // The coupling goes; a parent that an end of another kind is built from stays.
+    if (IsPlainPoint(p1)) p1->RemoveParent(p2);
+    if (IsPlainPoint(p2)) p2->RemoveParent(p1);
     auto* a = dynamic_cast<TGPoint*>(p1);
     auto* b = dynamic_cast<TGPoint*>(p2);
     if (a && b && a->IsFriendOf(b)) a->RemoveFriend(b);

@@ -163,11 +163,13 @@ void TGTextObj::SetColor(plat::Color color) {
   if (color == Color) return;
   const bool shown = IsShown();
   if (shown) Erase();
-  if (IsValid()) {
+  // Stored also while the object is undefined, so that the colour is there when it shows
+  // again; a rendering kept from before takes it on too.
+  if (!Rendered.IsEmpty()) {
     TintBitmap(Rendered, Owner ? Owner->BackColor : plat::kWhite, Color, color);
     BuildTextMasks();
-    Color = color;
   }
+  Color = color;
   if (shown) Draw();
 }
 
@@ -395,6 +397,29 @@ void TGName::ConvertLegacyCoords() {
   if (TRezObj* p = Parent()) p->StoreAttachedOffset(*this);
 }
 
+namespace {
+
+// A value text as label markup: the symbol marks that value texts carry (less or equal,
+// greater or equal) stay markup, everything else is escaped.
+std::string ValueTextMarkup(std::string_view value) {
+  std::string out;
+  while (!value.empty()) {
+    const std::size_t le = value.find(SymbolLessEqual), ge = value.find(SymbolGreaterEqual);
+    const std::size_t at = std::min(le, ge);
+    if (at == std::string_view::npos) {
+      out += XmlEscape(value);
+      break;
+    }
+    const std::string_view mark = at == le ? SymbolLessEqual : SymbolGreaterEqual;
+    out += XmlEscape(value.substr(0, at));
+    out += mark;
+    value.remove_prefix(at + mark.size());
+  }
+  return out;
+}
+
+}  // namespace
+
 void TGName::Draw() {
   if (!IsShown() || !Owner) return;
   const std::string face = Owner->StartFont.name;
@@ -405,7 +430,7 @@ void TGName::Draw() {
     if (!c) return;
     std::string value;
     parent->GetValueText(value);
-    const std::string suffix = " " + XmlEscape(value);
+    const std::string suffix = " " + ValueTextMarkup(value);
     std::string markup;
     if (Text.find("<font") != std::string::npos)
       markup = Text + WrapInFont(suffix, face, size);

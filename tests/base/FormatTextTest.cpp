@@ -125,6 +125,46 @@ TEST_F(FormatTextTest, TwoLinksSideBySideCannotBeWritten) {
   EXPECT_EQ(boxes[0], "Zwei Links d\xFCrfen nicht direkt hintereinander stehen!");
 }
 
+TEST_F(FormatTextTest, TwoLinksSideBySideKeepBothTargetsWhenWritten) {
+  TFormatText t({"<a href=a>x</a><a href=b>y</a>"}, nullptr, {0, 0, 100, 100});
+  TFormatText back({t.GetMarkupText(base)}, nullptr, {0, 0, 100, 100});
+  EXPECT_EQ(Plain(back), "xy");
+  ASSERT_EQ(back.LinkCount(), 2);
+  EXPECT_EQ(back.GetLink(back.GetFontAt({0, 0})->Link), "a");
+  EXPECT_EQ(back.GetLink(back.GetFontAt({1, 0})->Link), "b");
+}
+
+// A target that holds a double quote (possible unquoted) is written without it, so that
+// the written text reads back to the same link and text.
+TEST_F(FormatTextTest, ALinkTargetWithADoubleQuoteIsWrittenWithoutIt) {
+  TFormatText t({"<a href=a\"b.html>x</a> y"}, nullptr, {0, 0, 100, 100});
+  ASSERT_EQ(t.GetLink(1), "a\"b.html");
+  const std::string once = t.GetMarkupText(base);
+  EXPECT_EQ(once, "<a href=\"ab.html\"><u>x</u></a> y");
+  TFormatText back({once}, nullptr, {0, 0, 100, 100});
+  EXPECT_EQ(back.GetLink(1), "ab.html");
+  EXPECT_EQ(Plain(back), "x y");
+}
+
+// A text full of faults brings up one box, not one per fault.
+TEST_F(FormatTextTest, ManyFaultsInOneTextShowOneBox) {
+  std::string damaged;
+  for (int i = 0; i < 200; ++i) damaged += "a & b < ";
+  TFormatText t({damaged}, nullptr, {0, 0, 100, 100});
+  EXPECT_EQ(boxes.size(), 1u);
+}
+
+// Reading a whole text again replaces its links: the numbers do not climb with each reading.
+TEST_F(FormatTextTest, ReadingAgainStartsTheLinksAfresh) {
+  TFormatText t({"<a href=a>x</a>"}, nullptr, {0, 0, 100, 100});
+  for (int i = 0; i < 3; ++i) t.SetText({"<a href=b>y</a> <a href=c>z</a>"});
+  EXPECT_EQ(t.LinkCount(), 2);
+  EXPECT_EQ(t.GetFontAt({0, 0})->Link, 1);
+  EXPECT_EQ(t.GetLink(1), "b");
+  t.SetText({"plain"});
+  EXPECT_EQ(t.LinkCount(), 0);
+}
+
 TEST_F(FormatTextTest, TheInsertPathReadsItsOwnEntitiesAndTags) {
   TFormatText t({"ab"}, nullptr, {0, 0, 100, 100});
   TTextPos end = t.InsertMarkup({1, 0}, "x &auml; y &lt; &szlig;");

@@ -104,6 +104,11 @@ TEST(ConicLib, SolveCubicCases) {
   EXPECT_NEAR(r[2], 1, 1e-14);
   // A vanishing leading coefficient falls back to the quadratic.
   ASSERT_EQ(SolveCubic(0, 1, -3, 0, x[0], x[1], x[2]), 2);
+  // Small coefficients all round keep the degree: the leading one is small only relatively.
+  ASSERT_EQ(SolveCubic(1e-13, -6e-13, 11e-13, -6e-13, x[0], x[1], x[2]), 3);
+  EXPECT_NEAR(x[0], 1, 1e-12);
+  EXPECT_NEAR(x[1], 3, 1e-12);
+  EXPECT_NEAR(x[2], 2, 1e-12);
   EXPECT_EQ(SolveCubic(0, 0, 0, 0, x[0], x[1], x[2]), -1);
 }
 
@@ -122,6 +127,7 @@ TEST(ConicLib, SolveQuarticCases) {
       {"(x - 1)^2 (x - 2)(x - 3)", 1, -7, 17, -17, 6, {1, 2, 3}},
       {"x^2 (x - 1)(x + 2)", 1, 1, -2, 0, 0, {-2, 0, 1}},
       {"(x - 2)^4", 1, -8, 24, -32, 16, {2}},
+      {"(x^2 - 1)^2 with small coefficients", 1e-13, 0, -2e-13, 0, 1e-13, {-1, 1}},
       {"cubic in disguise", 0, 1, -6, 11, -6, {}},  // answered by the cubic, checked below
   };
   for (const Case& c : cases) {

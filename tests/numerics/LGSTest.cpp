@@ -68,6 +68,10 @@ TEST(LGS, StatusOfDegenerateSystems) {
       // Nearly parallel lines: within rounding they are parallel; 1e-9 apart they meet.
       {"nearly parallel within rounding", 2, 2, {{1, 1, 1}, {2, 1, 1 + 1e-14}}, TLGS::StatusInconsistent},
       {"nearly parallel, 1e-9 apart", 2, 2, {{1, 1, 1}, {2, 1, 1 + 1e-9}}, TLGS::StatusUnique},
+      // Rank 2 and consistent: the third equation is twice the first.
+      {"three equations of rank 2", 3, 3, {{1, 1, 1, 1}, {3, 1, 1, 2}, {2, 2, 2, 2}}, TLGS::StatusUnderdetermined},
+      {"three equations of rank 2, contradiction", 3, 3, {{1, 1, 1, 1}, {3, 1, 1, 2}, {3, 2, 2, 2}},
+       TLGS::StatusInconsistent},
       {"all zero", 3, 3, {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}, TLGS::StatusUnderdetermined},
   };
   for (const Case& c : cases) EXPECT_EQ(SolveRows(c.rows, c.cols, c.eqs)[0], c.status) << c.what;

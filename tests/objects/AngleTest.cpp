@@ -374,6 +374,15 @@ TEST_F(AngleTest, RightAngleSquarePixels) {
   EXPECT_EQ(At(80 + 37, 190 - 37), plat::kWhite);
 }
 
+// Within half a degree of 90 an angle counts as right (and draws the square).
+TEST_F(AngleTest, RightWithinHalfADegree) {
+  const struct {
+    double deg;
+    bool right;
+  } cases[] = {{90, true}, {89.6, true}, {90.4, true}, {89.4, false}, {90.6, false}, {91, false}};
+  for (const auto& k : cases) EXPECT_EQ(AngleDeg(10, 10 + k.deg)->IsRight(), k.right) << k.deg;
+}
+
 TEST_F(AngleTest, RightAngleDotPixels) {
   RightAngleDot = true;
   TGAngle* a = AngleDeg(0, 90);

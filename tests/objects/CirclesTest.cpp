@@ -110,6 +110,14 @@ TEST_F(CirclesTest, RadiusTermCircleForEveryValueOfItsTerm) {
   // Twins by the term's tree, not its text.
   EXPECT_TRUE(TGXCircle::Create(&list, false, "x(A)-1", m)->IsSameAs(*k));
   EXPECT_FALSE(TGXCircle::Create(&list, false, "x(A)-2", m)->IsSameAs(*k));
+  // A long term is compared whole: one that goes on behind its 80th character is no twin.
+  std::string longTerm;
+  for (int i = 0; i < 39; ++i) longTerm += "1+";
+  longTerm += "10";
+  ASSERT_EQ(longTerm.size(), 80u);
+  TGXCircle* longer = Add(TGXCircle::Create(&list, true, longTerm, m));
+  EXPECT_TRUE(TGXCircle::Create(&list, false, longTerm, m)->IsSameAs(*longer));
+  EXPECT_FALSE(TGXCircle::Create(&list, false, longTerm + "*3", m)->IsSameAs(*longer));
 }
 
 TEST_F(CirclesTest, TwinsAndPairs) {
@@ -142,6 +150,19 @@ TEST_F(CirclesTest, CarrierParameterRunsFromTheDefiningPoint) {
   TGXCircle* f = Add(TGXCircle::Create(&list, true, "2", Free(-1, 0)));
   ASSERT_TRUE(f->ParamAtPoint(1, 0, t));
   EXPECT_DOUBLE_EQ(t, 0);
+  // So does a base circle, whatever its second point says.
+  TOwned<TGBaseCircle> base = NewRezObj<TGBaseCircle>(&list, false);
+  base->X1 = 1;
+  base->Y1 = 1;
+  base->X2 = 1;
+  base->Y2 = 3;
+  base->Radius = 2;
+  ASSERT_TRUE(base->ParamAtPoint(3, 1, t));
+  EXPECT_DOUBLE_EQ(t, 0);
+  // A locus driven along a circle starts from 40 inner parameters and the two ends.
+  TVector3List starts;
+  k->ResetOLCPList(starts);
+  EXPECT_EQ(starts.Count(), 42);
   list.SetLoading(true);
   EXPECT_FALSE(k->PointAtParam(0.1, x, y));
   list.SetLoading(false);
@@ -200,6 +221,13 @@ TEST_F(CirclesTest, DiscRegionTangentAndPolar) {
   EXPECT_TRUE(disc->Contains(278, 150));
   EXPECT_FALSE(disc->Contains(281, 150));
   EXPECT_FALSE(disc->Contains(240, 109));
+  // A disc far larger than the view still gives a bounded region that covers the screen.
+  TGXCircle* huge = Add(TGXCircle::Create(&list, true, "10000000", Free(0, 0)));
+  ASSERT_TRUE(huge->IsValid());
+  auto all = huge->GetRegion(true);
+  ASSERT_TRUE(all);
+  for (const plat::Point p : {plat::Point{0, 0}, plat::Point{399, 299}, plat::Point{200, 150}})
+    EXPECT_TRUE(all->Contains(p.x, p.y)) << p.x << " " << p.y;
   // The tangent at a point off the circle is the one at its projection onto it.
   TVector3 t;
   ASSERT_TRUE(k->TangentAt(t, 1, 5));

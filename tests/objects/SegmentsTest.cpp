@@ -400,4 +400,62 @@ TEST_F(SegmentsTest, OwnContentsOfTheElementsAsTheyAreRead) {
   }
 }
 
+// A stick from a point that is built from its other end (a point of another kind made
+// from that end) keeps that parent, and does not make the end its child as well: that
+// would be a cycle.
+TEST_F(SegmentsTest, AStickNeverLinksItsEndsIntoACycle) {
+  TGPoint* a = Free(0, 0);
+  TTestPointKind* k = c.AddPointKind({a});
+  k->X = 2;
+  k->Y = 0;
+  TGFixLine* f = Add(TGFixLine::Create(&list, k, a, 2, true));
+  EXPECT_TRUE(k->Parents.Contains(a));
+  EXPECT_FALSE(a->Parents.Contains(k));
+  EXPECT_FALSE(k->IsAncestorOf(a));
+  // Dragging the dependent end's source keeps the graph free of cycles too, and deleting
+  // the stick leaves the end's own parent.
+  list.StartDrag(a);
+  MouseTo(1, 1);
+  EXPECT_FALSE(k->IsAncestorOf(a));
+  list.EndDrag(true);
+  EXPECT_FALSE(k->IsAncestorOf(a));
+  list.DeleteObject(f);
+  EXPECT_TRUE(k->Parents.Contains(a));
+}
+
+// Vectors that name each other as their end (as a hand-edited file can make them): the
+// walk to the source vector and a new instance both come to an end. A file with such a
+// cycle loads, and the reader drops the vectors of the cycle.
+TEST_F(SegmentsTest, VectorsNamingEachOtherDoNotHang) {
+  TGPoint* b = Free(2, 0);
+  TGVector* v1 = Add(TGVector::Create(&list, Free(0, 0), b, true));
+  TGVector* v2 = Add(TGVector::Create(&list, Free(1, 1), v1, true));
+  ASSERT_EQ(v2->Parents.Get(1), v1);
+  v1->RemoveParent(b);
+  v1->TRezObj::AddParent(v2);  // past the vector's own walk, as the reader links them
+  ASSERT_EQ(v1->Parents.Get(1), v2);
+  TRezObj* root = VectorChainRoot(v1);
+  EXPECT_TRUE(root == v1 || root == v2);
+  TOwned<TGVector> w = TGVector::Create(&list, Free(3, 3), v1, false);
+  EXPECT_TRUE(w->Parents.Get(1) == v1 || w->Parents.Get(1) == v2);
+
+  const std::string text =
+      "<pq:drawing><header><created prog_name=\"Vestra Planoxa\" prog_version=\"3.1.0.0\"/></header>"
+      "<windowdata><log_window xmin=\"-5\" xmax=\"5\" ymin=\"-3.75\" ymax=\"3.75\"/>"
+      "<scr_window width=\"400\" height=\"300\"/></windowdata><objlist>"
+      "<Point id=\"6\"><position x=\"0\" y=\"0\"/></Point>"
+      "<Point id=\"7\"><position x=\"2.5\" y=\"0\"/></Point>"
+      "<Vector id=\"8\"><parents>6;9</parents></Vector>"
+      "<Vector id=\"9\"><parents>7;8</parents></Vector>"
+      "</objlist></pq:drawing>";
+  plat::XmlDocument doc;
+  ASSERT_TRUE(doc.Parse(text).ok);
+  auto file = TRezObjListe::CreateFromDocument(doc.DocumentElement(), nullptr, list);
+  ASSERT_TRUE(file);
+  file->UpdateAfterLoad(true);
+  EXPECT_FALSE(file->FindById(8));
+  EXPECT_FALSE(file->FindById(9));
+  EXPECT_TRUE(file->FindById(6));
+}
+
 }  // namespace

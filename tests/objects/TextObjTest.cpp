@@ -9,6 +9,7 @@
 #include "base/Utility.h"
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
+#include "objects/RezSegments.h"
 #include "objects/RezText.h"
 #include "platform/XmlDom.h"
 #include "support/TempDir.h"
@@ -154,10 +155,15 @@ TEST_F(TextObjTest, ALabelOfAnUndefinedObjectIsNeitherValidNorDrawn) {
   EXPECT_FALSE(label->IsShown());
   Redraw("textobj-undefined.png");
   EXPECT_EQ(Inked({0, 0, 400, 300}), 0);
+  // A colour given meanwhile is kept and shown once the object is defined again.
+  label->SetColor(ColorPalette[2]);
+  EXPECT_EQ(label->Color, ColorPalette[2]);
   obj->failRecompute = false;
   obj->Recompute();
   label->Recompute();
   EXPECT_TRUE(label->IsShown());
+  Redraw("textobj-defined-again.png");
+  EXPECT_GT(Count(label->BoxRect, ColorPalette[2]), 3);
   Redraw("textobj-defined.png");
   EXPECT_GT(Inked(label->BoxRect), 5);
 }
@@ -266,6 +272,30 @@ TEST_F(TextObjTest, LinksOfABoxAreFoundUnderTheMouse) {
   EXPECT_EQ(box->LinkAt(onText), 0);
   EXPECT_EQ(box->GetCursor(onText), HandCursor);
   EXPECT_GT(Count({box->ScreenX, box->ScreenY, box->ScreenX + 20, box->BoxRect.bottom}, kLinkColor), 3);
+}
+
+// A box whose last link is edited away has no content any more, and a link keeps its
+// number however often the pages are turned.
+TEST_F(TextObjTest, LinkNumbersStayWhenTheTextIsReadAgain) {
+  TGComment* box = Box({10, 30}, "Ein Satz, der vor dem Link steht: <a href=\"weiter.html\">weiter</a><hr>B", 0, 380, 60);
+  for (int i = 0; i < 5; ++i) {
+    box->NextPage();
+    box->FirstPage();
+  }
+  // Along the first row: the page mark with the text it covers, then the link, and no other
+  // number.
+  bool linkSeen = false;
+  for (int x = box->ScreenX; x < box->BoxRect.right; ++x) {
+    const int n = box->LinkAt({x, box->ScreenY + 5});
+    linkSeen = linkSeen || n == 1;
+    EXPECT_TRUE(n == 0 || n == 1 || n == TGComment::kNextPageLink) << n;
+  }
+  EXPECT_TRUE(linkSeen);
+  EXPECT_EQ(box->LinkTarget(1), "weiter.html");
+  TGComment* edited = Box({30, 150}, "<a href=\"weiter.html\">Weiter</a>");
+  ASSERT_TRUE(edited->HasContent());
+  edited->SetText("Weiter");
+  EXPECT_FALSE(edited->HasContent());
 }
 
 TEST_F(TextObjTest, TextsAreWrittenAndReadBackWithTheirSizesAndContent) {
@@ -433,6 +463,24 @@ TEST_F(TextObjTest, MarkingAndColourChangesRecolourTheRendering) {
   EXPECT_EQ(count(ColorPalette[3]), red);
   Redraw("textobj-recoloured.png");
   EXPECT_EQ(Count(box->BoxRect, ColorPalette[3]), red);
+}
+
+// A label that shows its segment's value text shows the symbols of that text, not their
+// markup, and the text's own characters as they are.
+TEST_F(TextObjTest, AValueLabelShowsTheSymbolsOfTheValueText) {
+  auto* a = static_cast<TGPoint*>(c.list.AddObject(TGPoint::CreateAtWorld(&c.list, 0, 1, true)));
+  auto* b = static_cast<TGPoint*>(c.list.AddObject(TGPoint::CreateAtWorld(&c.list, 2, 5, true)));
+  auto* s = static_cast<TGShortLine*>(c.list.AddObject(TGShortLine::Create(&c.list, a, b, true)));
+  s->AddData2Name = true;
+  TGName* label = Label(*s, 0.5, 0);
+  label->SetVisible(true);
+  label->Draw();
+  ASSERT_TRUE(label->FormattedText);
+  std::string shown;
+  for (const std::string& line : label->FormattedText->GetPlainText()) shown += line;
+  EXPECT_EQ(shown.find("font"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("-4 x + 2 y = 2;"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\xA3"), std::string::npos) << shown;
 }
 
 }  // namespace
