@@ -88,8 +88,6 @@ class TGSenkr : public TGLot {
   // parents, the children, colour and pen; the old line is left without links.
   static TOwned<TGSenkr> CreateFromLot(TGLot& old);
 
-  void Recompute() override;
-
  protected:
   bool PlacePositions() override;
 };

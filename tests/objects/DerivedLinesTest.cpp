@@ -154,11 +154,19 @@ TEST_F(DerivedLinesTest, PerpendicularsAndParallelsThroughPointsOnAndOffTheLine)
   TGPoint* q2 = Free(4, 0);
   TGLongLine* l = Add(TGLongLine::Create(&list, q1, q2, true));
   TGSenkr* s = Make<TGSenkr>({p, l});
-  TGLot* lot = Make<TGLot>({p, l});
+  // The older perpendicular is a twin of the new one: the construction would take the
+  // new one for it, so it stays outside.
+  TOwned<TGLot> older = NewRezObj<TGLot>(&list, true);
+  older->InitWithParents({p, l});
+  TGLot* lot = older.get();
+  TOwned<TGLot> twin = NewRezObj<TGLot>(&list, true);
+  twin->InitWithParents({p, l});
+  EXPECT_EQ(list.AddObject(std::move(twin)), s);
   TGParall* par = Make<TGParall>({p, l});
   for (double py : {3.0, 0.0}) {
     SCOPED_TRACE(py);
     MoveTo(p, 1, py);
+    lot->Recompute();
     for (TGStraightLine* line : {static_cast<TGStraightLine*>(s), static_cast<TGStraightLine*>(lot)}) {
       ASSERT_TRUE(line->IsValid());
       EXPECT_TRUE(line->ContainsPoint(1, py));
