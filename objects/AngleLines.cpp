@@ -147,7 +147,7 @@ void TGXLine::TakeTerm(std::string_view text) {
 
 void TGXLine::InitWithTerm(const std::vector<TRezObj*>& parents, std::string_view term) {
   InitStraight(nullptr, nullptr, false);
-  Angle = DegToRad(1.0);
+  Angle = 1.0;  // until the term gives the angle
   for (std::size_t i = 0; i < parents.size() && i < 2; ++i) AddParent(parents[i]);
   TakeTerm(term);
   UpdateAllParentsFree();

@@ -14,6 +14,7 @@
 #include "objects/AngleLines.h"
 #include "objects/DerivedLines.h"
 #include "objects/RezCircle.h"
+#include "objects/ExampleFile.h"
 #include "support/TestKinds.h"
 
 namespace {
@@ -303,6 +304,32 @@ TEST_F(DerivedLinesTest, LineAtAnAngleTerm) {
   EXPECT_NEAR(Dir(*x)[0], 1, 1e-12);
   EXPECT_EQ(x->Parents.Get(0), a);
   EXPECT_EQ(x->Parents.Get(1), v);
+}
+
+TEST_F(DerivedLinesTest, ExampleFileLoadsEveryKindAndFollowsADraggedPoint) {
+  TRezObjListe templ(plat::WindowHandle(), {0, 0, 800, 600}, &c.canvas);
+  auto file = LoadExample("derived-lines.pnz", templ);
+  ASSERT_TRUE(file);
+  const char* lines[] = {"m", "w", "p", "l", "t", "n", "q", "c", "h"};
+  for (const char* name : lines) {
+    TRezObj* o = file->FindByName(name);
+    ASSERT_NE(o, nullptr) << name;
+    EXPECT_TRUE(o->IsValid()) << name;
+  }
+  auto* x = dynamic_cast<TGXLine*>(file->FindByName("h"));
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x->DefinitionTerm(), "30");
+  // Dragging C carries the parallel and the perpendicular through it.
+  auto* pc = dynamic_cast<TGPoint*>(file->FindByName("C"));
+  ASSERT_NE(pc, nullptr);
+  file->StartDrag(pc);
+  const plat::Point to = file->WorldToScreen(-1, 2);
+  file->DragTo(to.x, to.y, false);
+  file->EndDrag(true);
+  auto* par = static_cast<TGStraightLine*>(file->FindByName("p"));
+  auto* perp = static_cast<TGStraightLine*>(file->FindByName("l"));
+  EXPECT_TRUE(par->ContainsPoint(pc->X, pc->Y) && par->ContainsPoint(pc->X + 5, pc->Y));
+  EXPECT_TRUE(perp->ContainsPoint(pc->X, pc->Y) && perp->ContainsPoint(pc->X, -3));
 }
 
 }  // namespace
