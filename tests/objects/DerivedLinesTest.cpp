@@ -11,10 +11,12 @@
 #include "model/KindInterfaces.h"
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
+#include "base/Errors.h"
 #include "objects/AngleLines.h"
 #include "objects/DerivedLines.h"
 #include "objects/RezCircle.h"
 #include "objects/ExampleFile.h"
+#include "platform/ByteStream.h"
 #include "support/TestKinds.h"
 
 namespace {
@@ -304,6 +306,38 @@ TEST_F(DerivedLinesTest, LineAtAnAngleTerm) {
   EXPECT_NEAR(Dir(*x)[0], 1, 1e-12);
   EXPECT_EQ(x->Parents.Get(0), a);
   EXPECT_EQ(x->Parents.Get(1), v);
+}
+
+// The oldest stream: the object part, the two positions, the angle and, for the line with
+// a term, the marker of the term that follows.
+std::string OldestLineAtAngle(std::int16_t marker) {
+  plat::ByteWriter w;
+  for (std::int16_t v : {12, 0, 1}) w.WriteInt16(v);
+  w.WriteBytes("h", 1);
+  for (std::int16_t v : {0, 0, 1, 0, 0, 1}) w.WriteInt16(v);
+  w.WriteUInt16(0x3600);
+  for (std::int16_t v : {0, 0, -1, 50, 0, 0, 0}) w.WriteInt16(v);
+  w.WriteDouble(0);
+  for (double v : {1.0, 2.0, 3.0, 4.0, 0.5}) w.WriteDouble(v);
+  w.WriteInt16(marker);
+  return w.Data();
+}
+
+TEST_F(DerivedLinesTest, TheOldestStreamNeedsTheTermMarkerOfTheLineAtAnAngle) {
+  const std::string data = OldestLineAtAngle(139);
+  plat::ByteReader plain(data);
+  TOwned<TGDirLine> dir = NewRezObj<TGDirLine>(&list, false);
+  dir->CreateFromBinary(plain, &list);
+  EXPECT_EQ(dir->Angle, 0.5);
+  EXPECT_EQ(dir->X2, 3);
+  plat::ByteReader withTerm(data);
+  TOwned<TGXLine> x = NewRezObj<TGXLine>(&list, false);
+  try {
+    x->CreateFromBinary(withTerm, &list);
+    ADD_FAILURE() << "no stream error";
+  } catch (const EStreamError& e) {
+    EXPECT_STREQ(e.what(), "TermObjekt erwartet!");
+  }
 }
 
 TEST_F(DerivedLinesTest, ExampleFileLoadsEveryKindAndFollowsADraggedPoint) {
