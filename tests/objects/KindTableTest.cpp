@@ -15,14 +15,13 @@ namespace {
 // its name off this list; at the end it is empty.
 const std::set<std::string_view> kNotBuiltYet = {
     "TGVertexPt", "TGLxLPt", "TGDoubleIntersection", "TGQuadIntersection", "TGIntersectPt", "TGMiddlePt",
-    "TGPol", "TGXLine", "TGSenkr", "TGMSenkr", "TGParall",
-    "TGWHalb", "TGTangent", "TGNormal", "TGPolare", "TGChordal", "TGVergingLine",
+    "TGPol", "TGVergingLine",
     "TGCircle3P", "TGArc", "TGMappedCircle",
     "TGAngleWidth", "TGDistLine", "TGAreaSize", "TGLocLine", "TGOLLongLine", "TGOLCircle",
     "TGFunktion", "TGMappedLocLine", "TGPolygon", "TGRegPoly", "TGMappedRegPoly", "TGConic", "TGEllipseF",
     "TGEllipseS", "TGEllipseK", "TGParabelF", "TGParabelT", "TGHyperbelF", "TGHyperbelA", "TGMappedConic",
     "TGArea", "TGIntArea", "TGRiemannArea", "TGImage", "TGMappedImage", "TGSetsquare", "TGSimiliarity",
-    "TGAffinMapping", "TGInversion", "TGDirLine", "TGLot", "TGMirrorPt",
+    "TGAffinMapping", "TGInversion", "TGMirrorPt",
     "TGMovedPt", "TGRotatedPt", "TGStretchedPt", "TGMirrorCircle", "TGMovedCircle", "TGRotatedCircle",
     "TGStretchedCircle"};
 // The ray with direction of the table is read by no kind (its element is read as the
