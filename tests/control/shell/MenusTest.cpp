@@ -361,6 +361,7 @@ class SaveTest : public MenusTest {
       auto* menu = qobject_cast<QMenu*>(w);
       ASSERT_NE(menu, nullptr);
       EXPECT_EQ(menu->objectName(), "MainMenu");
+      Shoot(menu, "menus-main.png");
       WhenShown(
           [&](QWidget* d) {
             auto* dialog = qobject_cast<QFileDialog*>(d);
@@ -396,6 +397,26 @@ TEST_F(SaveTest, SavedFileGetsThePnzExtensionAndLoadsBackEqual) {
   EXPECT_NE(saved.find("<objlist>"), std::string::npos);
   EXPECT_EQ(objects(SavedFileContents(*loaded, nullptr, 2)), objects(saved));
   EXPECT_EQ(loaded->Commands, control_->Construction()->Commands);
+}
+
+TEST_F(SaveTest, ResetReloadsTheFileAndForgetsTheSaveName) {
+  Load(Example("segments.pnz"));
+  const double scale = control_->Construction()->ScaleX;
+  SaveAs(dir_ / "copy.pnz");
+  ASSERT_FALSE(control_->SaveFileName().empty());
+  QTest::keyClick(control_, Qt::Key_G);
+  ASSERT_NE(control_->Construction()->ScaleX, scale);
+  WhenShown([&](QWidget* w) {
+    auto* menu = qobject_cast<QMenu*>(w);
+    ASSERT_NE(menu, nullptr);
+    Choose(menu, kMainReset);
+  });
+  RightClick(QPoint(3, 3));
+  RunUntil([&] { return !QApplication::activePopupWidget(); });
+  ASSERT_NE(control_->Construction(), nullptr);
+  EXPECT_EQ(control_->Construction()->ScaleX, scale);
+  EXPECT_TRUE(control_->SaveFileName().empty());
+  EXPECT_EQ(control_->Executer()->Command, 0);
 }
 
 TEST_F(SaveTest, ExistingTargetIsAskedAboutUnderItsRealName) {
