@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QFileDialog>
 #include <QCursor>
 #include <QFile>
 #include <QFocusEvent>
@@ -14,6 +16,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +28,8 @@
 
 #include "base/Format.h"
 #include "base/GlobVars.h"
+#include "control/ControlMenus.h"
+#include "control/ControlMenusWidget.h"
 #include "control/FileIO.h"
 #include "control/PlanoxaX.h"
 #include "control/PlanoxaXModule.h"
@@ -35,6 +40,7 @@
 #include "control/dialogs/PropPage.h"
 #include "control/dialogs/SelectWin.h"
 #include "control/dialogs/ValidateResultWin.h"
+#include "model/RezTransformation.h"
 #include "objects/RezText.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -201,6 +207,9 @@ TPlanoxaX::TPlanoxaX(ExecuterFactory makeExecuter)
     logo_->setAlignment(Qt::AlignBottom | Qt::AlignHCenter);
   }
   logo_->hide();
+  logo_->installEventFilter(this);
+  toolBar_->Bar()->installEventFilter(this);
+  toolBar_->OnButtonClick = [this](int index, std::int32_t tag) { ToolButtonClick(index, tag); };
 
   // First paint pending; the screen's resolution and the start font.
   const QScreen* screen = paintBox_->screen() ? paintBox_->screen() : QGuiApplication::primaryScreen();
@@ -603,8 +612,22 @@ int TPlanoxaX::LoadDataFile() {
 
 void TPlanoxaX::EnableToolBar(bool on) {
   toolBarOn_ = on;
+  bigLogoOn_ = on;
   if (on && Construction()) SetupToolBar(*toolBar_, Construction()->Commands);
   Layout();
+}
+
+void TPlanoxaX::ShowBigLogo(bool on) {
+  bigLogoOn_ = on && Construction();
+  Layout();
+  Invalidate();
+}
+
+void TPlanoxaX::FillMacrosMenu(const std::vector<std::string>& macroNames) {
+  macroNames_ = macroNames;
+  if (macroNames_.size() != 1) return;
+  for (int i = 0; i < toolBar_->ButtonCount(); ++i)
+    if (toolBar_->Button(i).Tag() == 145) toolBar_->Button(i).SetHint(macroNames_.front());
 }
 
 // ---- Painting and layout ----
@@ -706,7 +729,15 @@ void TPlanoxaX::PaintBoxMouse(int kind, int x, int y, TShiftState shift) {
   ShiftState = shift;
   if (!executer_) return;
   switch (kind) {
-    case TPlanoxaXPaintBox::kDown: executer_->MouseDown(x, y, shift); break;
+    case TPlanoxaXPaintBox::kDown:
+      if (shift.Right && !shift.Left) {
+        // The right button cancels a command, or opens a menu.
+        if (executer_->Command != 0) executer_->ResetCommand();
+        else PopupMenuAt(x, y);
+      } else if (shift.Left) {
+        executer_->MouseDown(x, y, shift);
+      }
+      break;
     case TPlanoxaXPaintBox::kMove: executer_->MouseMove(shift, x, y); break;
     case TPlanoxaXPaintBox::kUp: executer_->MouseUp(x, y, shift); break;
     // The second press of a double click reaches the executer only as the double click.
@@ -720,24 +751,312 @@ void TPlanoxaX::keyPressEvent(QKeyEvent* event) {
   const TCallScope scope(*this);
   ShiftState = ShiftOf(event->modifiers(), QGuiApplication::mouseButtons());
   const bool keypad = event->modifiers() & Qt::KeypadModifier;
+  int key = 0;
+  switch (event->key()) {
+    case Qt::Key_Escape: key = 27; break;
+    case Qt::Key_G: key = 'G'; break;
+    case Qt::Key_K: key = 'K'; break;
+    case Qt::Key_Asterisk: key = '*'; break;
+    case Qt::Key_Plus: key = '+'; break;
+    case Qt::Key_Minus: key = '-'; break;
+    default: break;
+  }
   if (executer_) {
-    if (event->key() == Qt::Key_Escape) {
-      executer_->CancelCommand();
-      Present();
-    } else if (keypad && (event->key() == Qt::Key_Asterisk || event->key() == Qt::Key_Plus ||
-                          event->key() == Qt::Key_Minus)) {
-      const char key = event->key() == Qt::Key_Asterisk ? '*' : event->key() == Qt::Key_Plus ? '+' : '-';
-      executer_->AnimationKey(key, ShiftState);
-      Present();
+    switch (KeyActionOf(key, keypad)) {
+      case TKeyAction::Cancel:
+        executer_->CancelCommand();
+        Present();
+        break;
+      case TKeyAction::ZoomIn: ZoomBy(kZoomInFactor); break;
+      case TKeyAction::ZoomOut: ZoomBy(kZoomOutFactor); break;
+      case TKeyAction::AnimationStar: executer_->AnimationKey('*', ShiftState); break;
+      case TKeyAction::AnimationPlus: executer_->AnimationKey('+', ShiftState); break;
+      case TKeyAction::AnimationMinus: executer_->AnimationKey('-', ShiftState); break;
+      case TKeyAction::None: break;
     }
+    if (executer_) Present();
   }
   // The character goes to the container, which may replace it or take it away.
   const QString text = event->text();
   if (!text.isEmpty() && text[0].unicode() >= 32 && text[0].unicode() < 0x7FFF) {
-    std::int16_t key = static_cast<std::int16_t>(text[0].unicode());
-    Fire(plx::EVENT_OnKeyPress, &key);
+    std::int16_t key16 = static_cast<std::int16_t>(text[0].unicode());
+    Fire(plx::EVENT_OnKeyPress, &key16);
   }
   event->accept();
+}
+
+// ---- Menus ----
+
+void TPlanoxaX::PopupMenuAt(int x, int y) {
+  executer_->SetCommand(10);
+  MenuObject = executer_->FindObjectsAt(x, y, 100);
+  const QPoint screen = paintBox_->mapToGlobal(QPoint(x, y));
+  QPointer<TPlanoxaX> alive(this);
+  if (MenuObject) {
+    TPopupMenu items;
+    MenuObject->BuildContextMenu(items);
+    FilterContextMenu(items);
+    std::unique_ptr<QMenu> menu(MakeMenu(EntriesOf(items), this));
+    menu->setObjectName(QStringLiteral("ContextMenu"));
+    const int tag = RunMenu(*menu, screen);
+    if (!alive || !executer_) return;
+    // The chosen item posts its command to the control window; no choice ends the pick.
+    if (tag < 0 || !items.Click(tag)) executer_->ResetCommand();
+    return;
+  }
+  TMainMenuState state = MainMenuStateOf(Construction(), BigLogoShown(), toolBarOn_);
+  std::unique_ptr<QMenu> menu(MakeMenu(BuildMainMenu(state, mapMenuMade_), this));
+  menu->setObjectName(QStringLiteral("MainMenu"));
+  const int tag = RunMenu(*menu, screen);
+  if (!alive || !executer_) return;
+  MainMenuChoice(tag);
+}
+
+void TPlanoxaX::MainMenuChoice(int tag) {
+  TRezObjListe* list = Construction();
+  if (tag >= kMapItemTagBase) {
+    TRezObj* transformation = list ? list->Get(tag - kMapItemTagBase) : nullptr;
+    if (list && dynamic_cast<TGTransformation*>(transformation) && list->IsActive(transformation)) {
+      executer_->ResetCommand();
+      executer_->CurrentTransformation = transformation;
+      executer_->SetCommand(58);
+    } else {
+      executer_->ResetCommand();
+    }
+    return;
+  }
+  switch (tag) {
+    case kMainReset: ResetDrawing(); break;
+    case kMainSave: SaveAs(); break;
+    case kMainDelete:
+      executer_->ResetCommand();
+      executer_->SetCommand(114);
+      break;
+    case kMainUndelete:
+      executer_->ResetCommand();
+      if (list && list->LastActive + 1 < list->Count()) {
+        list->UndeleteObject(list->Get(list->LastActive + 1));
+        Invalidate();
+      }
+      break;
+    case kMainShowHidden:
+      if (list)
+        for (int i = 0; i <= list->LastActive && i < list->Count(); ++i)
+          if (TRezObj* obj = list->Get(i); obj && obj->IsValid()) obj->SetVisible(true);
+      executer_->ResetCommand();
+      Invalidate();
+      break;
+    case kMainZoomIn: ZoomBy(kZoomInFactor); break;
+    case kMainZoomOut: ZoomBy(kZoomOutFactor); break;
+    case kMainLogo:
+      executer_->ResetCommand();
+      ShowBigLogo(!bigLogoOn_);
+      break;
+    case kMainAbout:
+      executer_->ResetCommand();
+      AboutBox();
+      break;
+    default: executer_->ResetCommand(); break;
+  }
+}
+
+void TPlanoxaX::ZoomBy(double factor) {
+  executer_->ResetCommand();
+  if (TRezObjListe* list = Construction()) {
+    list->Zoom(factor);
+    Invalidate();
+  }
+}
+
+void TPlanoxaX::ResetDrawing() {
+  const int command = executer_->Command;
+  executer_->CancelCommand();
+  if (command <= 10 && !dataFile_.empty()) {
+    // The file again, by the load road (which sets the tool bar by the new tool string).
+    loadResult_ = 0;
+    LoadDataFileMessage();
+    if (!executer_) return;
+    saveFileName_.clear();
+  }
+  Invalidate();
+}
+
+void TPlanoxaX::ObjectCommand(int id) {
+  TRezObjListe* list = Construction();
+  executer_->SetCommand(id);
+  // The object of the menu may be gone (a reload in between): nothing to act on.
+  if (!list || !MenuObject || !list->Contains(MenuObject)) {
+    executer_->ResetCommand();
+    return;
+  }
+  QPointer<TPlanoxaX> alive(this);
+  if (id == 61) {
+    const QColor initial = plat::ToQColor(MenuObject->Color);
+    QColorDialog dialog(initial, this);
+    dialog.setObjectName(QStringLiteral("ColorDialog"));
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    executer_->DialogOpen = true;
+    const bool confirmed = dialog.exec() == QDialog::Accepted;
+    if (!alive || !executer_) return;
+    executer_->DialogOpen = false;
+    // A cancelled dialog leaves no command behind that the next click would carry out.
+    if (!confirmed || !Construction() || !Construction()->Contains(MenuObject)) executer_->ResetCommand();
+    else executer_->ApplyToObject(MenuObject, static_cast<int>(plat::FromQRgb(dialog.selectedColor().rgb())));
+  } else if (id == 62 || id == 63 || id == 64) {
+    std::unique_ptr<QMenu> menu(MakeAttributeMenu(id, this));
+    menu->setObjectName(id == 62 ? QStringLiteral("ShapeMenu") : id == 63 ? QStringLiteral("LinesMenu")
+                                                                            : QStringLiteral("PatternMenu"));
+    const plat::Point p = ClientToScreen(executer_->LastPoint);
+    const int index = RunMenu(*menu, QPoint(p.x, p.y));
+    if (!alive || !executer_) return;
+    if (index < 0 || !Construction() || !Construction()->Contains(MenuObject)) executer_->ResetCommand();
+    else executer_->ApplyToObject(MenuObject, index);
+  } else if (AppliesDirectly(id)) {
+    executer_->ApplyToObject(MenuObject, 0);
+  } else {
+    ShowMessage(plat::MessageKind::Error, MsgText[26]);
+    if (alive && executer_) executer_->ResetCommand();
+  }
+  if (alive && executer_) Invalidate();
+}
+
+// ---- Saving ----
+
+void TPlanoxaX::SaveAs() {
+  QPointer<TPlanoxaX> alive(this);
+  TRezObjListe* list = Construction();
+  if (!list) {
+    executer_->ResetCommand();
+    return;
+  }
+  QFileDialog dialog(this, plat::ToQString("Zeichnung speichern unter..."));
+  dialog.setObjectName(QStringLiteral("SaveDialog1"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  // The question about replacing a file comes below, about the file that is written.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilter(plat::ToQString("Planoxa-Dateien (*.pnz)"));
+  dialog.setDefaultSuffix(QStringLiteral("pnz"));
+  dialog.setSizeGripEnabled(true);
+  if (!saveFileName_.empty()) dialog.selectFile(QString::fromStdString(saveFileName_));
+  executer_->DialogOpen = true;
+  const bool confirmed = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+  if (!alive || !executer_) return;
+  executer_->DialogOpen = false;
+  if (confirmed) {
+    const std::string target = SaveTargetName(dialog.selectedFiles().front().toStdString());
+    bool write = true;
+    if (plat::FileExists(target)) {
+      QMessageBox question(QMessageBox::Question, plat::ToQString("Frage"),
+                           plat::ToQString(WithLineFeeds(OverwriteQuestion(plat::Utf8ToCp1252(target)))),
+                           QMessageBox::Yes | QMessageBox::No, this);
+      question.setObjectName(QStringLiteral("OverwriteQuestion"));
+      question.setDefaultButton(QMessageBox::No);
+      write = question.exec() == QMessageBox::Yes;
+      if (!alive || !executer_) return;
+    }
+    if (write && Construction()) {
+      saveFileName_ = target;
+      const int saved = SaveConstruction(target, *Construction(), nullptr, XmlOutputMode);
+      const std::string text = SaveResultText(saved, plat::Utf8ToCp1252(target));
+      if (!text.empty()) ShowMessage(plat::MessageKind::Error, text);
+      if (!alive || !executer_) return;
+    }
+  }
+  executer_->ResetCommand();
+}
+
+// ---- Tool buttons and logo ----
+
+void TPlanoxaX::ToolButtonClick(int index, std::int32_t tag) {
+  const TCallScope scope(*this);
+  if (!executer_) return;
+  ShiftState = ShiftOf(QGuiApplication::keyboardModifiers(), QGuiApplication::mouseButtons());
+  QPointer<TPlanoxaX> alive(this);
+  switch (tag) {
+    case 104: SaveAs(); return;
+    case 129:
+    case 139: {
+      const bool confirmed = tag == 129 ? executer_->AskRadiusTerm() : executer_->AskAngleTerm();
+      if (!alive || !executer_) return;
+      if (confirmed) executer_->SetCommand(tag);
+      else executer_->ResetCommand();
+      break;
+    }
+    case 145:
+      if (macroNames_.empty()) executer_->ResetCommand();
+      else if (macroNames_.size() == 1) executer_->StartMacro(0);
+      else ChooseMacro(index);
+      break;
+    default:
+      executer_->SetCommand(tag == 156 && ShiftState.Alt ? 89 : tag);
+      if (tag == 78 || tag == 79 || tag == 230) executer_->ExecuteCommand(0, 0);
+      break;
+  }
+  if (!alive || !executer_) return;
+  const int command = executer_->Command;
+  if (command != 0 && command != 215 && command != 216 && Construction()) executer_->Timer().StartBlink();
+  // A check button stays down while a command runs and stands up when it ended at once
+  // (or when its second click only unticked it).
+  if (command == 0) toolBar_->AllUp();
+  else if (QToolButton* button = toolBar_->ButtonWidget(index); button && button->isCheckable())
+    button->setChecked(true);
+  Present();
+}
+
+void TPlanoxaX::ChooseMacro(int buttonIndex) {
+  executer_->SetCommand(147);
+  QToolButton* button = toolBar_->ButtonWidget(buttonIndex);
+  const QString hint = button ? button->toolTip() : QString();
+  if (button) button->setToolTip(QString());
+  std::unique_ptr<QMenu> menu(MakeMenu(MacrosMenu(macroNames_), this));
+  menu->setObjectName(QStringLiteral("MakrosMenu"));
+  QPoint at = paintBox_->mapToGlobal(QPoint(0, 0));
+  if (button) at = QPoint(at.x() - button->width() / 2, button->mapToGlobal(QPoint(0, button->height() / 2)).y());
+  QPointer<TPlanoxaX> alive(this);
+  QPointer<QToolButton> guard(button);
+  const int chosen = RunMenu(*menu, at);
+  if (guard) guard->setToolTip(hint);
+  if (!alive || !executer_) return;
+  if (chosen >= 0) executer_->StartMacro(chosen);
+  else executer_->ResetCommand();
+}
+
+bool TPlanoxaX::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease) {
+    auto* e = static_cast<QMouseEvent*>(event);
+    const QPoint p = e->position().toPoint();
+    if (watched == logo_) LogoMouseUp(p.x(), p.y(), e->modifiers());
+    else if (watched == toolBar_->Bar()) ToolBarMouseUp(p.x(), p.y(), e->modifiers());
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TPlanoxaX::ToolBarMouseUp(int x, int y, Qt::KeyboardModifiers modifiers) {
+  const TCallScope scope(*this);
+  if (!executer_ || y < toolBar_->Bar()->height() - 34 || x < 6 || x > 36) return;
+  if (executer_->Command != 0 || executer_->Timer().Mode() == TRezTimer::kModeBanner) return;
+  if (modifiers & Qt::ControlModifier) ShowBigLogo(!bigLogoOn_);
+  else AboutBox();
+}
+
+void TPlanoxaX::LogoMouseUp(int x, int y, Qt::KeyboardModifiers modifiers) {
+  const TCallScope scope(*this);
+  TRezObjListe* list = Construction();
+  if (!executer_ || !list) return;
+  const bool idle = executer_->Command == 0 && executer_->Timer().Mode() != TRezTimer::kModeBanner;
+  if (idle && x >= 10 && x <= 38 && y >= 8 && y <= 37) {
+    if (modifiers & Qt::ControlModifier) ShowBigLogo(!bigLogoOn_);
+    else AboutBox();
+    return;
+  }
+  if (y < 44) return;
+  if ((modifiers & Qt::ControlModifier) && list->SignCode > 0) executer_->Timer().StartBanner();
+  if (modifiers & Qt::ShiftModifier) Invalidate();
+  else {
+    list->RedrawAll();
+    Present();
+  }
 }
 
 void TPlanoxaX::mousePressEvent(QMouseEvent* event) {
@@ -785,6 +1104,10 @@ std::intptr_t TPlanoxaX::HandleMessage(const plat::WindowMessage& message) {
       break;
     }
     case MSG_NAVIGATE: Navigate(static_cast<int>(message.WParam)); break;
+    case MSG_OBJ_COMMAND:
+      ObjectCommand(static_cast<int>(message.WParam));
+      if (executer_) Present();
+      break;
     case MSG_DRAWING_NOTIFY:
     default: break;
   }

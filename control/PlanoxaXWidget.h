@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "control/CmdExecuter.h"
 #include "control/PlanoxaXApi.h"
@@ -85,6 +86,16 @@ class TPlanoxaX : public QWidget,
   // The object whose context menu is open.
   TRezObj* MenuObject = nullptr;
   TShiftState ShiftState;
+  const std::string& SaveFileName() const { return saveFileName_; }
+  bool ToolBarOn() const { return toolBarOn_; }
+  // Tool bar on (50 pixels wide, buttons from the construction's tool string, big logo)
+  // or off.
+  void EnableToolBar(bool on);
+  // The big logo below the tool bar (on only with a construction).
+  void ShowBigLogo(bool on);
+  bool BigLogoShown() const { return toolBarOn_ && bigLogoOn_; }
+  // The macros menu from the construction's macro names (one name: the macros button's hint).
+  void FillMacrosMenu(const std::vector<std::string>& macroNames);
   // The picture of the paint box as the screen has it.
   const plat::Bitmap& ScreenBitmap() const { return screen_; }
 
@@ -144,11 +155,25 @@ class TPlanoxaX : public QWidget,
   void LoadDataFileMessage();
   int FetchDataFile();
   int LoadDataFile();
-  void EnableToolBar(bool on);
   void Navigate(int linkId);
   void DestroyHandling();
   void DrawStatus(QWidget* box);
   void Present();
+  // ---- Menus, keys and tool buttons ----
+  // A right click without a command: the object's context menu or the main menu.
+  void PopupMenuAt(int x, int y);
+  void MainMenuChoice(int tag);
+  // A context menu item's command on MenuObject.
+  void ObjectCommand(int id);
+  void SaveAs();
+  void ResetDrawing();
+  void ZoomBy(double factor);
+  void ToolButtonClick(int index, std::int32_t tag);
+  void ChooseMacro(int buttonIndex);
+  // The mouse released over the logo or the tool bar's lowest part.
+  void LogoMouseUp(int x, int y, Qt::KeyboardModifiers modifiers);
+  void ToolBarMouseUp(int x, int y, Qt::KeyboardModifiers modifiers);
+  bool eventFilter(QObject* watched, QEvent* event) override;
   plx::HResult Fail(plx::HResult code, const std::string& text);
 
   std::uint32_t refs_ = 1;
@@ -187,6 +212,9 @@ class TPlanoxaX : public QWidget,
   bool loading_ = false;
   bool needsRedraw_ = true;
   bool painted_ = false;
+  // The transformation submenu has been made (it stays once made).
+  bool mapMenuMade_ = false;
+  std::vector<std::string> macroNames_;
 
   // The stored form properties that have no effect.
   bool autoScroll_ = false, autoSize_ = false, keyPreview_ = false, scaled_ = false, dropTarget_ = false,
