@@ -457,9 +457,10 @@ TEST_F(SaveTest, UnwritableTargetIsReported) {
 TEST_F(SaveTest, ToolButtonsStartTheirCommandsAndShowTheirState) {
   // The drawing with a tool string: point (0x79), segment (0x7A), save (0x68).
   std::string text = ReadAll(Example("segments.pnz"));
-  const std::size_t at = text.find("1,2,3,4");
+  const std::string tools = "<commands>\n797A2D2B7268\n</commands>";
+  const std::size_t at = text.find(tools);
   ASSERT_NE(at, std::string::npos);
-  text.replace(at, 7, "797A68");
+  text.replace(at, tools.size(), "<commands>\n797A68\n</commands>");
   const std::string path = (dir_ / "tools.pnz");
   { std::ofstream(path, std::ios::binary) << text; }
   Load(path);
