@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <string>
 
 #include "base/GlobVars.h"
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
+#include "objects/ExampleFile.h"
 #include "objects/RezConic.h"
 #include "platform/Bitmap.h"
 #include "support/TempDir.h"
@@ -293,6 +295,51 @@ TEST_F(ConicsTest, ConicsFromFociAndFromFocusAndDirectrix) {
   EXPECT_TRUE(h->IsValid());
   EXPECT_EQ(h->ConicType, ConicHyperbola);
   EXPECT_NEAR(h->SemiA, 0.5, 1e-12);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConicsTest, TheExampleHasEveryTypeAndFollowsADragOfAPoint) {
+  // The drawing area the file was saved with, so that all of it is in view.
+  TRezObjListe templ(plat::WindowHandle(), {0, 0, 800, 600}, &c.canvas);
+  auto file = LoadExample("conics.pnz", templ);
+  ASSERT_TRUE(file);
+  std::map<std::string, TGConic*> conics;
+  for (int i = 0; i < file->Count(); ++i)
+    if (auto* k = dynamic_cast<TGConic*>(file->Get(i))) conics[k->Name] = k;
+  ASSERT_EQ(conics.size(), 5u);
+  const std::pair<const char*, int> types[] = {{"KS1", ConicEllipse},     {"KS2", ConicHyperbola},
+                                               {"KS3", ConicParabola},    {"KS4", ConicCrossingLines},
+                                               {"KS5", ConicEllipse}};
+  for (const auto& [name, type] : types) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(conics[name]->IsValid());
+    EXPECT_EQ(conics[name]->ConicType, type);
+    EXPECT_TRUE(conics[name]->IsInWindow());
+  }
+  // Dragging a point of the ellipse changes it, and the point bound to it stays on it.
+  TGConic* ellipse = conics["KS1"];
+  TGPoint* a2 = nullptr;
+  TGPoint* bound = nullptr;
+  for (int i = 0; i < file->Count(); ++i) {
+    TRezObj* o = file->Get(i);
+    if (o->Name == "A2") a2 = static_cast<TGPoint*>(o);
+    if (o->Name == "E") bound = static_cast<TGPoint*>(o);
+  }
+  ASSERT_TRUE(a2 && bound);
+  const double semiA = ellipse->SemiA;
+  file->StartDrag(a2);
+  for (int step = 1; step <= 5; ++step) {
+    const plat::Point to = file->WorldToScreen(-2 + 0.2 * step, 3.5);
+    file->DragTo(to.x, to.y, false);
+    ASSERT_TRUE(ellipse->IsValid());
+    EXPECT_TRUE(ellipse->ContainsPoint(a2->X, a2->Y) || ellipse->DistanceTo(a2->X, a2->Y) < 0.01);
+    EXPECT_LT(ellipse->DistanceTo(bound->X, bound->Y), 0.01);
+  }
+  file->EndDrag(true);
+  EXPECT_GT(ellipse->SemiA, semiA);
 }
 
 }  // namespace
