@@ -694,19 +694,33 @@ std::unique_ptr<plat::Region> TGConic::GetRegion(bool) {
   // The corner passed when leaving each side, in the order right, top, left, bottom.
   const plat::Point corners[4] = {{r.right, r.top}, {r.left, r.top}, {r.left, r.bottom}, {r.right, r.bottom}};
   auto sideIndex = [](int code) { return code == ocRight ? 0 : code == ocTop ? 1 : code == ocLeft ? 2 : 3; };
+  // The corners are passed counter-clockwise as seen on screen, so the runs are taken in
+  // that sense whichever way the parameter runs round the ellipse.
+  std::vector<std::vector<plat::Point>> runs = ScreenRuns;
+  double sx[3], sy[3];
+  for (int k = 0; k < 3; ++k) {
+    double x = 0, y = 0;
+    if (!PointAtParam(0.1 + 0.3 * k, x, y)) return nullptr;
+    Owner->WorldToScreenReal(x, y, sx[k], sy[k]);
+  }
+  if ((sx[1] - sx[0]) * (sy[2] - sy[0]) - (sy[1] - sy[0]) * (sx[2] - sx[0]) > 0) {
+    std::reverse(runs.begin(), runs.end());
+    for (auto& run : runs) std::reverse(run.begin(), run.end());
+  }
   std::vector<plat::Point> points;
   auto joinCorners = [&](plat::Point from, plat::Point to) {
     const int a = RectOutcode(r, from.x, from.y, false), b = RectOutcode(r, to.x, to.y, false);
     if (a == 0 || b == 0 || a == b) return;
     for (int i = sideIndex(a), end = sideIndex(b); i != end; i = (i + 1) % 4) points.push_back(corners[i]);
   };
-  for (std::size_t k = 0; k < ScreenRuns.size(); ++k) {
-    const auto& run = ScreenRuns[k];
+  for (const auto& run : runs) {
     if (run.empty()) continue;
     if (!points.empty()) joinCorners(points.back(), run.front());
     points.insert(points.end(), run.begin(), run.end());
   }
-  if (ScreenRuns.size() > 1 && !points.empty()) joinCorners(points.back(), ScreenRuns.front().front());
+  if (points.empty()) return nullptr;
+  if (runs.size() > 1 || RectOutcode(r, points.front().x, points.front().y, false) != 0)
+    joinCorners(points.back(), points.front());
   if (points.size() <= 3) return nullptr;
   const auto mode = PolyFillMode == 2 ? plat::FillMode::Winding : plat::FillMode::Alternate;
   return std::make_unique<plat::Region>(plat::Region::FromPolygon(points, mode));

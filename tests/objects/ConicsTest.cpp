@@ -267,6 +267,18 @@ TEST_F(ConicsTest, AnEllipseIsDrawnOnItsCurve) {
   EXPECT_TRUE(drawnNear(200, 230));
   EXPECT_FALSE(drawnNear(200, 150));
   EXPECT_FALSE(drawnNear(300, 100));
+  // The interior for filling: the centre in, a corner out; a partly visible ellipse is
+  // closed along the window's border.
+  auto region = k->GetRegion(true);
+  ASSERT_TRUE(region);
+  EXPECT_TRUE(region->Contains(200, 150));
+  EXPECT_FALSE(region->Contains(5, 5));
+  TGConic* big = FromCoeffs({1, 0, 1, -5, 0, 0});  // about (5, 0) through the origin
+  auto half = big->GetRegion(true);
+  ASSERT_TRUE(half);
+  EXPECT_TRUE(half->Contains(390, 150));
+  EXPECT_TRUE(half->Contains(398, 5));
+  EXPECT_FALSE(half->Contains(150, 150));
   // Picking: on the curve near, at the centre far.
   EXPECT_LT(k->DistanceTo(3, 0.01), 0.05);
   EXPECT_GT(k->DistanceTo(0, 0), 1.5);
