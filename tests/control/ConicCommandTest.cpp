@@ -1,0 +1,139 @@
+// The conic commands driven by clicks: the ellipse and hyperbola from two foci and a point
+// and the parabola from a focus and a directrix are made from the chosen objects and
+// follow a drag of their point.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "control/CmdExecuter.h"
+#include "model/RezLine.h"
+#include "model/RezPoint.h"
+#include "objects/RezConic.h"
+#include "platform/Bitmap.h"
+#include "platform/Canvas.h"
+#include "support/TestKinds.h"
+
+namespace {
+
+class TQuietWindow : public plat::MessageTarget {
+ public:
+  std::intptr_t HandleMessage(const plat::WindowMessage&) override { return 0; }
+};
+
+struct TQuietDialogs : TExecuterDialogs {
+  void ShowMessage(plat::MessageKind, const std::string& text) override { messages.push_back(text); }
+  bool AskName(TRezObj&, plat::Point, const std::string&) override { return true; }
+  std::vector<std::string> messages;
+};
+
+class ConicCommandTest : public ModelTest {
+ protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    window = std::make_shared<TQuietWindow>();
+    ex = std::make_unique<TCmdExecuter>(plat::WindowHandle(window), nullptr, nullptr, &dialogs);
+    ex->Construction = std::make_unique<TRezObjListe>(plat::WindowHandle(window), plat::Rect{0, 0, 400, 300}, &canvas);
+    list().CreateCoordSystem(200, 150, true, 1, {0, 0, 400, 300});
+    list().SetViewport({200, 150}, {0, 0, 400, 300}, 40, -40);
+    plat::ProcessPendingMessages();
+  }
+  void TearDown() override {
+    ex.reset();
+    plat::ProcessPendingMessages();
+    ModelTest::TearDown();
+  }
+  TRezObjListe& list() { return *ex->Construction; }
+  plat::Point Pixel(double x, double y) { return list().WorldToScreen(x, y); }
+  TGPoint* Point(double x, double y) {
+    return static_cast<TGPoint*>(list().AddObject(TGPoint::CreateAtWorld(&list(), x, y, true)));
+  }
+  void Click(plat::Point at) {
+    ex->MouseMove({}, at.x, at.y);
+    ex->MouseDown(at.x, at.y, {.Left = true});
+    ex->MouseUp(at.x, at.y, {});
+  }
+  void Drag(TRezObj* p, double x, double y) {
+    const plat::Point from = Pixel(p->X, p->Y), to = Pixel(x, y);
+    ex->MouseMove({}, from.x, from.y);
+    ex->MouseDown(from.x, from.y, {.Left = true});
+    ex->MouseMove({.Left = true}, to.x, to.y);
+    ex->MouseUp(to.x, to.y, {});
+  }
+  TRezObj* Last() { return list().Get(list().LastActive); }
+
+  plat::Bitmap screen{400, 300};
+  plat::Canvas canvas{screen};
+  std::shared_ptr<TQuietWindow> window;
+  TQuietDialogs dialogs;
+  std::unique_ptr<TCmdExecuter> ex;
+};
+
+TEST_F(ConicCommandTest, FociCommandsMakeTheirConicsAndFollowADrag) {
+  struct Case {
+    int command;
+    const TRezClass& made;
+    int type;
+    double px, semiA;   // the point on the x axis and the semi-axis it gives
+    double dragX, dragSemiA;
+  };
+  const Case cases[] = {
+      {222, TGEllipseF::StaticClass(), ConicEllipse, 3, 3, 2.5, 2.5},
+      {228, TGHyperbelF::StaticClass(), ConicHyperbola, 1, 1, 1.5, 1.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    TGPoint* f1 = Point(-2, 0);
+    TGPoint* f2 = Point(2, 0);
+    TGPoint* p = Point(c.px, 0);
+    ex->SetCommand(c.command);
+    for (TRezObj* o : {static_cast<TRezObj*>(f1), static_cast<TRezObj*>(f2), static_cast<TRezObj*>(p)})
+      Click(Pixel(o->X, o->Y));
+    EXPECT_EQ(ex->Command, 0);
+    ASSERT_TRUE(Last()->IsClass(c.made)) << Last()->ClassType().Name();
+    auto* k = static_cast<TGConic*>(Last());
+    ASSERT_EQ(k->Parents.Count(), 3);
+    EXPECT_EQ(k->Parents[0], f1);
+    EXPECT_EQ(k->Parents[1], f2);
+    EXPECT_EQ(k->Parents[2], p);
+    ASSERT_TRUE(k->IsValid());
+    EXPECT_TRUE(k->IsVisible());
+    EXPECT_EQ(k->ConicType, c.type);
+    EXPECT_NEAR(k->SemiA, c.semiA, 1e-9);
+    Drag(p, c.dragX, 0);
+    EXPECT_NEAR(p->X, c.dragX, 1e-9);
+    EXPECT_NEAR(k->SemiA, c.dragSemiA, 1e-9);
+    EXPECT_TRUE(k->IsInWindow());
+    ex->FreeDrawing();
+    ex->Construction = std::make_unique<TRezObjListe>(plat::WindowHandle(window), plat::Rect{0, 0, 400, 300}, &canvas);
+    list().CreateCoordSystem(200, 150, true, 1, {0, 0, 400, 300});
+    list().SetViewport({200, 150}, {0, 0, 400, 300}, 40, -40);
+  }
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(ConicCommandTest, ParabolaFromAFocusAndADirectrix) {
+  TGPoint* f = Point(0, 1);
+  TGPoint* a = Point(-3, -1);
+  TGPoint* b = Point(3, -1);
+  auto* directrix = static_cast<TGLongLine*>(list().AddObject(TGLongLine::Create(&list(), a, b, true)));
+  ex->SetCommand(225);
+  Click(Pixel(f->X, f->Y));
+  Click(Pixel(1, -1));  // on the line, away from its points
+  ASSERT_TRUE(Last()->IsClass(TGParabelF::StaticClass())) << Last()->ClassType().Name();
+  auto* k = static_cast<TGConic*>(Last());
+  EXPECT_EQ(k->Parents[0], f);
+  EXPECT_EQ(k->Parents[1], directrix);
+  ASSERT_TRUE(k->IsValid());
+  EXPECT_EQ(k->ConicType, ConicParabola);
+  // x^2 = 4y: the vertex halfway between focus and line.
+  EXPECT_NEAR(k->Centre.x, 0, 1e-9);
+  EXPECT_NEAR(k->Centre.y, 0, 1e-9);
+  EXPECT_TRUE(k->ContainsPoint(2, 1));
+  Drag(f, 0, 3);
+  EXPECT_NEAR(k->Centre.y, 1, 1e-9);
+}
+
+}  // namespace
