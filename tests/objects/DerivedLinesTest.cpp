@@ -15,6 +15,7 @@
 #include "objects/AngleLines.h"
 #include "objects/DerivedLines.h"
 #include "objects/RezCircle.h"
+#include "objects/RezConic.h"
 #include "objects/ExampleFile.h"
 #include "platform/ByteStream.h"
 #include "support/TestKinds.h"
@@ -273,6 +274,21 @@ TEST_F(DerivedLinesTest, TangentNormalAndPolarOfCirclesAndConics) {
   EXPECT_TRUE(et->ContainsPoint(-5, 1) && et->ContainsPoint(7, 1));
   EXPECT_TRUE(en->ContainsPoint(0, -6));
   EXPECT_TRUE(ep->ContainsPoint(1, 5) && ep->ContainsPoint(1, -2));
+}
+
+TEST_F(DerivedLinesTest, TangentNormalAndPolarOfAConicThroughFivePoints) {
+  // x^2/4 + y^2 = 1 through five of its points; the tangent at its point (0, 1) is y = 1.
+  TGPoint* top = Free(0, 1);
+  TGConic* conic = Add(TGConic::Create(&list, Free(2, 0), Free(-2, 0), top, Free(0, -1),
+                                       Free(std::sqrt(2.0), std::sqrt(0.5)), true));
+  ASSERT_TRUE(conic->IsValid());
+  TGTangent* tangent = Make<TGTangent>({top, conic});
+  TGNormal* normal = Make<TGNormal>({top, conic});
+  TGPolare* polar = Make<TGPolare>({Free(4, 0), conic});
+  ASSERT_TRUE(tangent->IsValid() && normal->IsValid() && polar->IsValid());
+  EXPECT_TRUE(tangent->ContainsPoint(-5, 1) && tangent->ContainsPoint(7, 1));
+  EXPECT_TRUE(normal->ContainsPoint(0, -6));
+  EXPECT_TRUE(polar->ContainsPoint(1, 5) && polar->ContainsPoint(1, -2));
 }
 
 TEST_F(DerivedLinesTest, LineAtAnAngleTerm) {
