@@ -8,48 +8,13 @@
 
 #include "base/Errors.h"
 #include "base/GlobVars.h"
+#include "numerics/ConicLib.h"
 #include "numerics/Random.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2 * kPi;
-
-// The roots of a*x^2 + b*x + c by the rule of the conic routines' quadratic solver: the number of
-// roots (0, 1, 2; -1 when all coefficients vanish), unsorted.
-int QuadraticRoots(double a, double b, double c, double& x1, double& x2) {
-  const double n = std::sqrt(a * a + b * b + c * c);
-  if (!(n > Epsilon)) return -1;
-  a /= n;
-  b /= n;
-  c /= n;
-  int count = 0;
-  if (std::fabs(a) > Epsilon) {
-    const double disc = b * b - 4 * a * c;
-    if (disc <= -Epsilon) {
-      count = 0;
-    } else if (disc > Epsilon) {
-      const double s = std::sqrt(disc);
-      const double q = b > 0 ? -(b + s) / 2 : -(b - s) / 2;
-      x1 = q / a;
-      x2 = c / q;
-      count = 2;
-    } else {
-      x1 = -b / (2 * a);
-      count = 1;
-    }
-  } else if (std::fabs(b) > Epsilon) {
-    x1 = -c / b;
-    count = 1;
-  } else {
-    return std::fabs(c) > Epsilon ? 0 : -1;
-  }
-  if (std::fabs(c) < Epsilon) {
-    if (count == 1 || std::fabs(x1) < std::fabs(x2)) x1 = 0;
-    else x2 = 0;
-  }
-  return count;
-}
 
 // The parallel to line through p.
 TVector3 ParallelThrough(const TVector3& line, TFloatPoint p) {
@@ -403,7 +368,7 @@ void IntersectLineCircle(TFloatPoint a, TFloatPoint b, TFloatPoint m, double r, 
   if (!(d2 > Epsilon)) return;
   const TFloatPoint am = a - m;
   double t1 = 0, t2 = 0;
-  const int roots = QuadraticRoots(d2, 2 * Dot(d, am), Dot(am, am) - r * r, t1, t2);
+  const int roots = SolveQuadratic(d2, 2 * Dot(d, am), Dot(am, am) - r * r, t1, t2);
   if (roots == 2) {
     if (t2 < t1) std::swap(t1, t2);
     s1 = a + t1 * d;
