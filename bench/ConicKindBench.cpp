@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/GlobVars.h"
+#include "bench/GeneratedFiles.h"
 #include "control/Startup.h"
 #include "model/RezObjListe.h"
 #include "platform/Canvas.h"
@@ -66,30 +67,15 @@ std::string GeneratedConics(int n) {
   return xml;
 }
 
-std::unique_ptr<TRezObjListe> LoadConics(const std::string& text, TRezObjListe& templ) {
-  plat::XmlDocument doc;
-  doc.Parse(text);
-  auto list = TRezObjListe::CreateFromDocument(doc.DocumentElement(), nullptr, templ);
-  list->RemoveUnknownObjects();
-  list->UpdateAfterLoad(true);
-  return list;
-}
-
-void Prepare() {
-  PlanoxaStartup();
-  PixelsPerCmX = PixelsPerCmY = ViewScaleX = ViewScaleY = 40;
-  plat::SetMessageBoxHandler([](plat::MessageKind, const std::string&) {});
-}
-
 void BM_LoadKinds_Conics(benchmark::State& state) {
-  Prepare();
+  PrepareBenchSettings();
   const int n = static_cast<int>(state.range(0));
   const std::string text = GeneratedConics(n);
   plat::Bitmap screen(800, 600);
   plat::Canvas canvas(screen);
   for (auto _ : state) {
     TRezObjListe templ(plat::WindowHandle(), {0, 0, 800, 600}, &canvas);
-    auto list = LoadConics(text, templ);
+    auto list = ReadGenerated(text, templ);
     benchmark::DoNotOptimize(list->Count());
     state.PauseTiming();
     list.reset();
@@ -100,12 +86,12 @@ void BM_LoadKinds_Conics(benchmark::State& state) {
 BENCHMARK(BM_LoadKinds_Conics)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond)->Complexity();
 
 void BM_RedrawKinds_Conics(benchmark::State& state) {
-  Prepare();
+  PrepareBenchSettings();
   const int n = static_cast<int>(state.range(0));
   plat::Bitmap screen(800, 600);
   plat::Canvas canvas(screen);
   TRezObjListe templ(plat::WindowHandle(), {0, 0, 800, 600}, &canvas);
-  auto list = LoadConics(GeneratedConics(n), templ);
+  auto list = ReadGenerated(GeneratedConics(n), templ);
   list->SetBuffered(true);
   for (auto _ : state) list->RedrawAll();
   state.counters["objects"] = list->Count();

@@ -1,8 +1,33 @@
 #pragma once
 // Construction files generated for the benchmarks.
+#include <memory>
 #include <string>
 
+#include "base/GlobVars.h"
+#include "control/Startup.h"
+#include "model/RezObjListe.h"
+#include "platform/Dialogs.h"
+#include "platform/XmlDom.h"
+
 namespace {
+
+// The settings the generated files are drawn at; message boxes are swallowed.
+inline void PrepareBenchSettings() {
+  PlanoxaStartup();
+  PixelsPerCmX = PixelsPerCmY = ViewScaleX = ViewScaleY = 40;
+  plat::SetMessageBoxHandler([](plat::MessageKind, const std::string&) {});
+}
+
+// A generated file read as the control reads one: parsed, made from its elements, the
+// placeholders removed and everything computed.
+inline std::unique_ptr<TRezObjListe> ReadGenerated(const std::string& text, TRezObjListe& templ) {
+  plat::XmlDocument doc;
+  doc.Parse(text);
+  auto list = TRezObjListe::CreateFromDocument(doc.DocumentElement(), nullptr, templ);
+  list->RemoveUnknownObjects();
+  list->UpdateAfterLoad(true);
+  return list;
+}
 
 // A construction of n objects after the coordinate system: two free points, then a line
 // through the last two points and a point on it, in turn.

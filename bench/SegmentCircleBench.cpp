@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/GlobVars.h"
+#include "bench/GeneratedFiles.h"
 #include "control/Startup.h"
 #include "model/RezObjListe.h"
 #include "platform/Canvas.h"
@@ -75,30 +76,15 @@ std::string GeneratedKinds(int n) {
   return xml;
 }
 
-std::unique_ptr<TRezObjListe> LoadKinds(const std::string& text, TRezObjListe& templ) {
-  plat::XmlDocument doc;
-  doc.Parse(text);
-  auto list = TRezObjListe::CreateFromDocument(doc.DocumentElement(), nullptr, templ);
-  list->RemoveUnknownObjects();
-  list->UpdateAfterLoad(true);
-  return list;
-}
-
-void Prepare() {
-  PlanoxaStartup();
-  PixelsPerCmX = PixelsPerCmY = ViewScaleX = ViewScaleY = 40;
-  plat::SetMessageBoxHandler([](plat::MessageKind, const std::string&) {});
-}
-
 void BM_LoadKinds_SegmentsCircles(benchmark::State& state) {
-  Prepare();
+  PrepareBenchSettings();
   const int n = static_cast<int>(state.range(0));
   const std::string text = GeneratedKinds(n);
   plat::Bitmap screen(800, 600);
   plat::Canvas canvas(screen);
   for (auto _ : state) {
     TRezObjListe templ(plat::WindowHandle(), {0, 0, 800, 600}, &canvas);
-    auto list = LoadKinds(text, templ);
+    auto list = ReadGenerated(text, templ);
     benchmark::DoNotOptimize(list->Count());
     state.PauseTiming();
     list.reset();
@@ -109,12 +95,12 @@ void BM_LoadKinds_SegmentsCircles(benchmark::State& state) {
 BENCHMARK(BM_LoadKinds_SegmentsCircles)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 
 void BM_RedrawKinds_SegmentsCircles(benchmark::State& state) {
-  Prepare();
+  PrepareBenchSettings();
   const int n = static_cast<int>(state.range(0));
   plat::Bitmap screen(800, 600);
   plat::Canvas canvas(screen);
   TRezObjListe templ(plat::WindowHandle(), {0, 0, 800, 600}, &canvas);
-  auto list = LoadKinds(GeneratedKinds(n), templ);
+  auto list = ReadGenerated(GeneratedKinds(n), templ);
   list->SetBuffered(true);
   for (auto _ : state) list->RedrawAll();
   state.counters["objects"] = list->Count();
