@@ -1137,6 +1137,10 @@ void TPlanoxaX::Invalidate() {
 }
 
 void TPlanoxaX::SetCursor(int cursor) {
+  if (cursor >= 1 && cursor < static_cast<int>(cursors_.size()) && cursors_[static_cast<std::size_t>(cursor)]) {
+    paintBox_->setCursor(*cursors_[static_cast<std::size_t>(cursor)]);
+    return;
+  }
   Qt::CursorShape shape = Qt::ArrowCursor;
   switch (cursor) {
     case kCursorHand: shape = Qt::PointingHandCursor; break;
@@ -1149,7 +1153,11 @@ void TPlanoxaX::SetCursor(int cursor) {
   paintBox_->setCursor(QCursor(shape));
 }
 
-bool TPlanoxaX::InstallCursor(int number, const std::string&) { return number >= 1 && number <= 5; }
+bool TPlanoxaX::InstallCursor(int number, const std::string& resourceName) {
+  if (number < 1 || number >= static_cast<int>(cursors_.size())) return false;
+  cursors_[static_cast<std::size_t>(number)] = dlg::CursorPicture(resourceName);
+  return cursors_[static_cast<std::size_t>(number)].has_value();
+}
 
 plat::Point TPlanoxaX::ClientToScreen(plat::Point pixel) const {
   const QPoint p = paintBox_->mapToGlobal(QPoint(pixel.x, pixel.y));

@@ -4,11 +4,14 @@
 // PlanoxaXApi.h); the road from a DataFile to a drawing (timer, download, load); and the
 // window messages the rest of the system sends to it. User input goes to the command
 // executer, which the control owns.
+#include <QCursor>
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -209,6 +212,8 @@ class TPlanoxaX : public QWidget,
   bool firstPaintDone_ = false;
   bool toolBarOn_ = true;
   bool bigLogoOn_ = true;
+  // The executer's screen cursors 1 to 5 as installed (none: a shape of the system).
+  std::array<std::optional<QCursor>, 6> cursors_;
   bool loading_ = false;
   bool needsRedraw_ = true;
   bool painted_ = false;

@@ -1,6 +1,9 @@
 #pragma once
 // The control's built-in pictures, decoded from the PNGs carried in the program.
+#include <QCursor>
 #include <QPixmap>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace dlg {
@@ -10,5 +13,8 @@ std::vector<QPixmap> LoadButtonImages();
 QPixmap LogoPicture();
 QPixmap SuccessPicture();
 QPixmap FailPicture();
+// A screen cursor of our own by its resource name ("HAND", "HILFEPFEIL", "KREUZ",
+// "KREUZKREIS", "ZANGE") with its hot spot; none for another name.
+std::optional<QCursor> CursorPicture(std::string_view name);
 
 }  // namespace dlg

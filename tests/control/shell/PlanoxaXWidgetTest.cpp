@@ -114,6 +114,20 @@ class ShellTest : public ::testing::Test {
   TPlanoxaX* control_ = nullptr;
 };
 
+TEST_F(ShellTest, TheExecutersCursorsAreOurOwnPicturesWithTheirHotSpots) {
+  // As the executer sets them, through its paint box.
+  TExecuterPaintBox& box = *control_;
+  box.SetCursor(kCursorCross);
+  const QCursor cross = control_->PaintBox()->cursor();
+  EXPECT_EQ(cross.shape(), Qt::BitmapCursor);
+  EXPECT_EQ(cross.hotSpot(), QPoint(15, 15));
+  EXPECT_EQ(cross.pixmap().size(), QSize(32, 32));
+  box.SetCursor(kCursorHand);
+  EXPECT_EQ(control_->PaintBox()->cursor().hotSpot(), QPoint(16, 4));
+  box.SetCursor(kCursorDefault);
+  EXPECT_EQ(control_->PaintBox()->cursor().shape(), Qt::ArrowCursor);
+}
+
 TEST_F(ShellTest, WritingTheSameDataFileTwiceLoadsOnce) {
   EXPECT_EQ(control_->PutDataFile(Example("points-and-lines.pnz")), plx::kOk);
   EXPECT_EQ(control_->PutDataFile(Example("points-and-lines.pnz")), plx::kOk);
