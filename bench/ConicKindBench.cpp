@@ -67,36 +67,10 @@ std::string GeneratedConics(int n) {
   return xml;
 }
 
-void BM_LoadKinds_Conics(benchmark::State& state) {
-  PrepareBenchSettings();
-  const int n = static_cast<int>(state.range(0));
-  const std::string text = GeneratedConics(n);
-  plat::Bitmap screen(800, 600);
-  plat::Canvas canvas(screen);
-  for (auto _ : state) {
-    TRezObjListe templ(plat::WindowHandle(), {0, 0, 800, 600}, &canvas);
-    auto list = ReadGenerated(text, templ);
-    benchmark::DoNotOptimize(list->Count());
-    state.PauseTiming();
-    list.reset();
-    state.ResumeTiming();
-  }
-  state.SetComplexityN(n);
-}
+void BM_LoadKinds_Conics(benchmark::State& state) { BenchReadGenerated(state, GeneratedConics); }
 BENCHMARK(BM_LoadKinds_Conics)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond)->Complexity();
 
-void BM_RedrawKinds_Conics(benchmark::State& state) {
-  PrepareBenchSettings();
-  const int n = static_cast<int>(state.range(0));
-  plat::Bitmap screen(800, 600);
-  plat::Canvas canvas(screen);
-  TRezObjListe templ(plat::WindowHandle(), {0, 0, 800, 600}, &canvas);
-  auto list = ReadGenerated(GeneratedConics(n), templ);
-  list->SetBuffered(true);
-  for (auto _ : state) list->RedrawAll();
-  state.counters["objects"] = list->Count();
-  state.SetComplexityN(n);
-}
+void BM_RedrawKinds_Conics(benchmark::State& state) { BenchRedrawGenerated(state, GeneratedConics); }
 BENCHMARK(BM_RedrawKinds_Conics)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

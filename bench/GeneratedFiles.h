@@ -1,11 +1,15 @@
 #pragma once
 // Construction files generated for the benchmarks.
+#include <benchmark/benchmark.h>
+
 #include <memory>
 #include <string>
 
 #include "base/GlobVars.h"
 #include "control/Startup.h"
 #include "model/RezObjListe.h"
+#include "platform/Bitmap.h"
+#include "platform/Canvas.h"
 #include "platform/Dialogs.h"
 #include "platform/XmlDom.h"
 
@@ -27,6 +31,38 @@ inline std::unique_ptr<TRezObjListe> ReadGenerated(const std::string& text, TRez
   list->RemoveUnknownObjects();
   list->UpdateAfterLoad(true);
   return list;
+}
+
+// Reading the generated file of state.range(0) objects; its teardown is not timed.
+inline void BenchReadGenerated(benchmark::State& state, std::string (*generate)(int)) {
+  PrepareBenchSettings();
+  const int n = static_cast<int>(state.range(0));
+  const std::string text = generate(n);
+  plat::Bitmap screen(800, 600);
+  plat::Canvas canvas(screen);
+  for (auto _ : state) {
+    TRezObjListe templ(plat::WindowHandle(), {0, 0, 800, 600}, &canvas);
+    auto list = ReadGenerated(text, templ);
+    benchmark::DoNotOptimize(list->Count());
+    state.PauseTiming();
+    list.reset();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(n);
+}
+
+// A full redraw of the generated file of state.range(0) objects through the back buffer.
+inline void BenchRedrawGenerated(benchmark::State& state, std::string (*generate)(int)) {
+  PrepareBenchSettings();
+  const int n = static_cast<int>(state.range(0));
+  plat::Bitmap screen(800, 600);
+  plat::Canvas canvas(screen);
+  TRezObjListe templ(plat::WindowHandle(), {0, 0, 800, 600}, &canvas);
+  auto list = ReadGenerated(generate(n), templ);
+  list->SetBuffered(true);
+  for (auto _ : state) list->RedrawAll();
+  state.counters["objects"] = list->Count();
+  state.SetComplexityN(n);
 }
 
 // A construction of n objects after the coordinate system: two free points, then a line

@@ -76,36 +76,10 @@ std::string GeneratedKinds(int n) {
   return xml;
 }
 
-void BM_LoadKinds_SegmentsCircles(benchmark::State& state) {
-  PrepareBenchSettings();
-  const int n = static_cast<int>(state.range(0));
-  const std::string text = GeneratedKinds(n);
-  plat::Bitmap screen(800, 600);
-  plat::Canvas canvas(screen);
-  for (auto _ : state) {
-    TRezObjListe templ(plat::WindowHandle(), {0, 0, 800, 600}, &canvas);
-    auto list = ReadGenerated(text, templ);
-    benchmark::DoNotOptimize(list->Count());
-    state.PauseTiming();
-    list.reset();
-    state.ResumeTiming();
-  }
-  state.SetComplexityN(n);
-}
+void BM_LoadKinds_SegmentsCircles(benchmark::State& state) { BenchReadGenerated(state, GeneratedKinds); }
 BENCHMARK(BM_LoadKinds_SegmentsCircles)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 
-void BM_RedrawKinds_SegmentsCircles(benchmark::State& state) {
-  PrepareBenchSettings();
-  const int n = static_cast<int>(state.range(0));
-  plat::Bitmap screen(800, 600);
-  plat::Canvas canvas(screen);
-  TRezObjListe templ(plat::WindowHandle(), {0, 0, 800, 600}, &canvas);
-  auto list = ReadGenerated(GeneratedKinds(n), templ);
-  list->SetBuffered(true);
-  for (auto _ : state) list->RedrawAll();
-  state.counters["objects"] = list->Count();
-  state.SetComplexityN(n);
-}
+void BM_RedrawKinds_SegmentsCircles(benchmark::State& state) { BenchRedrawGenerated(state, GeneratedKinds); }
 BENCHMARK(BM_RedrawKinds_SegmentsCircles)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
