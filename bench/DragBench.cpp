@@ -20,6 +20,7 @@
 #include <string>
 
 #include "base/GlobVars.h"
+#include "bench/ChainObjects.h"
 #include "control/Startup.h"
 #include "model/RezLine.h"
 #include "model/RezObjListe.h"
@@ -47,38 +48,10 @@ struct Scene {
     dragged = Free(-4, -3);
   }
 
-  // Objects are appended as a reader appends them: no twin test, no default-name search.
   template <class T>
-  T* Append(const std::string& name) {
-    TOwned<T> o(new T(&list));
-    o->Id = list.NewId();
-    o->Name = name + std::to_string(o->Id);
-    o->Flags = kNewObjectFlags;
-    return static_cast<T*>(list.Append(std::move(o)));
-  }
-  TGPoint* Free(double x, double y) {
-    TGPoint* p = Append<TGPoint>("F");
-    p->ApplyStyle(0, FreePointShape, 0, 0);
-    p->X = x;
-    p->Y = y;
-    p->Recompute();
-    return p;
-  }
-  // A point at the middle of the line through `from` and a new free point.
-  TGPoint* Bound(TGPoint* from, double x, double y) {
-    TGPoint* f = Free(x, y);
-    auto* line = Append<TGLongLine>("g");
-    line->LineEquation = TVector3();
-    line->AddParent(from);
-    line->AddParent(f);
-    line->Recompute();
-    TGPoint* p = Append<TGPoint>("P");
-    p->ApplyStyle(0, DependentPointShape, 0, 0);
-    p->AddParent(line);
-    p->SetParam(0.5);
-    p->Recompute();
-    return p;
-  }
+  T* Append(const std::string& name) { return AppendBenchObject<T>(list, name); }
+  TGPoint* Free(double x, double y) { return AppendFreePoint(list, x, y); }
+  TGPoint* Bound(TGPoint* from, double x, double y) { return AppendBoundPoint(list, from, x, y); }
   TGXPoint* Term(const TRezObj* from, double dx) {
     auto* p = Append<TGXPoint>("Q");
     p->ApplyStyle(0, DependentPointShape, 0, 0);
@@ -103,9 +76,6 @@ struct Scene {
   }
 };
 
-// Free points spread over the view, so that every dependent is drawn.
-double SpreadX(int i) { return -4.5 + 9.0 * ((i * 37) % 1000) / 1000.0; }
-double SpreadY(int i) { return -3.5 + 7.0 * ((i * 91) % 1000) / 1000.0; }
 
 void BM_DragChainOfBoundPoints(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/GlobVars.h"
+#include "bench/ChainObjects.h"
 #include "control/CmdExecuter.h"
 #include "control/Startup.h"
 #include "model/RezLine.h"
@@ -40,45 +41,10 @@ struct MouseScene {
     list->CreateCoordSystem(200, 150, true, 1, {0, 0, 400, 300});
     list->SetBuffered(true);
     // Outside the spread of the other points, so that a press there picks it alone.
-    dragged = Free(-4.8, 3.6);
+    dragged = AppendFreePoint(*list, -4.8, 3.6);
     TGPoint* last = dragged;
-    for (int i = 0; i < links; ++i) last = Bound(last, SpreadX(i), SpreadY(i));
+    for (int i = 0; i < links; ++i) last = AppendBoundPoint(*list, last, SpreadX(i), SpreadY(i));
     list->RedrawAll();
-  }
-
-  static double SpreadX(int i) { return -4.5 + 9.0 * ((i * 37) % 1000) / 1000.0; }
-  static double SpreadY(int i) { return -3.5 + 7.0 * ((i * 91) % 1000) / 1000.0; }
-
-  // Objects are appended as a reader appends them: no twin test, no default-name search.
-  template <class T>
-  T* Append(const std::string& name) {
-    TOwned<T> o(new T(list));
-    o->Id = list->NewId();
-    o->Name = name + std::to_string(o->Id);
-    o->Flags = kNewObjectFlags;
-    return static_cast<T*>(list->Append(std::move(o)));
-  }
-  TGPoint* Free(double x, double y) {
-    TGPoint* p = Append<TGPoint>("F");
-    p->ApplyStyle(0, FreePointShape, 0, 0);
-    p->X = x;
-    p->Y = y;
-    p->Recompute();
-    return p;
-  }
-  TGPoint* Bound(TGPoint* from, double x, double y) {
-    TGPoint* f = Free(x, y);
-    auto* line = Append<TGLongLine>("g");
-    line->LineEquation = TVector3();
-    line->AddParent(from);
-    line->AddParent(f);
-    line->Recompute();
-    TGPoint* p = Append<TGPoint>("P");
-    p->ApplyStyle(0, DependentPointShape, 0, 0);
-    p->AddParent(line);
-    p->SetParam(0.5);
-    p->Recompute();
-    return p;
   }
 };
 
