@@ -17,36 +17,12 @@
 #include "platform/XmlDom.h"
 #include "objects/ExampleFile.h"
 #include "support/TempDir.h"
+#include "support/KindFixture.h"
 #include "support/TestKinds.h"
 
 namespace {
 
-class CirclesTest : public ModelTest {
- protected:
-  void SetUp() override {
-    ModelTest::SetUp();
-    list.CreateCoordSystem(200, 150, true, 1, {0, 0, 400, 300});
-  }
-  TGPoint* Free(double x, double y) {
-    return static_cast<TGPoint*>(list.AddObject(TGPoint::CreateAtWorld(&list, x, y, true)));
-  }
-  template <class T>
-  T* Add(TOwned<T> obj) {
-    return static_cast<T*>(list.AddObject(std::move(obj)));
-  }
-  void MoveTo(TGPoint* p, double x, double y) {
-    p->X = x;
-    p->Y = y;
-    list.UpdateDependents(p);
-  }
-  void MouseTo(double x, double y) {
-    const plat::Point p = list.WorldToScreen(x, y);
-    list.DragTo(p.x, p.y, false);
-  }
-
-  TestConstruction c;  // 400 x 300 pixels, 40 pixels per unit, origin at (200, 150)
-  TRezObjListe& list = c.list;
-};
+class CirclesTest : public KindTest {};
 
 TEST_F(CirclesTest, CircleThroughAPointForEveryPlaceOfThePoint) {
   TGPoint* m = Free(1, 1);

@@ -14,21 +14,15 @@
 #include "objects/RezConic.h"
 #include "platform/Bitmap.h"
 #include "support/TempDir.h"
+#include "support/KindFixture.h"
 #include "support/TestKinds.h"
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-class ConicsTest : public ModelTest {
+class ConicsTest : public KindTest {
  protected:
-  void SetUp() override {
-    ModelTest::SetUp();
-    list.CreateCoordSystem(200, 150, true, 1, {0, 0, 400, 300});
-  }
-  TGPoint* Free(double x, double y) {
-    return static_cast<TGPoint*>(list.AddObject(TGPoint::CreateAtWorld(&list, x, y, true)));
-  }
   TGConic* Through(const TFloatPoint (&p)[5]) {
     TGPoint* q[5];
     for (int i = 0; i < 5; ++i) q[i] = Free(p[i].x, p[i].y);
@@ -45,14 +39,7 @@ class ConicsTest : public ModelTest {
     c->UpdateScreen();
     return c;
   }
-  void MoveTo(TGPoint* p, double x, double y) {
-    p->X = x;
-    p->Y = y;
-    list.UpdateDependents(p);
-  }
 
-  TestConstruction c;  // 400 x 300 pixels, 40 pixels per unit, origin at (200, 150)
-  TRezObjListe& list = c.list;
 };
 
 // A point of the ellipse or hyperbola about `centre` with semi-axes a, b, turned by phi.

@@ -18,33 +18,18 @@
 #include "objects/RezConic.h"
 #include "objects/ExampleFile.h"
 #include "platform/ByteStream.h"
+#include "support/KindFixture.h"
 #include "support/TestKinds.h"
 
 namespace {
 
-class DerivedLinesTest : public ModelTest {
+class DerivedLinesTest : public KindTest {
  protected:
-  void SetUp() override {
-    ModelTest::SetUp();
-    list.CreateCoordSystem(200, 150, true, 1, {0, 0, 400, 300});
-  }
-  TGPoint* Free(double x, double y) {
-    return static_cast<TGPoint*>(list.AddObject(TGPoint::CreateAtWorld(&list, x, y, true)));
-  }
-  template <class T>
-  T* Add(TOwned<T> obj) {
-    return static_cast<T*>(list.AddObject(std::move(obj)));
-  }
   template <class T>
   T* Make(std::vector<TRezObj*> parents) {
     TOwned<T> line = NewRezObj<T>(&list, true);
     line->InitWithParents(parents);
     return Add(std::move(line));
-  }
-  void MoveTo(TGPoint* p, double x, double y) {
-    p->X = x;
-    p->Y = y;
-    list.UpdateDependents(p);
   }
   // The unit direction of the line from its first to its second position.
   static std::array<double, 2> Dir(const TGLine& l) {
@@ -52,8 +37,6 @@ class DerivedLinesTest : public ModelTest {
     return {(l.X2 - l.X1) / n, (l.Y2 - l.Y1) / n};
   }
 
-  TestConstruction c;
-  TRezObjListe& list = c.list;
 };
 
 TEST_F(DerivedLinesTest, PerpendicularBisectorAndBackFromCoincidentPoints) {
