@@ -271,8 +271,6 @@ class UpperRows {
     if (!exact_) return;
     w2_ = w * w;
     h2_ = h * h;
-    w8_ = 8 * w2_;
-    h8_ = 8 * h2_;
     parity_ = (w + 1) & 1;
     lowest_ = parity_ ? -1 : 0;  // -1: no pixel (a row without a centre pixel)
     sum_ = box.left + box.right - 1;
@@ -336,12 +334,12 @@ class UpperRows {
   // To the row below.
   void Advance() {
     f_ += down_;
-    down_ += w8_;
+    down_ += 8 * w2_;
     // One step of X without a branch (rows at the sides take at most one), more in a loop.
     const std::int64_t mask = -static_cast<std::int64_t>(f_ + up_ <= 0);
     f_ += up_ & mask;
     x_ += 2 & mask;
-    up_ += h8_ & mask;
+    up_ += (8 * h2_) & mask;
     Climb();
   }
 
@@ -351,7 +349,7 @@ class UpperRows {
       if (outF_ > 0) return;
       f_ = outF_;
       x_ += 2;
-      up_ += h8_;
+      up_ += 8 * h2_;
     }
   }
 
@@ -359,7 +357,7 @@ class UpperRows {
   bool exact_ = false;
   bool started_ = false;
   bool lastExact_ = false;
-  std::int64_t w2_ = 0, h2_ = 0, w8_ = 0, h8_ = 0, parity_ = 0, lowest_ = 0, sum_ = 0, closeF_ = 0;
+  std::int64_t w2_ = 0, h2_ = 0, parity_ = 0, lowest_ = 0, sum_ = 0, closeF_ = 0;
   std::int64_t x_ = 0, f_ = 0, up_ = 0, down_ = 0, outF_ = 0;
 };
 
