@@ -3,7 +3,6 @@
 // that are defined above the model or that the model only knows by their role: loci, the
 // task check and function graphs. A kind implements the interface and answers it from the
 // matching query of TRezObj (AsLocus, AsTaskCheck, AsFunctionGraph).
-#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,14 +64,4 @@ class TTermDefined {
   // A new defining term: the objects of the old term stop being parents, those of the new
   // one become parents.
   virtual void ReplaceDefinitionTerm(std::string_view term) = 0;
-};
-
-// A curve given by the six coefficients a, b, c, d, e, f of
-// a x² + 2b xy + c y² + 2d x + 2e y + f = 0 (the conics). Tangents, normals and polars
-// reach it through them. Reached by a cross cast from the object.
-class TConicCurve {
- public:
-  virtual ~TConicCurve() = default;
-  // The current coefficients; false while the curve is not defined.
-  virtual bool ConicCoefficients(std::array<double, 6>& coeffs) const = 0;
 };

@@ -4,7 +4,6 @@
 #include <exception>
 
 #include "base/GlobVars.h"
-#include "model/KindInterfaces.h"
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
 #include "numerics/ConicLib.h"
@@ -85,23 +84,6 @@ TFloatPoint LineDir(const TRezObj* l) {
 }
 
 }  // namespace
-
-bool CurveTangentAt(const TGLine& curve, TVector3& equation, double x, double y) {
-  // For a conic through the point, the polar of the point is its tangent there.
-  if (const auto* conic = dynamic_cast<const TConicCurve*>(&curve)) {
-    TConicCoeffs c;
-    return conic->ConicCoefficients(c) && PolarOfPoint(c, {x, y}, equation);
-  }
-  return curve.TangentAt(equation, x, y);
-}
-
-bool CurvePolarOf(const TGLine& curve, TVector3& equation, double x, double y) {
-  if (const auto* conic = dynamic_cast<const TConicCurve*>(&curve)) {
-    TConicCoeffs c;
-    return conic->ConicCoefficients(c) && PolarOfPoint(c, {x, y}, equation);
-  }
-  return curve.PolarOf(equation, x, y);
-}
 
 // ---- TGMSenkr: perpendicular bisector of A and B --------------------------------------------------
 
@@ -399,7 +381,7 @@ bool TGTangent::CurveTangent(TFloatPoint& p, TVector3& tangent) const {
   if (!point || !point->IsValid() || !curve || !point->LiesOnByConstruction(curve)) return false;
   p = {point->X, point->Y};
   try {
-    return CurveTangentAt(*curve, tangent, p.x, p.y);
+    return curve->TangentAt(tangent, p.x, p.y);
   } catch (const std::exception&) {
     return false;  // a curve whose computation fails has no tangent here
   }
@@ -442,7 +424,7 @@ void TGPolare::Recompute() {
   if (!IsValidPoint(p) || !curve) return;
   TVector3 polar;
   TFloatPoint p1, p2;
-  if (!CurvePolarOf(*curve, polar, p->X, p->Y) || !TwoPointsOnLine(polar, p1, p2)) return;
+  if (!curve->PolarOf(polar, p->X, p->Y) || !TwoPointsOnLine(polar, p1, p2)) return;
   LineEquation = polar;
   X1 = p1.x;
   Y1 = p1.y;

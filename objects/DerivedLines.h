@@ -149,7 +149,3 @@ class TGPolare : public TGLongLine {
   bool IsSameAs(const TRezObj& other) const override { return TRezObj::IsSameAs(other); }
 };
 
-// The tangent at (x, y) and the polar of (x, y) for a curve: from its six conic
-// coefficients when it answers them (TConicCurve), else by the curve's own operations.
-bool CurveTangentAt(const TGLine& curve, TVector3& equation, double x, double y);
-bool CurvePolarOf(const TGLine& curve, TVector3& equation, double x, double y);

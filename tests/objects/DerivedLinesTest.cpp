@@ -12,6 +12,7 @@
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
 #include "base/Errors.h"
+#include "numerics/ConicLib.h"
 #include "objects/AngleLines.h"
 #include "objects/DerivedLines.h"
 #include "objects/RezCircle.h"
@@ -210,13 +211,13 @@ TEST_F(DerivedLinesTest, AnOlderPerpendicularIsReplacedWithItsChildrenAndStyle) 
   EXPECT_TRUE(child->IsParallelTo(*added));
 }
 
-// A circle that answers as the ellipse x^2/4 + y^2 = 1 through its conic coefficients.
-class TEllipseStandIn : public TGCircle, public TConicCurve {
+// A circle that answers as the ellipse x^2/4 + y^2 = 1 for its tangents and polars.
+class TEllipseStandIn : public TGCircle {
  public:
   using TGCircle::TGCircle;
-  bool ConicCoefficients(std::array<double, 6>& c) const override {
-    c = {0.25, 0, 1, 0, 0, -1};
-    return true;
+  bool TangentAt(TVector3& equation, double x, double y) const override { return PolarOf(equation, x, y); }
+  bool PolarOf(TVector3& equation, double x, double y) const override {
+    return PolarOfPoint({0.25, 0, 1, 0, 0, -1}, {x, y}, equation);
   }
 };
 
