@@ -1006,10 +1006,20 @@ void TRezObjListe::OrderParentsFirst() {
   // Depth first in list order: an object is placed once the parents it has in this list
   // are. A mark taken on the way in keeps a cycle from being followed round.
   enum : std::uint8_t { kOpen, kOnTheWay, kPlaced };
-  std::vector<std::uint8_t> state(static_cast<std::size_t>(n), kOpen);
-  // The list index of each parent from the table of places, whose slots follow the
-  // objects' addresses: parents made shortly before their children are found close by.
+  // The list index of each parent, which the parent itself keeps: parents made shortly
+  // before their children lie close by in memory.
   const auto indexOf = PlaceLookup();
+  // A list in order already (every list a file of this program gives) is seen in one
+  // pass and stays as it is.
+  bool inOrder = true;
+  for (int i = 0; i < n && inOrder; ++i)
+    for (const auto& e : objects_[static_cast<std::size_t>(i)]->Parents)
+      if (indexOf(e.Obj) >= i) {
+        inOrder = false;
+        break;
+      }
+  if (inOrder) return;
+  std::vector<std::uint8_t> state(static_cast<std::size_t>(n), kOpen);
   std::vector<int> order;
   order.reserve(static_cast<std::size_t>(n));
   std::vector<std::pair<int, int>> path;  // an index and the next of its parents to look at

@@ -286,10 +286,8 @@ void TRezObjListe::ReadWindowData(const plat::XmlNode& wd, TValTabData* valueTab
 void TRezObjListe::ReadObjList(const plat::XmlNode& objList, bool releaseObjects) {
   LegacyObjects.clear();
   const int first = Count();
-  // The list and its indexes grow once to their full size.
-  int elements = 0;
-  for (plat::XmlNode e = objList.FirstChildElement(); e; e = e.NextSiblingElement()) ++elements;
-  Reserve(Count() + elements);
+  // The list and its indexes grow as the objects come: counting the elements first
+  // would walk the whole document once more, which costs more than growing does.
   // The kinds of the element names met so far: a file names few, and the table of names
   // is long. Only so many are kept, so that a file of ever new names costs no more than
   // looking each up in the table.
