@@ -956,9 +956,9 @@ std::vector<int> ObjectsOnParentCycles(const std::vector<TRezObjPtr>& objects, c
 
 }  // namespace
 
-std::vector<TRezObj*> TRezObjListe::FindParentCycles() const {
+std::vector<TRezObj*> TRezObjListe::FindParentCycles(bool* inOrder) const {
   std::vector<TRezObj*> out;
-  for (int i : ObjectsOnParentCycles(objects_, PlaceLookup(), nullptr))
+  for (int i : ObjectsOnParentCycles(objects_, PlaceLookup(), inOrder))
     out.push_back(objects_[static_cast<std::size_t>(i)].get());
   return out;
 }

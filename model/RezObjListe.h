@@ -176,8 +176,9 @@ class TRezObjListe {
   // the first object that needs it, and a list in that order already stays as it is.
   // Objects on a cycle of parents keep an order among them that is not parents first.
   void OrderParentsFirst();
-  // The objects that stand on a cycle of parents or depend on one.
-  std::vector<TRezObj*> FindParentCycles() const;
+  // The objects that stand on a cycle of parents or depend on one; with `inOrder`, also
+  // whether every object stands behind its parents already.
+  std::vector<TRezObj*> FindParentCycles(bool* inOrder = nullptr) const;
 
   // ---- View (world <-> screen) ----
   // Whether a view of these scales (pixels per world unit, the y scale negative), origin
@@ -400,10 +401,11 @@ class TRezObjListe {
   static std::int32_t OptionsLocLineStatus();
   int fileNumberDepth_ = 0;
   void FreeObjectImpl(TRezObj* obj, bool purgeReferences);
-  // After reading objects from index `first` on: an id that an earlier object holds goes
-  // to a fresh one, so that every id names one object. Returns the largest id then in use
-  // (0 when none is).
-  std::int32_t GiveFreshIdsToEarlierTwins(int first);
+  // After reading objects from index `first` on, whose ids the reader kept in list order
+  // in `readIds` (so that the objects need not be looked at again): an id that an earlier
+  // object holds goes to a fresh one, so that every id names one object. Returns the
+  // largest id then in use (0 when none is).
+  std::int32_t GiveFreshIdsToEarlierTwins(int first, const std::vector<std::int32_t>& readIds);
   // NextFreeId when the largest id in use is known.
   static std::int32_t IdAfter(std::int32_t largest);
   void InsertRaw(int index, TRezObjPtr obj);
