@@ -92,8 +92,8 @@ class TRezObjListe {
   int Count() const { return static_cast<int>(objects_.size()); }
   TRezObj* Get(int i) const;
   TRezObj* operator[](int i) const { return Get(i); }
-  // The object's index, -1 when it is not in the list (null, or an object that is alive
-  // elsewhere).
+  // The object's index, -1 for any pointer of no object in the list (null, an object of
+  // another list, one freed long ago).
   int IndexOf(const TRezObj* obj) const;
   // Whether the object belongs to this construction (constant time).
   bool Contains(const TRezObj* obj) const { return obj && places_.Contains(obj); }
