@@ -82,6 +82,9 @@ class TRezObj {
   // a cycle of links read from a damaged file must not make them run forever. The byte
   // fills padding, so the object grows by nothing.
   std::uint8_t walkMarks_ = 0;
+  // The index at which the construction last saw this object in its list: its IndexOf
+  // tries it before its table (the entry there proves it).
+  mutable std::int32_t listIndexHint_ = -1;
 
  public:
   TDataStack StateStack;

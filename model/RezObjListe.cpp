@@ -80,10 +80,10 @@ void TRezObjListe::TPlaceTable::Grow(std::size_t slots) {
   shift_ = 64;
   for (std::size_t n = slots; n > 1; n >>= 1) --shift_;
   mask_ = slots - 1;
-  for (const Slot& e : old) {
-    if (!e.obj) continue;
-    std::size_t at = Home(e.obj);
-    while (slots_[at].obj) at = (at + 1) & mask_;
+  for (const Slot e : old) {
+    if (!e) continue;
+    std::size_t at = Home(e);
+    while (slots_[at]) at = (at + 1) & mask_;
     slots_[at] = e;
   }
 }
@@ -95,27 +95,19 @@ void TRezObjListe::TPlaceTable::Reserve(std::size_t count) {
   if (slots > slots_.size()) Grow(slots);
 }
 
-const int* TRezObjListe::TPlaceTable::Find(const TRezObj* obj) const {
-  if (slots_.empty() || !obj) return nullptr;
+bool TRezObjListe::TPlaceTable::Contains(const TRezObj* obj) const {
+  if (slots_.empty() || !obj) return false;
   for (std::size_t at = Home(obj);; at = (at + 1) & mask_) {
-    if (slots_[at].obj == obj) return &slots_[at].index;
-    if (!slots_[at].obj) return nullptr;
+    if (slots_[at] == obj) return true;
+    if (!slots_[at]) return false;
   }
 }
 
-void TRezObjListe::TPlaceTable::Set(const TRezObj* obj, int index) {
-  if (int* kept = Find(obj)) {
-    *kept = index;
-    return;
-  }
-  Add(obj, index);
-}
-
-void TRezObjListe::TPlaceTable::Add(const TRezObj* obj, int index) {
+void TRezObjListe::TPlaceTable::Add(const TRezObj* obj) {
   Reserve(size_ + 1);
   std::size_t at = Home(obj);
-  while (slots_[at].obj) at = (at + 1) & mask_;
-  slots_[at] = {obj, index};
+  while (slots_[at]) at = (at + 1) & mask_;
+  slots_[at] = obj;
   ++size_;
 }
 
@@ -123,20 +115,20 @@ void TRezObjListe::TPlaceTable::Erase(const TRezObj* obj) {
   if (slots_.empty()) return;
   const std::size_t mask = mask_;
   std::size_t hole = Home(obj);
-  while (slots_[hole].obj != obj) {
-    if (!slots_[hole].obj) return;
+  while (slots_[hole] != obj) {
+    if (!slots_[hole]) return;
     hole = (hole + 1) & mask;
   }
   // Moves the entries behind the hole that would no longer be found from their home slot.
-  for (std::size_t at = (hole + 1) & mask; slots_[at].obj; at = (at + 1) & mask) {
-    const std::size_t home = Home(slots_[at].obj);
+  for (std::size_t at = (hole + 1) & mask; slots_[at]; at = (at + 1) & mask) {
+    const std::size_t home = Home(slots_[at]);
     const bool staysReachable = hole <= at ? (home > hole && home <= at) : (home > hole || home <= at);
     if (!staysReachable) {
       slots_[hole] = slots_[at];
       hole = at;
     }
   }
-  slots_[hole] = Slot{};
+  slots_[hole] = nullptr;
   --size_;
 }
 
@@ -187,26 +179,197 @@ int TRezObjListe::IdPlace(std::int32_t id) const {
   return it == farIdPlaces_.end() ? -1 : it->second;
 }
 
+// ---- The index of names ----
+
+void TRezObjListe::TNameTable::Clear() {
+  slots_.clear();
+  more_.clear();
+  used_ = 0;
+  mask_ = 0;
+  freeMore_ = -1;
+}
+
+void TRezObjListe::TNameTable::Grow(std::size_t slots) {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(slots, Slot{});
+  mask_ = slots - 1;
+  for (const Slot& e : old) {
+    if (!e.obj) continue;
+    std::size_t at = e.hash & mask_;
+    while (slots_[at].obj) at = (at + 1) & mask_;
+    slots_[at] = e;
+  }
+}
+
+void TRezObjListe::TNameTable::Reserve(std::size_t count) {
+  // At most half the slots are taken, so that a probe ends soon.
+  std::size_t slots = 16;
+  while (slots < 2 * count) slots <<= 1;
+  if (slots > slots_.size()) Grow(slots);
+}
+
+void TRezObjListe::TNameTable::Add(const TRezObj* obj, std::uint32_t hash) {
+  Reserve(used_ + 1);
+  std::size_t at = hash & mask_;
+  while (slots_[at].obj && slots_[at].hash != hash) at = (at + 1) & mask_;
+  Slot& slot = slots_[at];
+  if (!slot.obj) {
+    slot = {obj, hash, -1};
+    ++used_;
+    return;
+  }
+  std::int32_t m = freeMore_;
+  if (m >= 0) {
+    freeMore_ = more_[static_cast<std::size_t>(m)].next;
+  } else {
+    m = static_cast<std::int32_t>(more_.size());
+    more_.emplace_back();
+  }
+  more_[static_cast<std::size_t>(m)] = {obj, slot.more};
+  slot.more = m;
+}
+
+bool TRezObjListe::TNameTable::Remove(const TRezObj* obj, std::uint32_t hash) {
+  if (slots_.empty()) return false;
+  std::size_t hole = hash & mask_;
+  while (slots_[hole].obj && slots_[hole].hash != hash) hole = (hole + 1) & mask_;
+  Slot& slot = slots_[hole];
+  if (!slot.obj) return false;
+  auto release = [this](std::int32_t m) {
+    more_[static_cast<std::size_t>(m)] = {nullptr, freeMore_};
+    freeMore_ = m;
+  };
+  if (slot.obj != obj) {
+    for (std::int32_t* link = &slot.more; *link >= 0; link = &more_[static_cast<std::size_t>(*link)].next) {
+      const std::int32_t m = *link;
+      if (more_[static_cast<std::size_t>(m)].obj != obj) continue;
+      *link = more_[static_cast<std::size_t>(m)].next;
+      release(m);
+      return true;
+    }
+    return false;
+  }
+  if (slot.more >= 0) {
+    // The next of the chain takes the slot.
+    const std::int32_t m = slot.more;
+    slot.obj = more_[static_cast<std::size_t>(m)].obj;
+    slot.more = more_[static_cast<std::size_t>(m)].next;
+    release(m);
+    return true;
+  }
+  // The slot empties: the entries behind it that would no longer be found from their
+  // home slot move up.
+  for (std::size_t at = (hole + 1) & mask_; slots_[at].obj; at = (at + 1) & mask_) {
+    const std::size_t home = slots_[at].hash & mask_;
+    const bool staysReachable = hole <= at ? (home > hole && home <= at) : (home > hole || home <= at);
+    if (!staysReachable) {
+      slots_[hole] = slots_[at];
+      hole = at;
+    }
+  }
+  slots_[hole] = Slot{};
+  --used_;
+  return true;
+}
+
+std::uint32_t TRezObjListe::NameHash(std::string_view name) {
+  const std::size_t h = std::hash<std::string_view>{}(name);
+  return static_cast<std::uint32_t>(h ^ (static_cast<std::uint64_t>(h) >> 32));
+}
+
+void TRezObjListe::DropNameIndex() const {
+  if (!namesValid_) return;
+  namesValid_ = false;
+  names_.Clear();
+  namesPending_.clear();
+  namesPending_.shrink_to_fit();
+}
+
+void TRezObjListe::EnsureNameIndex() const {
+  if (!namesValid_) {
+    names_.Clear();
+    names_.Reserve(objects_.size());
+    for (const auto& o : objects_)
+      if (!o->Name.empty()) names_.Add(o.get(), NameHash(o->Name));
+    namesPending_.clear();
+    namesValid_ = true;
+    return;
+  }
+  for (const TRezObj* o : namesPending_)
+    if (!o->Name.empty()) names_.Add(o, NameHash(o->Name));
+  namesPending_.clear();
+}
+
+void TRezObjListe::NameIndexAdd(const TRezObj* obj) const {
+  if (namesValid_) namesPending_.push_back(obj);
+}
+
+void TRezObjListe::NameIndexRemove(const TRezObj* obj) const {
+  if (!namesValid_) return;
+  // Mostly the last one added, when it waits still.
+  for (auto it = namesPending_.rbegin(); it != namesPending_.rend(); ++it)
+    if (*it == obj) {
+      namesPending_.erase(std::next(it).base());
+      return;
+    }
+  if (!obj->Name.empty() && !names_.Remove(obj, NameHash(obj->Name))) DropNameIndex();
+}
+
+void TRezObjListe::NameIndexRename(const TRezObj* obj, const std::string& before) const {
+  if (!namesValid_ || obj->Name == before) return;
+  if (std::find(namesPending_.begin(), namesPending_.end(), obj) != namesPending_.end()) return;
+  if (!before.empty() && !names_.Remove(obj, NameHash(before))) {
+    DropNameIndex();
+    return;
+  }
+  if (!obj->Name.empty()) names_.Add(obj, NameHash(obj->Name));
+}
+
+TRezObj* TRezObjListe::FindNamed(std::string_view name, bool first,
+                                 const std::function<bool(const TRezObj&)>& fits) const {
+  if (name.empty()) return nullptr;
+  EnsureNameIndex();
+  const int last = std::min(LastActive, Count() - 1);
+  const TRezObj* found = nullptr;
+  int foundAt = -1;
+  // The objects of the name in any order: the one a walk over the list would meet first
+  // wins (`fits` asks the kind only).
+  names_.ForEach(NameHash(name), [&](const TRezObj* o) {
+    if (o->Name != name) return;
+    const int at = IndexOf(o);
+    if (at < 0 || at > last) return;
+    if (found && (first ? at > foundAt : at < foundAt)) return;
+    if (!fits(*o)) return;
+    found = o;
+    foundAt = at;
+  });
+  return const_cast<TRezObj*>(found);
+}
+
 void TRezObjListe::EnsureIndex() const {
   if (indexValid_) return;
   idPlaces_.clear();
   farIdPlaces_.clear();
+  // The table of places holds the objects already; their indexes are their own.
   for (std::size_t i = 0; i < objects_.size(); ++i) {
-    places_.Set(objects_[i].get(), static_cast<int>(i));
-    SetIdPlace(objects_[i]->Id, static_cast<int>(i));
+    const TRezObj* o = objects_[i].get();
+    o->listIndexHint_ = static_cast<int>(i);
+    SetIdPlace(o->Id, static_cast<int>(i));
   }
   indexValid_ = true;
 }
 
+int TRezObjListe::HintedIndex(const TRezObj* obj) const {
+  const int hint = obj->listIndexHint_;
+  return hint >= 0 && hint < Count() && objects_[static_cast<std::size_t>(hint)].get() == obj ? hint : -1;
+}
+
 int TRezObjListe::IndexOf(const TRezObj* obj) const {
-  if (!obj) return -1;
-  const int* index = places_.Find(obj);
-  if (!index) return -1;
-  if (!indexValid_) {
-    EnsureIndex();
-    index = places_.Find(obj);
-  }
-  return *index;
+  // The table answers for any pointer, also one of an object freed long ago; only a
+  // member is looked at. While the indexes are up to date every member holds its own.
+  if (!obj || !places_.Contains(obj)) return -1;
+  EnsureIndex();
+  return obj->listIndexHint_;
 }
 
 bool TRezObjListe::IsActive(const TRezObj* obj) const {
@@ -220,7 +383,9 @@ void TRezObjListe::InsertRaw(int index, TRezObjPtr obj) {
   obj->Parents.SetChangeCounter(&structureVersion_);
   obj->Children.SetChangeCounter(&structureVersion_);
   ++structureVersion_;
-  places_.Add(obj.get(), index);
+  places_.Add(obj.get());
+  obj->listIndexHint_ = index;
+  NameIndexAdd(obj.get());
   const bool appended = index == Count();
   TRezObj* raw = obj.get();
   objects_.insert(objects_.begin() + index, std::move(obj));
@@ -234,6 +399,7 @@ TRezObjPtr TRezObjListe::RemoveRaw(int index) {
   TRezObjPtr obj = std::move(objects_[static_cast<std::size_t>(index)]);
   objects_.erase(objects_.begin() + index);
   places_.Erase(obj.get());
+  NameIndexRemove(obj.get());
   obj->Parents.SetChangeCounter(nullptr);
   obj->Children.SetChangeCounter(nullptr);
   ++structureVersion_;
@@ -338,11 +504,8 @@ TRezObj* TRezObjListe::FindByName(std::string_view text) const {
   std::size_t end = start;
   while (end < text.size() && !IsNameDelimiter(text[end])) ++end;
   std::string_view name = text.substr(start, end - start);
-  if (!name.empty()) {
-    int last = std::min(LastActive, Count() - 1);
-    for (int i = 0; i <= last; ++i)
-      if (objects_[static_cast<std::size_t>(i)]->GetName() == name) return objects_[static_cast<std::size_t>(i)].get();
-  }
+  const auto any = [](const TRezObj&) { return true; };
+  if (TRezObj* o = FindNamed(name, true, any)) return o;
   // "Namens-Anzeige für  X" names the label of X.
   std::string_view templ = ObjDescrText[16];
   if (templ.size() >= 2) templ.remove_suffix(2);
@@ -352,13 +515,8 @@ TRezObj* TRezObjListe::FindByName(std::string_view text) const {
   std::string target;
   for (char c : rest)
     if (IsNameChar(c)) target += c;
-  if (target.empty()) return nullptr;
-  int last = std::min(LastActive, Count() - 1);
-  for (int i = 0; i <= last; ++i) {
-    TRezObj* o = objects_[static_cast<std::size_t>(i)].get();
-    if (o->GetName() == target) return o->GetNameLabel();
-  }
-  return nullptr;
+  TRezObj* o = FindNamed(target, true, any);
+  return o ? o->GetNameLabel() : nullptr;
 }
 
 bool TRezObjListe::IsNameTaken(std::string_view name, const TRezObj* obj) const {
@@ -502,6 +660,7 @@ std::string TRezObjListe::UniqueName(std::string_view prefix) {
 }
 
 void TRezObjListe::NotifyNamesChanged() {
+  DropNameIndex();
   int last = std::min(LastActive, Count() - 1);
   for (int i = 0; i <= last; ++i) objects_[static_cast<std::size_t>(i)]->NamesChanged();
 }
@@ -554,7 +713,9 @@ void TRezObjListe::DeleteObject(TRezObj* obj) {
   if (obj->FreedOnDelete()) {
     FreeObject(obj);
   } else if (IsActive(obj)) {
+    const std::string before = obj->Name;
     obj->SoftDelete();
+    NameIndexRename(obj, before);
     MoveObject(IndexOf(obj), LastActive);
     --LastActive;
   }
@@ -569,7 +730,9 @@ void TRezObjListe::UndeleteObject(TRezObj* obj) {
   if (i < 0) return;
   if (i > LastActive) {
     MoveObject(i, LastActive + 1);
+    const std::string before = obj->Name;
     obj->Undelete();
+    NameIndexRename(obj, before);
     ++LastActive;
   } else {
     obj->SetVisible(true);
@@ -676,6 +839,7 @@ void TRezObjListe::FreeEverything() {
     delete obj;
   }
   places_ = TPlaceTable();
+  DropNameIndex();
   idPlaces_.clear();
   farIdPlaces_.clear();
   InvalidateIndex();
@@ -792,9 +956,9 @@ std::vector<int> ObjectsOnParentCycles(const std::vector<TRezObjPtr>& objects, c
 
 }  // namespace
 
-std::vector<TRezObj*> TRezObjListe::FindParentCycles() const {
+std::vector<TRezObj*> TRezObjListe::FindParentCycles(bool* inOrder) const {
   std::vector<TRezObj*> out;
-  for (int i : ObjectsOnParentCycles(objects_, PlaceLookup(), nullptr))
+  for (int i : ObjectsOnParentCycles(objects_, PlaceLookup(), inOrder))
     out.push_back(objects_[static_cast<std::size_t>(i)].get());
   return out;
 }
@@ -842,10 +1006,20 @@ void TRezObjListe::OrderParentsFirst() {
   // Depth first in list order: an object is placed once the parents it has in this list
   // are. A mark taken on the way in keeps a cycle from being followed round.
   enum : std::uint8_t { kOpen, kOnTheWay, kPlaced };
-  std::vector<std::uint8_t> state(static_cast<std::size_t>(n), kOpen);
-  // The list index of each parent from the table of places, whose slots follow the
-  // objects' addresses: parents made shortly before their children are found close by.
+  // The list index of each parent, which the parent itself keeps: parents made shortly
+  // before their children lie close by in memory.
   const auto indexOf = PlaceLookup();
+  // A list in order already (every list a file of this program gives) is seen in one
+  // pass and stays as it is.
+  bool inOrder = true;
+  for (int i = 0; i < n && inOrder; ++i)
+    for (const auto& e : objects_[static_cast<std::size_t>(i)]->Parents)
+      if (indexOf(e.Obj) >= i) {
+        inOrder = false;
+        break;
+      }
+  if (inOrder) return;
+  std::vector<std::uint8_t> state(static_cast<std::size_t>(n), kOpen);
   std::vector<int> order;
   order.reserve(static_cast<std::size_t>(n));
   std::vector<std::pair<int, int>> path;  // an index and the next of its parents to look at

@@ -8,6 +8,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -91,9 +92,11 @@ class TRezObjListe {
   int Count() const { return static_cast<int>(objects_.size()); }
   TRezObj* Get(int i) const;
   TRezObj* operator[](int i) const { return Get(i); }
+  // The object's index, -1 for any pointer of no object in the list (null, an object of
+  // another list, one freed long ago).
   int IndexOf(const TRezObj* obj) const;
   // Whether the object belongs to this construction (constant time).
-  bool Contains(const TRezObj* obj) const { return obj && places_.Find(obj) != nullptr; }
+  bool Contains(const TRezObj* obj) const { return obj && places_.Contains(obj); }
   bool IsActive(const TRezObj* obj) const;  // in the list and at most LastActive
   // Moves the object at `from` to `to` (list indexes); LastActive is not changed.
   void MoveObject(int from, int to);
@@ -122,6 +125,11 @@ class TRezObjListe {
   TRezObj* FindById(std::int32_t id) const;
   TRezObj* FindActiveById(std::int32_t id) const;
   TRezObj* FindByName(std::string_view text) const;
+  // Of the active objects named exactly `name` (never an empty one) for which `fits`
+  // holds, the last in the list, or with `first` the first; null when there is none.
+  // Takes the time of the objects of that name, through an index of names that follows
+  // the list and SetName (a name changed in place otherwise: see NamesEdited).
+  TRezObj* FindNamed(std::string_view name, bool first, const std::function<bool(const TRezObj&)>& fits) const;
   bool IsNameTaken(std::string_view name, const TRezObj* obj) const;
   TRezObj* FindTwin(const TRezObj& obj) const;
   TRezObj* FindCheckControl() const;
@@ -139,6 +147,9 @@ class TRezObjListe {
   // ---- Names ----
   std::string UniqueName(std::string_view prefix);
   void NotifyNamesChanged();
+  // To be called after the name of an object in the list was changed in place, other than
+  // by SetName and before the list changed again (the index of names is made anew then).
+  void NamesEdited() const { DropNameIndex(); }
 
   // ---- Adding, deleting, restoring, freeing ----
   // Returns the object that stands in the construction afterwards: `obj`, or its twin
@@ -165,8 +176,9 @@ class TRezObjListe {
   // the first object that needs it, and a list in that order already stays as it is.
   // Objects on a cycle of parents keep an order among them that is not parents first.
   void OrderParentsFirst();
-  // The objects that stand on a cycle of parents or depend on one.
-  std::vector<TRezObj*> FindParentCycles() const;
+  // The objects that stand on a cycle of parents or depend on one; with `inOrder`, also
+  // whether every object stands behind its parents already.
+  std::vector<TRezObj*> FindParentCycles(bool* inOrder = nullptr) const;
 
   // ---- View (world <-> screen) ----
   // Whether a view of these scales (pixels per world unit, the y scale negative), origin
@@ -389,10 +401,11 @@ class TRezObjListe {
   static std::int32_t OptionsLocLineStatus();
   int fileNumberDepth_ = 0;
   void FreeObjectImpl(TRezObj* obj, bool purgeReferences);
-  // After reading objects from index `first` on: an id that an earlier object holds goes
-  // to a fresh one, so that every id names one object. Returns the largest id then in use
-  // (0 when none is).
-  std::int32_t GiveFreshIdsToEarlierTwins(int first);
+  // After reading objects from index `first` on, whose ids the reader kept in list order
+  // in `readIds` (so that the objects need not be looked at again): an id that an earlier
+  // object holds goes to a fresh one, so that every id names one object. Returns the
+  // largest id then in use (0 when none is).
+  std::int32_t GiveFreshIdsToEarlierTwins(int first, const std::vector<std::int32_t>& readIds);
   // NextFreeId when the largest id in use is known.
   static std::int32_t IdAfter(std::int32_t largest);
   void InsertRaw(int index, TRezObjPtr obj);
@@ -403,29 +416,23 @@ class TRezObjListe {
   // objects' link lists count it up themselves while they belong to the list).
   std::uint64_t structureVersion_ = 0;
   std::vector<TRezObjPtr> objects_;
-  // The objects of the list with their list indexes, in one open-addressed table of
-  // pairs: no entry of its own per object, and the membership test is one probe or two.
-  // The table always holds exactly the objects of the list; the indexes are right only
-  // while indexValid_.
+  // The objects of the list in one open-addressed table of pointers: no entry of its own
+  // per object, and the membership test is one probe or two, for any pointer (also one
+  // of an object freed long ago). The table always holds exactly the objects of the list;
+  // their list indexes are kept by the objects themselves (TRezObj::listIndexHint_), right
+  // for all of them while indexValid_.
   class TPlaceTable {
    public:
     // Room for `count` objects without growing.
     void Reserve(std::size_t count);
-    // The index kept for the object, null when it is not in the table.
-    const int* Find(const TRezObj* obj) const;
-    int* Find(const TRezObj* obj) { return const_cast<int*>(std::as_const(*this).Find(obj)); }
-    // Adds the object, or sets its index when it is there.
-    void Set(const TRezObj* obj, int index);
+    bool Contains(const TRezObj* obj) const;
     // Adds an object known not to be in the table.
-    void Add(const TRezObj* obj, int index);
+    void Add(const TRezObj* obj);
     void Erase(const TRezObj* obj);
     std::size_t Size() const { return size_; }
 
    private:
-    struct Slot {
-      const TRezObj* obj = nullptr;
-      int index = 0;
-    };
+    using Slot = const TRezObj*;
     // Objects that lie close in memory get slots close together, so that a walk over
     // objects made one after the other touches few lines of the table: each page of
     // memory has a run of 16 slots at a place of its own, its objects (some hundred
@@ -442,16 +449,17 @@ class TRezObjListe {
     unsigned shift_ = 64;
   };
   mutable TPlaceTable places_;
-  // The list index of an object by the table of places (-1 for any other pointer), for
-  // passes that look up many; the indexes are brought up to date first.
+  // The list index of an object (-1 for a live object of no list or of another), for
+  // passes that look up many: the objects' indexes are brought up to date first, and then
+  // each object's own index answers.
   auto PlaceLookup() const {
     EnsureIndex();
-    return [this](const TRezObj* o) {
-      const int* at = o ? places_.Find(o) : nullptr;
-      return at ? *at : -1;
-    };
+    return [this](const TRezObj* o) { return o ? HintedIndex(o) : -1; };
   }
-  // Id -> highest list index with that id, kept with the indexes of places_: a vector by
+  // The object's last known index when the list still holds it there, else -1. The
+  // object must be alive (the table alone can answer for any pointer).
+  int HintedIndex(const TRezObj* obj) const;
+  // Id -> highest list index with that id, kept with the objects' indexes: a vector by
   // id for the ids up to a few times the number of objects (ids in files are dense), a
   // map for the ones beyond. An id stands in one of the two at most.
   mutable std::vector<std::int32_t> idPlaces_;  // the index, -1 for none
@@ -460,6 +468,61 @@ class TRezObjListe {
   void DropIdPlace(std::int32_t id, int index) const;
   int IdPlace(std::int32_t id) const;
   mutable bool indexValid_ = true;
+
+  // The index of names: the objects of the list by the hash of their name, in one
+  // open-addressed table with a slot per hash and a chain for further objects of the
+  // same hash. It is made by the first lookup by name and then follows the list: an
+  // object added waits in namesPending_ until the next lookup reads its name (the readers
+  // and many callers name an object after adding it), and one taken out leaves the table.
+  // A rename, or an object taken out that is not where its name leads, drops it all.
+  class TNameTable {
+   public:
+    void Clear();
+    void Reserve(std::size_t count);
+    void Add(const TRezObj* obj, std::uint32_t hash);
+    // Takes the object out; false when it was not under that hash.
+    bool Remove(const TRezObj* obj, std::uint32_t hash);
+    // Calls `visit` for each object kept under the hash.
+    template <class Visit>
+    void ForEach(std::uint32_t hash, const Visit& visit) const {
+      if (slots_.empty()) return;
+      for (std::size_t at = hash & mask_; slots_[at].obj; at = (at + 1) & mask_) {
+        if (slots_[at].hash != hash) continue;
+        visit(slots_[at].obj);
+        for (std::int32_t m = slots_[at].more; m >= 0; m = more_[static_cast<std::size_t>(m)].next)
+          visit(more_[static_cast<std::size_t>(m)].obj);
+        return;
+      }
+    }
+
+   private:
+    struct Slot {
+      const TRezObj* obj = nullptr;
+      std::uint32_t hash = 0;
+      std::int32_t more = -1;  // the first entry of the chain, -1 for none
+    };
+    struct More {
+      const TRezObj* obj = nullptr;
+      std::int32_t next = -1;
+    };
+    void Grow(std::size_t slots);
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+    std::size_t mask_ = 0;
+    std::vector<More> more_;
+    std::int32_t freeMore_ = -1;  // the chain of unused entries of more_
+  };
+  static std::uint32_t NameHash(std::string_view name);
+  // The index of names, made or brought up to date.
+  void EnsureNameIndex() const;
+  void DropNameIndex() const;
+  // The list's side of adding, taking out and renaming an object for the index of names.
+  void NameIndexAdd(const TRezObj* obj) const;
+  void NameIndexRemove(const TRezObj* obj) const;
+  void NameIndexRename(const TRezObj* obj, const std::string& before) const;
+  mutable TNameTable names_;
+  mutable std::vector<const TRezObj*> namesPending_;
+  mutable bool namesValid_ = false;
   std::unique_ptr<plat::Canvas> bufferCanvas_;
   // Buffering was asked for but the buffer was lost (an area it could not be made for);
   // the next usable drawing area makes it again.

@@ -286,10 +286,8 @@ void TRezObjListe::ReadWindowData(const plat::XmlNode& wd, TValTabData* valueTab
 void TRezObjListe::ReadObjList(const plat::XmlNode& objList, bool releaseObjects) {
   LegacyObjects.clear();
   const int first = Count();
-  // The list and its indexes grow once to their full size.
-  int elements = 0;
-  for (plat::XmlNode e = objList.FirstChildElement(); e; e = e.NextSiblingElement()) ++elements;
-  Reserve(Count() + elements);
+  // The list and its indexes grow as the objects come: counting the elements first
+  // would walk the whole document once more, which costs more than growing does.
   // The kinds of the element names met so far: a file names few, and the table of names
   // is long. Only so many are kept, so that a file of ever new names costs no more than
   // looking each up in the table.
@@ -301,6 +299,8 @@ void TRezObjListe::ReadObjList(const plat::XmlNode& objList, bool releaseObjects
   constexpr std::size_t kKeptKinds = 32;
   std::vector<TKindOfTag> kinds;
   std::string scratch;
+  // The ids of the objects read, while they are at hand.
+  std::vector<std::int32_t> readIds;
   plat::XmlNode list = objList;
   for (plat::XmlNode e = objList.FirstChildElement(), next; e; e = next) {
     next = e.NextSiblingElement();
@@ -341,11 +341,12 @@ void TRezObjListe::ReadObjList(const plat::XmlNode& objList, bool releaseObjects
       obj = std::move(unknown);
     }
     TRezObj* raw = Append(std::move(obj));
+    readIds.push_back(raw->Id);
     if (legacy) LegacyObjects.push_back(raw);
     LastActive = Count() - 1;
     if (releaseObjects) list.RemoveChild(e);
   }
-  const std::int32_t largest = GiveFreshIdsToEarlierTwins(first);
+  const std::int32_t largest = GiveFreshIdsToEarlierTwins(first, readIds);
   AniSource = nullptr;
   if (auto ani = objList.Attribute("ani_source")) {
     // An id that names no active object leaves the construction without a source; one of
@@ -364,19 +365,25 @@ void TRezObjListe::ReadObjList(const plat::XmlNode& objList, bool releaseObjects
   IdCounter = IdAfter(largest);
 }
 
-std::int32_t TRezObjListe::GiveFreshIdsToEarlierTwins(int first) {
+std::int32_t TRezObjListe::GiveFreshIdsToEarlierTwins(int first, const std::vector<std::int32_t>& readIds) {
   // A damaged file may give one id to two objects. The last keeps it, and every id the
   // file names means that one (as a lookup by id from the end finds it); each earlier
   // object takes a fresh id above all ids in use, so that what is saved reads back as the
   // same construction. Ids below 1 name nothing.
   const int count = Count();
+  // The kept ids stand for the objects read unless a kind added objects of its own while
+  // it was read; then every object is asked.
+  const bool kept = first >= 0 && first <= count && readIds.size() == static_cast<std::size_t>(count - first);
+  const auto idAt = [&](int i) {
+    return kept && i >= first ? readIds[static_cast<std::size_t>(i - first)] : Get(i)->Id;
+  };
   std::int32_t largest = 0;
-  for (int i = 0; i < count; ++i) largest = std::max(largest, Get(i)->Id);
+  for (int i = 0; i < count; ++i) largest = std::max(largest, idAt(i));
   std::vector<TRezObj*> earlier;
   auto collect = [&](auto&& taken) {
     for (int i = count - 1; i >= 0; --i) {
-      TRezObj* o = Get(i);
-      if (o->Id >= 1 && taken(o->Id) && i >= first) earlier.push_back(o);
+      const std::int32_t id = idAt(i);
+      if (id >= 1 && taken(id) && i >= first) earlier.push_back(Get(i));
     }
     std::reverse(earlier.begin(), earlier.end());
   };
@@ -440,7 +447,8 @@ void TRezObjListe::UpdateAfterLoad(bool fromXml) {
   // A plain point on or below a cycle only loses those parents and stays, as it does when
   // any other parent of it goes. Without a cycle nothing changes here, and the second
   // search is not needed.
-  if (const std::vector<TRezObj*> cyclic = FindParentCycles(); !cyclic.empty()) {
+  bool inOrder = false;
+  if (const std::vector<TRezObj*> cyclic = FindParentCycles(&inOrder); !cyclic.empty()) {
     const std::unordered_set<TRezObj*> onCycle(cyclic.begin(), cyclic.end());
     for (TRezObj* o : cyclic) {
       if (!o->IsClass(TGPoint::StaticClass())) continue;
@@ -457,8 +465,8 @@ void TRezObjListe::UpdateAfterLoad(bool fromXml) {
   // Parents first, as the writer needs them: an object computed before its parent would
   // take the parent's place as stored rather than as computed (a bound point moves onto
   // its line), and the next load, of the file in the writer's order, would give other
-  // values.
-  OrderParentsFirst();
+  // values. A list without cycles that stands so already (as the first search saw) stays.
+  if (!inOrder) OrderParentsFirst();
 
   auto pass = [&](auto step) {
     for (int i = 0; i < Count();) {

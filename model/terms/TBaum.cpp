@@ -247,11 +247,7 @@ bool TTermKind::Matches(const TRezObj& obj) const {
 TRezObj* FindTermObjectIf(const TRezObjListe* list, std::string_view name,
                           const std::function<bool(const TRezObj&)>& fits) {
   if (!list || name.empty()) return nullptr;
-  for (int i = std::min(list->LastActive, list->Count() - 1); i >= 0; --i) {
-    TRezObj* obj = list->Get(i);
-    if (obj && obj->GetName() == name && fits(*obj)) return obj;
-  }
-  return nullptr;
+  return list->FindNamed(name, false, fits);
 }
 
 TRezObj* FindTermObject(const TRezObjListe* list, std::string_view name, TTermKind kind) {

@@ -392,6 +392,104 @@ TEST_F(ConstructionTest, LookupsFollowAppendsFreesAndFarIds) {
   EXPECT_EQ(list.FindById(old), nullptr);
 }
 
+TEST_F(ConstructionTest, LookupsByNameAndIndexAgreeWithAWalkOverTheListThroughEveryChange) {
+  // A fixed run of random changes over few names, so that names are shared, objects move
+  // in and out of the undo range (which puts "_" before the name) and are renamed in every
+  // way; after each change every lookup must give what a walk over the list gives.
+  const TRezClass& other = TestClass("TNameIndexKind");
+  const std::vector<std::string> names = {"A", "a", "B", "P1", "_A", ""};
+  std::uint32_t seed = 20261216;
+  auto random = [&](std::size_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % n);
+  };
+  auto walk = [&](const std::string& name, bool first, const TRezClass* cls) -> TRezObj* {
+    if (name.empty()) return nullptr;
+    const int last = std::min(list.LastActive, list.Count() - 1);
+    TRezObj* found = nullptr;
+    for (int i = 0; i <= last; ++i) {
+      TRezObj* o = list[i];
+      if (o->GetName() != name || (cls && !o->InheritsFrom(*cls))) continue;
+      found = o;
+      if (first) break;
+    }
+    return found;
+  };
+  std::vector<TRezObjPtr> outside;  // taken out of the list, to be put back
+  for (int step = 0; step < 600; ++step) {
+    const int user = list.Count();
+    const int op = random(9);
+    TRezObj* some = user > 0 ? list[random(static_cast<std::size_t>(user))] : nullptr;
+    const std::string name = names[static_cast<std::size_t>(random(names.size()))];
+    if (op <= 1 || !some) {
+      Named(name.c_str(), {}, random(2) ? &other : nullptr);  // named after it is added
+    } else if (op == 2) {
+      some->SetName(name);
+    } else if (op == 3) {
+      list.DeleteObject(some);
+    } else if (op == 4) {
+      list.UndeleteObject(some);
+    } else if (op == 5) {
+      list.FreeObject(some);
+    } else if (op == 6) {
+      list.MoveObject(random(static_cast<std::size_t>(user)), random(static_cast<std::size_t>(user)));
+    } else if (op == 7) {
+      some->Name = name;
+      list.NamesEdited();
+    } else if (outside.empty() || random(2)) {
+      outside.push_back(list.Extract(some));
+    } else {
+      list.InsertAt(random(static_cast<std::size_t>(user) + 1), std::move(outside.back()));
+      outside.pop_back();
+    }
+    for (const std::string& n : names)
+      for (bool first : {true, false})
+        for (const TRezClass* cls : {static_cast<const TRezClass*>(nullptr), &other})
+          ASSERT_EQ(list.FindNamed(n, first, [cls](const TRezObj& o) { return !cls || o.InheritsFrom(*cls); }),
+                    walk(n, first, cls))
+              << "step " << step << " op " << op << " name " << n << " first " << first;
+    for (int i = 0; i < list.Count(); ++i) ASSERT_EQ(list.IndexOf(list[i]), i) << "step " << step;
+    for (const TRezObjPtr& o : outside) ASSERT_EQ(list.IndexOf(o.get()), -1) << "step " << step;
+  }
+  for (TRezObjPtr& o : outside) list.Append(std::move(o));
+}
+
+TEST_F(ConstructionTest, FindByNameTakesTheFirstOfNamesakesAndFollowsRenames) {
+  TTestObj* first = Named("A");
+  TTestObj* second = Named("A");
+  EXPECT_EQ(list.FindByName("A"), first);
+  first->SetName("B");
+  EXPECT_EQ(list.FindByName("A"), second);
+  EXPECT_EQ(list.FindByName("B"), first);
+  list.FreeObject(second);
+  EXPECT_EQ(list.FindByName("A"), nullptr);
+  // A name written in place is seen once the construction is told.
+  first->Name = "A";
+  list.NamesEdited();
+  EXPECT_EQ(list.FindByName("A"), first);
+  EXPECT_EQ(list.FindByName("B"), nullptr);
+  EXPECT_EQ(list.FindByName("a"), nullptr);  // names are told apart by case
+  // Hidden objects are found; deleted ones are not, and come back with their name.
+  first->SetVisible(false);
+  EXPECT_EQ(list.FindByName("A"), first);
+  list.DeleteObject(first);
+  EXPECT_EQ(list.FindByName("A"), nullptr);
+  EXPECT_EQ(list.FindByName("_A"), nullptr);
+  list.UndeleteObject(first);
+  EXPECT_EQ(list.FindByName("A"), first);
+}
+
+TEST_F(ConstructionTest, IndexOfAnObjectOfAnotherConstructionIsNone) {
+  TestConstruction elsewhere;
+  TTestObj* mine = c.Add();
+  TTestObj* theirs = elsewhere.Add();
+  // Both stand at the same place in their lists, so each one's own index points there.
+  ASSERT_EQ(list.IndexOf(mine), elsewhere.list.IndexOf(theirs));
+  EXPECT_EQ(list.IndexOf(theirs), -1);
+  EXPECT_FALSE(list.IsActive(theirs));
+  EXPECT_EQ(elsewhere.list.IndexOf(mine), -1);
+}
+
 TEST_F(ConstructionTest, DeletingACycleEnds) {
   TTestObj* x = Named("X");
   TTestObj* y = Named("Y", {x});

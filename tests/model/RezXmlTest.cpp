@@ -213,6 +213,38 @@ TEST_F(RezXmlTest, DuplicateIdsResolveToTheLaterObject) {
   EXPECT_EQ(list->IdCounter, 6);
 }
 
+TEST_F(RezXmlTest, AfterLoadPutsParentsFirstAndKeepsAnOrderedFile) {
+  const std::string head = R"(<d><header><created/></header><windowdata>
+      <log_window xmin="0" xmax="8" ymin="0" ymax="6"/><scr_window width="400" height="300"/></windowdata><objlist>)";
+  struct Case {
+    const char* objects;
+    std::vector<std::string> order;  // the names after loading
+  };
+  const Case cases[] = {
+      // A parent that stands behind its child moves to just before it.
+      {R"(<Point id="7" name="E"><position x="0" y="0"/></Point>
+          <Point id="4" name="C"><parents>3</parents><position x="0" y="0"/></Point>
+          <Point id="3" name="B"><position x="2" y="2"/></Point>
+          <Point id="6" name="D"><parents>4</parents><position x="0" y="0"/></Point>)",
+       {"E", "B", "C", "D"}},
+      // A file in that order already stays as it is, also with objects of no parents last.
+      {R"(<Point id="3" name="B"><position x="2" y="2"/></Point>
+          <Point id="4" name="C"><parents>3</parents><position x="0" y="0"/></Point>
+          <Point id="6" name="D"><parents>4</parents><position x="0" y="0"/></Point>
+          <Point id="7" name="E"><position x="0" y="0"/></Point>)",
+       {"B", "C", "D", "E"}},
+  };
+  for (const Case& k : cases) {
+    auto list = Read(head + k.objects + "</objlist></d>");
+    list->UpdateAfterLoad(true);
+    std::vector<std::string> names;
+    for (int i = 0; i < list->Count(); ++i) names.push_back(list->Get(i)->Name);
+    EXPECT_EQ(names, k.order) << k.objects;
+    for (int i = 0; i < list->Count(); ++i) EXPECT_EQ(list->IndexOf(list->Get(i)), i);
+    EXPECT_TRUE(boxes.empty());
+  }
+}
+
 TEST_F(RezXmlTest, AfterLoadRemovesCyclesWithAWarning) {
   auto list = Read(R"(<d><header><created/></header><windowdata>
       <log_window xmin="0" xmax="8" ymin="0" ymax="6"/><scr_window width="400" height="300"/></windowdata>

@@ -443,6 +443,27 @@ TEST_F(TermTest, NameLookupSeesOnlyTheActiveObjects) {
   EXPECT_EQ(Parse("a")->Evaluate(0), 7);
 }
 
+TEST_F(TermTest, NameLookupFollowsRenamesAndRemovalsBetweenParses) {
+  auto later = Add("TGNumber", "a");
+  Values(later)[0] = 7;
+  EXPECT_EQ(Parse("a")->Evaluate(0), 7);
+  // A point of that name is not a number: the later number still counts.
+  Add("TGPoint", "a", 3, 4);
+  EXPECT_EQ(Parse("a")->Evaluate(0), 7);
+  EXPECT_EQ(Parse("x(a)")->Evaluate(0), 3);
+  later->SetName("b");
+  EXPECT_EQ(Parse("a")->Evaluate(0), 2.5);
+  EXPECT_EQ(Parse("b")->Evaluate(0), 7);
+  later->SetName("a");
+  EXPECT_EQ(Parse("a")->Evaluate(0), 7);
+  list.FreeObject(later);
+  EXPECT_EQ(Parse("a")->Evaluate(0), 2.5);
+  EXPECT_FALSE(Parse("b")->IsValid());
+  // Hidden objects are named as well.
+  a->SetVisible(false);
+  EXPECT_EQ(Parse("a")->Evaluate(0), 2.5);
+}
+
 TEST_F(TermTest, MalformedTermsGiveMessageAndPosition) {
   struct Case {
     const char* text;
