@@ -506,6 +506,8 @@ bool TRezObj::GetNameLabel(TRezObj*& label) const {
 
 void TRezObj::CopyAppearance(const TRezObj& other) {
   Name = other.GetName();
+  // The name changed in place: the construction's index of names is made anew.
+  if (Owner) Owner->NamesEdited();
   Color = other.Color;
   PenStyle = other.PenStyle;
   LineWidth = other.LineWidth;

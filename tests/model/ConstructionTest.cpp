@@ -454,6 +454,16 @@ TEST_F(ConstructionTest, LookupsByNameAndIndexAgreeWithAWalkOverTheListThroughEv
   for (TRezObjPtr& o : outside) list.Append(std::move(o));
 }
 
+TEST_F(ConstructionTest, AnObjectThatTakesOverAnAppearanceIsFoundByItsNewName) {
+  TTestObj* a = Named("A");
+  TTestObj* b = Named("B");
+  ASSERT_EQ(list.FindByName("B"), b);  // the index of names is made here
+  b->CopyAppearance(*Named("C"));
+  EXPECT_EQ(list.FindByName("C"), b);
+  EXPECT_EQ(list.FindByName("B"), nullptr);
+  EXPECT_EQ(list.FindByName("A"), a);
+}
+
 TEST_F(ConstructionTest, FindByNameTakesTheFirstOfNamesakesAndFollowsRenames) {
   TTestObj* first = Named("A");
   TTestObj* second = Named("A");
