@@ -826,14 +826,13 @@ class OutlineWalk {
   std::int64_t w2_ = 0, h2_ = 0, sx_ = 0, sy_ = 0, x_ = 0, y_ = 0, lastY_ = 0, f_ = 0;
 };
 
-// Sets the pixels (ox + kx u, oy + ky v) of chain[0, n) inside the limit, where (u, v) is
-// a chain pixel (x, y), or (y, x) with kSwap. Along the chain x falls and y rises, so the
+// Sets the pixels (ox +- u, oy +- v) of chain[0, n) inside the limit (minus with kFlipX,
+// kFlipY), where (u, v) is a chain pixel (x, y), or (y, x) with kSwap. Along the chain x falls and y rises, so the
 // pixels inside the limit are one stretch of it: all, none, or one found by halving.
-template <bool kSwap>
-void PutChainImage(const Point* chain, std::size_t n, int ox, int kx, int oy, int ky, const Rect& limit,
-                   const SolidRuns& out) {
-  auto px = [=](const Point& p) { return ox + kx * (kSwap ? p.y : p.x); };
-  auto py = [=](const Point& p) { return oy + ky * (kSwap ? p.x : p.y); };
+template <bool kSwap, bool kFlipX, bool kFlipY>
+void PutChainImage(const Point* chain, std::size_t n, int ox, int oy, const Rect& limit, const SolidRuns& out) {
+  auto px = [=](const Point& p) { return kFlipX ? ox - (kSwap ? p.y : p.x) : ox + (kSwap ? p.y : p.x); };
+  auto py = [=](const Point& p) { return kFlipY ? oy - (kSwap ? p.x : p.y) : oy + (kSwap ? p.x : p.y); };
   const Point& first = chain[0];
   const Point& last = chain[n - 1];
   const int x0 = std::min(px(first), px(last)), x1 = std::max(px(first), px(last));
@@ -928,18 +927,17 @@ bool WalkedOutline(const Box64& box, const Rect& limit, const SolidRuns& out) {
     walk.Walk<false>(put);
   if (n == 0) return true;
   const int mx = static_cast<int>(sx), my = static_cast<int>(sy);
-  for (int k = 0; k < 4; ++k) {
-    const bool flipX = (k & 1) != 0, flipY = (k & 2) != 0;
-    PutChainImage<false>(chain, n, flipX ? mx : 0, flipX ? -1 : 1, flipY ? my : 0, flipY ? -1 : 1, limit, out);
-  }
+  PutChainImage<false, false, false>(chain, n, 0, 0, limit, out);
+  PutChainImage<false, true, false>(chain, n, mx, 0, limit, out);
+  PutChainImage<false, false, true>(chain, n, 0, my, limit, out);
+  PutChainImage<false, true, true>(chain, n, mx, my, limit, out);
   if (circle) {
     // About the diagonal: pixel (x, y) of the quarter goes to (y + l - t, x + t - l).
     const int shift = static_cast<int>(box.left - box.top);
-    for (int k = 0; k < 4; ++k) {
-      const bool flipX = (k & 1) != 0, flipY = (k & 2) != 0;
-      PutChainImage<true>(chain, n, flipX ? mx - shift : shift, flipX ? -1 : 1, flipY ? my + shift : -shift,
-                          flipY ? -1 : 1, limit, out);
-    }
+    PutChainImage<true, false, false>(chain, n, shift, -shift, limit, out);
+    PutChainImage<true, true, false>(chain, n, mx - shift, -shift, limit, out);
+    PutChainImage<true, false, true>(chain, n, shift, my + shift, limit, out);
+    PutChainImage<true, true, true>(chain, n, mx - shift, my + shift, limit, out);
   }
   return true;
 }
@@ -1839,7 +1837,11 @@ void Canvas::EllipticShape(int kind, int x1, int y1, int x2, int y2, int x3, int
     return [&spans](int y, int x0, int x1) { spans.push_back({y, x0, x1}); };
   };
   // Filling (nothing to do when no pixel of the ellipse can be seen).
-  const bool unseen = MissesRect(shape, box);
+  // A box inside the clip box whose outline can be walked has its top row, and so pixels
+  // in view.
+  const bool shapeInside = shape.left >= box.left && shape.right <= box.right && shape.top >= box.top &&
+                           shape.bottom <= box.bottom;
+  const bool unseen = !(shapeInside && OutlineWalk(shape).Ok()) && MissesRect(shape, box);
   if ((kind >= 2 || kind == 0) && !unseen) {
     if (brush.style != BrushStyle::Clear && direct) {
       Paint paint;
