@@ -34,8 +34,8 @@ bool BelowLimit(double v) { return std::fabs(v) < static_cast<double>(CoordLimit
 
 plat::Point Rounded(double x, double y) { return {RoundClamped(x), RoundClamped(y)}; }
 
-// RoundClamped for the coordinates of dashes, which lie near the view: the same integer
-// (halves away from zero), without a library call; others go to RoundClamped.
+// RoundClamped without a library call for coordinates within 1e9 (the same integer,
+// halves away from zero); others go to RoundClamped.
 inline int RoundNear(double x) {
   if (!(std::fabs(x) < 1e9)) return RoundClamped(x);
   const double t = static_cast<double>(static_cast<std::int64_t>(x));  // towards zero, exact
@@ -233,8 +233,8 @@ void DrawDashedCircle(plat::Canvas& canvas, int style, const std::vector<TFloatP
     if (list.GetBezierPoints(bezier)) canvas.PolyBezier(bezier);
     return;
   }
-  const int left = RoundClamped(cx - rx), top = RoundClamped(cy - ry);
-  const int right = RoundClamped(cx + rx), bottom = RoundClamped(cy + ry);
+  const int left = RoundNear(cx - rx), top = RoundNear(cy - ry);
+  const int right = RoundNear(cx + rx), bottom = RoundNear(cy + ry);
   if (!HandDashCurves(canvas, style)) {
     canvas.pen.style = ToPenStyle(style);
     canvas.Ellipse(left, top, right, bottom);

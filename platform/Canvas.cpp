@@ -784,10 +784,45 @@ class OutlineWalk {
   std::int64_t SumX() const { return sx_; }
   std::int64_t SumY() const { return sy_; }
 
+  // Moves the start of the walk on to the top pixel of column `xs` (or the nearest column
+  // on its right of the columns' parity), when that lies left of the middle column: the
+  // chain's pixels before it lie right of it. False when the column has no pixel, so that
+  // no pixel of the chain lies on it or left of it.
+  bool StartAtColumn(std::int64_t xs) {
+    if (xs >= x_) return true;
+    if (((xs - x_) & 1) != 0) ++xs;
+    const std::int64_t rhs = w2_ * h2_ - xs * xs * h2_;  // Y^2 W^2 <= rhs
+    if (rhs < 0) return false;
+    const std::int64_t parity = (y_ & 1) != 0 ? 1 : 0;
+    std::int64_t m = static_cast<std::int64_t>(std::sqrt(static_cast<double>(rhs) / static_cast<double>(w2_)));
+    if (((m - parity) & 1) != 0) --m;
+    while (m >= parity && m * m * w2_ > rhs) m -= 2;
+    while ((m + 2) * (m + 2) * w2_ <= rhs) m += 2;
+    if (m < parity) return false;
+    x_ = xs;
+    y_ = -m;
+    f_ = x_ * x_ * h2_ + y_ * y_ * w2_ - w2_ * h2_;
+    return true;
+  }
+
+  // A column right of (or on) every pixel of the chain from the row `ya` down: the first
+  // pixel of the row above bounds them, and this lies right of it (a margin for rounding).
+  std::int64_t ColumnAbove(std::int64_t ya) const {
+    const std::int64_t above = ya - 2;
+    if (above < y_) return x_;
+    const double h = std::sqrt(static_cast<double>(h2_)), w = std::sqrt(static_cast<double>(w2_));
+    const double t = static_cast<double>(above) / h;
+    const double reach = w * std::sqrt(std::max(0.0, 1 - t * t));
+    const std::int64_t inner = static_cast<std::int64_t>(reach) - 4;
+    return inner > 0 ? -inner : x_;
+  }
+
   // Hands `put(X, Y)` the chain's pixels in doubled coordinates, top to middle row; with
-  // kOctant only those on or above the diagonal (X >= Y).
+  // kOctant only those on or above the diagonal (X >= Y). The walk ends before the first
+  // pixel left of `xEnd` or below `yEnd`.
   template <bool kOctant, class Put>
-  [[gnu::always_inline]] void Walk(Put&& put) {
+  [[gnu::always_inline]] void Walk(Put&& put, std::int64_t xEnd = std::numeric_limits<std::int64_t>::min(),
+                                   std::int64_t yEnd = std::numeric_limits<std::int64_t>::max()) {
     std::int64_t x = x_, y = y_, f = f_;
     // F(X - 2, Y) - F(X, Y) and F(X, Y + 2) - F(X, Y); each step of X or Y adds 8 H^2 or
     // 8 W^2 to them.
@@ -797,6 +832,7 @@ class OutlineWalk {
       if constexpr (kOctant) {
         if (x < y) return;
       }
+      if (x < xEnd || y > yEnd) return;
       put(x, y);
       const std::int64_t fl = f + left;
       if (y >= lastY_) {
@@ -921,10 +957,24 @@ bool WalkedOutline(const Box64& box, const Rect& limit, const SolidRuns& out) {
   auto put = [&](std::int64_t x, std::int64_t y) {
     chain[n++] = {static_cast<int>((x + sx) >> 1), static_cast<int>((y + sy) >> 1)};
   };
+  // Only the part of the chain whose images can reach the limit: X and Y within the
+  // doubled coordinates that its columns and rows take in some image (for a circle the
+  // images about the diagonals put X on columns and Y on rows too). The chain runs
+  // monotonically, so this part is one stretch: from the first column and row it needs
+  // on to the last.
+  const std::int64_t cl = 2 * std::int64_t{limit.left} - sx, cr = 2 * (std::int64_t{limit.right} - 1) - sx;
+  const std::int64_t rt = 2 * std::int64_t{limit.top} - sy, rb = 2 * (std::int64_t{limit.bottom} - 1) - sy;
+  std::int64_t xLo = std::min(cl, -cr), xHi = std::max(cr, -cl);
+  std::int64_t yLo = std::min(rt, -rb), yHi = std::max(rb, -rt);
+  if (circle) {
+    xLo = yLo = std::min(xLo, yLo);
+    xHi = yHi = std::max(xHi, yHi);
+  }
+  if (!walk.StartAtColumn(std::min(xHi, walk.ColumnAbove(yLo)))) return true;
   if (circle)
-    walk.Walk<true>(put);
+    walk.Walk<true>(put, xLo, yHi);
   else
-    walk.Walk<false>(put);
+    walk.Walk<false>(put, xLo, yHi);
   if (n == 0) return true;
   const int mx = static_cast<int>(sx), my = static_cast<int>(sy);
   PutChainImage<false, false, false>(chain, n, 0, 0, limit, out);
@@ -1315,6 +1365,11 @@ class DashWalker {
   bool On() const { return (part_ & 1) == 0; }
   void Step() {
     if (--left_ > 0) return;
+    NextPart();
+  }
+  // Pixels left in the current part, and the start of the next one.
+  int Left() const { return left_; }
+  void NextPart() {
     if (++part_ == d_->count) part_ = 0;
     left_ = d_->lengths[part_];
   }
@@ -1452,22 +1507,34 @@ void Canvas::Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_
     return;
   }
   if (dash && !region && mode == PenMode::Copy) {
+    // A part of the pattern at a time: its pixels in one colour, or a gap stepped over.
     DashWalker walker(*dash, styleStart + lo);
-    for (std::int64_t k = 0;;) {
-      if (walker.On())
-        *p = fore;
-      else if (opaqueGaps)
-        *p = back;
-      walker.Step();
-      if (++k == n) break;
+    auto step = [&] {
       p += majorStep;
       rem += inc;
       if (rem >= den) {
         rem -= den;
         p += minorStep;
       }
+    };
+    for (std::int64_t k = 0;;) {
+      const std::int64_t m = std::min<std::int64_t>(walker.Left(), n - k);
+      const bool on = walker.On();
+      if (on || opaqueGaps) {
+        const std::uint32_t c = on ? fore : back;
+        for (std::int64_t j = 0; j < m; ++j) {
+          *p = c;
+          if (++k == n) return;
+          step();
+        }
+      } else {
+        for (std::int64_t j = 0; j < m; ++j) {
+          if (++k == n) return;
+          step();
+        }
+      }
+      walker.NextPart();  // the whole part was drawn: the line goes on past it
     }
-    return;
   }
   const int majorDx = xMajor ? static_cast<int>(sMajor) : 0, majorDy = xMajor ? 0 : static_cast<int>(sMajor);
   const int minorDx = xMajor ? 0 : static_cast<int>(sMinor), minorDy = xMajor ? static_cast<int>(sMinor) : 0;
