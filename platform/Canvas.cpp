@@ -957,11 +957,11 @@ bool WalkedOutline(const Box64& box, const Rect& limit, const SolidRuns& out) {
   auto put = [&](std::int64_t x, std::int64_t y) {
     chain[n++] = {static_cast<int>((x + sx) >> 1), static_cast<int>((y + sy) >> 1)};
   };
-  // Only the part of the chain whose images can reach the limit: X and Y within the
-  // doubled coordinates that its columns and rows take in some image (for a circle the
-  // images about the diagonals put X on columns and Y on rows too). The chain runs
-  // monotonically, so this part is one stretch: from the first column and row it needs
-  // on to the last.
+  // Only the stretch of the chain whose images can reach the limit: X and Y within the
+  // doubled coordinates that the limit's columns and rows take in some image (for a
+  // circle the images about the diagonals put X on rows and Y on columns too). The chain
+  // runs monotonically, so these pixels follow one another: from the first column and
+  // row it needs on to the last.
   const std::int64_t cl = 2 * std::int64_t{limit.left} - sx, cr = 2 * (std::int64_t{limit.right} - 1) - sx;
   const std::int64_t rt = 2 * std::int64_t{limit.top} - sy, rb = 2 * (std::int64_t{limit.bottom} - 1) - sy;
   std::int64_t xLo = std::min(cl, -cr), xHi = std::max(cr, -cl);
@@ -1365,11 +1365,11 @@ class DashWalker {
   bool On() const { return (part_ & 1) == 0; }
   void Step() {
     if (--left_ > 0) return;
-    NextPart();
+    NextDashOrGap();
   }
-  // Pixels left in the current part, and the start of the next one.
+  // Pixels left in the current dash or gap, and the start of the next one.
   int Left() const { return left_; }
-  void NextPart() {
+  void NextDashOrGap() {
     if (++part_ == d_->count) part_ = 0;
     left_ = d_->lengths[part_];
   }
@@ -1507,7 +1507,7 @@ void Canvas::Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_
     return;
   }
   if (dash && !region && mode == PenMode::Copy) {
-    // A part of the pattern at a time: its pixels in one colour, or a gap stepped over.
+    // A dash or gap of the pattern at a time: its pixels in one colour, or stepped over.
     DashWalker walker(*dash, styleStart + lo);
     auto step = [&] {
       p += majorStep;
@@ -1533,7 +1533,7 @@ void Canvas::Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_
           step();
         }
       }
-      walker.NextPart();  // the whole part was drawn: the line goes on past it
+      walker.NextDashOrGap();  // the whole dash or gap was passed: the line goes on
     }
   }
   const int majorDx = xMajor ? static_cast<int>(sMajor) : 0, majorDy = xMajor ? 0 : static_cast<int>(sMajor);
