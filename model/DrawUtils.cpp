@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "base/GlobVars.h"
 #include "numerics/CurveLib.h"
@@ -32,6 +33,38 @@ bool HandDashCurves(const plat::Canvas& canvas, int style) {
 bool BelowLimit(double v) { return std::fabs(v) < static_cast<double>(CoordLimit); }
 
 plat::Point Rounded(double x, double y) { return {RoundClamped(x), RoundClamped(y)}; }
+
+// RoundClamped without a library call for coordinates within 1e9 (the same integer,
+// halves away from zero); others go to RoundClamped.
+inline int RoundNear(double x) {
+  if (!(std::fabs(x) < 1e9)) return RoundClamped(x);
+  const double t = static_cast<double>(static_cast<std::int64_t>(x));  // towards zero, exact
+  const double f = x - t;                                             // exact
+  return static_cast<int>(t) + (f >= 0.5 ? 1 : 0) - (f <= -0.5 ? 1 : 0);
+}
+
+// DrawClippedLine with the clip rectangle known.
+void ClippedLineIn(plat::Canvas& canvas, const plat::Rect& box, double x1, double y1, double x2, double y2) {
+  // Ends a pixel or more inside the rectangle: the segment crosses no side, and the
+  // crossings need not be looked for (most dashes and segments lie so).
+  auto wellInside = [&box](double x, double y) {
+    return x > box.left + 1.0 && x < box.right - 1.0 && y > box.top + 1.0 && y < box.bottom - 1.0;
+  };
+  if (wellInside(x1, y1) && wellInside(x2, y2)) {
+    canvas.MoveTo(RoundNear(x1), RoundNear(y1));
+    canvas.LineTo(RoundNear(x2), RoundNear(y2));
+    return;
+  }
+  TFloatPoint p1{x1, y1}, p2{x2, y2};
+  TFloatPoint entry, exit;
+  bool hasEntry = false, hasExit = false;
+  ClipLineToRect(box, p1, p2, entry, exit, hasEntry, hasExit);
+  if (hasEntry) p1 = entry;
+  if (hasExit) p2 = exit;
+  const plat::Point a = Rounded(p1.x, p1.y), b = Rounded(p2.x, p2.y);
+  canvas.MoveTo(a.x, a.y);
+  canvas.LineTo(b.x, b.y);
+}
 
 // The part [u0, u1] of the segment's parameter range inside the box; false when none.
 bool ClipParams(double x1, double y1, double x2, double y2, const plat::Rect& box, double margin, double& u0,
@@ -67,23 +100,7 @@ double DashStepFactor(int style) {
 }
 
 void DrawClippedLine(plat::Canvas& canvas, double x1, double y1, double x2, double y2) {
-  TFloatPoint p1{x1, y1}, p2{x2, y2};
-  const plat::Rect box = canvas.ClipRect();
-  // Ends a pixel or more inside the rectangle: the segment crosses no side, and the
-  // crossings need not be looked for (most dashes and segments lie so).
-  auto wellInside = [&box](double x, double y) {
-    return x > box.left + 1.0 && x < box.right - 1.0 && y > box.top + 1.0 && y < box.bottom - 1.0;
-  };
-  if (!wellInside(x1, y1) || !wellInside(x2, y2)) {
-    TFloatPoint entry, exit;
-    bool hasEntry = false, hasExit = false;
-    ClipLineToRect(box, p1, p2, entry, exit, hasEntry, hasExit);
-    if (hasEntry) p1 = entry;
-    if (hasExit) p2 = exit;
-  }
-  const plat::Point a = Rounded(p1.x, p1.y), b = Rounded(p2.x, p2.y);
-  canvas.MoveTo(a.x, a.y);
-  canvas.LineTo(b.x, b.y);
+  ClippedLineIn(canvas, canvas.ClipRect(), x1, y1, x2, y2);
 }
 
 void DrawDashedLine(plat::Canvas& canvas, int style, double unit, double x1, double y1, double x2, double y2) {
@@ -116,7 +133,7 @@ void DrawDashedLine(plat::Canvas& canvas, int style, double unit, double x1, dou
     if (!(b > a)) return;
     const double ax = a >= n ? x2 : x1 + a * t * (x2 - x1), ay = a >= n ? y2 : y1 + a * t * (y2 - y1);
     const double bx = b >= n ? x2 : x1 + b * t * (x2 - x1), by = b >= n ? y2 : y1 + b * t * (y2 - y1);
-    DrawClippedLine(canvas, ax, ay, bx, by);
+    ClippedLineIn(canvas, box, ax, ay, bx, by);
   };
   // Style 1: dashes of one step, gaps of half a step. Other styles: a first dash of one
   // step, then gaps of one step and dashes of half a step. A dash cut by the end is drawn
@@ -216,8 +233,8 @@ void DrawDashedCircle(plat::Canvas& canvas, int style, const std::vector<TFloatP
     if (list.GetBezierPoints(bezier)) canvas.PolyBezier(bezier);
     return;
   }
-  const int left = RoundClamped(cx - rx), top = RoundClamped(cy - ry);
-  const int right = RoundClamped(cx + rx), bottom = RoundClamped(cy + ry);
+  const int left = RoundNear(cx - rx), top = RoundNear(cy - ry);
+  const int right = RoundNear(cx + rx), bottom = RoundNear(cy + ry);
   if (!HandDashCurves(canvas, style)) {
     canvas.pen.style = ToPenStyle(style);
     canvas.Ellipse(left, top, right, bottom);

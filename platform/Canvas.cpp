@@ -201,6 +201,9 @@ struct SolidRuns {
   std::uint32_t* bits;
   std::ptrdiff_t stride;
   std::uint32_t color;
+  // Scratch for the pixels of a walked outline that the limit cuts (none: such outlines
+  // are found row by row).
+  std::vector<Point>* chain = nullptr;
   void operator()(int y, int x0, int x1) const { FillRun(bits + y * stride, x0, x1, color); }
   void Pair(int y, int m, int x0, int x1) const {
     FillRun(bits + y * stride, x0, x1, color);
@@ -743,6 +746,252 @@ bool SolidCircleOutline(const Box64& box, const SolidRuns& out) {
   return true;
 }
 
+// The one-pixel outline of an ellipse walked along its edge, one pixel a step, and set in
+// its mirror images. In the upper left quarter (doubled coordinates X <= 0, Y <= 0 about
+// the centre, as in UpperRows) a pixel of the outline has its left or its upper neighbour
+// outside: it is the first pixel of its row or the top pixel of its column. From the top
+// pixel of the middle column these pixels form a chain whose next pixel is the left one
+// when that is inside, else the one below left when that is inside, else the one below;
+// it ends at the first pixel of the middle row. The chain's pixels and their images about
+// the two axes are the whole outline (for a circle also the images about the diagonals,
+// so that the walk stops at the diagonal).
+//
+// Boxes whose sides keep 4 H^2 (W + 1) within 2^28 only: every first pixel outside a row
+// then lies far enough from the curve for the exact test to agree with the rule (see
+// UpperRows), so no row needs the rule. False, with nothing painted, for other boxes and
+// for one whose top row is empty.
+class OutlineWalk {
+ public:
+  explicit OutlineWalk(const Box64& box) : box_(box) {
+    const std::int64_t w = box.right - box.left, h = box.bottom - box.top;
+    constexpr std::int64_t kCoord = std::int64_t{1} << 29;
+    auto small = [](std::int64_t v) { return v >= -kCoord && v <= kCoord; };
+    if (!(w >= 1 && h >= 1 && w <= 4096 && h <= 4096 && 4 * h * h * (w + 1) <= (std::int64_t{1} << 28) &&
+          small(box.left) && small(box.top) && small(box.right) && small(box.bottom)))
+      return;
+    w2_ = w * w;
+    h2_ = h * h;
+    sx_ = box.left + box.right - 1;
+    sy_ = box.top + box.bottom - 1;
+    x_ = (w & 1) ? 0 : -1;  // the middle column (of the left half)
+    y_ = 1 - h;             // the top row
+    lastY_ = (h & 1) ? 0 : -1;
+    f_ = x_ * x_ * h2_ + y_ * y_ * w2_ - w2_ * h2_;
+    ok_ = f_ <= 0;
+  }
+  bool Ok() const { return ok_; }
+  bool IsCircle() const { return box_.right - box_.left == box_.bottom - box_.top; }
+  std::int64_t SumX() const { return sx_; }
+  std::int64_t SumY() const { return sy_; }
+
+  // Moves the start of the walk on to the top pixel of column `xs` (or the nearest column
+  // on its right of the columns' parity), when that lies left of the middle column: the
+  // chain's pixels before it lie right of it. False when the column has no pixel, so that
+  // no pixel of the chain lies on it or left of it.
+  bool StartAtColumn(std::int64_t xs) {
+    if (xs >= x_) return true;
+    if (((xs - x_) & 1) != 0) ++xs;
+    const std::int64_t rhs = w2_ * h2_ - xs * xs * h2_;  // Y^2 W^2 <= rhs
+    if (rhs < 0) return false;
+    const std::int64_t parity = (y_ & 1) != 0 ? 1 : 0;
+    std::int64_t m = static_cast<std::int64_t>(std::sqrt(static_cast<double>(rhs) / static_cast<double>(w2_)));
+    if (((m - parity) & 1) != 0) --m;
+    while (m >= parity && m * m * w2_ > rhs) m -= 2;
+    while ((m + 2) * (m + 2) * w2_ <= rhs) m += 2;
+    if (m < parity) return false;
+    x_ = xs;
+    y_ = -m;
+    f_ = x_ * x_ * h2_ + y_ * y_ * w2_ - w2_ * h2_;
+    return true;
+  }
+
+  // A column right of (or on) every pixel of the chain from the row `ya` down: the first
+  // pixel of the row above bounds them, and this lies right of it (a margin for rounding).
+  std::int64_t ColumnAbove(std::int64_t ya) const {
+    const std::int64_t above = ya - 2;
+    if (above < y_) return x_;
+    const double h = std::sqrt(static_cast<double>(h2_)), w = std::sqrt(static_cast<double>(w2_));
+    const double t = static_cast<double>(above) / h;
+    const double reach = w * std::sqrt(std::max(0.0, 1 - t * t));
+    const std::int64_t inner = static_cast<std::int64_t>(reach) - 4;
+    return inner > 0 ? -inner : x_;
+  }
+
+  // Hands `put(X, Y)` the chain's pixels in doubled coordinates, top to middle row; with
+  // kOctant only those on or above the diagonal (X >= Y). The walk ends before the first
+  // pixel left of `xEnd` or below `yEnd`.
+  template <bool kOctant, class Put>
+  [[gnu::always_inline]] void Walk(Put&& put, std::int64_t xEnd = std::numeric_limits<std::int64_t>::min(),
+                                   std::int64_t yEnd = std::numeric_limits<std::int64_t>::max()) {
+    std::int64_t x = x_, y = y_, f = f_;
+    // F(X - 2, Y) - F(X, Y) and F(X, Y + 2) - F(X, Y); each step of X or Y adds 8 H^2 or
+    // 8 W^2 to them.
+    std::int64_t left = h2_ * (4 - 4 * x), down = w2_ * (4 * y + 4);
+    const std::int64_t h8 = 8 * h2_, w8 = 8 * w2_;
+    for (;;) {
+      if constexpr (kOctant) {
+        if (x < y) return;
+      }
+      if (x < xEnd || y > yEnd) return;
+      put(x, y);
+      const std::int64_t fl = f + left;
+      if (y >= lastY_) {
+        // The middle row: on to its first pixel.
+        if (fl > 0) return;
+        f = fl;
+        x -= 2;
+        left += h8;
+        continue;
+      }
+      // Above the middle row the pixel below left lies further in than the left one
+      // (down < 0), so it is inside whenever that is: a step left when it is inside, down
+      // when the left one is outside.
+      const std::int64_t fd = fl + down;
+      const bool stepX = fd <= 0, stepY = fl > 0;
+      f = stepY ? (stepX ? fd : f + down) : fl;
+      x -= stepX ? 2 : 0;
+      left += stepX ? h8 : 0;
+      y += stepY ? 2 : 0;
+      down += stepY ? w8 : 0;
+    }
+  }
+
+ private:
+  Box64 box_;
+  bool ok_ = false;
+  std::int64_t w2_ = 0, h2_ = 0, sx_ = 0, sy_ = 0, x_ = 0, y_ = 0, lastY_ = 0, f_ = 0;
+};
+
+// Sets the pixels (ox +- u, oy +- v) of chain[0, n) inside the limit (minus with kFlipX,
+// kFlipY), where (u, v) is a chain pixel (x, y), or (y, x) with kSwap. Along the chain x falls and y rises, so the
+// pixels inside the limit are one stretch of it: all, none, or one found by halving.
+template <bool kSwap, bool kFlipX, bool kFlipY>
+void PutChainImage(const Point* chain, std::size_t n, int ox, int oy, const Rect& limit, const SolidRuns& out) {
+  auto px = [=](const Point& p) { return kFlipX ? ox - (kSwap ? p.y : p.x) : ox + (kSwap ? p.y : p.x); };
+  auto py = [=](const Point& p) { return kFlipY ? oy - (kSwap ? p.x : p.y) : oy + (kSwap ? p.x : p.y); };
+  const Point& first = chain[0];
+  const Point& last = chain[n - 1];
+  const int x0 = std::min(px(first), px(last)), x1 = std::max(px(first), px(last));
+  const int y0 = std::min(py(first), py(last)), y1 = std::max(py(first), py(last));
+  if (x1 < limit.left || x0 >= limit.right || y1 < limit.top || y0 >= limit.bottom) return;
+  std::size_t a = 0, b = n;
+  if (x0 < limit.left || x1 >= limit.right || y0 < limit.top || y1 >= limit.bottom) {
+    // Each coordinate runs one way along the chain: its stretch inside [lo, hi).
+    auto stretch = [&](auto&& coord, int lo, int hi) {
+      const Point* const end = chain + n;
+      if (coord(last) >= coord(first)) {
+        a = std::max(a, static_cast<std::size_t>(
+                            std::partition_point(chain, end, [&](const Point& p) { return coord(p) < lo; }) - chain));
+        b = std::min(b, static_cast<std::size_t>(
+                            std::partition_point(chain, end, [&](const Point& p) { return coord(p) < hi; }) - chain));
+      } else {
+        a = std::max(a, static_cast<std::size_t>(
+                            std::partition_point(chain, end, [&](const Point& p) { return coord(p) >= hi; }) - chain));
+        b = std::min(b, static_cast<std::size_t>(
+                            std::partition_point(chain, end, [&](const Point& p) { return coord(p) >= lo; }) - chain));
+      }
+    };
+    stretch(px, limit.left, limit.right);
+    stretch(py, limit.top, limit.bottom);
+  }
+  std::uint32_t* const bits = out.bits;
+  const std::ptrdiff_t stride = out.stride;
+  const std::uint32_t color = out.color;
+  for (std::size_t i = a; i < b; ++i) bits[py(chain[i]) * stride + px(chain[i])] = color;
+}
+
+// The outline of OutlineWalk in one colour within the limit; false, with nothing painted,
+// where the walk does not serve.
+bool WalkedOutline(const Box64& box, const Rect& limit, const SolidRuns& out) {
+  OutlineWalk walk(box);
+  if (!walk.Ok()) return false;
+  const std::int64_t sx = walk.SumX(), sy = walk.SumY();
+  const bool inside = box.left >= limit.left && box.right <= limit.right && box.top >= limit.top &&
+                      box.bottom <= limit.bottom;
+  const bool circle = walk.IsCircle();
+  std::uint32_t* const bits = out.bits;
+  const std::ptrdiff_t stride = out.stride;
+  const std::uint32_t color = out.color;
+  if (inside) {
+    // Pixel column or row of a doubled coordinate about the centre.
+    auto col = [sx](std::int64_t xx) { return (xx + sx) >> 1; };
+    auto row = [bits, stride, sy](std::int64_t yy) { return bits + ((yy + sy) >> 1) * stride; };
+    if (circle) {
+      walk.Walk<true>([&](std::int64_t x, std::int64_t y) {
+        std::uint32_t* const r1 = row(y);
+        std::uint32_t* const r2 = row(-y);
+        std::uint32_t* const r3 = row(x);
+        std::uint32_t* const r4 = row(-x);
+        const std::int64_t a = col(x), b = col(-x), c = col(y), d = col(-y);
+        r1[a] = color;
+        r1[b] = color;
+        r2[a] = color;
+        r2[b] = color;
+        r3[c] = color;
+        r3[d] = color;
+        r4[c] = color;
+        r4[d] = color;
+      });
+    } else {
+      walk.Walk<false>([&](std::int64_t x, std::int64_t y) {
+        std::uint32_t* const r1 = row(y);
+        std::uint32_t* const r2 = row(-y);
+        const std::int64_t a = col(x), b = col(-x);
+        r1[a] = color;
+        r1[b] = color;
+        r2[a] = color;
+        r2[b] = color;
+      });
+    }
+    return true;
+  }
+  if (!out.chain) return false;
+  // Cut by the limit: the chain in pixels of the upper left quarter (a step moves X or Y
+  // or both, so the quarter's half sides bound its length), then each image's stretch
+  // inside the limit.
+  std::vector<Point>& store = *out.chain;
+  const std::size_t most = static_cast<std::size_t>((box.right - box.left + box.bottom - box.top) / 2 + 4);
+  if (store.size() < most) store.resize(most);
+  Point* const chain = store.data();
+  std::size_t n = 0;
+  auto put = [&](std::int64_t x, std::int64_t y) {
+    chain[n++] = {static_cast<int>((x + sx) >> 1), static_cast<int>((y + sy) >> 1)};
+  };
+  // Only the stretch of the chain whose images can reach the limit: X and Y within the
+  // doubled coordinates that the limit's columns and rows take in some image (for a
+  // circle the images about the diagonals put X on rows and Y on columns too). The chain
+  // runs monotonically, so these pixels follow one another: from the first column and
+  // row it needs on to the last.
+  const std::int64_t cl = 2 * std::int64_t{limit.left} - sx, cr = 2 * (std::int64_t{limit.right} - 1) - sx;
+  const std::int64_t rt = 2 * std::int64_t{limit.top} - sy, rb = 2 * (std::int64_t{limit.bottom} - 1) - sy;
+  std::int64_t xLo = std::min(cl, -cr), xHi = std::max(cr, -cl);
+  std::int64_t yLo = std::min(rt, -rb), yHi = std::max(rb, -rt);
+  if (circle) {
+    xLo = yLo = std::min(xLo, yLo);
+    xHi = yHi = std::max(xHi, yHi);
+  }
+  if (!walk.StartAtColumn(std::min(xHi, walk.ColumnAbove(yLo)))) return true;
+  if (circle)
+    walk.Walk<true>(put, xLo, yHi);
+  else
+    walk.Walk<false>(put, xLo, yHi);
+  if (n == 0) return true;
+  const int mx = static_cast<int>(sx), my = static_cast<int>(sy);
+  PutChainImage<false, false, false>(chain, n, 0, 0, limit, out);
+  PutChainImage<false, true, false>(chain, n, mx, 0, limit, out);
+  PutChainImage<false, false, true>(chain, n, 0, my, limit, out);
+  PutChainImage<false, true, true>(chain, n, mx, my, limit, out);
+  if (circle) {
+    // About the diagonal: pixel (x, y) of the quarter goes to (y + l - t, x + t - l).
+    const int shift = static_cast<int>(box.left - box.top);
+    PutChainImage<true, false, false>(chain, n, shift, -shift, limit, out);
+    PutChainImage<true, true, false>(chain, n, mx - shift, -shift, limit, out);
+    PutChainImage<true, false, true>(chain, n, shift, my + shift, limit, out);
+    PutChainImage<true, true, true>(chain, n, mx - shift, my + shift, limit, out);
+  }
+  return true;
+}
+
 // `out(y, x0, x1)` takes a run of row y, `out.Pair(y, m, x0, x1)` the same run of rows y and m.
 template <class Out>
 void AddOutlineRuns(const Box64& box, const Rect& limit, Out&& out) {
@@ -750,6 +999,7 @@ void AddOutlineRuns(const Box64& box, const Rect& limit, Out&& out) {
   const bool rowsIn = box.top >= limit.top && box.bottom <= limit.bottom;
   const bool columnsIn = box.left >= limit.left && box.right <= limit.right;
   if constexpr (std::is_same_v<std::remove_cvref_t<Out>, SolidRuns>) {
+    if (WalkedOutline(box, limit, out)) return;
     if (columnsIn && rowsIn && SolidCircleOutline(box, out)) return;
     const bool done = columnsIn ? (rowsIn ? SolidOutline<false, false>(box, limit, out)
                                           : SolidOutline<true, false>(box, limit, out))
@@ -1115,6 +1365,11 @@ class DashWalker {
   bool On() const { return (part_ & 1) == 0; }
   void Step() {
     if (--left_ > 0) return;
+    NextDashOrGap();
+  }
+  // Pixels left in the current dash or gap, and the start of the next one.
+  int Left() const { return left_; }
+  void NextDashOrGap() {
     if (++part_ == d_->count) part_ = 0;
     left_ = d_->lengths[part_];
   }
@@ -1159,60 +1414,69 @@ void Canvas::Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_
   // Step i lies at major0 + sMajor * i and minor0 + sMinor * m(i) with
   // m(i) = floor((2 i aMinor + aMajor) / (2 aMajor)): the minor offset rounded, halves
   // away from the start.
-  //
-  // The steps inside the clip box: from the major axis, and, as m(i) grows with i, one
-  // range from the minor axis.
   std::int64_t lo = 0, hi = count - 1;
-  const std::int64_t majLo = xMajor ? box.left : box.top, majHi = (xMajor ? box.right : box.bottom) - 1;
-  const std::int64_t minLo = xMajor ? box.top : box.left, minHi = (xMajor ? box.bottom : box.right) - 1;
-  if (sMajor > 0) {
-    lo = std::max(lo, majLo - major0);
-    hi = std::min(hi, majHi - major0);
-  } else {
-    lo = std::max(lo, major0 - majHi);
-    hi = std::min(hi, major0 - majLo);
-  }
-  if (lo > hi) return;
-  const std::int64_t mLo = sMinor > 0 ? minLo - minor0 : minor0 - minHi;
-  const std::int64_t mHi = sMinor > 0 ? minHi - minor0 : minor0 - minLo;
-  // Lines of up to 2^30 pixels between points within 2^30 of the box keep every product
-  // below 2^62; longer ones are worked out in 128 bits.
-  constexpr std::int64_t kShort = std::int64_t{1} << 30;
-  const bool small = aMajor < kShort && mLo > -kShort && mHi < kShort && lo < kShort;
-  if (aMinor == 0) {
-    if (mLo > 0 || mHi < 0) return;  // m(i) = 0 throughout
-  } else if (small) {
-    const std::int64_t twoMajor = 2 * aMajor, twoMinor = 2 * aMinor;
-    // m(i) >= mLo  <=>  2 i aMinor >= 2 aMajor mLo - aMajor
-    const std::int64_t first = CeilDiv64(twoMajor * mLo - aMajor, twoMinor);
-    // m(i) <= mHi  <=>  2 i aMinor + aMajor < 2 aMajor (mHi + 1)
-    const std::int64_t last = FloorDiv64(twoMajor * (mHi + 1) - aMajor - 1, twoMinor);
-    lo = std::max(lo, first);
-    hi = std::min(hi, last);
-    if (lo > hi) return;
-  } else {
-    const __int128 twoMajor = 2 * static_cast<__int128>(aMajor), twoMinor = 2 * static_cast<__int128>(aMinor);
-    const __int128 first = CeilDiv(twoMajor * mLo - aMajor, twoMinor);
-    const __int128 last = FloorDiv(twoMajor * (static_cast<__int128>(mHi) + 1) - aMajor - 1, twoMinor);
-    if (first > hi || last < lo) return;
-    lo = std::max(lo, static_cast<std::int64_t>(first));
-    hi = std::min(hi, static_cast<std::int64_t>(last));
-    if (lo > hi) return;
-  }
   // Bresenham's error term for the same rounding: the remainder of
   // (2 i aMinor + aMajor) / (2 aMajor), which grows by 2 aMinor a step and carries into
   // the minor axis.
   const std::int64_t den = aMajor > 0 ? 2 * aMajor : 1;
   const std::int64_t inc = 2 * aMinor;
   std::int64_t rem, quot;
-  if (small) {
-    const std::int64_t num = 2 * lo * aMinor + aMajor;
-    quot = num / den;
-    rem = num % den;
+  auto inBox = [&box](std::int64_t x, std::int64_t y) {
+    return x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+  };
+  if (inBox(x0, y0) && inBox(x1, y1)) {
+    // Every step lies between the ends, inside the box: no step is cut, and the first
+    // step's remainder is aMajor (or 0 for a line of no length).
+    quot = 0;
+    rem = aMajor > 0 ? aMajor : 0;
   } else {
-    const __int128 num = static_cast<__int128>(2) * lo * aMinor + aMajor;
-    quot = static_cast<std::int64_t>(num / den);
-    rem = static_cast<std::int64_t>(num % den);
+    // The steps inside the clip box: from the major axis, and, as m(i) grows with i, one
+    // range from the minor axis.
+    const std::int64_t majLo = xMajor ? box.left : box.top, majHi = (xMajor ? box.right : box.bottom) - 1;
+    const std::int64_t minLo = xMajor ? box.top : box.left, minHi = (xMajor ? box.bottom : box.right) - 1;
+    if (sMajor > 0) {
+      lo = std::max(lo, majLo - major0);
+      hi = std::min(hi, majHi - major0);
+    } else {
+      lo = std::max(lo, major0 - majHi);
+      hi = std::min(hi, major0 - majLo);
+    }
+    if (lo > hi) return;
+    const std::int64_t mLo = sMinor > 0 ? minLo - minor0 : minor0 - minHi;
+    const std::int64_t mHi = sMinor > 0 ? minHi - minor0 : minor0 - minLo;
+    // Lines of up to 2^30 pixels between points within 2^30 of the box keep every product
+    // below 2^62; longer ones are worked out in 128 bits.
+    constexpr std::int64_t kShort = std::int64_t{1} << 30;
+    const bool small = aMajor < kShort && mLo > -kShort && mHi < kShort && lo < kShort;
+    if (aMinor == 0) {
+      if (mLo > 0 || mHi < 0) return;  // m(i) = 0 throughout
+    } else if (small) {
+      const std::int64_t twoMajor = 2 * aMajor, twoMinor = 2 * aMinor;
+      // m(i) >= mLo  <=>  2 i aMinor >= 2 aMajor mLo - aMajor
+      const std::int64_t first = CeilDiv64(twoMajor * mLo - aMajor, twoMinor);
+      // m(i) <= mHi  <=>  2 i aMinor + aMajor < 2 aMajor (mHi + 1)
+      const std::int64_t last = FloorDiv64(twoMajor * (mHi + 1) - aMajor - 1, twoMinor);
+      lo = std::max(lo, first);
+      hi = std::min(hi, last);
+      if (lo > hi) return;
+    } else {
+      const __int128 twoMajor = 2 * static_cast<__int128>(aMajor), twoMinor = 2 * static_cast<__int128>(aMinor);
+      const __int128 first = CeilDiv(twoMajor * mLo - aMajor, twoMinor);
+      const __int128 last = FloorDiv(twoMajor * (static_cast<__int128>(mHi) + 1) - aMajor - 1, twoMinor);
+      if (first > hi || last < lo) return;
+      lo = std::max(lo, static_cast<std::int64_t>(first));
+      hi = std::min(hi, static_cast<std::int64_t>(last));
+      if (lo > hi) return;
+    }
+    if (small) {
+      const std::int64_t num = 2 * lo * aMinor + aMajor;
+      quot = num / den;
+      rem = num % den;
+    } else {
+      const __int128 num = static_cast<__int128>(2) * lo * aMinor + aMajor;
+      quot = static_cast<std::int64_t>(num / den);
+      rem = static_cast<std::int64_t>(num % den);
+    }
   }
   const std::int64_t minor = minor0 + sMinor * quot;
   const std::int64_t major = major0 + sMajor * lo;
@@ -1243,22 +1507,34 @@ void Canvas::Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_
     return;
   }
   if (dash && !region && mode == PenMode::Copy) {
+    // A dash or gap of the pattern at a time: its pixels in one colour, or stepped over.
     DashWalker walker(*dash, styleStart + lo);
-    for (std::int64_t k = 0;;) {
-      if (walker.On())
-        *p = fore;
-      else if (opaqueGaps)
-        *p = back;
-      walker.Step();
-      if (++k == n) break;
+    auto step = [&] {
       p += majorStep;
       rem += inc;
       if (rem >= den) {
         rem -= den;
         p += minorStep;
       }
+    };
+    for (std::int64_t k = 0;;) {
+      const std::int64_t m = std::min<std::int64_t>(walker.Left(), n - k);
+      const bool on = walker.On();
+      if (on || opaqueGaps) {
+        const std::uint32_t c = on ? fore : back;
+        for (std::int64_t j = 0; j < m; ++j) {
+          *p = c;
+          if (++k == n) return;
+          step();
+        }
+      } else {
+        for (std::int64_t j = 0; j < m; ++j) {
+          if (++k == n) return;
+          step();
+        }
+      }
+      walker.NextDashOrGap();  // the whole dash or gap was passed: the line goes on
     }
-    return;
   }
   const int majorDx = xMajor ? static_cast<int>(sMajor) : 0, majorDy = xMajor ? 0 : static_cast<int>(sMajor);
   const int minorDx = xMajor ? 0 : static_cast<int>(sMinor), minorDy = xMajor ? static_cast<int>(sMinor) : 0;
@@ -1397,7 +1673,12 @@ void Canvas::StrokeWide(std::span<const PointF> points, bool closed) {
   }
   for (std::size_t i = 0; i < segs; ++i) {
     double ax = points[i].x, ay = points[i].y, bx = points[(i + 1) % n].x, by = points[(i + 1) % n].y;
-    if (!ClipSegment(ax, ay, bx, by, box.left - m, box.top - m, box.right + m, box.bottom + m)) continue;
+    // A segment inside the widened box is kept whole: cut at 0 and 1 it gives its own ends
+    // where those come back from the start and the difference exactly (as whole pixels do).
+    const bool whole = ax >= box.left - m && ax <= box.right + m && bx >= box.left - m && bx <= box.right + m &&
+                       ay >= box.top - m && ay <= box.bottom + m && by >= box.top - m && by <= box.bottom + m &&
+                       ax + (bx - ax) == bx && ay + (by - ay) == by;
+    if (!whole && !ClipSegment(ax, ay, bx, by, box.left - m, box.top - m, box.right + m, box.bottom + m)) continue;
     WideSegment(ax, ay, bx, by, spans);
     ++pieces;
   }
@@ -1623,7 +1904,11 @@ void Canvas::EllipticShape(int kind, int x1, int y1, int x2, int y2, int x3, int
     return [&spans](int y, int x0, int x1) { spans.push_back({y, x0, x1}); };
   };
   // Filling (nothing to do when no pixel of the ellipse can be seen).
-  const bool unseen = MissesRect(shape, box);
+  // A box inside the clip box whose outline can be walked has its top row, and so pixels
+  // in view.
+  const bool shapeInside = shape.left >= box.left && shape.right <= box.right && shape.top >= box.top &&
+                           shape.bottom <= box.bottom;
+  const bool unseen = !(shapeInside && OutlineWalk(shape).Ok()) && MissesRect(shape, box);
   if ((kind >= 2 || kind == 0) && !unseen) {
     if (brush.style != BrushStyle::Clear && direct) {
       Paint paint;
@@ -1665,7 +1950,7 @@ void Canvas::EllipticShape(int kind, int x1, int y1, int x2, int y2, int x3, int
     const std::uint32_t color = ToPixel(pen.color);
     const PenMode mode = pen.mode;
     if (mode == PenMode::Copy) {
-      outline(SolidRuns{bits, stride, color});
+      outline(SolidRuns{bits, stride, color, &chain_});
     } else {
       outline(RunsTo{[bits, stride, color, mode](int y, int x0, int x1) {
         std::uint32_t* line = bits + y * stride;

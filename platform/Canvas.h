@@ -188,6 +188,8 @@ class Canvas {
   std::vector<Span> fillSpans_, penSpans_, gapSpans_, scratchSpans_, strokeSpans_;
   // Runs of the rows of ellipses, for an outer and an inner outline.
   std::vector<std::pair<int, int>> outerRows_, innerRows_;
+  // The pixels of a walked outline, kept for its images.
+  std::vector<Point> chain_;
 };
 
 // The screen: bits per pixel of the main screen (32 without one) and the rectangle that

@@ -502,6 +502,47 @@ TEST(CanvasEllipseRule, CirclesOfEverySizeDrawTheExactPixelsOfTheRule) {
     }
 }
 
+// Thin solid outlines of every box up to 28 x 28, whole on the canvas, cut by its top
+// left corner and cut by a clip rectangle across the middle, and of boxes around 406 x 406
+// (where the exact test of the outline's walk stops serving) whose edge crosses the
+// canvas on each side.
+TEST(CanvasEllipseRule, OutlinesOfEverySmallBoxAndOfLargeBoxesAreTheRulesPixels) {
+  struct Case {
+    Box64 box;
+    bool clip;
+  };
+  std::vector<Case> cases;
+  for (std::int64_t w = 1; w <= 28; ++w)
+    for (std::int64_t h = 1; h <= 28; ++h) {
+      cases.push_back({{30, 20, 30 + w, 20 + h}, false});
+      cases.push_back({{-w / 3, -h / 2, -w / 3 + w, -h / 2 + h}, false});
+      cases.push_back({{40, 10, 40 + w, 10 + h}, true});
+    }
+  for (std::int64_t w : {400, 405, 406, 407, 410})
+    for (std::int64_t h : {400, 405, 406, 407}) {
+      cases.push_back({{-w + 40, 5, 40, 5 + h}, false});                 // the right edge
+      cases.push_back({{20, -h + 30, 20 + w, 30}, false});                // the bottom edge
+      cases.push_back({{60, 20, 60 + w, 20 + h}, true});                  // the top left edge
+      cases.push_back({{kW - 30, -h / 2 + 30, kW - 30 + w, h / 2 + 30}, false});   // the left edge
+    }
+  for (const Case& k : cases) {
+    Bitmap b(kW, kH);
+    Canvas c(b);
+    Clip rule;
+    if (k.clip) {
+      c.SetClipRect({kW / 2, kH / 3, kW - 7, kH - 5});
+      rule.box = c.ClipRect();
+    }
+    c.pen = {kPenColor, 1, PenStyle::Solid, PenMode::Copy};
+    c.brush = Brush(kBrushColor, BrushStyle::Clear);
+    c.Ellipse(static_cast<int>(k.box.l), static_cast<int>(k.box.t), static_cast<int>(k.box.r), static_cast<int>(k.box.b));
+    Expected e;
+    RuleEllipse(e, rule, k.box.l, k.box.t, k.box.r, k.box.b, 1, PenStyle::Solid, false, false, PenMode::Copy);
+    ASSERT_EQ(FirstDifference(b, e), "") << "box " << k.box.l << "," << k.box.t << "," << k.box.r << "," << k.box.b
+                                         << (k.clip ? " clipped" : "");
+  }
+}
+
 TEST(CanvasEllipseRule, EllipseRegionsHoldThePixelsOfTheRule) {
   std::mt19937 rng(5);
   for (int i = 0; i < 400; ++i) {
