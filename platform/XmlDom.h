@@ -162,6 +162,9 @@ class XmlDocument {
   std::string WriteUtf8() const;
   // The same for one subtree.
   std::string WriteUtf8(XmlNode node) const;
+  // A guess at the length of WriteUtf8's text, from the parsed text and what was built,
+  // for the room of other writers of the document.
+  std::size_t WrittenSizeEstimate() const;
 
   bool Owns(XmlNode node) const;
 
