@@ -673,12 +673,12 @@ void TRezObj::WriteAppearance(plat::XmlDocument&, plat::XmlNode& element) const 
     return;
   plat::XmlNode a = element.AppendElement("appearance");
   if (Color != 0) a.SetAttribute("color", objxml::ColorText(Color));
-  if (PenStyle != 0) a.SetAttribute("pen_style", std::to_string(PenStyle));
-  if (LineWidth != 1) a.SetAttribute("line_width", std::to_string(LineWidth));
-  if (Shape != 1) a.SetAttribute("shape", std::to_string(Shape));
-  if (BrushStyle != 1) a.SetAttribute("brush_style", std::to_string(BrushStyle));
+  if (PenStyle != 0) a.SetAttribute("pen_style", objxml::IntegerChars(PenStyle));
+  if (LineWidth != 1) a.SetAttribute("line_width", objxml::IntegerChars(LineWidth));
+  if (Shape != 1) a.SetAttribute("shape", objxml::IntegerChars(Shape));
+  if (BrushStyle != 1) a.SetAttribute("brush_style", objxml::IntegerChars(BrushStyle));
   if (hidden) a.SetAttribute("visible", "false");
-  if (Groups > 0) a.SetAttribute("groups", std::to_string(Groups));
+  if (Groups > 0) a.SetAttribute("groups", objxml::IntegerChars(Groups));
   if (AddData2Name) a.SetAttribute("add_data2name", "true");
 }
 
@@ -686,7 +686,7 @@ plat::XmlNode TRezObj::WriteXml(plat::XmlDocument& document) {
   std::string_view tag = ClassToTag(ClassName());
   if (tag.empty()) return {};
   plat::XmlNode element = document.CreateElement(tag);
-  element.SetAttribute("id", std::to_string(Id));
+  element.SetAttribute("id", objxml::IntegerChars(Id));
   element.SetAttribute("name", Name);
   WriteAppearance(document, element);
   if (!Parents.IsEmpty()) element.AppendElement("parents").AppendText(Parents.ToIdText());
