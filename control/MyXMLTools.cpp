@@ -1,6 +1,8 @@
 #include "control/MyXMLTools.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <vector>
 
 #include "platform/Files.h"
@@ -13,12 +15,12 @@ namespace {
 [[noreturn]] void InvalidCharacter() { throw EXmlWriteError("Invalid Character"); }
 
 // Control characters other than TAB, LF and CR cannot stand in an XML 1.0 document.
-bool IsForbidden(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
+constexpr bool IsForbidden(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
 
 enum class TEscape { None, Text, Attribute };
 
 // The replacement of a character in escaped text, or null when it stands as it is.
-const char* EscapeOf(char c, TEscape escape) {
+constexpr const char* EscapeOf(char c, TEscape escape) {
   switch (c) {
     case '&': return "&amp;";
     case '<': return "&lt;";
@@ -31,16 +33,41 @@ const char* EscapeOf(char c, TEscape escape) {
   }
 }
 
+// What a byte of a Windows-1252 text asks of AppendUtf8, one table per TEscape: it stands
+// as it is, takes two or three bytes in UTF-8, cannot stand in XML, or is escaped.
+enum : unsigned char { kAsItIs = 0, kBeyondAscii, kForbidden, kEscaped };
+using TByteKinds = std::array<unsigned char, 256>;
+
+constexpr TByteKinds ByteKinds(TEscape escape) {
+  TByteKinds t{};
+  for (int c = 0; c < 256; ++c) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x80)
+      t[b] = kBeyondAscii;
+    else if (IsForbidden(b))
+      t[b] = kForbidden;
+    else if (escape != TEscape::None && EscapeOf(static_cast<char>(b), escape))
+      t[b] = kEscaped;
+  }
+  return t;
+}
+constexpr std::array<TByteKinds, 3> kByteKinds = {ByteKinds(TEscape::None), ByteKinds(TEscape::Text),
+                                                  ByteKinds(TEscape::Attribute)};
+
 // Appends a Windows-1252 text in UTF-8, escaped as asked. A character that XML cannot
 // hold raises "Invalid Character".
 void AppendUtf8(std::string& out, std::string_view text1252, TEscape escape) {
+  const TByteKinds& kinds = kByteKinds[static_cast<std::size_t>(escape)];
+  const char* const text = text1252.data();
+  const std::size_t n = text1252.size();
   std::size_t run = 0;  // start of the characters that go out as they are
-  for (std::size_t i = 0; i < text1252.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text1252[i]);
-    if (c >= 0x20 && c < 0x80 && c != '&' && c != '<' && c != '>' && c != '"') continue;
-    out.append(text1252.data() + run, i - run);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const unsigned char kind = kinds[c];
+    if (kind == kAsItIs) continue;
+    out.append(text + run, i - run);
     run = i + 1;
-    if (c >= 0x80) {
+    if (kind == kBeyondAscii) {
       const char32_t cp = plat::Cp1252ToCodePoint(c);
       if (cp < 0x800) {
         out += static_cast<char>(0xC0 | (cp >> 6));
@@ -51,14 +78,10 @@ void AppendUtf8(std::string& out, std::string_view text1252, TEscape escape) {
       out += static_cast<char>(0x80 | (cp & 0x3F));
       continue;
     }
-    if (IsForbidden(c)) InvalidCharacter();
-    const char* replacement = escape == TEscape::None ? nullptr : EscapeOf(static_cast<char>(c), escape);
-    if (replacement)
-      out += replacement;
-    else
-      out += static_cast<char>(c);
+    if (kind == kForbidden) InvalidCharacter();
+    out += EscapeOf(static_cast<char>(c), escape);
   }
-  out.append(text1252.data() + run, text1252.size() - run);
+  out.append(text + run, n - run);
 }
 
 // Hands the pieces of nodes to the sink; each piece is built in one buffer that is
@@ -622,8 +645,10 @@ void TDomToPPXMLParser::WriteToStream(const plat::XmlNode& node, std::string_vie
   if (!destination) throw EXmlWriteError("Destination stream not specified.");
   const bool utf8 = plat::SameText1252(encoding, "UTF-8");
   TXMLPPOutputSource output(utf8 ? mode_ : 0);
+  const bool into = destination->empty();
+  if (into) output.UseBuffer(std::move(*destination));  // the room the caller made
   output.WriteTree(node);
-  if (destination->empty())
+  if (into)
     *destination = output.TakeOutput();
   else
     *destination += output.Output();
@@ -631,23 +656,72 @@ void TDomToPPXMLParser::WriteToStream(const plat::XmlNode& node, std::string_vie
 
 // ---- Blank lines ----------------------------------------------------------------------------
 
-std::string RemoveBlankLinesText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 32);
-  const std::size_t n = text.size();
-  std::size_t start = 0;
+namespace {
+
+// The end of the line that starts at `start` (the first CR or LF from there, or n), and
+// whether the line holds more than TABs.
+std::size_t LineEnd(const char* text, std::size_t start, std::size_t n, bool& kept) {
+  std::size_t end = start;
+  // Most lines start with a character other than TAB; the rest of those is only searched.
+  for (; end < n && text[end] == '\t'; ++end) {
+  }
+  kept = end < n && text[end] != '\r' && text[end] != '\n';
+  if (kept)
+    while (end < n && text[end] != '\r' && text[end] != '\n') ++end;
+  return end;
+}
+
+// Copies the lines of text[start, n) into out as RemoveBlankLinesText keeps them.
+void AppendKeptLines(std::string& out, const char* text, std::size_t start, std::size_t n) {
   while (start < n) {
-    // One pass over the line: where it ends, and whether it holds more than TABs.
-    std::size_t end = start;
     bool kept = false;
-    for (; end < n && text[end] != '\r' && text[end] != '\n'; ++end) kept = kept || text[end] != '\t';
+    const std::size_t end = LineEnd(text, start, n, kept);
     if (kept) {
-      out.append(text.substr(start, end - start));
+      out.append(text + start, end - start);
       out += "\r\n";
     }
     start = end + 1;
     if (end < n && text[end] == '\r' && start < n && text[start] == '\n') ++start;
   }
+}
+
+}  // namespace
+
+void RemoveBlankLinesInPlace(std::string& text) {
+  char* const d = text.data();
+  const std::size_t n = text.size();
+  // The kept lines move down to `w`, which stays at or before the line being read, so
+  // that nothing is overwritten before it is read; a line end of one character, which
+  // becomes CR LF, may use up that room, and the rest then goes through a copy.
+  std::size_t w = 0;
+  std::size_t start = 0;
+  while (start < n) {
+    bool kept = false;
+    const std::size_t end = LineEnd(d, start, n, kept);
+    std::size_t next = end + 1;
+    if (end < n && d[end] == '\r' && next < n && d[next] == '\n') ++next;
+    if (kept) {
+      const std::size_t length = end - start;
+      if (w + length + 2 > std::min(next, n)) {
+        std::string rest;
+        AppendKeptLines(rest, d, start, n);
+        text.resize(w);
+        text += rest;
+        return;
+      }
+      if (w != start) std::memmove(d + w, d + start, length);
+      d[w + length] = '\r';
+      d[w + length + 1] = '\n';
+      w += length + 2;
+    }
+    start = next;
+  }
+  text.resize(w);
+}
+
+std::string RemoveBlankLinesText(std::string_view text) {
+  std::string out(text);
+  RemoveBlankLinesInPlace(out);
   return out;
 }
 

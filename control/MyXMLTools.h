@@ -54,6 +54,11 @@ class TXMLPPOutputSource {
   // SerializeXmlPieces makes of it. Start and end tags go out whole where the rules for
   // their pieces allow it, which spares cutting them into pieces and reading them again.
   void WriteTree(const plat::XmlNode& node);
+  // Lays out into `buffer` (emptied first; its room is kept).
+  void UseBuffer(std::string&& buffer) {
+    out_ = std::move(buffer);
+    out_.clear();
+  }
   const std::string& Output() const { return out_; }
   std::string TakeOutput() { return std::move(out_); }
 
@@ -109,6 +114,8 @@ class TDomToPPXMLParser {
 // The laid-out text without the lines made only of TAB, CR and LF (empty lines too; a
 // line of blanks stays), every remaining line ended by CR LF. CR, LF and CR LF end lines.
 std::string RemoveBlankLinesText(std::string_view text);
+// The same where the text stands.
+void RemoveBlankLinesInPlace(std::string& text);
 // The same written to the file (through a temporary file, so the old file survives a
 // failure); true when the file was written.
 bool RemoveBlankLines(std::string_view text, const std::string& fileName);
