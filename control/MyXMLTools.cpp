@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -544,12 +545,17 @@ TXMLPPOutputSource::TWholeTag TXMLPPOutputSource::WriteStartTag(const plat::XmlN
     }
   }
   for (plat::XmlAttribute a = element.FirstAttribute(); whole && a; a = a.Next()) {
-    text_.clear();
-    AppendUtf8(text_, a.NameView(scratch_), TEscape::None);
-    whole = !HoldsGreater(text_);
-    if (!whole) break;
+    // The name goes straight to the output too; a long one is broken at its blanks.
     out_ += ' ';
-    AppendStartTagPiece(text_);
+    const std::size_t name = out_.size();
+    AppendUtf8(out_, a.NameView(scratch_), TEscape::None);
+    whole = !HoldsGreater(std::string_view(out_).substr(name));
+    if (!whole) break;
+    if (static_cast<long>(out_.size() - name) > kLineLimit) {
+      text_.assign(out_, name);
+      out_.resize(name);
+      AppendStartTagPiece(text_);
+    }
     out_ += "=\"";
     const std::size_t value = out_.size();
     AppendUtf8(out_, a.ValueView(scratch_), TEscape::Attribute);
@@ -658,6 +664,28 @@ void TDomToPPXMLParser::WriteToStream(const plat::XmlNode& node, std::string_vie
 
 namespace {
 
+// The first CR or LF in text[from, n), or n; eight bytes at a time, a byte that equals
+// CR or LF found as a zero byte of the word XORed with it.
+std::size_t FindLineBreak(const char* text, std::size_t from, std::size_t n) {
+  std::size_t i = from;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text + i, sizeof word);
+      const std::uint64_t cr = word ^ (kOnes * '\r');
+      const std::uint64_t lf = word ^ (kOnes * '\n');
+      // The lowest marked byte is the first that matches (marks above it may be false).
+      const std::uint64_t found = (((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHighs;
+      if (found) return i + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+    }
+  }
+  for (; i < n; ++i)
+    if (text[i] == '\r' || text[i] == '\n') return i;
+  return n;
+}
+
 // The end of the line that starts at `start` (the first CR or LF from there, or n), and
 // whether the line holds more than TABs.
 std::size_t LineEnd(const char* text, std::size_t start, std::size_t n, bool& kept) {
@@ -666,9 +694,7 @@ std::size_t LineEnd(const char* text, std::size_t start, std::size_t n, bool& ke
   for (; end < n && text[end] == '\t'; ++end) {
   }
   kept = end < n && text[end] != '\r' && text[end] != '\n';
-  if (kept)
-    while (end < n && text[end] != '\r' && text[end] != '\n') ++end;
-  return end;
+  return kept ? FindLineBreak(text, end, n) : end;
 }
 
 // Copies the lines of text[start, n) into out as RemoveBlankLinesText keeps them.
