@@ -532,17 +532,19 @@ TXMLPPOutputSource::TWholeTag TXMLPPOutputSource::WriteStartTag(const plat::XmlN
   // start tag the column does not matter; it is set anew at the ">".
   const int column = column_;
   const std::size_t start = out_.size();
-  name_.clear();
-  AppendUtf8(name_, element.NameView(scratch_), TEscape::None);
-  bool whole = !HoldsGreater(name_);
-  if (whole) {
-    out_ += '<';
-    if (static_cast<long>(name_.size()) > kLineLimit) {
-      text_ = name_;
-      AppendStartTagPiece(text_);
-    } else {
-      out_ += name_;
-    }
+  // The name goes to the output at once; the end tag of an element without content
+  // copies it from there, unless a long name had to be broken at its blanks.
+  out_ += '<';
+  const std::size_t nameAt = out_.size();
+  AppendUtf8(out_, element.NameView(scratch_), TEscape::None);
+  const std::size_t nameSize = out_.size() - nameAt;
+  bool whole = !HoldsGreater(std::string_view(out_).substr(nameAt));
+  const bool longName = whole && static_cast<long>(nameSize) > kLineLimit;
+  if (longName) {
+    name_.assign(out_, nameAt, nameSize);
+    text_ = name_;
+    out_.resize(nameAt);
+    AppendStartTagPiece(text_);
   }
   for (plat::XmlAttribute a = element.FirstAttribute(); whole && a; a = a.Next()) {
     // The name goes straight to the output too; a long one is broken at its blanks.
@@ -572,7 +574,8 @@ TXMLPPOutputSource::TWholeTag TXMLPPOutputSource::WriteStartTag(const plat::XmlN
     column_ = column;
     return TWholeTag::No;
   }
-  const bool content = !element.FirstChild().IsNull();
+  firstChild_ = element.FirstChild();
+  const bool content = !firstChild_.IsNull();
   const std::size_t gt = out_.size();
   out_ += '>';
   ++depth_;
@@ -584,7 +587,10 @@ TXMLPPOutputSource::TWholeTag TXMLPPOutputSource::WriteStartTag(const plat::XmlN
   depth_ = std::max(0, depth_ - 1);
   AppendBreak();
   out_ += "</";
-  out_ += name_;
+  if (longName)
+    out_ += name_;
+  else
+    out_.append(out_, nameAt, nameSize);
   const std::size_t end = out_.size();
   out_ += '>';
   AppendBreak();
@@ -595,13 +601,19 @@ TXMLPPOutputSource::TWholeTag TXMLPPOutputSource::WriteStartTag(const plat::XmlN
 
 bool TXMLPPOutputSource::WriteEndTag(const plat::XmlNode& element) {
   if (state_ != TState::Text || (mode_ != 2 && mode_ != 3)) return false;
-  text_.clear();
-  AppendUtf8(text_, element.NameView(scratch_), TEscape::None);
-  if (HoldsGreater(text_)) return false;
+  // Written straight to the output and taken back for a name that holds ">".
+  const int depth = depth_;
+  const std::size_t start = out_.size();
   depth_ = std::max(0, depth_ - 1);
   AppendBreak();
   out_ += "</";
-  out_ += text_;
+  const std::size_t name = out_.size();
+  AppendUtf8(out_, element.NameView(scratch_), TEscape::None);
+  if (HoldsGreater(std::string_view(out_).substr(name))) {
+    out_.resize(start);
+    depth_ = depth;
+    return false;
+  }
   const std::size_t end = out_.size();
   out_ += '>';
   AppendBreak();
@@ -621,7 +633,10 @@ void TXMLPPOutputSource::WriteTree(const plat::XmlNode& node) {
     if (cur.Type() == plat::XmlNodeType::Element) {
       switch (WriteStartTag(cur)) {
         case TWholeTag::No: enter = pieces.Open(cur); break;
-        case TWholeTag::Open: enter = true; break;
+        case TWholeTag::Open:
+          // Its first child, as WriteStartTag found it.
+          cur = firstChild_;
+          continue;
         case TWholeTag::Closed: enter = false; break;
       }
     } else {

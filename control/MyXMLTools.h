@@ -97,6 +97,7 @@ class TXMLPPOutputSource {
   std::string out_;
   std::string piece_;  // the piece being laid out
   std::string name_, text_, scratch_;  // the texts of a whole tag
+  plat::XmlNode firstChild_;  // that of the element WriteStartTag opened
 };
 
 // Writes a node in an encoding: "UTF-8" goes through the pretty printer in the given

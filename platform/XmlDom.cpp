@@ -32,6 +32,10 @@ struct XmlDocument::Impl {
     built = 0;
   }
   std::size_t WrittenSizeEstimate() const { return buffer.size() + built + built / 16; }
+  // The document node, without a call into the library.
+  pugi::xml_node_struct* DocNode() const {
+    return std::bit_cast<pugi::xml_node_struct*>(static_cast<const pugi::xml_node&>(doc));
+  }
   pugi::xml_node Holder() {
     if (!std::bit_cast<pugi::xml_node_struct*>(holder)) holder = doc.append_child(pugi::node_element);
     return holder;
@@ -655,7 +659,11 @@ std::string_view XmlAttribute::ValueView(std::string& scratch) const {
   return attr_ ? View1252(A(attr_).value(), scratch) : std::string_view();
 }
 
-void XmlNode::SetAttribute(std::string_view name, std::string_view value) {
+void XmlNode::SetAttribute(std::string_view name, std::string_view value) { SetAttribute(name, value, true); }
+
+void XmlNode::AppendAttribute(std::string_view name, std::string_view value) { SetAttribute(name, value, false); }
+
+void XmlNode::SetAttribute(std::string_view name, std::string_view value, bool mayExist) {
   if (!node_ || name.empty()) return;
   xml_node n = P(node_);
   if (n.type() != pugi::node_element) return;
@@ -666,7 +674,7 @@ void XmlNode::SetAttribute(std::string_view name, std::string_view value) {
     a = n.append_attribute(ToUtf8(name).c_str());
   } else {
     // An element being built has few attributes, and the new one is mostly not among them.
-    if (S(n.first_attribute())) a = n.attribute(utf8Name.Text());
+    if (mayExist && S(n.first_attribute())) a = n.attribute(utf8Name.Text());
     if (!S(a)) a = n.append_attribute(utf8Name.Text());
   }
   if (IsAscii(value)) {
@@ -708,8 +716,8 @@ std::string_view XmlNode::TextContentView(std::string& scratch) const {
 namespace {
 
 // A new last child of parent; on the document node it goes before the holder.
-xml_node AppendNew(xml_node parent, pugi::xml_node_type type, xml_node holder) {
-  if (S(holder) && parent.type() == pugi::node_document) return parent.insert_child_before(type, holder);
+xml_node AppendNew(xml_node parent, pugi::xml_node_type type, xml_node holder, pugi::xml_node_struct* docNode) {
+  if (S(holder) && S(parent) == docNode) return parent.insert_child_before(type, holder);
   return parent.append_child(type);
 }
 
@@ -718,7 +726,8 @@ xml_node AppendNew(xml_node parent, pugi::xml_node_type type, xml_node holder) {
 XmlNode XmlNode::AppendElement(std::string_view name) {
   if (!node_ || name.empty()) return XmlNode();
   const Utf8Name utf8Name(name);
-  xml_node c = AppendNew(P(node_), pugi::node_element, P(Holder()));
+  const xml_node holder = P(Holder());
+  xml_node c = AppendNew(P(node_), pugi::node_element, holder, S(holder) ? doc_->impl_->DocNode() : nullptr);
   if (!S(c)) return XmlNode();
   c.set_name(utf8Name.MatchesNothing() ? ToUtf8(name).c_str() : utf8Name.Text());
   if (doc_) doc_->impl_->built += 2 * name.size() + 5;
@@ -740,7 +749,8 @@ void SetNodeValue(xml_node c, std::string_view text1252) {
 
 XmlNode XmlNode::AppendText(std::string_view text) {
   if (!node_) return XmlNode();
-  xml_node c = AppendNew(P(node_), pugi::node_pcdata, P(Holder()));
+  const xml_node holder = P(Holder());
+  xml_node c = AppendNew(P(node_), pugi::node_pcdata, holder, S(holder) ? doc_->impl_->DocNode() : nullptr);
   if (!S(c)) return XmlNode();
   SetNodeValue(c, text);
   if (doc_) doc_->impl_->built += text.size();
@@ -749,7 +759,8 @@ XmlNode XmlNode::AppendText(std::string_view text) {
 
 XmlNode XmlNode::AppendCData(std::string_view text) {
   if (!node_) return XmlNode();
-  xml_node c = AppendNew(P(node_), pugi::node_cdata, P(Holder()));
+  const xml_node holder = P(Holder());
+  xml_node c = AppendNew(P(node_), pugi::node_cdata, holder, S(holder) ? doc_->impl_->DocNode() : nullptr);
   if (!S(c)) return XmlNode();
   SetNodeValue(c, text);
   if (doc_) doc_->impl_->built += text.size() + 12;
@@ -764,8 +775,8 @@ bool XmlNode::AppendChild(XmlNode child) {
   if (doc_ != child.doc_ || S(parent.root()) != S(moved.root())) return false;
   // pugixml refuses moves into the node's own subtree and between documents.
   const bool fromHolder = S(holder) && S(moved.parent()) == S(holder);
-  xml_node result = S(holder) && parent.type() == pugi::node_document ? parent.insert_move_before(moved, holder)
-                                                                      : parent.append_move(moved);
+  const xml_node result = S(holder) && S(parent) == doc_->impl_->DocNode() ? parent.insert_move_before(moved, holder)
+                                                                           : parent.append_move(moved);
   if (S(result) && fromHolder && !S(holder.first_child())) {
     // The holder goes once it is empty (the next CreateElement makes it again), so that
     // a built document has none when it is walked or written.
@@ -872,7 +883,7 @@ XmlNode XmlDocument::CreateDocumentElement(std::string_view name, bool withDecla
   // The new root takes the place of the first old one; any other roots go too.
   xml_node old = DocumentElement().Raw() ? xml_node(DocumentElement().Raw()) : xml_node();
   xml_node root = old ? doc.insert_child_before(pugi::node_element, old)
-                      : AppendNew(doc, pugi::node_element, impl_->holder);
+                      : AppendNew(doc, pugi::node_element, impl_->holder, impl_->DocNode());
   root.set_name(ToUtf8(name).c_str());
   for (xml_node c = doc.first_child(); c;) {
     const xml_node next = c.next_sibling();

@@ -70,6 +70,9 @@ class XmlNode {
   XmlAttribute FirstAttribute() const;
   // Sets (replacing) or appends the attribute; appended attributes keep their order.
   void SetAttribute(std::string_view name, std::string_view value);
+  // Appends an attribute the element does not have yet (for elements being built), as
+  // SetAttribute would, without looking for one of that name first.
+  void AppendAttribute(std::string_view name, std::string_view value);
   void RemoveAttribute(std::string_view name);
 
   // The concatenated text and CDATA content of all descendants (the DOM's textContent).
@@ -104,6 +107,7 @@ class XmlNode {
   // Whether the node is one made by CreateElement and not yet appended.
   bool IsDetached() const;
   XmlNode Wrap(pugi::xml_node_struct* n) const;
+  void SetAttribute(std::string_view name, std::string_view value, bool mayExist);
 
   pugi::xml_node_struct* node_ = nullptr;
   const XmlDocument* doc_ = nullptr;
