@@ -367,7 +367,8 @@ std::size_t FindIn(std::string_view piece, char c) {
 }  // namespace
 
 void TXMLPPOutputSource::AppendBreak() {
-  out_ += "\r\n";
+  out_.push_back('\r');
+  out_.push_back('\n');
   if (mode_ == 3) out_.append(static_cast<std::size_t>(depth_), '\t');
 }
 
@@ -558,7 +559,8 @@ TXMLPPOutputSource::TWholeTag TXMLPPOutputSource::WriteStartTag(const plat::XmlN
       out_.resize(name);
       AppendStartTagPiece(text_);
     }
-    out_ += "=\"";
+    out_.push_back('=');
+    out_.push_back('"');
     const std::size_t value = out_.size();
     AppendUtf8(out_, a.ValueView(scratch_), TEscape::Attribute);
     if (static_cast<long>(out_.size() - value) > kLineLimit) {
@@ -586,7 +588,8 @@ TXMLPPOutputSource::TWholeTag TXMLPPOutputSource::WriteStartTag(const plat::XmlN
   // The end tag at once: its name is the one just written.
   depth_ = std::max(0, depth_ - 1);
   AppendBreak();
-  out_ += "</";
+  out_.push_back('<');
+  out_.push_back('/');
   if (longName)
     out_ += name_;
   else
@@ -606,7 +609,8 @@ bool TXMLPPOutputSource::WriteEndTag(const plat::XmlNode& element) {
   const std::size_t start = out_.size();
   depth_ = std::max(0, depth_ - 1);
   AppendBreak();
-  out_ += "</";
+  out_.push_back('<');
+  out_.push_back('/');
   const std::size_t name = out_.size();
   AppendUtf8(out_, element.NameView(scratch_), TEscape::None);
   if (HoldsGreater(std::string_view(out_).substr(name))) {
@@ -622,6 +626,20 @@ bool TXMLPPOutputSource::WriteEndTag(const plat::XmlNode& element) {
   return true;
 }
 
+bool TXMLPPOutputSource::WriteText(const plat::XmlNode& text) {
+  if (state_ != TState::Text || (mode_ != 2 && mode_ != 3)) return false;
+  // The escaped text holds no "<": it stays on the line when it fits.
+  const std::size_t start = out_.size();
+  AppendUtf8(out_, text.ValueView(scratch_), TEscape::Text);
+  const std::size_t size = out_.size() - start;
+  if (column_ + static_cast<long>(size) > kLineLimit) {
+    out_.resize(start);
+    return false;
+  }
+  MoveColumn(size);
+  return true;
+}
+
 void TXMLPPOutputSource::WriteTree(const plat::XmlNode& node) {
   if (node.IsNull()) return;
   auto write = [this](std::string_view piece) { Write(piece); };
@@ -630,7 +648,8 @@ void TXMLPPOutputSource::WriteTree(const plat::XmlNode& node) {
   plat::XmlNode cur = node;
   for (;;) {
     bool enter = false;
-    if (cur.Type() == plat::XmlNodeType::Element) {
+    const plat::XmlNodeType type = cur.Type();
+    if (type == plat::XmlNodeType::Element) {
       switch (WriteStartTag(cur)) {
         case TWholeTag::No: enter = pieces.Open(cur); break;
         case TWholeTag::Open:
@@ -639,7 +658,7 @@ void TXMLPPOutputSource::WriteTree(const plat::XmlNode& node) {
           continue;
         case TWholeTag::Closed: enter = false; break;
       }
-    } else {
+    } else if (type != plat::XmlNodeType::Text || !WriteText(cur)) {
       enter = pieces.Open(cur);
     }
     if (enter) {

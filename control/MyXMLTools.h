@@ -86,6 +86,9 @@ class TXMLPPOutputSource {
   enum class TWholeTag { No, Open, Closed };
   TWholeTag WriteStartTag(const plat::XmlNode& element);
   bool WriteEndTag(const plat::XmlNode& element);
+  // A text node that fits in the line, written as Write writes its piece; false, with
+  // nothing written, for one that needs wrapping or where the printer is not between nodes.
+  bool WriteText(const plat::XmlNode& text);
   // A name or value piece of a start tag, as Write would lay it out.
   void AppendStartTagPiece(std::string& piece);
 

@@ -128,17 +128,12 @@ pugi::xml_attribute FindAttribute(xml_node n, const Utf8Name& name) {
 // A document text as Windows-1252: the text itself when it is ASCII, else its conversion
 // in `scratch`.
 std::string_view View1252(const char* utf8, std::string& scratch) {
-  // The length from the library's search; then the character range eight bytes at a time.
-  const std::string_view text(utf8, std::strlen(utf8));
-  std::size_t i = 0;
-  std::uint64_t bits = 0;  // a high bit is set when a byte is beyond ASCII
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + i, sizeof word);
-    bits |= word;
-  }
-  for (; i < text.size(); ++i) bits |= static_cast<unsigned char>(text[i]);
-  if (!(bits & 0x8080808080808080ULL)) return text;
+  // Length and character range in one pass; values are mostly short.
+  std::size_t n = 0;
+  unsigned char bits = 0;  // the high bit is set when a byte is beyond ASCII
+  for (; utf8[n] != '\0'; ++n) bits |= static_cast<unsigned char>(utf8[n]);
+  const std::string_view text(utf8, n);
+  if (bits < 0x80) return text;
   scratch = Utf8ToCp1252(text);
   return scratch;
 }
