@@ -85,6 +85,20 @@ void AppendUtf8(std::string& out, std::string_view text1252, TEscape escape) {
   out.append(text + run, n - run);
 }
 
+// Appends a text of the document, given as the document holds it (UTF-8): a text of ASCII
+// characters that stand as they are goes out in one pass, any other as AppendUtf8 writes
+// the view `view1252` gives. NUL ends the text and is no character that stands as it is.
+template <class View1252>
+void AppendDocumentText(std::string& out, const char* utf8, TEscape escape, View1252 view1252) {
+  const TByteKinds& kinds = kByteKinds[static_cast<std::size_t>(escape)];
+  const char* p = utf8;
+  while (kinds[static_cast<unsigned char>(*p)] == kAsItIs) ++p;
+  if (*p == '\0')
+    out.append(utf8, static_cast<std::size_t>(p - utf8));
+  else
+    AppendUtf8(out, view1252(), escape);
+}
+
 // Hands the pieces of nodes to the sink; each piece is built in one buffer that is
 // used again, so that writing builds no string per piece.
 template <class Sink>
@@ -537,7 +551,7 @@ TXMLPPOutputSource::TWholeTag TXMLPPOutputSource::WriteStartTag(const plat::XmlN
   // copies it from there, unless a long name had to be broken at its blanks.
   out_ += '<';
   const std::size_t nameAt = out_.size();
-  AppendUtf8(out_, element.NameView(scratch_), TEscape::None);
+  AppendDocumentText(out_, element.NameUtf8(), TEscape::None, [&] { return element.NameView(scratch_); });
   const std::size_t nameSize = out_.size() - nameAt;
   bool whole = !HoldsGreater(std::string_view(out_).substr(nameAt));
   const bool longName = whole && static_cast<long>(nameSize) > kLineLimit;
@@ -551,7 +565,7 @@ TXMLPPOutputSource::TWholeTag TXMLPPOutputSource::WriteStartTag(const plat::XmlN
     // The name goes straight to the output too; a long one is broken at its blanks.
     out_ += ' ';
     const std::size_t name = out_.size();
-    AppendUtf8(out_, a.NameView(scratch_), TEscape::None);
+    AppendDocumentText(out_, a.NameUtf8(), TEscape::None, [&] { return a.NameView(scratch_); });
     whole = !HoldsGreater(std::string_view(out_).substr(name));
     if (!whole) break;
     if (static_cast<long>(out_.size() - name) > kLineLimit) {
@@ -562,7 +576,7 @@ TXMLPPOutputSource::TWholeTag TXMLPPOutputSource::WriteStartTag(const plat::XmlN
     out_.push_back('=');
     out_.push_back('"');
     const std::size_t value = out_.size();
-    AppendUtf8(out_, a.ValueView(scratch_), TEscape::Attribute);
+    AppendDocumentText(out_, a.ValueUtf8(), TEscape::Attribute, [&] { return a.ValueView(scratch_); });
     if (static_cast<long>(out_.size() - value) > kLineLimit) {
       // A long value is broken at its blanks.
       text_.assign(out_, value);
@@ -612,7 +626,7 @@ bool TXMLPPOutputSource::WriteEndTag(const plat::XmlNode& element) {
   out_.push_back('<');
   out_.push_back('/');
   const std::size_t name = out_.size();
-  AppendUtf8(out_, element.NameView(scratch_), TEscape::None);
+  AppendDocumentText(out_, element.NameUtf8(), TEscape::None, [&] { return element.NameView(scratch_); });
   if (HoldsGreater(std::string_view(out_).substr(name))) {
     out_.resize(start);
     depth_ = depth;
@@ -630,7 +644,7 @@ bool TXMLPPOutputSource::WriteText(const plat::XmlNode& text) {
   if (state_ != TState::Text || (mode_ != 2 && mode_ != 3)) return false;
   // The escaped text holds no "<": it stays on the line when it fits.
   const std::size_t start = out_.size();
-  AppendUtf8(out_, text.ValueView(scratch_), TEscape::Text);
+  AppendDocumentText(out_, text.ValueUtf8(), TEscape::Text, [&] { return text.ValueView(scratch_); });
   const std::size_t size = out_.size() - start;
   if (column_ + static_cast<long>(size) > kLineLimit) {
     out_.resize(start);

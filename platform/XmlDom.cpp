@@ -560,6 +560,23 @@ std::string_view XmlNode::ValueView(std::string& scratch) const {
   }
 }
 
+const char* XmlNode::NameUtf8() const {
+  const xml_node n = P(node_);
+  return S(n) && n.type() == pugi::node_element ? n.name() : "";
+}
+
+const char* XmlNode::ValueUtf8() const {
+  const xml_node n = P(node_);
+  switch (n.type()) {
+    case pugi::node_pcdata:
+    case pugi::node_cdata:
+    case pugi::node_comment:
+    case pugi::node_pi:
+    case pugi::node_doctype: return n.value();
+    default: return "";
+  }
+}
+
 std::string XmlNode::Value() const {
   const xml_node n = P(node_);
   switch (n.type()) {
@@ -649,6 +666,10 @@ XmlAttribute XmlAttribute::Next() const { return attr_ ? XmlAttribute(S(A(attr_)
 std::string_view XmlAttribute::NameView(std::string& scratch) const {
   return attr_ ? View1252(A(attr_).name(), scratch) : std::string_view();
 }
+
+const char* XmlAttribute::NameUtf8() const { return attr_ ? A(attr_).name() : ""; }
+
+const char* XmlAttribute::ValueUtf8() const { return attr_ ? A(attr_).value() : ""; }
 
 std::string_view XmlAttribute::ValueView(std::string& scratch) const {
   return attr_ ? View1252(A(attr_).value(), scratch) : std::string_view();

@@ -29,6 +29,9 @@ class XmlAttribute {
   // Name and value as the views of XmlNode::NameView.
   std::string_view NameView(std::string& scratch) const;
   std::string_view ValueView(std::string& scratch) const;
+  // Name and value as the document holds them, as XmlNode::NameUtf8.
+  const char* NameUtf8() const;
+  const char* ValueUtf8() const;
 
  private:
   friend class XmlNode;
@@ -86,6 +89,11 @@ class XmlNode {
   std::string_view ValueView(std::string& scratch) const;
   std::optional<std::string_view> AttributeView(std::string_view name, std::string& scratch) const;
   std::string_view TextContentView(std::string& scratch) const;
+  // The texts of NameView and ValueView as the document holds them: UTF-8, terminated
+  // ("" where the views are empty), for writers that pass a text of ASCII characters on
+  // as it stands (it reads the same in Windows-1252) and take the view for any other.
+  const char* NameUtf8() const;
+  const char* ValueUtf8() const;
 
   // Building. New nodes are appended as the last child and returned.
   XmlNode AppendElement(std::string_view name);
