@@ -90,6 +90,28 @@ void BM_XmlWrite(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
+// Only the text of a document built as BM_XmlWrite builds it: the serialiser alone.
+void BM_XmlWriteUtf8(benchmark::State& state) {
+  const std::string text = Generated(static_cast<int>(state.range(0)));
+  Reader reader;
+  plat::XmlDocument doc;
+  doc.Parse(text);
+  auto list = reader.Read(doc);
+  plat::XmlDocument out;
+  plat::XmlNode root = out.CreateDocumentElement("pq:drawing");
+  root.AppendChild(list->WriteHeader(out));
+  root.AppendChild(list->WriteWindowData(out, nullptr));
+  root.AppendChild(list->WriteObjList(out));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string written = out.WriteUtf8();
+    bytes = written.size();
+    benchmark::DoNotOptimize(written.data());
+  }
+  state.SetComplexityN(state.range(0));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
 // Saving as the viewer saves: the document, the line-broken layout, the file.
 void BM_XmlSave(benchmark::State& state) {
   const std::string text = Generated(static_cast<int>(state.range(0)));
@@ -197,6 +219,7 @@ void BM_SaveLongText(benchmark::State& state) { SaveLongPiece(state, false); }
 BENCHMARK(BM_XmlParseOnly)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlReadAndRecompute)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlWrite)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlWriteUtf8)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlSave)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlLoadMemory)->Arg(10000)->Arg(100000)->Iterations(3)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveLongAttribute)->Arg(100000)->Arg(400000)->Arg(1600000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);

@@ -254,9 +254,14 @@ std::string SavedFileContents(TRezObjListe& construction, const TValTabData* val
     out.WriteBytes(packed.data(), packed.size());
     return std::string(out.Data());
   }
+  // One buffer: the printer's output loses its blank lines where it stands.
   std::string laidOut;
+  // Room for the text with its line breaks (a break for about every 25 characters).
+  const std::size_t estimate = document.WrittenSizeEstimate();
+  laidOut.reserve(estimate + estimate / 8);
   TDomToPPXMLParser(mode).WriteToStream(document.DocumentNode(), "UTF-8", &laidOut);
-  return RemoveBlankLinesText(laidOut);
+  RemoveBlankLinesInPlace(laidOut);
+  return laidOut;
 }
 
 int SaveConstruction(const std::string& fileName, TRezObjListe& construction, const TValTabData* valueTable,

@@ -1,6 +1,9 @@
 #include "control/MyXMLTools.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 #include <vector>
 
 #include "platform/Files.h"
@@ -13,12 +16,12 @@ namespace {
 [[noreturn]] void InvalidCharacter() { throw EXmlWriteError("Invalid Character"); }
 
 // Control characters other than TAB, LF and CR cannot stand in an XML 1.0 document.
-bool IsForbidden(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
+constexpr bool IsForbidden(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
 
 enum class TEscape { None, Text, Attribute };
 
 // The replacement of a character in escaped text, or null when it stands as it is.
-const char* EscapeOf(char c, TEscape escape) {
+constexpr const char* EscapeOf(char c, TEscape escape) {
   switch (c) {
     case '&': return "&amp;";
     case '<': return "&lt;";
@@ -31,16 +34,41 @@ const char* EscapeOf(char c, TEscape escape) {
   }
 }
 
+// What a byte of a Windows-1252 text asks of AppendUtf8, one table per TEscape: it stands
+// as it is, takes two or three bytes in UTF-8, cannot stand in XML, or is escaped.
+enum : unsigned char { kAsItIs = 0, kBeyondAscii, kForbidden, kEscaped };
+using TByteKinds = std::array<unsigned char, 256>;
+
+constexpr TByteKinds ByteKinds(TEscape escape) {
+  TByteKinds t{};
+  for (int c = 0; c < 256; ++c) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x80)
+      t[b] = kBeyondAscii;
+    else if (IsForbidden(b))
+      t[b] = kForbidden;
+    else if (escape != TEscape::None && EscapeOf(static_cast<char>(b), escape))
+      t[b] = kEscaped;
+  }
+  return t;
+}
+constexpr std::array<TByteKinds, 3> kByteKinds = {ByteKinds(TEscape::None), ByteKinds(TEscape::Text),
+                                                  ByteKinds(TEscape::Attribute)};
+
 // Appends a Windows-1252 text in UTF-8, escaped as asked. A character that XML cannot
 // hold raises "Invalid Character".
 void AppendUtf8(std::string& out, std::string_view text1252, TEscape escape) {
+  const TByteKinds& kinds = kByteKinds[static_cast<std::size_t>(escape)];
+  const char* const text = text1252.data();
+  const std::size_t n = text1252.size();
   std::size_t run = 0;  // start of the characters that go out as they are
-  for (std::size_t i = 0; i < text1252.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text1252[i]);
-    if (c >= 0x20 && c < 0x80 && c != '&' && c != '<' && c != '>' && c != '"') continue;
-    out.append(text1252.data() + run, i - run);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const unsigned char kind = kinds[c];
+    if (kind == kAsItIs) continue;
+    out.append(text + run, i - run);
     run = i + 1;
-    if (c >= 0x80) {
+    if (kind == kBeyondAscii) {
       const char32_t cp = plat::Cp1252ToCodePoint(c);
       if (cp < 0x800) {
         out += static_cast<char>(0xC0 | (cp >> 6));
@@ -51,14 +79,24 @@ void AppendUtf8(std::string& out, std::string_view text1252, TEscape escape) {
       out += static_cast<char>(0x80 | (cp & 0x3F));
       continue;
     }
-    if (IsForbidden(c)) InvalidCharacter();
-    const char* replacement = escape == TEscape::None ? nullptr : EscapeOf(static_cast<char>(c), escape);
-    if (replacement)
-      out += replacement;
-    else
-      out += static_cast<char>(c);
+    if (kind == kForbidden) InvalidCharacter();
+    out += EscapeOf(static_cast<char>(c), escape);
   }
-  out.append(text1252.data() + run, text1252.size() - run);
+  out.append(text + run, n - run);
+}
+
+// Appends a text of the document, given as the document holds it (UTF-8): a text of ASCII
+// characters that stand as they are goes out in one pass, any other as AppendUtf8 writes
+// the view `view1252` gives. NUL ends the text and is no character that stands as it is.
+template <class View1252>
+void AppendDocumentText(std::string& out, const char* utf8, TEscape escape, View1252 view1252) {
+  const TByteKinds& kinds = kByteKinds[static_cast<std::size_t>(escape)];
+  const char* p = utf8;
+  while (kinds[static_cast<unsigned char>(*p)] == kAsItIs) ++p;
+  if (*p == '\0')
+    out.append(utf8, static_cast<std::size_t>(p - utf8));
+  else
+    AppendUtf8(out, view1252(), escape);
 }
 
 // Hands the pieces of nodes to the sink; each piece is built in one buffer that is
@@ -343,7 +381,8 @@ std::size_t FindIn(std::string_view piece, char c) {
 }  // namespace
 
 void TXMLPPOutputSource::AppendBreak() {
-  out_ += "\r\n";
+  out_.push_back('\r');
+  out_.push_back('\n');
   if (mode_ == 3) out_.append(static_cast<std::size_t>(depth_), '\t');
 }
 
@@ -508,28 +547,36 @@ TXMLPPOutputSource::TWholeTag TXMLPPOutputSource::WriteStartTag(const plat::XmlN
   // start tag the column does not matter; it is set anew at the ">".
   const int column = column_;
   const std::size_t start = out_.size();
-  name_.clear();
-  AppendUtf8(name_, element.NameView(scratch_), TEscape::None);
-  bool whole = !HoldsGreater(name_);
-  if (whole) {
-    out_ += '<';
-    if (static_cast<long>(name_.size()) > kLineLimit) {
-      text_ = name_;
-      AppendStartTagPiece(text_);
-    } else {
-      out_ += name_;
-    }
+  // The name goes to the output at once; the end tag of an element without content
+  // copies it from there, unless a long name had to be broken at its blanks.
+  out_ += '<';
+  const std::size_t nameAt = out_.size();
+  AppendDocumentText(out_, element.NameUtf8(), TEscape::None, [&] { return element.NameView(scratch_); });
+  const std::size_t nameSize = out_.size() - nameAt;
+  bool whole = !HoldsGreater(std::string_view(out_).substr(nameAt));
+  const bool longName = whole && static_cast<long>(nameSize) > kLineLimit;
+  if (longName) {
+    name_.assign(out_, nameAt, nameSize);
+    text_ = name_;
+    out_.resize(nameAt);
+    AppendStartTagPiece(text_);
   }
   for (plat::XmlAttribute a = element.FirstAttribute(); whole && a; a = a.Next()) {
-    text_.clear();
-    AppendUtf8(text_, a.NameView(scratch_), TEscape::None);
-    whole = !HoldsGreater(text_);
-    if (!whole) break;
+    // The name goes straight to the output too; a long one is broken at its blanks.
     out_ += ' ';
-    AppendStartTagPiece(text_);
-    out_ += "=\"";
+    const std::size_t name = out_.size();
+    AppendDocumentText(out_, a.NameUtf8(), TEscape::None, [&] { return a.NameView(scratch_); });
+    whole = !HoldsGreater(std::string_view(out_).substr(name));
+    if (!whole) break;
+    if (static_cast<long>(out_.size() - name) > kLineLimit) {
+      text_.assign(out_, name);
+      out_.resize(name);
+      AppendStartTagPiece(text_);
+    }
+    out_.push_back('=');
+    out_.push_back('"');
     const std::size_t value = out_.size();
-    AppendUtf8(out_, a.ValueView(scratch_), TEscape::Attribute);
+    AppendDocumentText(out_, a.ValueUtf8(), TEscape::Attribute, [&] { return a.ValueView(scratch_); });
     if (static_cast<long>(out_.size() - value) > kLineLimit) {
       // A long value is broken at its blanks.
       text_.assign(out_, value);
@@ -543,7 +590,8 @@ TXMLPPOutputSource::TWholeTag TXMLPPOutputSource::WriteStartTag(const plat::XmlN
     column_ = column;
     return TWholeTag::No;
   }
-  const bool content = !element.FirstChild().IsNull();
+  firstChild_ = element.FirstChild();
+  const bool content = !firstChild_.IsNull();
   const std::size_t gt = out_.size();
   out_ += '>';
   ++depth_;
@@ -554,8 +602,12 @@ TXMLPPOutputSource::TWholeTag TXMLPPOutputSource::WriteStartTag(const plat::XmlN
   // The end tag at once: its name is the one just written.
   depth_ = std::max(0, depth_ - 1);
   AppendBreak();
-  out_ += "</";
-  out_ += name_;
+  out_.push_back('<');
+  out_.push_back('/');
+  if (longName)
+    out_ += name_;
+  else
+    out_.append(out_, nameAt, nameSize);
   const std::size_t end = out_.size();
   out_ += '>';
   AppendBreak();
@@ -566,18 +618,39 @@ TXMLPPOutputSource::TWholeTag TXMLPPOutputSource::WriteStartTag(const plat::XmlN
 
 bool TXMLPPOutputSource::WriteEndTag(const plat::XmlNode& element) {
   if (state_ != TState::Text || (mode_ != 2 && mode_ != 3)) return false;
-  text_.clear();
-  AppendUtf8(text_, element.NameView(scratch_), TEscape::None);
-  if (HoldsGreater(text_)) return false;
+  // Written straight to the output and taken back for a name that holds ">".
+  const int depth = depth_;
+  const std::size_t start = out_.size();
   depth_ = std::max(0, depth_ - 1);
   AppendBreak();
-  out_ += "</";
-  out_ += text_;
+  out_.push_back('<');
+  out_.push_back('/');
+  const std::size_t name = out_.size();
+  AppendDocumentText(out_, element.NameUtf8(), TEscape::None, [&] { return element.NameView(scratch_); });
+  if (HoldsGreater(std::string_view(out_).substr(name))) {
+    out_.resize(start);
+    depth_ = depth;
+    return false;
+  }
   const std::size_t end = out_.size();
   out_ += '>';
   AppendBreak();
   column_ = depth_ * indent_;
   MoveColumn(out_.size() - end);
+  return true;
+}
+
+bool TXMLPPOutputSource::WriteText(const plat::XmlNode& text) {
+  if (state_ != TState::Text || (mode_ != 2 && mode_ != 3)) return false;
+  // The escaped text holds no "<": it stays on the line when it fits.
+  const std::size_t start = out_.size();
+  AppendDocumentText(out_, text.ValueUtf8(), TEscape::Text, [&] { return text.ValueView(scratch_); });
+  const std::size_t size = out_.size() - start;
+  if (column_ + static_cast<long>(size) > kLineLimit) {
+    out_.resize(start);
+    return false;
+  }
+  MoveColumn(size);
   return true;
 }
 
@@ -589,13 +662,17 @@ void TXMLPPOutputSource::WriteTree(const plat::XmlNode& node) {
   plat::XmlNode cur = node;
   for (;;) {
     bool enter = false;
-    if (cur.Type() == plat::XmlNodeType::Element) {
+    const plat::XmlNodeType type = cur.Type();
+    if (type == plat::XmlNodeType::Element) {
       switch (WriteStartTag(cur)) {
         case TWholeTag::No: enter = pieces.Open(cur); break;
-        case TWholeTag::Open: enter = true; break;
+        case TWholeTag::Open:
+          // Its first child, as WriteStartTag found it.
+          cur = firstChild_;
+          continue;
         case TWholeTag::Closed: enter = false; break;
       }
-    } else {
+    } else if (type != plat::XmlNodeType::Text || !WriteText(cur)) {
       enter = pieces.Open(cur);
     }
     if (enter) {
@@ -622,8 +699,10 @@ void TDomToPPXMLParser::WriteToStream(const plat::XmlNode& node, std::string_vie
   if (!destination) throw EXmlWriteError("Destination stream not specified.");
   const bool utf8 = plat::SameText1252(encoding, "UTF-8");
   TXMLPPOutputSource output(utf8 ? mode_ : 0);
+  const bool into = destination->empty();
+  if (into) output.UseBuffer(std::move(*destination));  // the room the caller made
   output.WriteTree(node);
-  if (destination->empty())
+  if (into)
     *destination = output.TakeOutput();
   else
     *destination += output.Output();
@@ -631,23 +710,92 @@ void TDomToPPXMLParser::WriteToStream(const plat::XmlNode& node, std::string_vie
 
 // ---- Blank lines ----------------------------------------------------------------------------
 
-std::string RemoveBlankLinesText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 32);
-  const std::size_t n = text.size();
-  std::size_t start = 0;
+namespace {
+
+// The first CR or LF in text[from, n), or n; eight bytes at a time, a byte that equals
+// CR or LF found as a zero byte of the word XORed with it.
+std::size_t FindLineBreak(const char* text, std::size_t from, std::size_t n) {
+  std::size_t i = from;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text + i, sizeof word);
+      const std::uint64_t cr = word ^ (kOnes * '\r');
+      const std::uint64_t lf = word ^ (kOnes * '\n');
+      // The lowest marked byte is the first that matches (marks above it may be false).
+      const std::uint64_t found = (((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHighs;
+      if (found) return i + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+    }
+  }
+  for (; i < n; ++i)
+    if (text[i] == '\r' || text[i] == '\n') return i;
+  return n;
+}
+
+// The end of the line that starts at `start` (the first CR or LF from there, or n), and
+// whether the line holds more than TABs.
+std::size_t LineEnd(const char* text, std::size_t start, std::size_t n, bool& kept) {
+  std::size_t end = start;
+  // Most lines start with a character other than TAB; the rest of those is only searched.
+  for (; end < n && text[end] == '\t'; ++end) {
+  }
+  kept = end < n && text[end] != '\r' && text[end] != '\n';
+  return kept ? FindLineBreak(text, end, n) : end;
+}
+
+// Copies the lines of text[start, n) into out as RemoveBlankLinesText keeps them.
+void AppendKeptLines(std::string& out, const char* text, std::size_t start, std::size_t n) {
   while (start < n) {
-    // One pass over the line: where it ends, and whether it holds more than TABs.
-    std::size_t end = start;
     bool kept = false;
-    for (; end < n && text[end] != '\r' && text[end] != '\n'; ++end) kept = kept || text[end] != '\t';
+    const std::size_t end = LineEnd(text, start, n, kept);
     if (kept) {
-      out.append(text.substr(start, end - start));
+      out.append(text + start, end - start);
       out += "\r\n";
     }
     start = end + 1;
     if (end < n && text[end] == '\r' && start < n && text[start] == '\n') ++start;
   }
+}
+
+}  // namespace
+
+void RemoveBlankLinesInPlace(std::string& text) {
+  char* const d = text.data();
+  const std::size_t n = text.size();
+  // The kept lines move down to `w`, which stays at or before the line being read, so
+  // that nothing is overwritten before it is read; a line end of one character, which
+  // becomes CR LF, may use up that room, and the rest then goes through a copy.
+  std::size_t w = 0;
+  std::size_t start = 0;
+  while (start < n) {
+    bool kept = false;
+    const std::size_t end = LineEnd(d, start, n, kept);
+    std::size_t next = end + 1;
+    if (end < n && d[end] == '\r' && next < n && d[next] == '\n') ++next;
+    if (kept) {
+      const std::size_t length = end - start;
+      if (w + length + 2 > std::min(next, n)) {
+        std::string rest;
+        AppendKeptLines(rest, d, start, n);
+        text.resize(w);
+        text += rest;
+        return;
+      }
+      if (w != start) std::memmove(d + w, d + start, length);
+      d[w + length] = '\r';
+      d[w + length + 1] = '\n';
+      w += length + 2;
+    }
+    start = next;
+  }
+  text.resize(w);
+}
+
+std::string RemoveBlankLinesText(std::string_view text) {
+  std::string out(text);
+  RemoveBlankLinesInPlace(out);
   return out;
 }
 

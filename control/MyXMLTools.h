@@ -54,6 +54,11 @@ class TXMLPPOutputSource {
   // SerializeXmlPieces makes of it. Start and end tags go out whole where the rules for
   // their pieces allow it, which spares cutting them into pieces and reading them again.
   void WriteTree(const plat::XmlNode& node);
+  // Lays out into `buffer` (emptied first; its room is kept).
+  void UseBuffer(std::string&& buffer) {
+    out_ = std::move(buffer);
+    out_.clear();
+  }
   const std::string& Output() const { return out_; }
   std::string TakeOutput() { return std::move(out_); }
 
@@ -81,6 +86,9 @@ class TXMLPPOutputSource {
   enum class TWholeTag { No, Open, Closed };
   TWholeTag WriteStartTag(const plat::XmlNode& element);
   bool WriteEndTag(const plat::XmlNode& element);
+  // A text node that fits in the line, written as Write writes its piece; false, with
+  // nothing written, for one that needs wrapping or where the printer is not between nodes.
+  bool WriteText(const plat::XmlNode& text);
   // A name or value piece of a start tag, as Write would lay it out.
   void AppendStartTagPiece(std::string& piece);
 
@@ -92,6 +100,7 @@ class TXMLPPOutputSource {
   std::string out_;
   std::string piece_;  // the piece being laid out
   std::string name_, text_, scratch_;  // the texts of a whole tag
+  plat::XmlNode firstChild_;  // that of the element WriteStartTag opened
 };
 
 // Writes a node in an encoding: "UTF-8" goes through the pretty printer in the given
@@ -109,6 +118,8 @@ class TDomToPPXMLParser {
 // The laid-out text without the lines made only of TAB, CR and LF (empty lines too; a
 // line of blanks stays), every remaining line ended by CR LF. CR, LF and CR LF end lines.
 std::string RemoveBlankLinesText(std::string_view text);
+// The same where the text stands.
+void RemoveBlankLinesInPlace(std::string& text);
 // The same written to the file (through a temporary file, so the old file survives a
 // failure); true when the file was written.
 bool RemoveBlankLines(std::string_view text, const std::string& fileName);

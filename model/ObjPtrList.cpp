@@ -368,11 +368,23 @@ void TObjPtrList::Restore() {
 }
 
 std::string TObjPtrList::ToIdText() const {
+  // The ids are written into a buffer on the stack, which goes into the text when full,
+  // so that a short list makes its text in one step.
+  char buffer[256];
+  char* const end = buffer + sizeof buffer;
+  char* p = buffer;
   std::string out;
-  for (int i = 0; i < Count(); ++i) {
-    if (i > 0) out += ';';
-    out += std::to_string(GetId(i));
+  const int n = Count();
+  for (int i = 0; i < n; ++i) {
+    if (end - p < 12) {  // ";" and the eleven characters of the longest id
+      out.append(buffer, static_cast<std::size_t>(p - buffer));
+      p = buffer;
+    }
+    if (i > 0) *p++ = ';';
+    const objxml::TShortText id = objxml::IntegerChars(GetId(i));
+    p = std::copy(id.View().begin(), id.View().end(), p);
   }
+  out.append(buffer, static_cast<std::size_t>(p - buffer));
   return out;
 }
 

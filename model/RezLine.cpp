@@ -96,10 +96,10 @@ plat::XmlNode TGLine::WriteXml(plat::XmlDocument& document) {
   plat::XmlNode e = TRezObj::WriteXml(document);
   if (!e) return e;
   plat::XmlNode pos = e.AppendElement("position");
-  pos.SetAttribute("x1", objxml::NumberText(X1));
-  pos.SetAttribute("y1", objxml::NumberText(Y1));
-  pos.SetAttribute("x2", objxml::NumberText(X2));
-  pos.SetAttribute("y2", objxml::NumberText(Y2));
+  pos.AppendAttribute("x1", objxml::NumberChars(X1));
+  pos.AppendAttribute("y1", objxml::NumberChars(Y1));
+  pos.AppendAttribute("x2", objxml::NumberChars(X2));
+  pos.AppendAttribute("y2", objxml::NumberChars(Y2));
   return e;
 }
 

@@ -674,22 +674,22 @@ void TRezObj::WriteAppearance(plat::XmlDocument&, plat::XmlNode& element) const 
       !AddData2Name)
     return;
   plat::XmlNode a = element.AppendElement("appearance");
-  if (Color != 0) a.SetAttribute("color", objxml::ColorText(Color));
-  if (PenStyle != 0) a.SetAttribute("pen_style", std::to_string(PenStyle));
-  if (LineWidth != 1) a.SetAttribute("line_width", std::to_string(LineWidth));
-  if (Shape != 1) a.SetAttribute("shape", std::to_string(Shape));
-  if (BrushStyle != 1) a.SetAttribute("brush_style", std::to_string(BrushStyle));
-  if (hidden) a.SetAttribute("visible", "false");
-  if (Groups > 0) a.SetAttribute("groups", std::to_string(Groups));
-  if (AddData2Name) a.SetAttribute("add_data2name", "true");
+  if (Color != 0) a.AppendAttribute("color", objxml::ColorText(Color));
+  if (PenStyle != 0) a.AppendAttribute("pen_style", objxml::IntegerChars(PenStyle));
+  if (LineWidth != 1) a.AppendAttribute("line_width", objxml::IntegerChars(LineWidth));
+  if (Shape != 1) a.AppendAttribute("shape", objxml::IntegerChars(Shape));
+  if (BrushStyle != 1) a.AppendAttribute("brush_style", objxml::IntegerChars(BrushStyle));
+  if (hidden) a.AppendAttribute("visible", "false");
+  if (Groups > 0) a.AppendAttribute("groups", objxml::IntegerChars(Groups));
+  if (AddData2Name) a.AppendAttribute("add_data2name", "true");
 }
 
 plat::XmlNode TRezObj::WriteXml(plat::XmlDocument& document) {
   std::string_view tag = ClassToTag(ClassName());
   if (tag.empty()) return {};
   plat::XmlNode element = document.CreateElement(tag);
-  element.SetAttribute("id", std::to_string(Id));
-  element.SetAttribute("name", Name);
+  element.AppendAttribute("id", objxml::IntegerChars(Id));
+  element.AppendAttribute("name", Name);
   WriteAppearance(document, element);
   if (!Parents.IsEmpty()) element.AppendElement("parents").AppendText(Parents.ToIdText());
   return element;

@@ -454,11 +454,11 @@ void TGPoint::CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) {
 plat::XmlNode TGPoint::WriteXml(plat::XmlDocument& document) {
   plat::XmlNode e = TGParentObj::WriteXml(document);
   if (!e) return e;
-  if (Quant > 1e-12) e.SetAttribute("quant", objxml::NumberText(Quant));
-  if (Owner && Owner->AniSource == this) e.SetAttribute("ani_step", objxml::NumberText(AniStep));
+  if (Quant > 1e-12) e.AppendAttribute("quant", objxml::NumberChars(Quant));
+  if (Owner && Owner->AniSource == this) e.AppendAttribute("ani_step", objxml::NumberChars(AniStep));
   plat::XmlNode pos = e.AppendElement("position");
-  pos.SetAttribute("x", objxml::NumberText(X));
-  pos.SetAttribute("y", objxml::NumberText(Y));
+  pos.AppendAttribute("x", objxml::NumberChars(X));
+  pos.AppendAttribute("y", objxml::NumberChars(Y));
   if (!Friends.IsEmpty()) e.AppendElement("friends").AppendText(Friends.ToIdText());
   return e;
 }

@@ -552,10 +552,10 @@ plat::XmlNode TRezObjListe::WriteWindowData(plat::XmlDocument& document, const T
   const bool asRead = r.Valid && r.ScaleX == ScaleX && r.ScaleY == ScaleY && SkewX == 0 && SkewY == 0 &&
                       r.OriginPixel == OriginPixel && r.ScreenRect == ScreenRect &&
                       r.Width == ScreenRect.Width() && r.Height == ScreenRect.Height();
-  log.SetAttribute("xmin", objxml::NumberText(asRead ? r.XMin : WorldXMin));
-  log.SetAttribute("xmax", objxml::NumberText(asRead ? r.XMax : WorldXMax));
-  log.SetAttribute("ymin", objxml::NumberText(asRead ? r.YMin : WorldYMin));
-  log.SetAttribute("ymax", objxml::NumberText(asRead ? r.YMax : WorldYMax));
+  log.SetAttribute("xmin", objxml::NumberChars(asRead ? r.XMin : WorldXMin));
+  log.SetAttribute("xmax", objxml::NumberChars(asRead ? r.XMax : WorldXMax));
+  log.SetAttribute("ymin", objxml::NumberChars(asRead ? r.YMin : WorldYMin));
+  log.SetAttribute("ymax", objxml::NumberChars(asRead ? r.YMax : WorldYMax));
   plat::XmlNode scr = wd.AppendElement("scr_window");
   scr.SetAttribute("width", std::to_string(ScreenRect.Width()));
   scr.SetAttribute("height", std::to_string(ScreenRect.Height()));
@@ -602,7 +602,7 @@ plat::XmlNode TRezObjListe::WriteObjList(plat::XmlDocument& document) {
   const TFileNumberScope fileNumbers(*this);
   SortParentsFirst();
   plat::XmlNode list = document.CreateElement("objlist");
-  if (AniSource && Contains(AniSource)) list.SetAttribute("ani_source", std::to_string(AniSource->Id));
+  if (AniSource && Contains(AniSource)) list.SetAttribute("ani_source", objxml::IntegerChars(AniSource->Id));
   for (int i = 0; i <= std::min(LastActive, Count() - 1); ++i) {
     plat::XmlNode e = Get(i)->WriteXml(document);
     if (e) list.AppendChild(e);

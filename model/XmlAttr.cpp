@@ -102,12 +102,28 @@ bool ToBoolean(std::string_view text) {
   }
 }
 
-std::string NumberText(double value) {
+TShortText NumberChars(double value) {
   if (value == 0 || !std::isfinite(value)) value = 0;  // no "-0"; the reader takes no "inf"
-  char buf[32];
-  const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  return ec == std::errc() ? std::string(buf, ptr) : std::string("0");
+  TShortText t;
+  const auto [ptr, ec] = std::to_chars(t.data_, t.data_ + sizeof t.data_, value);
+  if (ec == std::errc()) {
+    t.size_ = static_cast<std::uint8_t>(ptr - t.data_);
+  } else {
+    t.data_[0] = '0';
+    t.size_ = 1;
+  }
+  return t;
 }
+
+TShortText IntegerChars(std::int64_t value) {
+  TShortText t;
+  // 20 characters at most: the buffer always has room.
+  const auto [ptr, ec] = std::to_chars(t.data_, t.data_ + sizeof t.data_, value);
+  t.size_ = ec == std::errc() ? static_cast<std::uint8_t>(ptr - t.data_) : 0;
+  return t;
+}
+
+std::string NumberText(double value) { return std::string(NumberChars(value).View()); }
 
 std::string ColorText(std::uint32_t color) {
   static const char* digits = "0123456789ABCDEF";

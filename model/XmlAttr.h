@@ -32,6 +32,23 @@ bool ToBoolean(std::string_view text);
 
 std::string NumberText(double value);
 std::string ColorText(std::uint32_t color);
+
+// A short text in a buffer of its own, so that writing a value allocates nothing; it
+// converts to a view that lives as long as the object (for a temporary: its expression).
+class TShortText {
+ public:
+  std::string_view View() const { return {data_, size_}; }
+  operator std::string_view() const { return View(); }  // NOLINT: used in place of a view
+
+ private:
+  friend TShortText NumberChars(double value);
+  friend TShortText IntegerChars(std::int64_t value);
+  char data_[32];
+  std::uint8_t size_ = 0;
+};
+// The text of NumberText, and that of std::to_string for an integer.
+TShortText NumberChars(double value);
+TShortText IntegerChars(std::int64_t value);
 const char* BoolText(bool b);
 
 // Attributes of an element: an absent attribute gives `fallback`; the Required forms raise

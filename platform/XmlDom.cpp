@@ -2,8 +2,12 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/Text1252.h"
 
@@ -17,14 +21,23 @@ struct XmlDocument::Impl {
   pugi::xml_node holder;
   // The parsed text: the parser works in place, so names and values point into it.
   std::string buffer;
+  // What the building calls added in names, values and the marks around them: with the
+  // parsed text, the first guess at the size of a written document.
+  std::size_t built = 0;
 
   void Reset() {
     doc.reset();
     holder = pugi::xml_node();
     std::string().swap(buffer);
+    built = 0;
+  }
+  std::size_t WrittenSizeEstimate() const { return buffer.size() + built + built / 16; }
+  // The document node, without a call into the library.
+  pugi::xml_node_struct* DocNode() const {
+    return std::bit_cast<pugi::xml_node_struct*>(static_cast<const pugi::xml_node&>(doc));
   }
   pugi::xml_node Holder() {
-    if (!holder) holder = doc.append_child(pugi::node_element);
+    if (!std::bit_cast<pugi::xml_node_struct*>(holder)) holder = doc.append_child(pugi::node_element);
     return holder;
   }
 };
@@ -33,7 +46,15 @@ namespace {
 
 using pugi::xml_node;
 
-xml_node P(pugi::xml_node_struct* n) { return xml_node(n); }
+// pugixml's handles hold one pointer each, and every operation on them is a call into the
+// library, even wrapping a pointer, a test for null or a comparison. P and S turn handles
+// into pointers and back without one.
+static_assert(sizeof(xml_node) == sizeof(pugi::xml_node_struct*) && std::is_trivially_copyable_v<xml_node>);
+static_assert(sizeof(pugi::xml_attribute) == sizeof(pugi::xml_attribute_struct*) &&
+              std::is_trivially_copyable_v<pugi::xml_attribute>);
+xml_node P(pugi::xml_node_struct* n) { return std::bit_cast<xml_node>(n); }
+pugi::xml_node_struct* S(xml_node n) { return std::bit_cast<pugi::xml_node_struct*>(n); }
+pugi::xml_attribute_struct* S(pugi::xml_attribute a) { return std::bit_cast<pugi::xml_attribute_struct*>(a); }
 
 std::string To1252(const char* utf8) { return Utf8ToCp1252(utf8); }
 std::string ToUtf8(std::string_view text) { return Cp1252ToUtf8(text); }
@@ -136,117 +157,197 @@ xml_node NextInWalk(xml_node n, xml_node top, bool enterChildren) {
   return xml_node();
 }
 
-void AppendEscaped(std::string& out, const char* s, bool attribute) {
-  // Runs of characters that stand as they are go out in one append.
-  const char* run = s;
-  for (; *s; ++s) {
-    const char* replacement = nullptr;
-    switch (*s) {
-      case '&': replacement = "&amp;"; break;
-      case '<': replacement = "&lt;"; break;
-      case '>': replacement = "&gt;"; break;
-      case '\r': replacement = "&#13;"; break;
-      case '"':
-        if (attribute) replacement = "&quot;";
-        break;
-      case '\n':
-        if (attribute) replacement = "&#10;";
-        break;
-      case '\t':
-        if (attribute) replacement = "&#9;";
-        break;
-      default: break;
-    }
-    if (!replacement) continue;
-    out.append(run, static_cast<std::size_t>(s - run));
-    out += replacement;
-    run = s + 1;
-  }
-  out.append(run, static_cast<std::size_t>(s - run));
-}
+// What a byte asks of the writer: kEnd ends a text (NUL); kInText and kInAttribute mark
+// the bytes that text and attribute values write as references.
+enum : unsigned char { kEnd = 1, kInText = 2, kInAttribute = 4 };
 
-void AppendCData(std::string& out, std::string_view text) {
+constexpr std::array<unsigned char, 256> MakeEscapeTable() {
+  std::array<unsigned char, 256> t{};
+  t[0] = kEnd;
+  for (unsigned char c : {'&', '<', '>', '\r'}) t[c] = kInText | kInAttribute;
+  for (unsigned char c : {'"', '\n', '\t'}) t[c] = kInAttribute;
+  return t;
+}
+constexpr std::array<unsigned char, 256> kEscape = MakeEscapeTable();
+
+// The output of the writer: a text grown geometrically, written through a pointer, so that
+// an append is a compare and a copy.
+class OutBuffer {
+ public:
+  OutBuffer(std::string& text, std::size_t estimate) : text_(text) {
+    text_.resize(std::max<std::size_t>(estimate, 256));
+    p_ = text_.data();
+    end_ = p_ + text_.size();
+  }
+  OutBuffer(const OutBuffer&) = delete;
+  OutBuffer& operator=(const OutBuffer&) = delete;
+  ~OutBuffer() { text_.resize(static_cast<std::size_t>(p_ - text_.data())); }
+
+  void Put(char c) {
+    if (p_ == end_) Grow(1);
+    *p_++ = c;
+  }
+  void Put(const char* s, std::size_t n) {
+    if (static_cast<std::size_t>(end_ - p_) < n) Grow(n);
+    std::memcpy(p_, s, n);
+    p_ += n;
+  }
+  void Put(std::string_view s) { Put(s.data(), s.size()); }
+  template <std::size_t N>
+  void Literal(const char (&s)[N]) {
+    Put(s, N - 1);
+  }
+  // A terminated text; the bytes that `mask` marks are written as references. The text
+  // is copied byte by byte into room made ahead, so that a short text (the most) costs
+  // no call.
+  void Escaped(const char* s, unsigned char mask) {
+    mask |= kEnd;
+    char* p = p_;
+    for (;;) {
+      if (static_cast<std::size_t>(end_ - p) < kChunk) {
+        p_ = p;
+        Grow(kChunk);
+        p = p_;
+      }
+      char* const stop = p + (kChunk - kLongestReference);
+      while (p < stop) {
+        const auto c = static_cast<unsigned char>(*s++);
+        if (!(kEscape[c] & mask)) {
+          *p++ = static_cast<char>(c);
+          continue;
+        }
+        if (c == 0) {
+          p_ = p;
+          return;
+        }
+        p = Reference(p, c);
+      }
+    }
+  }
+  void Name(const char* s) { Escaped(s, 0); }
+
+ private:
+  static constexpr std::size_t kChunk = 64;
+  static constexpr std::size_t kLongestReference = 6;  // "&quot;"
+
+  template <std::size_t N>
+  static char* Copy(char* p, const char (&s)[N]) {
+    std::memcpy(p, s, N - 1);
+    return p + N - 1;
+  }
+  // The reference for one of the bytes of the escape table.
+  static char* Reference(char* p, unsigned char c) {
+    switch (c) {
+      case '&': return Copy(p, "&amp;");
+      case '<': return Copy(p, "&lt;");
+      case '>': return Copy(p, "&gt;");
+      case '\r': return Copy(p, "&#13;");
+      case '"': return Copy(p, "&quot;");
+      case '\n': return Copy(p, "&#10;");
+      case '\t': return Copy(p, "&#9;");
+      default: *p = static_cast<char>(c); return p + 1;
+    }
+  }
+
+  void Grow(std::size_t n) {
+    const std::size_t used = static_cast<std::size_t>(p_ - text_.data());
+    text_.resize(std::max(text_.size() * 2, used + n));
+    p_ = text_.data() + used;
+    end_ = text_.data() + text_.size();
+  }
+
+  std::string& text_;
+  char* p_;
+  char* end_;
+};
+
+void AppendCData(OutBuffer& out, std::string_view text) {
   // "]]>" cannot stand inside a section: it is split over two sections.
-  out += "<![CDATA[";
+  out.Literal("<![CDATA[");
   for (std::size_t pos = 0;;) {
     const std::size_t end = text.find("]]>", pos);
     if (end == std::string_view::npos) {
-      out += text.substr(pos);
+      out.Put(text.substr(pos));
       break;
     }
-    out += text.substr(pos, end + 2 - pos);
-    out += "]]><![CDATA[";
+    out.Put(text.substr(pos, end + 2 - pos));
+    out.Literal("]]><![CDATA[");
     pos = end + 2;
   }
-  out += "]]>";
+  out.Literal("]]>");
 }
 
-void AppendEndTag(std::string& out, xml_node n) {
-  out += "</";
-  out += n.name();
-  out += '>';
+void AppendEndTag(OutBuffer& out, const char* name) {
+  out.Literal("</");
+  out.Name(name);
+  out.Put('>');
 }
 
 // Writes a subtree without recursion, so a deeply nested document cannot exhaust the stack.
-void Serialize(std::string& out, xml_node top, xml_node holder) {
+void Serialize(OutBuffer& out, xml_node top, pugi::xml_node_struct* holder) {
   xml_node cur = top;
-  while (cur) {
-    bool enter = false;
-    if (cur != holder) {
+  for (;;) {
+    xml_node first = P(nullptr);  // the first child, when the walk goes down to the children
+    if (S(cur) != holder) {
       switch (cur.type()) {
-        case pugi::node_document: enter = true; break;
-        case pugi::node_element:
-          out += '<';
-          out += cur.name();
-          for (pugi::xml_attribute a : cur.attributes()) {
-            out += ' ';
-            out += a.name();
-            out += "=\"";
-            AppendEscaped(out, a.value(), true);
-            out += '"';
+        case pugi::node_document: first = cur.first_child(); break;
+        case pugi::node_element: {
+          const char* name = cur.name();
+          out.Put('<');
+          out.Name(name);
+          for (pugi::xml_attribute a = cur.first_attribute(); S(a); a = a.next_attribute()) {
+            out.Put(' ');
+            out.Name(a.name());
+            out.Literal("=\"");
+            out.Escaped(a.value(), kInAttribute);
+            out.Put('"');
           }
-          out += '>';
-          enter = static_cast<bool>(cur.first_child());
-          if (!enter) AppendEndTag(out, cur);
+          out.Put('>');
+          first = cur.first_child();
+          if (!S(first)) AppendEndTag(out, name);
           break;
-        case pugi::node_pcdata: AppendEscaped(out, cur.value(), false); break;
+        }
+        case pugi::node_pcdata: out.Escaped(cur.value(), kInText); break;
         case pugi::node_cdata: AppendCData(out, cur.value()); break;
         case pugi::node_comment:
-          out += "<!--";
-          out += cur.value();
-          out += "-->";
+          out.Literal("<!--");
+          out.Name(cur.value());
+          out.Literal("-->");
           break;
-        case pugi::node_pi:
-          out += "<?";
-          out += cur.name();
-          if (*cur.value()) {
-            out += ' ';
-            out += cur.value();
+        case pugi::node_pi: {
+          out.Literal("<?");
+          out.Name(cur.name());
+          const char* value = cur.value();
+          if (*value) {
+            out.Put(' ');
+            out.Name(value);
           }
-          out += "?>";
+          out.Literal("?>");
           break;
-        case pugi::node_declaration: out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"; break;
+        }
+        case pugi::node_declaration: out.Literal("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"); break;
         case pugi::node_doctype:
-          out += "<!DOCTYPE ";
-          out += cur.value();
-          out += '>';
+          out.Literal("<!DOCTYPE ");
+          out.Name(cur.value());
+          out.Put('>');
           break;
         case pugi::node_null: break;
       }
     }
-    if (enter && cur.first_child()) {
-      cur = cur.first_child();
+    if (S(first)) {
+      cur = first;
       continue;
     }
     // Done with cur: close the elements we climb out of until a sibling follows.
     for (;;) {
-      if (cur == top) return;
-      if (cur.next_sibling()) {
-        cur = cur.next_sibling();
+      if (S(cur) == S(top)) return;
+      const xml_node next = cur.next_sibling();
+      if (S(next)) {
+        cur = next;
         break;
       }
       cur = cur.parent();
-      if (cur.type() == pugi::node_element) AppendEndTag(out, cur);
+      if (cur.type() == pugi::node_element) AppendEndTag(out, cur.name());
     }
   }
 }
@@ -402,13 +503,13 @@ std::size_t ReplaceCharactersXmlCannotHold(std::string& utf8) {
 // --- XmlNode ---------------------------------------------------------------------------
 
 pugi::xml_node_struct* XmlNode::Holder() const {
-  return doc_ && doc_->impl_ ? doc_->impl_->holder.internal_object() : nullptr;
+  return doc_ && doc_->impl_ ? S(doc_->impl_->holder) : nullptr;
 }
 
 bool XmlNode::IsDetached() const {
   // Only a document that made detached nodes has the holder (a parsed one has none).
   pugi::xml_node_struct* const holder = Holder();
-  return holder && P(node_).parent().internal_object() == holder;
+  return holder && S(P(node_).parent()) == holder;
 }
 
 XmlNode XmlNode::Wrap(pugi::xml_node_struct* n) const {
@@ -459,6 +560,23 @@ std::string_view XmlNode::ValueView(std::string& scratch) const {
   }
 }
 
+const char* XmlNode::NameUtf8() const {
+  const xml_node n = P(node_);
+  return S(n) && n.type() == pugi::node_element ? n.name() : "";
+}
+
+const char* XmlNode::ValueUtf8() const {
+  const xml_node n = P(node_);
+  switch (n.type()) {
+    case pugi::node_pcdata:
+    case pugi::node_cdata:
+    case pugi::node_comment:
+    case pugi::node_pi:
+    case pugi::node_doctype: return n.value();
+    default: return "";
+  }
+}
+
 std::string XmlNode::Value() const {
   const xml_node n = P(node_);
   switch (n.type()) {
@@ -472,20 +590,20 @@ std::string XmlNode::Value() const {
 }
 
 XmlNode XmlNode::FirstChild() const {
+  if (!node_) return XmlNode();
   xml_node c = P(node_).first_child();
-  if (c && c.internal_object() == Holder()) c = c.next_sibling();
-  return Wrap(c.internal_object());
+  if (S(c) && S(c) == Holder()) c = c.next_sibling();
+  return Wrap(S(c));
 }
 
 XmlNode XmlNode::NextSibling() const {
-  const xml_node n = P(node_);
-  if (!n || IsDetached()) return XmlNode();
-  xml_node s = n.next_sibling();
-  if (s && s.internal_object() == Holder()) s = s.next_sibling();
-  return Wrap(s.internal_object());
+  if (!node_ || IsDetached()) return XmlNode();
+  xml_node s = P(node_).next_sibling();
+  if (S(s) && S(s) == Holder()) s = s.next_sibling();
+  return Wrap(S(s));
 }
 
-XmlNode XmlNode::Parent() const { return Wrap(P(node_).parent().internal_object()); }
+XmlNode XmlNode::Parent() const { return node_ ? Wrap(S(P(node_).parent())) : XmlNode(); }
 
 XmlNode XmlNode::FirstChildElement(std::string_view name) const {
   const xml_node c = FirstChildElementOf(P(node_), Utf8Name(name), P(Holder()));
@@ -536,33 +654,44 @@ std::vector<std::pair<std::string, std::string>> XmlNode::Attributes() const {
 }
 
 XmlAttribute XmlNode::FirstAttribute() const {
-  return XmlAttribute(P(node_).first_attribute().internal_object());
+  return node_ ? XmlAttribute(S(P(node_).first_attribute())) : XmlAttribute();
 }
 
-XmlAttribute XmlAttribute::Next() const {
-  return XmlAttribute(pugi::xml_attribute(attr_).next_attribute().internal_object());
-}
+namespace {
+pugi::xml_attribute A(pugi::xml_attribute_struct* a) { return std::bit_cast<pugi::xml_attribute>(a); }
+}  // namespace
+
+XmlAttribute XmlAttribute::Next() const { return attr_ ? XmlAttribute(S(A(attr_).next_attribute())) : XmlAttribute(); }
 
 std::string_view XmlAttribute::NameView(std::string& scratch) const {
-  return attr_ ? View1252(pugi::xml_attribute(attr_).name(), scratch) : std::string_view();
+  return attr_ ? View1252(A(attr_).name(), scratch) : std::string_view();
 }
+
+const char* XmlAttribute::NameUtf8() const { return attr_ ? A(attr_).name() : ""; }
+
+const char* XmlAttribute::ValueUtf8() const { return attr_ ? A(attr_).value() : ""; }
 
 std::string_view XmlAttribute::ValueView(std::string& scratch) const {
-  return attr_ ? View1252(pugi::xml_attribute(attr_).value(), scratch) : std::string_view();
+  return attr_ ? View1252(A(attr_).value(), scratch) : std::string_view();
 }
 
-void XmlNode::SetAttribute(std::string_view name, std::string_view value) {
+void XmlNode::SetAttribute(std::string_view name, std::string_view value) { SetAttribute(name, value, true); }
+
+void XmlNode::AppendAttribute(std::string_view name, std::string_view value) { SetAttribute(name, value, false); }
+
+void XmlNode::SetAttribute(std::string_view name, std::string_view value, bool mayExist) {
+  if (!node_ || name.empty()) return;
   xml_node n = P(node_);
-  if (n.type() != pugi::node_element || name.empty()) return;
+  if (n.type() != pugi::node_element) return;
   const Utf8Name utf8Name(name);
-  pugi::xml_attribute a;
+  pugi::xml_attribute a = A(nullptr);
   if (utf8Name.MatchesNothing()) {
     // A name with a NUL: the part before it names the new attribute.
     a = n.append_attribute(ToUtf8(name).c_str());
   } else {
     // An element being built has few attributes, and the new one is mostly not among them.
-    if (n.first_attribute()) a = n.attribute(utf8Name.Text());
-    if (!a) a = n.append_attribute(utf8Name.Text());
+    if (mayExist && S(n.first_attribute())) a = n.attribute(utf8Name.Text());
+    if (!S(a)) a = n.append_attribute(utf8Name.Text());
   }
   if (IsAscii(value)) {
     a.set_value(value.data(), value.size());
@@ -570,6 +699,7 @@ void XmlNode::SetAttribute(std::string_view name, std::string_view value) {
     const std::string utf8 = ToUtf8(value);
     a.set_value(utf8.data(), utf8.size());
   }
+  if (doc_) doc_->impl_->built += name.size() + value.size() + 4;
 }
 
 void XmlNode::RemoveAttribute(std::string_view name) {
@@ -602,20 +732,22 @@ std::string_view XmlNode::TextContentView(std::string& scratch) const {
 namespace {
 
 // A new last child of parent; on the document node it goes before the holder.
-xml_node AppendNew(xml_node parent, pugi::xml_node_type type, xml_node holder) {
-  if (parent.type() == pugi::node_document && holder) return parent.insert_child_before(type, holder);
+xml_node AppendNew(xml_node parent, pugi::xml_node_type type, xml_node holder, pugi::xml_node_struct* docNode) {
+  if (S(holder) && S(parent) == docNode) return parent.insert_child_before(type, holder);
   return parent.append_child(type);
 }
 
 }  // namespace
 
 XmlNode XmlNode::AppendElement(std::string_view name) {
-  if (name.empty()) return XmlNode();
+  if (!node_ || name.empty()) return XmlNode();
   const Utf8Name utf8Name(name);
-  xml_node c = AppendNew(P(node_), pugi::node_element, P(Holder()));
-  if (!c) return XmlNode();
+  const xml_node holder = P(Holder());
+  xml_node c = AppendNew(P(node_), pugi::node_element, holder, S(holder) ? doc_->impl_->DocNode() : nullptr);
+  if (!S(c)) return XmlNode();
   c.set_name(utf8Name.MatchesNothing() ? ToUtf8(name).c_str() : utf8Name.Text());
-  return XmlNode(c.internal_object(), doc_);
+  if (doc_) doc_->impl_->built += 2 * name.size() + 5;
+  return XmlNode(S(c), doc_);
 }
 
 namespace {
@@ -632,36 +764,42 @@ void SetNodeValue(xml_node c, std::string_view text1252) {
 }  // namespace
 
 XmlNode XmlNode::AppendText(std::string_view text) {
-  xml_node c = AppendNew(P(node_), pugi::node_pcdata, P(Holder()));
-  if (!c) return XmlNode();
+  if (!node_) return XmlNode();
+  const xml_node holder = P(Holder());
+  xml_node c = AppendNew(P(node_), pugi::node_pcdata, holder, S(holder) ? doc_->impl_->DocNode() : nullptr);
+  if (!S(c)) return XmlNode();
   SetNodeValue(c, text);
-  return XmlNode(c.internal_object(), doc_);
+  if (doc_) doc_->impl_->built += text.size();
+  return XmlNode(S(c), doc_);
 }
 
 XmlNode XmlNode::AppendCData(std::string_view text) {
-  xml_node c = AppendNew(P(node_), pugi::node_cdata, P(Holder()));
-  if (!c) return XmlNode();
+  if (!node_) return XmlNode();
+  const xml_node holder = P(Holder());
+  xml_node c = AppendNew(P(node_), pugi::node_cdata, holder, S(holder) ? doc_->impl_->DocNode() : nullptr);
+  if (!S(c)) return XmlNode();
   SetNodeValue(c, text);
-  return XmlNode(c.internal_object(), doc_);
+  if (doc_) doc_->impl_->built += text.size() + 12;
+  return XmlNode(S(c), doc_);
 }
 
 bool XmlNode::AppendChild(XmlNode child) {
   xml_node parent = P(node_);
   const xml_node moved = P(child.node_);
   const xml_node holder = P(Holder());
-  if (!parent || !moved || moved == holder || parent == holder) return false;
-  if (doc_ != child.doc_ || parent.root() != moved.root()) return false;
+  if (!S(parent) || !S(moved) || S(moved) == S(holder) || S(parent) == S(holder)) return false;
+  if (doc_ != child.doc_ || S(parent.root()) != S(moved.root())) return false;
   // pugixml refuses moves into the node's own subtree and between documents.
-  const bool fromHolder = holder && moved.parent() == holder;
-  xml_node result = parent.type() == pugi::node_document && holder ? parent.insert_move_before(moved, holder)
-                                                                   : parent.append_move(moved);
-  if (result && fromHolder && !holder.first_child()) {
+  const bool fromHolder = S(holder) && S(moved.parent()) == S(holder);
+  const xml_node result = S(holder) && S(parent) == doc_->impl_->DocNode() ? parent.insert_move_before(moved, holder)
+                                                                           : parent.append_move(moved);
+  if (S(result) && fromHolder && !S(holder.first_child())) {
     // The holder goes once it is empty (the next CreateElement makes it again), so that
     // a built document has none when it is walked or written.
     doc_->impl_->doc.remove_child(holder);
     doc_->impl_->holder = xml_node();
   }
-  return static_cast<bool>(result);
+  return S(result) != nullptr;
 }
 
 bool XmlNode::RemoveChild(XmlNode child) {
@@ -761,7 +899,7 @@ XmlNode XmlDocument::CreateDocumentElement(std::string_view name, bool withDecla
   // The new root takes the place of the first old one; any other roots go too.
   xml_node old = DocumentElement().Raw() ? xml_node(DocumentElement().Raw()) : xml_node();
   xml_node root = old ? doc.insert_child_before(pugi::node_element, old)
-                      : AppendNew(doc, pugi::node_element, impl_->holder);
+                      : AppendNew(doc, pugi::node_element, impl_->holder, impl_->DocNode());
   root.set_name(ToUtf8(name).c_str());
   for (xml_node c = doc.first_child(); c;) {
     const xml_node next = c.next_sibling();
@@ -787,9 +925,9 @@ XmlNode XmlDocument::CreateDocumentElement(std::string_view name, bool withDecla
 XmlNode XmlDocument::CreateElement(std::string_view name) {
   if (name.empty()) return XmlNode();
   const Utf8Name utf8Name(name);
-  xml_node e = impl_->Holder().append_child(pugi::node_element);
-  e.set_name(utf8Name.MatchesNothing() ? ToUtf8(name).c_str() : utf8Name.Text());
-  return XmlNode(e.internal_object(), this);
+  xml_node e = impl_->Holder().append_child(utf8Name.MatchesNothing() ? ToUtf8(name).c_str() : utf8Name.Text());
+  impl_->built += 2 * name.size() + 5;
+  return XmlNode(S(e), this);
 }
 
 XmlNode XmlDocument::ImportNode(XmlNode source) {
@@ -801,17 +939,25 @@ XmlNode XmlDocument::ImportNode(XmlNode source) {
 }
 
 std::string XmlDocument::WriteUtf8() const {
-  std::string out;
-  Serialize(out, impl_->doc, impl_->holder);
-  return out;
+  std::string text;
+  {
+    OutBuffer out(text, impl_->WrittenSizeEstimate());
+    Serialize(out, impl_->doc, S(impl_->holder));
+  }
+  return text;
 }
 
 std::string XmlDocument::WriteUtf8(XmlNode node) const {
   if (!Owns(node)) return {};
-  std::string out;
-  Serialize(out, xml_node(node.Raw()), impl_->holder);
-  return out;
+  std::string text;
+  {
+    OutBuffer out(text, 0);
+    Serialize(out, std::bit_cast<xml_node>(node.Raw()), S(impl_->holder));
+  }
+  return text;
 }
+
+std::size_t XmlDocument::WrittenSizeEstimate() const { return impl_->WrittenSizeEstimate(); }
 
 bool XmlDocument::Owns(XmlNode node) const {
   return node.Raw() && xml_node(node.Raw()).root() == impl_->doc;

@@ -29,6 +29,9 @@ class XmlAttribute {
   // Name and value as the views of XmlNode::NameView.
   std::string_view NameView(std::string& scratch) const;
   std::string_view ValueView(std::string& scratch) const;
+  // Name and value as the document holds them, as XmlNode::NameUtf8.
+  const char* NameUtf8() const;
+  const char* ValueUtf8() const;
 
  private:
   friend class XmlNode;
@@ -70,6 +73,9 @@ class XmlNode {
   XmlAttribute FirstAttribute() const;
   // Sets (replacing) or appends the attribute; appended attributes keep their order.
   void SetAttribute(std::string_view name, std::string_view value);
+  // Appends an attribute the element does not have yet (for elements being built), as
+  // SetAttribute would, without looking for one of that name first.
+  void AppendAttribute(std::string_view name, std::string_view value);
   void RemoveAttribute(std::string_view name);
 
   // The concatenated text and CDATA content of all descendants (the DOM's textContent).
@@ -83,6 +89,11 @@ class XmlNode {
   std::string_view ValueView(std::string& scratch) const;
   std::optional<std::string_view> AttributeView(std::string_view name, std::string& scratch) const;
   std::string_view TextContentView(std::string& scratch) const;
+  // The texts of NameView and ValueView as the document holds them: UTF-8, terminated
+  // ("" where the views are empty), for writers that pass a text of ASCII characters on
+  // as it stands (it reads the same in Windows-1252) and take the view for any other.
+  const char* NameUtf8() const;
+  const char* ValueUtf8() const;
 
   // Building. New nodes are appended as the last child and returned.
   XmlNode AppendElement(std::string_view name);
@@ -104,6 +115,7 @@ class XmlNode {
   // Whether the node is one made by CreateElement and not yet appended.
   bool IsDetached() const;
   XmlNode Wrap(pugi::xml_node_struct* n) const;
+  void SetAttribute(std::string_view name, std::string_view value, bool mayExist);
 
   pugi::xml_node_struct* node_ = nullptr;
   const XmlDocument* doc_ = nullptr;
@@ -162,6 +174,9 @@ class XmlDocument {
   std::string WriteUtf8() const;
   // The same for one subtree.
   std::string WriteUtf8(XmlNode node) const;
+  // A guess at the length of WriteUtf8's text, from the parsed text and what was built,
+  // for the room of other writers of the document.
+  std::size_t WrittenSizeEstimate() const;
 
   bool Owns(XmlNode node) const;
 

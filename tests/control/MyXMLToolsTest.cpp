@@ -423,6 +423,11 @@ TEST(RemoveBlankLinesTest, DropsLinesOfTabsAndEndsEveryLineWithCrLf) {
       {"\r\n\r\n\t\t\r\n\ta\r\n", "\ta\r\n"},
       {"  \r\n\t \t\n", "  \r\n\t \t\r\n"},
       {"x\n\ry", "x\r\ny\r\n"},
+      // Lines that move down into the room of dropped ones, then ends of one character
+      // that need more room than the text had.
+      {"\r\n\r\na\nb", "a\r\nb\r\n"},
+      {"a\r\nb\nc\rd", "a\r\nb\r\nc\r\nd\r\n"},
+      {"\t\r\n\tab\n\n\t\nc", "\tab\r\nc\r\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(RemoveBlankLinesText(c.in), c.out) << c.in;
 }

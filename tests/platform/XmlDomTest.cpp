@@ -115,6 +115,45 @@ TEST(XmlDom, WritesTheExactForm) {
   EXPECT_EQ(again.WriteUtf8(), doc.WriteUtf8());
 }
 
+// Texts of every length up to a few times the writer's steps of room, with an escaped
+// character at the start, in the middle and at the end, so that a reference or a copy
+// that crosses the end of the room shows.
+TEST(XmlDom, LongTextsAndValuesAreWrittenWholeAcrossTheGrowthOfTheOutput) {
+  auto escaped = [](const std::string& text, bool attribute) {
+    std::string out;
+    for (char c : text) {
+      switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '\r': out += "&#13;"; break;
+        case '"': out += attribute ? "&quot;" : "\""; break;
+        case '\n': out += attribute ? "&#10;" : "\n"; break;
+        case '\t': out += attribute ? "&#9;" : "\t"; break;
+        default: out += c; break;
+      }
+    }
+    return out;
+  };
+  const std::string specials = "&<>\r\"\n\t";
+  for (std::size_t length = 1; length < 300; ++length) {
+    const char special = specials[length % specials.size()];
+    std::string text(length, 'x');
+    text.front() = special;
+    text[length / 2] = special;
+    text.back() = special;
+    XmlDocument doc;
+    XmlNode root = doc.CreateDocumentElement("r", false);
+    root.SetAttribute("v", text);
+    root.AppendText(text);
+    root.AppendElement("e").SetAttribute("w", text);
+    const std::string expected = "<r v=\"" + escaped(text, true) + "\">" + escaped(text, false) + "<e w=\"" +
+                                 escaped(text, true) + "\"></e></r>";
+    ASSERT_EQ(doc.WriteUtf8(), expected) << length;
+    ASSERT_EQ(doc.WriteUtf8(root), expected) << length;
+  }
+}
+
 TEST(XmlDom, ParsedDocumentsAreWrittenWithoutLayout) {
   XmlDocument doc;
   ASSERT_TRUE(doc.Parse("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!DOCTYPE pq>\n<!--c-->\n"
