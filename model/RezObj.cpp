@@ -196,14 +196,14 @@ bool TRezObj::IsShown() const {
   // 0x100..0x800 (ghost, visible, permanent blink, re-derive) set.
   if (Flags < 0x3100) return false;
   if (Owner) {
-    if (!Owner->IsActive(this)) return false;
+    if (!Owner->IsActiveLive(this)) return false;
     if (!Owner->ShowsGroups(Groups)) return false;
   }
   return true;
 }
 
 bool TRezObj::IsActiveVisible() const {
-  return Owner && Owner->IsActive(this) && (Flags & gfVisible) != 0;
+  return Owner && Owner->IsActiveLive(this) && (Flags & gfVisible) != 0;
 }
 
 void TRezObj::SetValid(bool b) {

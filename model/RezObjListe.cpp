@@ -377,6 +377,12 @@ bool TRezObjListe::IsActive(const TRezObj* obj) const {
   return i >= 0 && i <= LastActive;
 }
 
+bool TRezObjListe::IsActiveLive(const TRezObj* obj) const {
+  int i = obj ? HintedIndex(obj) : -1;
+  if (i < 0) i = IndexOf(obj);
+  return i >= 0 && i <= LastActive;
+}
+
 void TRezObjListe::InsertRaw(int index, TRezObjPtr obj) {
   index = std::clamp(index, 0, Count());
   obj->Owner = this;
@@ -966,12 +972,17 @@ std::vector<TRezObj*> TRezObjListe::FindParentCycles(bool* inOrder) const {
 bool TRezObjListe::SortParentsFirst() {
   const int n = Count();
   if (n < 2) return true;
+  // Nothing changed since the list was last found in order (saving twice, say).
+  if (orderedAtVersion_ == structureVersion_) return true;
   bool ordered = false;
   std::vector<TRezObj*> cyclic;
   for (int i : ObjectsOnParentCycles(objects_, PlaceLookup(), &ordered))
     cyclic.push_back(objects_[static_cast<std::size_t>(i)].get());
   // A list that stands parents first already (as one read from a file does) stays as it is.
-  if (cyclic.empty() && ordered) return true;
+  if (cyclic.empty() && ordered) {
+    orderedAtVersion_ = structureVersion_;
+    return true;
+  }
   std::unordered_set<const TRezObj*> blocked(cyclic.begin(), cyclic.end());
   // An object moves directly behind the parent with the largest index when that stands
   // behind it, and the same place is looked at again. Objects on or below a cycle of
@@ -995,6 +1006,7 @@ bool TRezObjListe::SortParentsFirst() {
     std::stable_partition(objects_.begin(), objects_.end(),
                           [&](const TRezObjPtr& o) { return !blocked.count(o.get()); });
     InvalidateIndex();
+    ++structureVersion_;
     return false;
   }
   return true;
@@ -1052,6 +1064,7 @@ void TRezObjListe::OrderParentsFirst() {
   for (int i : order) ordered.push_back(std::move(objects_[static_cast<std::size_t>(i)]));
   objects_ = std::move(ordered);
   InvalidateIndex();
+  ++structureVersion_;
 }
 
 // ---- Groups ------------------------------------------------------------------------------------

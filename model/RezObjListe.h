@@ -98,6 +98,9 @@ class TRezObjListe {
   // Whether the object belongs to this construction (constant time).
   bool Contains(const TRezObj* obj) const { return obj && places_.Contains(obj); }
   bool IsActive(const TRezObj* obj) const;  // in the list and at most LastActive
+  // The same for an object that is known to be alive (an object asking about itself):
+  // the index it keeps answers without the table when it is right.
+  bool IsActiveLive(const TRezObj* obj) const;
   // Moves the object at `from` to `to` (list indexes); LastActive is not changed.
   void MoveObject(int from, int to);
   // Appends without twin test or drawing (readers; tests); the object becomes active
@@ -415,6 +418,8 @@ class TRezObjListe {
   // Counts every change of the list and of its objects' parent and child links (the
   // objects' link lists count it up themselves while they belong to the list).
   std::uint64_t structureVersion_ = 0;
+  // The structure version at which the list was last found parents first (none: ~0).
+  std::uint64_t orderedAtVersion_ = ~std::uint64_t{0};
   std::vector<TRezObjPtr> objects_;
   // The objects of the list in one open-addressed table of pointers: no entry of its own
   // per object, and the membership test is one probe or two, for any pointer (also one

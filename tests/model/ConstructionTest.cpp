@@ -306,6 +306,20 @@ TEST_F(ConstructionTest, SortParentsFirstAndCycles) {
   EXPECT_TRUE(list.FindParentCycles().empty());
 }
 
+TEST_F(ConstructionTest, SortParentsFirstSeesEveryChangeAfterAnOrderedList) {
+  // An ordered list is not looked at again until it changes: a new link, a move.
+  TTestObj* a = Named("A");
+  TTestObj* b = Named("B", {a});
+  ASSERT_TRUE(list.SortParentsFirst());
+  TTestObj* c = Named("C");
+  a->AddParent(c);  // C now stands behind its dependent A
+  EXPECT_TRUE(list.SortParentsFirst());
+  EXPECT_LT(list.IndexOf(c), list.IndexOf(a));
+  list.MoveObject(list.IndexOf(b), 0);
+  EXPECT_TRUE(list.SortParentsFirst());
+  EXPECT_LT(list.IndexOf(a), list.IndexOf(b));
+}
+
 TEST_F(ConstructionTest, OrderParentsFirstPutsAParentJustBeforeItsFirstDependent) {
   const struct {
     const char* name;
