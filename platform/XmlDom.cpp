@@ -470,8 +470,14 @@ std::size_t ReplaceReferences(std::string& text) {
 
 }  // namespace
 
-std::size_t ReplaceCharactersXmlCannotHold(std::string& utf8) {
+// The replacing pass, which also tells whether the text has a byte above ASCII.
+static std::size_t ReplaceAndLookForHighBytes(std::string& utf8, bool* high);
+
+std::size_t ReplaceCharactersXmlCannotHold(std::string& utf8) { return ReplaceAndLookForHighBytes(utf8, nullptr); }
+
+static std::size_t ReplaceAndLookForHighBytes(std::string& utf8, bool* high) {
   std::size_t replaced = 0;
+  unsigned char highBits = 0;
   bool ampersand = false;
   char* const data = utf8.data();
   const std::size_t n = utf8.size();
@@ -489,12 +495,17 @@ std::size_t ReplaceCharactersXmlCannotHold(std::string& utf8) {
       const auto c = static_cast<unsigned char>(data[k]);
       control |= static_cast<unsigned char>((c < 0x20) & (c != 0) & (c != '\t') & (c != '\n') & (c != '\r'));
       amp |= static_cast<unsigned char>(c == '&');
+      highBits |= c;
     }
     ampersand = ampersand || amp;
     if (control) replaceIn(i, i + kBlock);
   }
-  for (std::size_t k = i; k < n; ++k) ampersand = ampersand || data[k] == '&';
+  for (std::size_t k = i; k < n; ++k) {
+    ampersand = ampersand || data[k] == '&';
+    highBits |= static_cast<unsigned char>(data[k]);
+  }
   replaceIn(i, n);
+  if (high) *high = (highBits & 0x80) != 0;
   // Character references need a look at where they stand; most texts have none.
   if (ampersand && utf8.find("&#") != std::string::npos) replaced += ReplaceReferences(utf8);
   return replaced;
@@ -859,7 +870,10 @@ const char* FirstUnholdableName(const pugi::xml_node& root) {
 
 XmlParseResult XmlDocument::ParseBuffer() {
   XmlParseResult result;
-  result.replaced = ReplaceCharactersXmlCannotHold(impl_->buffer);
+  // Names made of ASCII alone always hold; only a text with other bytes has its names
+  // looked at after the parse.
+  bool high = true;
+  result.replaced = ReplaceAndLookForHighBytes(impl_->buffer, &high);
   // CDATA stays CDATA; declaration, doctype, comments and processing instructions are
   // kept; whitespace between elements is dropped, but not the only text of an element.
   const unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments |
@@ -872,7 +886,7 @@ XmlParseResult XmlDocument::ParseBuffer() {
     result.offset = r.offset < 0 ? 0 : static_cast<std::size_t>(r.offset);
     return result;
   }
-  if (const char* bad = FirstUnholdableName(impl_->doc)) {
+  if (const char* bad = high ? FirstUnholdableName(impl_->doc) : nullptr) {
     // Parsed in place, so the name points into the text.
     const std::ptrdiff_t at = bad - text.data();
     impl_->Reset();

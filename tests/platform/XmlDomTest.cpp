@@ -491,6 +491,9 @@ TEST(XmlDom, NamesThatWindows1252CannotHoldAreSyntaxErrors) {
       {"<a><b\xCE/></a>", false},
       {"<a><b><c \xE4\xB8\x80=\"1\"/></b></a>", false},  // a character outside Windows-1252
       {"<a x=\"\xCE\"/>", true},                         // values may be converted
+      // The only byte above ASCII deep inside a long text, and a long text of ASCII alone.
+      {"<a>" + std::string(200, 'x') + "<b\xE4\xB8\x80/>" + std::string(200, 'y') + "</a>", false},
+      {"<a>" + std::string(200, 'x') + "<b c=\"1\"/>" + std::string(200, 'y') + "</a>", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
