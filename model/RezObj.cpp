@@ -113,12 +113,14 @@ void TRezObj::CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) {
   AddData2Name = false;
   Id = objxml::RequiredDecimal(element, "id");
   // Stored names come back as they were written; only the older streams sanitise them.
-  Name = element.AttributeOr("name");
+  // The name is taken from a view of the document: no text is made in between.
+  std::string scratch;
+  if (auto name = element.AttributeView("name", scratch))
+    Name.assign(*name);
+  else
+    Name.clear();
   if (plat::XmlNode appearance = element.FirstChildElement("appearance")) ReadAppearance(appearance);
-  if (plat::XmlNode parents = element.FirstChildElement("parents")) {
-    std::string scratch;
-    Parents.FromIdText(parents.TextContentView(scratch));
-  }
+  if (plat::XmlNode parents = element.FirstChildElement("parents")) Parents.FromIdText(parents.TextContentView(scratch));
 }
 
 void TRezObj::ReadAppearance(const plat::XmlNode& a) {

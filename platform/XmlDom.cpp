@@ -98,7 +98,7 @@ class Utf8Name {
 // The first element from `n` on (n itself included) that has the name; pugixml's search
 // by name also finds processing instructions.
 xml_node ElementFrom(xml_node n, const Utf8Name& name) {
-  while (n && n.type() != pugi::node_element) n = n.next_sibling(name.Text());
+  while (S(n) && n.type() != pugi::node_element) n = n.next_sibling(name.Text());
   return n;
 }
 
@@ -107,16 +107,16 @@ xml_node ElementFrom(xml_node n, const Utf8Name& name) {
 xml_node FirstChildElementOf(xml_node n, const Utf8Name& name, xml_node holder) {
   if (name.MatchesNothing()) return xml_node();
   if (!name.Empty()) return ElementFrom(n.child(name.Text()), name);
-  for (xml_node c = n.first_child(); c; c = c.next_sibling())
-    if (c.type() == pugi::node_element && c != holder) return c;
+  for (xml_node c = n.first_child(); S(c); c = c.next_sibling())
+    if (S(c) != S(holder) && c.type() == pugi::node_element) return c;
   return xml_node();
 }
 
 xml_node NextSiblingElementOf(xml_node n, const Utf8Name& name, xml_node holder) {
   if (name.MatchesNothing()) return xml_node();
   if (!name.Empty()) return ElementFrom(n.next_sibling(name.Text()), name);
-  for (xml_node s = n.next_sibling(); s; s = s.next_sibling())
-    if (s.type() == pugi::node_element && s != holder) return s;
+  for (xml_node s = n.next_sibling(); S(s); s = s.next_sibling())
+    if (S(s) != S(holder) && s.type() == pugi::node_element) return s;
   return xml_node();
 }
 
@@ -142,7 +142,7 @@ std::string_view View1252(const char* utf8, std::string& scratch) {
 // element's text), else null.
 xml_node SingleTextChild(xml_node n, xml_node holder) {
   const xml_node c = n.first_child();
-  if (!c || c == holder || c.next_sibling()) return xml_node();
+  if (!S(c) || S(c) == S(holder) || S(c.next_sibling())) return xml_node();
   return c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata ? c : xml_node();
 }
 
@@ -618,38 +618,38 @@ XmlNode XmlNode::Parent() const { return node_ ? Wrap(S(P(node_).parent())) : Xm
 
 XmlNode XmlNode::FirstChildElement(std::string_view name) const {
   const xml_node c = FirstChildElementOf(P(node_), Utf8Name(name), P(Holder()));
-  return c ? XmlNode(c.internal_object(), doc_) : XmlNode();
+  return S(c) ? XmlNode(S(c), doc_) : XmlNode();
 }
 
 XmlNode XmlNode::NextSiblingElement(std::string_view name) const {
   const xml_node n = P(node_);
-  if (!n || IsDetached()) return XmlNode();
+  if (!node_ || IsDetached()) return XmlNode();
   const xml_node s = NextSiblingElementOf(n, Utf8Name(name), P(Holder()));
-  return s ? XmlNode(s.internal_object(), doc_) : XmlNode();
+  return S(s) ? XmlNode(S(s), doc_) : XmlNode();
 }
 
 std::vector<XmlNode> XmlNode::ChildElements(std::string_view name) const {
   std::vector<XmlNode> out;
   const Utf8Name utf8(name);
   const xml_node holder = P(Holder());
-  for (xml_node c = FirstChildElementOf(P(node_), utf8, holder); c; c = NextSiblingElementOf(c, utf8, holder))
-    out.emplace_back(c.internal_object(), doc_);
+  for (xml_node c = FirstChildElementOf(P(node_), utf8, holder); S(c); c = NextSiblingElementOf(c, utf8, holder))
+    out.emplace_back(S(c), doc_);
   return out;
 }
 
 bool XmlNode::HasAttribute(std::string_view name) const {
-  return static_cast<bool>(FindAttribute(P(node_), Utf8Name(name)));
+  return S(FindAttribute(P(node_), Utf8Name(name))) != nullptr;
 }
 
 std::optional<std::string> XmlNode::Attribute(std::string_view name) const {
   const pugi::xml_attribute a = FindAttribute(P(node_), Utf8Name(name));
-  if (!a) return std::nullopt;
+  if (!S(a)) return std::nullopt;
   return To1252(a.value());
 }
 
 std::optional<std::string_view> XmlNode::AttributeView(std::string_view name, std::string& scratch) const {
   const pugi::xml_attribute a = FindAttribute(P(node_), Utf8Name(name));
-  if (!a) return std::nullopt;
+  if (!S(a)) return std::nullopt;
   return View1252(a.value(), scratch);
 }
 
