@@ -69,6 +69,14 @@ void BM_XmlReadAndRecompute(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+// The document of a construction as a save builds it, without its layout.
+void BuildWrittenDocument(plat::XmlDocument& out, TRezObjListe& list) {
+  plat::XmlNode root = out.CreateDocumentElement("pq:drawing");
+  root.AppendChild(list.WriteHeader(out));
+  root.AppendChild(list.WriteWindowData(out, nullptr));
+  root.AppendChild(list.WriteObjList(out));
+}
+
 void BM_XmlWrite(benchmark::State& state) {
   const std::string text = Generated(static_cast<int>(state.range(0)));
   Reader reader;
@@ -78,10 +86,7 @@ void BM_XmlWrite(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     plat::XmlDocument out;
-    plat::XmlNode root = out.CreateDocumentElement("pq:drawing");
-    root.AppendChild(list->WriteHeader(out));
-    root.AppendChild(list->WriteWindowData(out, nullptr));
-    root.AppendChild(list->WriteObjList(out));
+    BuildWrittenDocument(out, *list);
     const std::string written = out.WriteUtf8();
     bytes = written.size();
     benchmark::DoNotOptimize(written.data());
@@ -98,10 +103,7 @@ void BM_XmlWriteUtf8(benchmark::State& state) {
   doc.Parse(text);
   auto list = reader.Read(doc);
   plat::XmlDocument out;
-  plat::XmlNode root = out.CreateDocumentElement("pq:drawing");
-  root.AppendChild(list->WriteHeader(out));
-  root.AppendChild(list->WriteWindowData(out, nullptr));
-  root.AppendChild(list->WriteObjList(out));
+  BuildWrittenDocument(out, *list);
   std::size_t bytes = 0;
   for (auto _ : state) {
     const std::string written = out.WriteUtf8();

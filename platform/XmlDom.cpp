@@ -559,16 +559,23 @@ std::string_view XmlNode::NameView(std::string& scratch) const {
   return n.type() == pugi::node_element ? View1252(n.name(), scratch) : std::string_view();
 }
 
-std::string_view XmlNode::ValueView(std::string& scratch) const {
-  const xml_node n = P(node_);
-  switch (n.type()) {
+namespace {
+// Whether a node of this kind holds a value of its own.
+bool HoldsValue(pugi::xml_node_type type) {
+  switch (type) {
     case pugi::node_pcdata:
     case pugi::node_cdata:
     case pugi::node_comment:
     case pugi::node_pi:
-    case pugi::node_doctype: return View1252(n.value(), scratch);
-    default: return {};
+    case pugi::node_doctype: return true;
+    default: return false;
   }
+}
+}  // namespace
+
+std::string_view XmlNode::ValueView(std::string& scratch) const {
+  const xml_node n = P(node_);
+  return HoldsValue(n.type()) ? View1252(n.value(), scratch) : std::string_view();
 }
 
 const char* XmlNode::NameUtf8() const {
@@ -578,14 +585,7 @@ const char* XmlNode::NameUtf8() const {
 
 const char* XmlNode::ValueUtf8() const {
   const xml_node n = P(node_);
-  switch (n.type()) {
-    case pugi::node_pcdata:
-    case pugi::node_cdata:
-    case pugi::node_comment:
-    case pugi::node_pi:
-    case pugi::node_doctype: return n.value();
-    default: return "";
-  }
+  return HoldsValue(n.type()) ? n.value() : "";
 }
 
 std::string XmlNode::Value() const {
