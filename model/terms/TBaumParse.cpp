@@ -80,7 +80,8 @@ class TTermParser {
         if (!fatal_ && msg == TermMessage(TermMsg::FactorExpected)) msg = TermMessage(TermMsg::ExponentExpected);
         return nullptr;
       }
-      if (exponent->Op == opNeg && exponent->Right && exponent->Right->IsNumber())
+      // A written minus before a number in an exponent makes a negative number; "cs(" stays.
+      if (exponent->Op == opNeg && exponent->Value == 0 && exponent->Right && exponent->Right->IsNumber())
         exponent = Node(opNumber, -exponent->Right->Value);
       // -a^b is -(a^b): the power is built inside a written sign change.
       if (base->Op == opNeg && base->Value == 0)

@@ -301,6 +301,8 @@ TEST_F(TermTest, DisplayTextForms) {
       {"a+1", "a + 1"},             {"pi", "pi"},                   {"3.14159", "3.14159"},
       {"x(A)", "x(A)"},             {"d(A;B)", "d(A;B)"},           {"x(@3)", "x(@3)"},
       {"val(2b)", "val(2b)"},       {"1E-7", "1E-7"},               {"f'(x)", "f'(x)"},
+      // A sign change written as a call stays one in an exponent; a written minus does not.
+      {"x^cs(2)", "x^cs(2)"},       {"x^cs(0)", "x^cs(0)"},         {"x^-2", "x^-2"},
   };
   RegisterMeasureClasses();
   for (const auto& c : cases) {
