@@ -208,6 +208,34 @@ class IPropertyPage : public IUnknown {
 
 // The entry points (C linkage).
 using DllGetClassObjectFn = HResult (*)(const char* clsid, const char* iid, void** out);
+// Reference counting and the query of an object that offers one interface besides
+// IUnknown: `Iid` is that interface's id. The object starts with one reference and
+// deletes itself when the last one goes.
+template <class Interface, const std::string_view& Iid>
+class TSingleInterface : public Interface {
+ public:
+  HResult QueryInterface(std::string_view iid, void** out) override {
+    if (!out) return kPointer;
+    *out = nullptr;
+    if (iid != IID_IUnknown && iid != Iid) return kNoInterface;
+    *out = static_cast<Interface*>(this);
+    AddRef();
+    return kOk;
+  }
+  std::uint32_t AddRef() override { return ++refs_; }
+  std::uint32_t Release() override {
+    if (--refs_ > 0) return refs_;
+    delete this;
+    return 0;
+  }
+
+ protected:
+  virtual ~TSingleInterface() = default;
+
+ private:
+  std::uint32_t refs_ = 1;
+};
+
 using DllCanUnloadNowFn = HResult (*)();
 using DllRegisterServerFn = HResult (*)();
 using DllUnregisterServerFn = HResult (*)();

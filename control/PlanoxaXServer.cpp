@@ -16,23 +16,9 @@ std::atomic<int> gLocks{0};
 std::atomic<int> gFactories{0};
 
 template <class Make>
-class TFactory final : public plx::IClassFactory {
+class TFactory final : public plx::TSingleInterface<plx::IClassFactory, plx::IID_IClassFactory> {
  public:
   TFactory(std::string_view iid, Make make) : objectIid_(iid), make_(make) { ++gFactories; }
-  plx::HResult QueryInterface(std::string_view iid, void** out) override {
-    if (!out) return plx::kPointer;
-    *out = nullptr;
-    if (iid != plx::IID_IUnknown && iid != plx::IID_IClassFactory) return plx::kNoInterface;
-    *out = static_cast<plx::IClassFactory*>(this);
-    AddRef();
-    return plx::kOk;
-  }
-  std::uint32_t AddRef() override { return ++refs_; }
-  std::uint32_t Release() override {
-    if (--refs_ > 0) return refs_;
-    delete this;
-    return 0;
-  }
   plx::HResult CreateInstance(plx::IUnknown* outer, std::string_view iid, void** out) override {
     if (!out) return plx::kPointer;
     *out = nullptr;
@@ -50,10 +36,9 @@ class TFactory final : public plx::IClassFactory {
   }
 
  private:
-  ~TFactory() { --gFactories; }
+  ~TFactory() override { --gFactories; }
   std::string_view objectIid_;
   Make make_;
-  std::uint32_t refs_ = 1;
 };
 
 template <class Make>

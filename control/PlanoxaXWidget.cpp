@@ -1198,23 +1198,9 @@ int TPlanoxaX::ChooseFromList(plat::Point screen, const std::vector<std::string>
 
 namespace {
 
-class TPropertyPageObject final : public plx::IPropertyPage {
+class TPropertyPageObject final : public plx::TSingleInterface<plx::IPropertyPage, plx::IID_IPropertyPage> {
  public:
   TPropertyPageObject() { ++LiveObjects(); }
-  plx::HResult QueryInterface(std::string_view iid, void** out) override {
-    if (!out) return plx::kPointer;
-    *out = nullptr;
-    if (iid != plx::IID_IUnknown && iid != plx::IID_IPropertyPage) return plx::kNoInterface;
-    *out = static_cast<plx::IPropertyPage*>(this);
-    AddRef();
-    return plx::kOk;
-  }
-  std::uint32_t AddRef() override { return ++refs_; }
-  std::uint32_t Release() override {
-    if (--refs_ > 0) return refs_;
-    delete this;
-    return 0;
-  }
   plx::HResult SetObject(plx::IPlanoxaX* control) override {
     if (control) control->AddRef();
     if (control_) control_->Release();
@@ -1245,7 +1231,7 @@ class TPropertyPageObject final : public plx::IPropertyPage {
   void* Window() override { return static_cast<QWidget*>(page_.data()); }
 
  private:
-  ~TPropertyPageObject() {
+  ~TPropertyPageObject() override {
     delete page_.data();
     if (control_) control_->Release();
     --LiveObjects();
@@ -1271,7 +1257,6 @@ class TPropertyPageObject final : public plx::IPropertyPage {
    private:
     TPropertyPageObject& owner_;
   };
-  std::uint32_t refs_ = 1;
   plx::IPlanoxaX* control_ = nullptr;
   TAdapter adapter_{*this};
   QPointer<TPLXPropPage1> page_;

@@ -176,23 +176,9 @@ std::optional<Page> ReadPage(const std::string& pathOrFileUrl) {
 
 // ---- Site and events ----
 
-class Container::Site final : public plx::IControlSite {
+class Container::Site final : public plx::TSingleInterface<plx::IControlSite, plx::IID_IControlSite> {
  public:
   Site(Container* owner, std::string pageUrl) : owner_(owner), pageUrl_(std::move(pageUrl)) {}
-  plx::HResult QueryInterface(std::string_view iid, void** out) override {
-    if (!out) return plx::kPointer;
-    *out = nullptr;
-    if (iid != plx::IID_IUnknown && iid != plx::IID_IControlSite) return plx::kNoInterface;
-    *out = static_cast<plx::IControlSite*>(this);
-    AddRef();
-    return plx::kOk;
-  }
-  std::uint32_t AddRef() override { return ++refs_; }
-  std::uint32_t Release() override {
-    if (--refs_ > 0) return refs_;
-    delete this;
-    return 0;
-  }
   std::string PageUrl() override { return pageUrl_; }
   void Navigate(const std::string& url) override {
     // Carried out once the control's call has returned.
@@ -210,26 +196,11 @@ class Container::Site final : public plx::IControlSite {
  private:
   Container* owner_;
   std::string pageUrl_;
-  std::uint32_t refs_ = 1;
 };
 
-class Container::Sink final : public plx::IPlanoxaXEvents {
+class Container::Sink final : public plx::TSingleInterface<plx::IPlanoxaXEvents, plx::IID_IPlanoxaXEvents> {
  public:
   explicit Sink(Container* owner) : owner_(owner) {}
-  plx::HResult QueryInterface(std::string_view iid, void** out) override {
-    if (!out) return plx::kPointer;
-    *out = nullptr;
-    if (iid != plx::IID_IUnknown && iid != plx::IID_IPlanoxaXEvents) return plx::kNoInterface;
-    *out = static_cast<plx::IPlanoxaXEvents*>(this);
-    AddRef();
-    return plx::kOk;
-  }
-  std::uint32_t AddRef() override { return ++refs_; }
-  std::uint32_t Release() override {
-    if (--refs_ > 0) return refs_;
-    delete this;
-    return 0;
-  }
   void Invoke(std::int32_t eventId, std::int16_t*) override {
     if (owner_) owner_->events_.push_back(eventId);
   }
@@ -237,7 +208,6 @@ class Container::Sink final : public plx::IPlanoxaXEvents {
 
  private:
   Container* owner_;
-  std::uint32_t refs_ = 1;
 };
 
 // ---- The container ----
