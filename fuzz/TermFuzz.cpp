@@ -56,13 +56,27 @@ void CheckTexts(TRezObjListe& list, TTBaum& term, std::uint8_t mode) {
     fuzz::Fail("stored text reads back to another stored text", stored, fromStored.GetStoredText());
 }
 
-// Where a change of x in its last digits already changes the term's value beyond the
-// tolerance (a sine of a huge argument, say), the simplified form's own rounding may do
-// the same: its value there says nothing about the simplifier.
+// Scales every constant of a copy of the term by f.
+std::unique_ptr<TTBaum> WithScaledConstants(const TTBaum& term, double f) {
+  std::unique_ptr<TTBaum> copy = TTBaum::CreateCopy(term);
+  ForEachTermNode(copy->Root.get(), [f](const TKnoten& n) {
+    if (n.IsNumber()) const_cast<TKnoten&>(n).Value *= f;
+    return true;
+  });
+  copy->TreeChanged();
+  return copy;
+}
+
+// Where a change of x or of the constants in their last digits already changes the term's
+// value beyond the tolerance (a sine of a huge argument, say), the simplified form's own
+// rounding (constants folded in another order) may do the same: its value there says
+// nothing about the simplifier.
 bool IllConditioned(TTBaum& term, double x, double value) {
   for (double f : {1 + 1e-12, 1 - 1e-12}) {
     const Result r = Eval(term, x * f);
     if (!r.ok || !fuzz::SameValue(value, r.value)) return true;
+    const Result c = Eval(*WithScaledConstants(term, f), x);
+    if (!c.ok || !fuzz::SameValue(value, c.value)) return true;
   }
   return false;
 }
