@@ -95,6 +95,25 @@ void BM_XmlWrite(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
+// The bare parse of the text BM_XmlWrite writes (it is longer than the generated text:
+// the writer gives every object its appearance), for writing against reading per byte.
+void BM_XmlParseWritten(benchmark::State& state) {
+  const std::string text = Generated(static_cast<int>(state.range(0)));
+  Reader reader;
+  plat::XmlDocument doc;
+  doc.Parse(text);
+  auto list = reader.Read(doc);
+  plat::XmlDocument out;
+  BuildWrittenDocument(out, *list);
+  const std::string written = out.WriteUtf8();
+  for (auto _ : state) {
+    plat::XmlDocument again;
+    benchmark::DoNotOptimize(again.Parse(written).ok);
+  }
+  state.SetComplexityN(state.range(0));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * written.size()));
+}
+
 // Only the text of a document built as BM_XmlWrite builds it: the serialiser alone.
 void BM_XmlWriteUtf8(benchmark::State& state) {
   const std::string text = Generated(static_cast<int>(state.range(0)));
@@ -221,6 +240,7 @@ void BM_SaveLongText(benchmark::State& state) { SaveLongPiece(state, false); }
 BENCHMARK(BM_XmlParseOnly)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlReadAndRecompute)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlWrite)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlParseWritten)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlWriteUtf8)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlSave)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlLoadMemory)->Arg(10000)->Arg(100000)->Iterations(3)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
