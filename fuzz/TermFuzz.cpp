@@ -4,6 +4,7 @@
 // the display text as a term with the same texts, the stored text (object ids) as a term
 // with the same stored text.
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,11 +20,13 @@ constexpr std::array<double, 2> kSamples = {1.5, -0.7};
 struct Result {
   bool ok = false;
   double value = 0;
+  bool outOfRange = false;  // failed because a value left the range of doubles
 };
 
 Result Eval(TTBaum& term, double x) {
   Result r;
   r.ok = term.Evaluate(x, r.value);
+  r.outOfRange = !r.ok && term.ErrorText == TermMessage(TermMsg::RangeError);
   return r;
 }
 
@@ -56,15 +59,34 @@ void CheckTexts(TRezObjListe& list, TTBaum& term, std::uint8_t mode) {
     fuzz::Fail("stored text reads back to another stored text", stored, fromStored.GetStoredText());
 }
 
-// Scales every constant of a copy of the term by f.
+// Scales the constants of a copy of the term by f, but for small whole numbers: an
+// exponent of 2 must stay 2, or a negative base would have no power.
 std::unique_ptr<TTBaum> WithScaledConstants(const TTBaum& term, double f) {
   std::unique_ptr<TTBaum> copy = TTBaum::CreateCopy(term);
   ForEachTermNode(copy->Root.get(), [f](const TKnoten& n) {
-    if (n.IsNumber()) const_cast<TKnoten&>(n).Value *= f;
+    const bool small = std::fabs(n.Value) < 1e15 && n.Value == std::trunc(n.Value);
+    if (n.IsNumber() && !small) const_cast<TKnoten&>(n).Value *= f;
     return true;
   });
   copy->TreeChanged();
   return copy;
+}
+
+// Whether a sine, cosine or tangent of the term takes an argument so large at x that
+// its last digits are whole periods: any rounding before it gives another value.
+bool HugeTrigArgument(const TTBaum& term, double x) {
+  bool huge = false;
+  ForEachTermNode(term.Root.get(), [&](const TKnoten& n) {
+    if ((n.Op == opSin || n.Op == opCos || n.Op == opTan) && n.Right) {
+      TTBaum argument(term.ObjList, term.AngleMode);
+      argument.Root = TTBaum::CopyTree(n.Right.get());
+      argument.Status = TTBaum::stValid;
+      const Result r = Eval(argument, x);
+      if (r.ok && std::fabs(r.value) > 1e15) huge = true;
+    }
+    return !huge;
+  });
+  return huge;
 }
 
 // Where a change of x or of the constants in their last digits already changes the term's
@@ -97,8 +119,12 @@ void CheckTerm(TRezObjListe& list, const std::string& text, std::uint8_t mode) {
     for (std::size_t i = 0; i < kSamples.size(); ++i) {
       const Result s = Eval(*simple, kSamples[i]);
       const Result& v = values[i];
-      if (s.ok == v.ok && v.ok && !fuzz::SameValue(v.value, s.value) && IllConditioned(term, kSamples[i], v.value))
+      // Factors in another order may leave the range of doubles where the term's own
+      // order stays within it (0*a*b against 0*(a*b)), or the other way round.
+      if (s.ok != v.ok && (s.outOfRange || v.outOfRange)) continue;
+      if (v.ok && (!s.ok || !fuzz::SameValue(v.value, s.value)) && IllConditioned(term, kSamples[i], v.value))
         continue;
+      if (s.ok != v.ok && HugeTrigArgument(term, kSamples[i])) continue;
       if (s.ok != v.ok || (v.ok && !fuzz::SameValue(v.value, s.value))) {
         char buf[160];
         std::snprintf(buf, sizeof buf, "simplified term has another value at x=%g (%s): %s%.17g, simplified %s%.17g",
