@@ -622,7 +622,10 @@ void TGPoint::Recompute() {
     UpdateScreen();
   };
 
-  // 1. A bound point read from a file takes its parameter from the stored position.
+  // 1. A bound point read from a file takes its parameter from the stored position. Where
+  // the carrier puts that parameter at the stored position but for rounding, the point
+  // keeps the stored position, so that saving and loading again leave it where it is.
+  const TGLine* keepsStoredOn = nullptr;
   if (Flags & gfDeriveParam) {
     auto* carrier = dynamic_cast<TGLine*>(Parents.Get(0));
     if (!carrier) {
@@ -635,6 +638,10 @@ void TGPoint::Recompute() {
       if (carrier->DeriveParam(X, Y, t) && std::isfinite(t)) {
         Param = t;
         Flags &= ~gfDeriveParam;
+        double x = 0, y = 0;
+        if (carrier->PointAtParam(t, x, y) &&
+            std::hypot(x - X, y - Y) <= 1e-9 * (1 + std::fabs(X) + std::fabs(Y)))
+          keepsStoredOn = carrier;
       }
     }
   }
@@ -751,8 +758,10 @@ void TGPoint::Recompute() {
     } else if (dragged ? !carrier->PlaceDragged(target, x, y, t) : !carrier->PointAtParam(Param, x, y)) {
       SetValid(false);
     } else {
-      X = x;
-      Y = y;
+      if (dragged || carrier != keepsStoredOn) {
+        X = x;
+        Y = y;
+      }
       Param = t;
     }
   }

@@ -341,4 +341,48 @@ TEST_F(ConicsTest, TheExampleHasEveryTypeAndFollowsADragOfAPoint) {
   EXPECT_GT(ellipse->SemiA, semiA);
 }
 
+
+// A point bound to a conic stays where the file puts it when that is on the curve:
+// written and read again, it does not move in its last digits (the search for the
+// parameter is not exact).
+TEST_F(ConicsTest, ABoundPointKeepsItsStoredPlaceThroughWritingAndReading) {
+  TRezObjListe templ(plat::WindowHandle(), {0, 0, 800, 600}, &c.canvas);
+  std::unique_ptr<TRezObjListe> file = LoadExample("conics.pnz", templ);
+  ASSERT_TRUE(file);
+  auto named = [](TRezObjListe& l, const char* name) -> TRezObj* {
+    for (int i = 0; i < l.Count(); ++i)
+      if (l.Get(i)->Name == name) return l.Get(i);
+    return nullptr;
+  };
+  auto bound = [&](TRezObjListe& l) { return named(l, "E"); };
+  ASSERT_TRUE(bound(*file) && named(*file, "A4"));
+  // Another ellipse, and a place beside it, as a hand-edited file may give them: the
+  // first read puts the point on the curve, later ones leave it there.
+  named(*file, "A4")->X = -4;
+  bound(*file)->X = -6.799999999999999;
+  bound(*file)->Y = 4.699999999999979;
+  double x = 0, y = 0;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    plat::XmlDocument out;
+    plat::XmlNode root = out.CreateDocumentElement("pq:drawing");
+    root.AppendChild(file->WriteHeader(out));
+    root.AppendChild(file->WriteWindowData(out, nullptr));
+    root.AppendChild(file->WriteObjList(out));
+    plat::XmlDocument in;
+    ASSERT_TRUE(in.Parse(out.WriteUtf8()).ok);
+    file = TRezObjListe::CreateFromDocument(in.DocumentElement(), nullptr, templ);
+    ASSERT_TRUE(file);
+    file->UpdateAfterLoad(true);
+    ASSERT_TRUE(bound(*file));
+    if (round > 0) {
+      EXPECT_EQ(bound(*file)->X, x);
+      EXPECT_EQ(bound(*file)->Y, y);
+    }
+    x = bound(*file)->X;
+    y = bound(*file)->Y;
+  }
+}
+
+
 }  // namespace
