@@ -122,10 +122,10 @@ void CheckTerm(TRezObjListe& list, const std::string& text, std::uint8_t mode) {
       // Factors in another order may leave the range of doubles where the term's own
       // order stays within it (0*a*b against 0*(a*b)), or the other way round.
       if (s.ok != v.ok && (s.outOfRange || v.outOfRange)) continue;
-      if (v.ok && (!s.ok || !fuzz::SameValue(v.value, s.value)) && IllConditioned(term, kSamples[i], v.value))
-        continue;
-      if (s.ok != v.ok && HugeTrigArgument(term, kSamples[i])) continue;
-      if (s.ok != v.ok || (v.ok && !fuzz::SameValue(v.value, s.value))) {
+      const bool differ = s.ok != v.ok || (v.ok && !fuzz::SameValue(v.value, s.value));
+      if (differ && HugeTrigArgument(term, kSamples[i])) continue;
+      if (differ && v.ok && IllConditioned(term, kSamples[i], v.value)) continue;
+      if (differ) {
         char buf[160];
         std::snprintf(buf, sizeof buf, "simplified term has another value at x=%g (%s): %s%.17g, simplified %s%.17g",
                       kSamples[i], ModeName(mode).c_str(), v.ok ? "" : "error ", v.value, s.ok ? "" : "error ",
