@@ -72,8 +72,9 @@ std::unique_ptr<TTBaum> WithScaledConstants(const TTBaum& term, double f) {
   return copy;
 }
 
-// Whether a sine, cosine or tangent of the term takes an argument so large at x that
-// its last digits are whole periods: any rounding before it gives another value.
+// Whether a sine, cosine or tangent of the term takes an argument so large at x that the
+// rounding of its last digits (constants folded in another order) moves the value beyond
+// the tolerance: from 1e5 on, a few units in the last place of the argument are 1e-10.
 bool HugeTrigArgument(const TTBaum& term, double x) {
   bool huge = false;
   ForEachTermNode(term.Root.get(), [&](const TKnoten& n) {
@@ -82,7 +83,7 @@ bool HugeTrigArgument(const TTBaum& term, double x) {
       argument.Root = TTBaum::CopyTree(n.Right.get());
       argument.Status = TTBaum::stValid;
       const Result r = Eval(argument, x);
-      if (r.ok && std::fabs(r.value) > 1e15) huge = true;
+      if (r.ok && std::fabs(r.value) > 1e5) huge = true;
     }
     return !huge;
   });
