@@ -306,6 +306,10 @@ void TRezObjListe::ReadObjList(const plat::XmlNode& objList, bool releaseObjects
     next = e.NextSiblingElement();
     TRezObjPtr obj;
     bool legacy = false;
+    {
+    // The kinds look up many names on their element, most of which it does not have:
+    // its attributes and children are walked once for all of them.
+    const plat::XmlElementTable names(e);
     // What a file can get wrong in an element (an unknown name, a malformed number, a
     // missing child) makes it a placeholder; any other failure ends the load.
     try {
@@ -339,6 +343,7 @@ void TRezObjListe::ReadObjList(const plat::XmlNode& objList, bool releaseObjects
         unknown->SetValid(false);
       }
       obj = std::move(unknown);
+    }
     }
     TRezObj* raw = Append(std::move(obj));
     readIds.push_back(raw->Id);

@@ -24,12 +24,19 @@ struct XmlDocument::Impl {
   // What the building calls added in names, values and the marks around them: with the
   // parsed text, the first guess at the size of a written document.
   std::size_t built = 0;
+  // The innermost table of an element that is alive (XmlElementTable), the rest behind it.
+  XmlElementTable* tables = nullptr;
 
   void Reset() {
+    DropTables();
     doc.reset();
     holder = pugi::xml_node();
     std::string().swap(buffer);
     built = 0;
+  }
+  // The tables live on, but no longer answer.
+  void DropTables() {
+    for (XmlElementTable* t = tables; t; t = t->outer_) t->allAttributes_ = t->allChildren_ = false;
   }
   std::size_t WrittenSizeEstimate() const { return buffer.size() + built + built / 16; }
   // The document node, without a call into the library.
@@ -617,6 +624,11 @@ XmlNode XmlNode::NextSibling() const {
 XmlNode XmlNode::Parent() const { return node_ ? Wrap(S(P(node_).parent())) : XmlNode(); }
 
 XmlNode XmlNode::FirstChildElement(std::string_view name) const {
+  if (const XmlElementTable* table = Table()) {
+    bool answers = false;
+    const XmlElementTable::Item* item = table->FindChild(name, answers);
+    if (answers) return item ? XmlNode(static_cast<pugi::xml_node_struct*>(item->raw), doc_) : XmlNode();
+  }
   const xml_node c = FirstChildElementOf(P(node_), Utf8Name(name), P(Holder()));
   return S(c) ? XmlNode(S(c), doc_) : XmlNode();
 }
@@ -637,20 +649,27 @@ std::vector<XmlNode> XmlNode::ChildElements(std::string_view name) const {
   return out;
 }
 
-bool XmlNode::HasAttribute(std::string_view name) const {
-  return S(FindAttribute(P(node_), Utf8Name(name))) != nullptr;
+pugi::xml_attribute_struct* XmlNode::AttributeNamed(std::string_view name) const {
+  if (const XmlElementTable* table = Table()) {
+    bool answers = false;
+    const XmlElementTable::Item* item = table->FindAttribute(name, answers);
+    if (answers) return item ? static_cast<pugi::xml_attribute_struct*>(item->raw) : nullptr;
+  }
+  return S(FindAttribute(P(node_), Utf8Name(name)));
 }
 
+bool XmlNode::HasAttribute(std::string_view name) const { return AttributeNamed(name) != nullptr; }
+
 std::optional<std::string> XmlNode::Attribute(std::string_view name) const {
-  const pugi::xml_attribute a = FindAttribute(P(node_), Utf8Name(name));
-  if (!S(a)) return std::nullopt;
-  return To1252(a.value());
+  pugi::xml_attribute_struct* const a = AttributeNamed(name);
+  if (!a) return std::nullopt;
+  return To1252(std::bit_cast<pugi::xml_attribute>(a).value());
 }
 
 std::optional<std::string_view> XmlNode::AttributeView(std::string_view name, std::string& scratch) const {
-  const pugi::xml_attribute a = FindAttribute(P(node_), Utf8Name(name));
-  if (!S(a)) return std::nullopt;
-  return View1252(a.value(), scratch);
+  pugi::xml_attribute_struct* const a = AttributeNamed(name);
+  if (!a) return std::nullopt;
+  return View1252(std::bit_cast<pugi::xml_attribute>(a).value(), scratch);
 }
 
 std::string XmlNode::AttributeOr(std::string_view name, std::string_view fallback) const {
@@ -714,6 +733,7 @@ void XmlNode::SetAttribute(std::string_view name, std::string_view value, bool m
 }
 
 void XmlNode::RemoveAttribute(std::string_view name) {
+  if (doc_) doc_->DropTables();
   xml_node n = P(node_);
   if (pugi::xml_attribute a = FindAttribute(n, Utf8Name(name))) n.remove_attribute(a);
 }
@@ -817,12 +837,86 @@ bool XmlNode::RemoveChild(XmlNode child) {
   xml_node parent = P(node_);
   const xml_node c = P(child.node_);
   if (!parent || !c || c.parent() != parent || c.internal_object() == Holder()) return false;
+  if (doc_) doc_->DropTables();
   return parent.remove_child(c);
+}
+
+// --- XmlElementTable -------------------------------------------------------------------
+
+const XmlElementTable* XmlNode::Table() const {
+  if (!doc_) return nullptr;
+  for (const XmlElementTable* t = doc_->impl_->tables; t; t = t->outer_)
+    if (t->node_ == node_) return t;
+  return nullptr;
+}
+
+XmlElementTable::XmlElementTable(const XmlNode& element) : node_(element.node_), doc_(element.doc_) {
+  const xml_node n = P(node_);
+  if (!node_ || !doc_ || n.type() != pugi::node_element) {
+    node_ = nullptr;
+    return;
+  }
+  allAttributes_ = true;
+  for (pugi::xml_attribute a = n.first_attribute(); S(a); a = a.next_attribute()) {
+    if (attributes_ == kItems) {
+      allAttributes_ = false;
+      break;
+    }
+    const char* name = a.name();
+    attribute_[attributes_++] = {name, std::strlen(name), S(a)};
+  }
+  allChildren_ = true;
+  pugi::xml_node_struct* const holder = element.Holder();
+  for (xml_node c = n.first_child(); S(c); c = c.next_sibling()) {
+    if (c.type() != pugi::node_element || S(c) == holder) continue;
+    if (children_ == kItems) {
+      allChildren_ = false;
+      break;
+    }
+    const char* name = c.name();
+    child_[children_++] = {name, std::strlen(name), S(c)};
+  }
+  outer_ = doc_->impl_->tables;
+  doc_->impl_->tables = this;
+  registered_ = true;
+}
+
+XmlElementTable::~XmlElementTable() {
+  if (registered_) doc_->impl_->tables = outer_;
+}
+
+namespace {
+// Whether a name given to a lookup is compared as it stands: the document holds names in
+// UTF-8, which is the same text for ASCII; a NUL or an empty name is left to the search.
+bool ComparesAsItStands(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name)
+    if (c == '\0' || static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+}  // namespace
+
+const XmlElementTable::Item* XmlElementTable::Find(const Item* items, std::size_t count, std::string_view name) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (items[i].length == name.size() && std::memcmp(items[i].name, name.data(), name.size()) == 0) return &items[i];
+  return nullptr;
+}
+
+const XmlElementTable::Item* XmlElementTable::FindAttribute(std::string_view name, bool& answers) const {
+  answers = allAttributes_ && ComparesAsItStands(name);
+  return answers ? Find(attribute_, attributes_, name) : nullptr;
+}
+
+const XmlElementTable::Item* XmlElementTable::FindChild(std::string_view name, bool& answers) const {
+  answers = allChildren_ && ComparesAsItStands(name);
+  return answers ? Find(child_, children_, name) : nullptr;
 }
 
 // --- XmlDocument -----------------------------------------------------------------------
 
 XmlDocument::XmlDocument() : impl_(std::make_unique<Impl>()) {}
+
+void XmlDocument::DropTables() const { impl_->DropTables(); }
 XmlDocument::~XmlDocument() = default;
 
 XmlParseResult XmlDocument::Parse(std::string_view utf8) {
