@@ -270,6 +270,8 @@ int TObjPtrList::Add(const Entry& e, int index) {
   }
   if (index == 0 && front_ > 0)
     entries_[--front_] = e;
+  else if (index == Count())
+    entries_.push_back(e);
   else
     entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(front_) + index, e);
   Counted(e.Obj, 1);

@@ -61,6 +61,12 @@ class TObjPtrList {
     // Inserts `count` copies of e before pos; returns where they start.
     Entry* insert(Entry* pos, std::size_t count, const Entry& e);
     Entry* insert(Entry* pos, const Entry& e) { return insert(pos, 1, e); }
+    void push_back(const Entry& e) {
+      if (size_ < capacity())
+        data()[size_++] = e;
+      else
+        insert(end(), 1, e);
+    }
     Entry* erase(Entry* pos) { return erase(pos, pos + 1); }
     Entry* erase(Entry* first, Entry* last);
 

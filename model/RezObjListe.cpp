@@ -67,10 +67,6 @@ constexpr std::uint8_t kDeleting = 1;
 constexpr std::uint8_t kFreeing = 2;
 }  // namespace
 
-TRezObj* TRezObjListe::Get(int i) const {
-  if (i < 0 || i >= Count()) return nullptr;
-  return objects_[static_cast<std::size_t>(i)].get();
-}
 
 // ---- The table of places ----
 
@@ -104,7 +100,7 @@ bool TRezObjListe::TPlaceTable::Contains(const TRezObj* obj) const {
 }
 
 void TRezObjListe::TPlaceTable::Add(const TRezObj* obj) {
-  Reserve(size_ + 1);
+  if (2 * (size_ + 1) > slots_.size()) Reserve(size_ + 1);
   std::size_t at = Home(obj);
   while (slots_[at]) at = (at + 1) & mask_;
   slots_[at] = obj;
@@ -390,6 +386,7 @@ void TRezObjListe::InsertRaw(int index, TRezObjPtr obj) {
   obj->Children.SetChangeCounter(&structureVersion_);
   ++structureVersion_;
   places_.Add(obj.get());
+  if (obj->InheritsFrom(TGUnknown::StaticClass())) ++placeholders_;
   obj->listIndexHint_ = index;
   NameIndexAdd(obj.get());
   const bool appended = index == Count();
@@ -405,6 +402,7 @@ TRezObjPtr TRezObjListe::RemoveRaw(int index) {
   TRezObjPtr obj = std::move(objects_[static_cast<std::size_t>(index)]);
   objects_.erase(objects_.begin() + index);
   places_.Erase(obj.get());
+  if (obj->InheritsFrom(TGUnknown::StaticClass())) --placeholders_;
   NameIndexRemove(obj.get());
   obj->Parents.SetChangeCounter(nullptr);
   obj->Children.SetChangeCounter(nullptr);
@@ -794,7 +792,7 @@ void TRezObjListe::PurgeDeleted() {
   int last = std::min(LastActive, Count() - 1);
   for (int i = last; i >= 0; --i) {
     TRezObj* o = Get(i);
-    if (o && o->InheritsFrom(TGTransformation::StaticClass()) && o->Children.IsEmpty()) DeleteObject(o);
+    if (o && o->Children.IsEmpty() && o->InheritsFrom(TGTransformation::StaticClass())) DeleteObject(o);
   }
   for (int i = Count() - 1; i > LastActive; --i) {
     if (i >= Count()) continue;
@@ -845,6 +843,7 @@ void TRezObjListe::FreeEverything() {
     delete obj;
   }
   places_ = TPlaceTable();
+  placeholders_ = 0;
   DropNameIndex();
   idPlaces_.clear();
   farIdPlaces_.clear();
@@ -868,6 +867,7 @@ void TRezObjListe::RemoveDuplicateLoci() {
 }
 
 int TRezObjListe::RemoveUnknownObjects() {
+  if (placeholders_ == 0) return 0;
   int result = 0;
   for (const auto& o : objects_) {
     if (!o->InheritsFrom(TGUnknown::StaticClass())) continue;

@@ -24,19 +24,12 @@ struct XmlDocument::Impl {
   // What the building calls added in names, values and the marks around them: with the
   // parsed text, the first guess at the size of a written document.
   std::size_t built = 0;
-  // The innermost table of an element that is alive (XmlElementTable), the rest behind it.
-  XmlElementTable* tables = nullptr;
 
   void Reset() {
-    DropTables();
     doc.reset();
     holder = pugi::xml_node();
     std::string().swap(buffer);
     built = 0;
-  }
-  // The tables live on, but no longer answer.
-  void DropTables() {
-    for (XmlElementTable* t = tables; t; t = t->outer_) t->allAttributes_ = t->allChildren_ = false;
   }
   std::size_t WrittenSizeEstimate() const { return buffer.size() + built + built / 16; }
   // The document node, without a call into the library.
@@ -843,9 +836,8 @@ bool XmlNode::RemoveChild(XmlNode child) {
 
 // --- XmlElementTable -------------------------------------------------------------------
 
-const XmlElementTable* XmlNode::Table() const {
-  if (!doc_) return nullptr;
-  for (const XmlElementTable* t = doc_->impl_->tables; t; t = t->outer_)
+const XmlElementTable* XmlNode::FindTable() const {
+  for (const XmlElementTable* t = doc_->tables_; t; t = t->outer_)
     if (t->node_ == node_) return t;
   return nullptr;
 }
@@ -856,14 +848,17 @@ XmlElementTable::XmlElementTable(const XmlNode& element) : node_(element.node_),
     node_ = nullptr;
     return;
   }
+  auto item = [](const char* name, void* raw) {
+    const std::size_t length = std::strlen(name);
+    return Item{name, length, raw};
+  };
   allAttributes_ = true;
   for (pugi::xml_attribute a = n.first_attribute(); S(a); a = a.next_attribute()) {
     if (attributes_ == kItems) {
       allAttributes_ = false;
       break;
     }
-    const char* name = a.name();
-    attribute_[attributes_++] = {name, std::strlen(name), S(a)};
+    attribute_[attributes_++] = item(a.name(), S(a));
   }
   allChildren_ = true;
   pugi::xml_node_struct* const holder = element.Holder();
@@ -873,16 +868,15 @@ XmlElementTable::XmlElementTable(const XmlNode& element) : node_(element.node_),
       allChildren_ = false;
       break;
     }
-    const char* name = c.name();
-    child_[children_++] = {name, std::strlen(name), S(c)};
+    child_[children_++] = item(c.name(), S(c));
   }
-  outer_ = doc_->impl_->tables;
-  doc_->impl_->tables = this;
+  outer_ = doc_->tables_;
+  doc_->tables_ = this;
   registered_ = true;
 }
 
 XmlElementTable::~XmlElementTable() {
-  if (registered_) doc_->impl_->tables = outer_;
+  if (registered_) doc_->tables_ = outer_;
 }
 
 namespace {
@@ -897,8 +891,17 @@ bool ComparesAsItStands(std::string_view name) {
 }  // namespace
 
 const XmlElementTable::Item* XmlElementTable::Find(const Item* items, std::size_t count, std::string_view name) {
-  for (std::size_t i = 0; i < count; ++i)
-    if (items[i].length == name.size() && std::memcmp(items[i].name, name.data(), name.size()) == 0) return &items[i];
+  // Names differ mostly in their length or their first byte; the few short names left are
+  // compared byte by byte.
+  const std::size_t length = name.size();
+  const char* const text = name.data();
+  for (std::size_t i = 0; i < count; ++i) {
+    const Item& it = items[i];
+    if (it.length != length || it.name[0] != text[0]) continue;
+    std::size_t k = 1;
+    while (k < length && it.name[k] == text[k]) ++k;
+    if (k == length) return &it;
+  }
   return nullptr;
 }
 
@@ -916,16 +919,21 @@ const XmlElementTable::Item* XmlElementTable::FindChild(std::string_view name, b
 
 XmlDocument::XmlDocument() : impl_(std::make_unique<Impl>()) {}
 
-void XmlDocument::DropTables() const { impl_->DropTables(); }
+void XmlDocument::DropTables() const {
+  // The tables live on, but no longer answer.
+  for (XmlElementTable* t = tables_; t; t = t->outer_) t->allAttributes_ = t->allChildren_ = false;
+}
 XmlDocument::~XmlDocument() = default;
 
 XmlParseResult XmlDocument::Parse(std::string_view utf8) {
+  DropTables();
   impl_->Reset();
   impl_->buffer.assign(utf8);
   return ParseBuffer();
 }
 
 XmlParseResult XmlDocument::ParseInPlace(std::string&& utf8) {
+  DropTables();
   impl_->Reset();
   impl_->buffer = std::move(utf8);
   utf8.clear();

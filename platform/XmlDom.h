@@ -119,7 +119,8 @@ class XmlNode {
   XmlNode Wrap(pugi::xml_node_struct* n) const;
   friend class XmlElementTable;
   // The table that answers lookups on this element, or null.
-  const XmlElementTable* Table() const;
+  inline const XmlElementTable* Table() const;
+  const XmlElementTable* FindTable() const;
   // The attribute of that name, from the table when one answers.
   pugi::xml_attribute_struct* AttributeNamed(std::string_view name) const;
   void SetAttribute(std::string_view name, std::string_view value, bool mayExist);
@@ -233,8 +234,12 @@ class XmlDocument {
   void DropTables() const;
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  // The innermost table of an element of this document that is alive, the rest behind it.
+  mutable XmlElementTable* tables_ = nullptr;
   friend class XmlNode;
   friend class XmlElementTable;
 };
+
+inline const XmlElementTable* XmlNode::Table() const { return doc_ && doc_->tables_ ? FindTable() : nullptr; }
 
 }  // namespace plat
