@@ -120,7 +120,6 @@ class XmlNode {
   friend class XmlElementTable;
   // The table that answers lookups on this element, or null.
   inline const XmlElementTable* Table() const;
-  const XmlElementTable* FindTable() const;
   // The attribute of that name, from the table when one answers.
   pugi::xml_attribute_struct* AttributeNamed(std::string_view name) const;
   void SetAttribute(std::string_view name, std::string_view value, bool mayExist);
@@ -134,7 +133,7 @@ class XmlNode {
 // the lookups by name on that element (FirstChildElement, HasAttribute, Attribute,
 // AttributeOr, AttributeView) answer from it, with the results of a search. The element
 // must not change while it lives; tables nest. An element of more attributes or child
-// elements than the table holds, or a name beyond ASCII, is searched as before.
+// elements than the table holds, or of names beyond ASCII, is searched as before.
 class XmlElementTable {
  public:
   explicit XmlElementTable(const XmlNode& element);
@@ -150,19 +149,24 @@ class XmlElementTable {
     const char* name;  // as the document holds it
     std::size_t length;
     void* raw;  // the attribute or the element
+    // An attribute's value as the document holds it, and whether it is ASCII (it reads
+    // the same in Windows-1252 then).
+    const char* value;
+    std::size_t valueLength;
+    bool valueAscii;
   };
-  // The item of that name (the first in document order), or null; `answers` is false
-  // when the table cannot answer for the name.
-  const Item* FindAttribute(std::string_view name, bool& answers) const;
-  const Item* FindChild(std::string_view name, bool& answers) const;
-  static const Item* Find(const Item* items, std::size_t count, std::string_view name);
+  // Whether the table answers for the name: then `found` is the item of that name (the
+  // first in document order), or null.
+  bool FindAttribute(std::string_view name, const Item*& found) const;
+  bool FindChild(std::string_view name, const Item*& found) const;
 
   pugi::xml_node_struct* node_ = nullptr;
   const XmlDocument* doc_ = nullptr;
   XmlElementTable* outer_ = nullptr;
   bool registered_ = false;
-  // Whether the attributes and the child elements are all in the table (at most kItems
-  // of each); cleared for both when the document changes.
+  // Whether the table answers for attributes and for child elements: all of them are in
+  // it (at most kItems of each) and their names are ASCII, which a name given to a lookup
+  // matches exactly when the search would find it. Cleared when the document changes.
   bool allAttributes_ = false, allChildren_ = false;
   std::uint8_t attributes_ = 0, children_ = 0;
   Item attribute_[kItems];
@@ -240,6 +244,11 @@ class XmlDocument {
   friend class XmlElementTable;
 };
 
-inline const XmlElementTable* XmlNode::Table() const { return doc_ && doc_->tables_ ? FindTable() : nullptr; }
+inline const XmlElementTable* XmlNode::Table() const {
+  if (!doc_) return nullptr;
+  for (const XmlElementTable* t = doc_->tables_; t; t = t->outer_)
+    if (t->node_ == node_) return t;
+  return nullptr;
+}
 
 }  // namespace plat
