@@ -133,7 +133,7 @@ std::unique_ptr<TRezObjListe> TRezObjListe::CreateFromDocument(const plat::XmlNo
     // Ids below 1 (variables of the task check) are left to ResolveParents as well.
     auto resolve = [&list](TObjPtrList& refs) {
       for (int k = 0; k < refs.Count(); ++k) {
-        const TObjPtrList::Entry& e = refs.EntryAt(k);
+        const TObjPtrList::Entry& e = refs.begin()[k];
         if (e.Resolved() || e.RawId < 1) continue;
         if (TRezObj* o = list->FindById(e.RawId)) refs.Replace(k, o);
       }

@@ -719,7 +719,16 @@ XmlNode XmlNode::FirstChildElement(std::string_view name) const {
 
 XmlNode XmlNode::NextSiblingElement(std::string_view name) const {
   const xml_node n = P(node_);
-  if (!node_ || IsDetached()) return XmlNode();
+  if (!node_) return XmlNode();
+  if (name.empty()) {
+    // The walk over an element's children: the next element, the holder passed over.
+    pugi::xml_node_struct* const holder = Holder();
+    if (holder && S(n.parent()) == holder) return XmlNode();  // detached
+    for (xml_node s = n.next_sibling(); S(s); s = s.next_sibling())
+      if (S(s) != holder && s.type() == pugi::node_element) return XmlNode(S(s), doc_);
+    return XmlNode();
+  }
+  if (IsDetached()) return XmlNode();
   const xml_node s = NextSiblingElementOf(n, Utf8Name(name), P(Holder()));
   return S(s) ? XmlNode(S(s), doc_) : XmlNode();
 }
