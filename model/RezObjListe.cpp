@@ -379,6 +379,12 @@ bool TRezObjListe::IsActiveLive(const TRezObj* obj) const {
   return i >= 0 && i <= LastActive;
 }
 
+void TRezObjListe::CountKind(const TRezObj& obj, int delta) {
+  const TRezClass& cls = obj.ClassType();
+  if (cls.InheritsFrom(TGUnknown::StaticClass())) placeholders_ += delta;
+  if (cls.InheritsFrom(TGTransformation::StaticClass())) transformations_ += delta;
+}
+
 void TRezObjListe::InsertRaw(int index, TRezObjPtr obj) {
   index = std::clamp(index, 0, Count());
   obj->Owner = this;
@@ -386,7 +392,7 @@ void TRezObjListe::InsertRaw(int index, TRezObjPtr obj) {
   obj->Children.SetChangeCounter(&structureVersion_);
   ++structureVersion_;
   places_.Add(obj.get());
-  if (obj->InheritsFrom(TGUnknown::StaticClass())) ++placeholders_;
+  CountKind(*obj, 1);
   obj->listIndexHint_ = index;
   NameIndexAdd(obj.get());
   const bool appended = index == Count();
@@ -402,7 +408,7 @@ TRezObjPtr TRezObjListe::RemoveRaw(int index) {
   TRezObjPtr obj = std::move(objects_[static_cast<std::size_t>(index)]);
   objects_.erase(objects_.begin() + index);
   places_.Erase(obj.get());
-  if (obj->InheritsFrom(TGUnknown::StaticClass())) --placeholders_;
+  CountKind(*obj, -1);
   NameIndexRemove(obj.get());
   obj->Parents.SetChangeCounter(nullptr);
   obj->Children.SetChangeCounter(nullptr);
@@ -789,7 +795,7 @@ void TRezObjListe::FreeObjectImpl(TRezObj* obj, bool purgeReferences) {
 }
 
 void TRezObjListe::PurgeDeleted() {
-  int last = std::min(LastActive, Count() - 1);
+  int last = transformations_ > 0 ? std::min(LastActive, Count() - 1) : -1;
   for (int i = last; i >= 0; --i) {
     TRezObj* o = Get(i);
     if (o && o->Children.IsEmpty() && o->InheritsFrom(TGTransformation::StaticClass())) DeleteObject(o);
@@ -843,7 +849,7 @@ void TRezObjListe::FreeEverything() {
     delete obj;
   }
   places_ = TPlaceTable();
-  placeholders_ = 0;
+  placeholders_ = transformations_ = 0;
   DropNameIndex();
   idPlaces_.clear();
   farIdPlaces_.clear();

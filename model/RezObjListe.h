@@ -414,9 +414,13 @@ class TRezObjListe {
   // NextFreeId when the largest id in use is known.
   static std::int32_t IdAfter(std::int32_t largest);
   void InsertRaw(int index, TRezObjPtr obj);
-  // How many placeholders (TGUnknown and kinds derived from it) the list holds: counted
-  // as objects come and go, so that a list without one is not walked to find none.
+  // How many placeholders (TGUnknown and kinds derived from it) and transformations the
+  // list holds: counted as objects come and go, so that a list without one is not walked
+  // to find none.
   int placeholders_ = 0;
+  int transformations_ = 0;
+  // Counts an object in (+1) or out (-1).
+  void CountKind(const TRezObj& obj, int delta);
   TRezObjPtr RemoveRaw(int index);
   void InvalidateIndex() const { indexValid_ = false; }
   void EnsureIndex() const;
