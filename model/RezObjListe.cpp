@@ -67,7 +67,6 @@ constexpr std::uint8_t kDeleting = 1;
 constexpr std::uint8_t kFreeing = 2;
 }  // namespace
 
-
 // ---- The table of places ----
 
 void TRezObjListe::TPlaceTable::Grow(std::size_t slots) {

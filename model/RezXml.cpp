@@ -282,43 +282,44 @@ void TRezObjListe::ReadObjList(const plat::XmlNode& objList, bool releaseObjects
     TRezObjPtr obj;
     bool legacy = false;
     {
-    // The kinds look up many names on their element, most of which it does not have:
-    // its attributes and children are walked once for all of them.
-    const plat::XmlElementTable names(e);
-    // What a file can get wrong in an element (an unknown name, a malformed number, a
-    // missing child) makes it a placeholder; any other failure ends the load.
-    try {
-      const std::string_view tag = e.NameView(scratch);
-      const TRezClass* cls = nullptr;
-      auto known = std::find_if(kinds.begin(), kinds.end(), [tag](const TKindOfTag& k) { return k.tag == tag; });
-      if (known != kinds.end()) {
-        cls = known->cls;
-        legacy = known->legacy;
-      } else {
-        std::string_view className = TagToClass(tag, &legacy);
-        cls = className.empty() ? nullptr : FindRezClass(className);
-        if (kinds.size() < kKeptKinds) kinds.push_back({std::string(tag), cls, legacy});
-      }
-      if (cls) obj = cls->NewBlank(this);
-      if (obj) obj->CreateFromXml(this, e);
-    } catch (const EConvertError&) {
-      obj.reset();
-    } catch (const EStreamError&) {
-      obj.reset();
-    }
-    if (!obj) {
-      legacy = false;
-      auto unknown = TRezObjPtr(new TGUnknown(this));
+      // The kinds look up many names on their element, most of which it does not have:
+      // its attributes and children are walked once for all of them. The table goes
+      // before the element may be removed.
+      const plat::XmlElementTable names(e);
+      // What a file can get wrong in an element (an unknown name, a malformed number, a
+      // missing child) makes it a placeholder; any other failure ends the load.
       try {
-        unknown->CreateFromXml(this, e);
+        const std::string_view tag = e.NameView(scratch);
+        const TRezClass* cls = nullptr;
+        auto known = std::find_if(kinds.begin(), kinds.end(), [tag](const TKindOfTag& k) { return k.tag == tag; });
+        if (known != kinds.end()) {
+          cls = known->cls;
+          legacy = known->legacy;
+        } else {
+          std::string_view className = TagToClass(tag, &legacy);
+          cls = className.empty() ? nullptr : FindRezClass(className);
+          if (kinds.size() < kKeptKinds) kinds.push_back({std::string(tag), cls, legacy});
+        }
+        if (cls) obj = cls->NewBlank(this);
+        if (obj) obj->CreateFromXml(this, e);
       } catch (const EConvertError&) {
-        // The id is read first: when it was readable it stays, so that the objects that
-        // name it go with the placeholder; without one (Id 0) nothing resolves to it.
-        unknown->Parents.Clear();
-        unknown->SetValid(false);
+        obj.reset();
+      } catch (const EStreamError&) {
+        obj.reset();
       }
-      obj = std::move(unknown);
-    }
+      if (!obj) {
+        legacy = false;
+        auto unknown = TRezObjPtr(new TGUnknown(this));
+        try {
+          unknown->CreateFromXml(this, e);
+        } catch (const EConvertError&) {
+          // The id is read first: when it was readable it stays, so that the objects that
+          // name it go with the placeholder; without one (Id 0) nothing resolves to it.
+          unknown->Parents.Clear();
+          unknown->SetValid(false);
+        }
+        obj = std::move(unknown);
+      }
     }
     TRezObj* raw = Append(std::move(obj));
     readIds.push_back(raw->Id);

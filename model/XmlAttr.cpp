@@ -32,7 +32,8 @@ bool TakeSign(std::string_view& t, bool& negative) {
 bool Digits(std::string_view t, int base, std::uint64_t limit, std::uint64_t& v) {
   if (t.empty()) return false;
   if (base == 10 && t.size() <= 9) {
-    // Up to nine decimal digits (every id and most numbers of a file) cannot overflow.
+    // Up to nine decimal digits (the ids and counts of a file) are read here: they cannot
+    // overflow.
     std::uint64_t d = 0;
     for (const char c : t) {
       if (c < '0' || c > '9') return false;
