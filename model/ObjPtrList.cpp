@@ -424,6 +424,7 @@ std::int32_t TObjPtrList::GetId(int i) const {
 }
 
 void TObjPtrList::ReplaceIdsByObjects(TRezObjListe& construction) {
+  if (IsEmpty()) return;  // nothing to replace (most friend lists)
   Compact();
   DropCounts();
   for (int i = Count() - 1; i >= 0; --i) {

@@ -421,19 +421,31 @@ void TRezObjListe::UpdateAfterLoad(bool fromXml) {
   // in a file; friendship is no parent link, so those links go before cycles are looked
   // for. Both in one pass over the objects: unlinking friends only takes entries out of
   // lists, which keeps the order the labels' move gives.
+  // The same pass sees whether every object stands behind its parents (as in every file
+  // this program writes): an object's parents are final once its friends are unlinked
+  // (friendship is mutual, so a later point unlinks no link of it), and a list in that
+  // order has no cycle to look for.
   TCastByType<TGPoint> asPoint;
+  const auto indexOf = PlaceLookup();
+  bool inOrder = true;
   for (int i = 0; i < Count(); ++i) {
     TRezObj* o = Get(i);
     o->Children.MoveNamesFirst();
     if (auto* p = asPoint(o)) p->UnlinkFriends();
+    if (inOrder)
+      for (const auto& e : o->Parents)
+        if (indexOf(e.Obj) >= i) {
+          inOrder = false;
+          break;
+        }
   }
 
   // Objects on a cycle of parents can never be computed: they go with their dependents.
   // A plain point on or below a cycle only loses those parents and stays, as it does when
   // any other parent of it goes. Without a cycle nothing changes here, and the second
   // search is not needed.
-  bool inOrder = false;
-  if (const std::vector<TRezObj*> cyclic = FindParentCycles(&inOrder); !cyclic.empty()) {
+  if (const std::vector<TRezObj*> cyclic = inOrder ? std::vector<TRezObj*>() : FindParentCycles(&inOrder);
+      !cyclic.empty()) {
     const std::unordered_set<TRezObj*> onCycle(cyclic.begin(), cyclic.end());
     for (TRezObj* o : cyclic) {
       if (!o->IsClass(TGPoint::StaticClass())) continue;
