@@ -89,7 +89,8 @@ void TObjPtrList::ReadFromReader(plat::ComponentReader& reader) {
 namespace {
 // Lists from this length on keep a table of their objects for the membership test.
 constexpr int kCountsFrom = 32;
-// Lists from this length on keep room for entries added at the front.
+// Lists from this length on keep room for entries added at the front. Appending to a
+// shorter list (TObjPtrList::Append) leaves out both.
 constexpr int kRoomFrom = 16;
 
 // The home slot of an object in a table of 2^(64 - shift) slots (Fibonacci hashing: the
@@ -270,6 +271,8 @@ int TObjPtrList::Add(const Entry& e, int index) {
   }
   if (index == 0 && front_ > 0)
     entries_[--front_] = e;
+  else if (index == Count())
+    entries_.push_back(e);
   else
     entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(front_) + index, e);
   Counted(e.Obj, 1);
@@ -277,8 +280,6 @@ int TObjPtrList::Add(const Entry& e, int index) {
   return index;
 }
 
-int TObjPtrList::AddObj(TRezObj* obj) { return Add(Entry{obj, 0}, -1); }
-int TObjPtrList::AddId(std::int32_t id) { return Add(Entry{nullptr, id}, -1); }
 int TObjPtrList::InsertObj(int index, TRezObj* obj) {
   return Add(Entry{obj, 0}, std::clamp(index, 0, Count()));
 }
@@ -423,6 +424,7 @@ std::int32_t TObjPtrList::GetId(int i) const {
 }
 
 void TObjPtrList::ReplaceIdsByObjects(TRezObjListe& construction) {
+  if (IsEmpty()) return;  // nothing to replace (most friend lists)
   Compact();
   DropCounts();
   for (int i = Count() - 1; i >= 0; --i) {

@@ -61,6 +61,12 @@ class TObjPtrList {
     // Inserts `count` copies of e before pos; returns where they start.
     Entry* insert(Entry* pos, std::size_t count, const Entry& e);
     Entry* insert(Entry* pos, const Entry& e) { return insert(pos, 1, e); }
+    void push_back(const Entry& e) {
+      if (size_ < capacity())
+        data()[size_++] = e;
+      else
+        insert(end(), 1, e);
+    }
     Entry* erase(Entry* pos) { return erase(pos, pos + 1); }
     Entry* erase(Entry* first, Entry* last);
 
@@ -108,8 +114,8 @@ class TObjPtrList {
 
   // Appends (or inserts) unless duplicates are not allowed and the entry is present.
   // Return the new index, or -1 when nothing was added.
-  int AddObj(TRezObj* obj);
-  int AddId(std::int32_t id);
+  int AddObj(TRezObj* obj) { return Append(Entry{obj, 0}); }
+  int AddId(std::int32_t id) { return Append(Entry{nullptr, id}); }
   int InsertObj(int index, TRezObj* obj);
   int IndexOf(const TRezObj* obj) const;
   bool Contains(const TRezObj* obj) const;
@@ -159,6 +165,20 @@ class TObjPtrList {
 
  private:
   int Add(const Entry& e, int index);
+  // Add at the end. A short list without a table of its objects (most lists: an object's
+  // parents and children) is looked through and appended to here.
+  int Append(const Entry& e) {
+    const int n = Count();
+    if (rare_ || n >= kShort) return Add(e, -1);
+    if (!allowDuplicates_)
+      for (const Entry& o : *this)
+        if (o == e) return -1;
+    entries_.push_back(e);
+    Changed();
+    return n;
+  }
+  // Below this length a list keeps neither a table of its objects nor room at its front.
+  static constexpr int kShort = 16;
   void StablePartition(bool (*front)(const TRezObj*));
   void SortWithDuplicates();
   // Drops the room kept before the first entry, so entries_ holds the list alone.

@@ -67,11 +67,6 @@ constexpr std::uint8_t kDeleting = 1;
 constexpr std::uint8_t kFreeing = 2;
 }  // namespace
 
-TRezObj* TRezObjListe::Get(int i) const {
-  if (i < 0 || i >= Count()) return nullptr;
-  return objects_[static_cast<std::size_t>(i)].get();
-}
-
 // ---- The table of places ----
 
 void TRezObjListe::TPlaceTable::Grow(std::size_t slots) {
@@ -104,7 +99,7 @@ bool TRezObjListe::TPlaceTable::Contains(const TRezObj* obj) const {
 }
 
 void TRezObjListe::TPlaceTable::Add(const TRezObj* obj) {
-  Reserve(size_ + 1);
+  if (2 * (size_ + 1) > slots_.size()) Reserve(size_ + 1);
   std::size_t at = Home(obj);
   while (slots_[at]) at = (at + 1) & mask_;
   slots_[at] = obj;
@@ -383,6 +378,12 @@ bool TRezObjListe::IsActiveLive(const TRezObj* obj) const {
   return i >= 0 && i <= LastActive;
 }
 
+void TRezObjListe::CountKind(const TRezObj& obj, int delta) {
+  const TRezClass& cls = obj.ClassType();
+  if (cls.InheritsFrom(TGUnknown::StaticClass())) placeholders_ += delta;
+  if (cls.InheritsFrom(TGTransformation::StaticClass())) transformations_ += delta;
+}
+
 void TRezObjListe::InsertRaw(int index, TRezObjPtr obj) {
   index = std::clamp(index, 0, Count());
   obj->Owner = this;
@@ -390,6 +391,7 @@ void TRezObjListe::InsertRaw(int index, TRezObjPtr obj) {
   obj->Children.SetChangeCounter(&structureVersion_);
   ++structureVersion_;
   places_.Add(obj.get());
+  CountKind(*obj, 1);
   obj->listIndexHint_ = index;
   NameIndexAdd(obj.get());
   const bool appended = index == Count();
@@ -405,6 +407,7 @@ TRezObjPtr TRezObjListe::RemoveRaw(int index) {
   TRezObjPtr obj = std::move(objects_[static_cast<std::size_t>(index)]);
   objects_.erase(objects_.begin() + index);
   places_.Erase(obj.get());
+  CountKind(*obj, -1);
   NameIndexRemove(obj.get());
   obj->Parents.SetChangeCounter(nullptr);
   obj->Children.SetChangeCounter(nullptr);
@@ -791,10 +794,10 @@ void TRezObjListe::FreeObjectImpl(TRezObj* obj, bool purgeReferences) {
 }
 
 void TRezObjListe::PurgeDeleted() {
-  int last = std::min(LastActive, Count() - 1);
+  int last = transformations_ > 0 ? std::min(LastActive, Count() - 1) : -1;
   for (int i = last; i >= 0; --i) {
     TRezObj* o = Get(i);
-    if (o && o->InheritsFrom(TGTransformation::StaticClass()) && o->Children.IsEmpty()) DeleteObject(o);
+    if (o && o->Children.IsEmpty() && o->InheritsFrom(TGTransformation::StaticClass())) DeleteObject(o);
   }
   for (int i = Count() - 1; i > LastActive; --i) {
     if (i >= Count()) continue;
@@ -845,6 +848,7 @@ void TRezObjListe::FreeEverything() {
     delete obj;
   }
   places_ = TPlaceTable();
+  placeholders_ = transformations_ = 0;
   DropNameIndex();
   idPlaces_.clear();
   farIdPlaces_.clear();
@@ -868,6 +872,7 @@ void TRezObjListe::RemoveDuplicateLoci() {
 }
 
 int TRezObjListe::RemoveUnknownObjects() {
+  if (placeholders_ == 0) return 0;
   int result = 0;
   for (const auto& o : objects_) {
     if (!o->InheritsFrom(TGUnknown::StaticClass())) continue;

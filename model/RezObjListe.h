@@ -90,7 +90,9 @@ class TRezObjListe {
 
   // ---- The list ----
   int Count() const { return static_cast<int>(objects_.size()); }
-  TRezObj* Get(int i) const;
+  TRezObj* Get(int i) const {
+    return i >= 0 && i < Count() ? objects_[static_cast<std::size_t>(i)].get() : nullptr;
+  }
   TRezObj* operator[](int i) const { return Get(i); }
   // The object's index, -1 for any pointer of no object in the list (null, an object of
   // another list, one freed long ago).
@@ -412,6 +414,13 @@ class TRezObjListe {
   // NextFreeId when the largest id in use is known.
   static std::int32_t IdAfter(std::int32_t largest);
   void InsertRaw(int index, TRezObjPtr obj);
+  // How many placeholders (TGUnknown and kinds derived from it) and transformations the
+  // list holds: counted as objects come and go, so that a list without one is not walked
+  // to find none.
+  int placeholders_ = 0;
+  int transformations_ = 0;
+  // Counts an object in (+1) or out (-1).
+  void CountKind(const TRezObj& obj, int delta);
   TRezObjPtr RemoveRaw(int index);
   void InvalidateIndex() const { indexValid_ = false; }
   void EnsureIndex() const;

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <ctime>
 #include <typeinfo>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -123,54 +122,30 @@ std::unique_ptr<TRezObjListe> TRezObjListe::CreateFromDocument(const plat::XmlNo
   list->ReadWindowData(Required(root, "windowdata"), valueTable);
   const plat::XmlNode objList = root.FirstChildElement("objlist");
   if (objList) list->ReadObjList(objList, releaseObjects);
-  // Ids are looked up in one table (the reader leaves each id to one object), so that
-  // resolving stays linear in the number of objects; what finds nothing is left to
-  // ResolveParents, which drops it. The table is a plain array by id where the ids are
-  // dense (every file this program writes has them), a hash table for ids spread wide.
+  // Ids are looked up in the list's index of ids, which follows the objects as the reader
+  // appends them (the reader leaves each id to one object), so that resolving stays linear
+  // in the number of objects; what finds nothing is left to ResolveParents, which drops it.
+  // Each object is resolved and linked to its parents in turn, so that its lists are walked
+  // while they are at hand: a point that names a later friend adds itself to that friend's
+  // list before the friend is resolved, which ends the same (a list keeps the first entry
+  // of an object, and the point's entry comes last).
   {
-    const int count = list->Count();
-    // The reader of the objects leaves the id after the largest.
-    std::int32_t largest = 0;
-    if (objList)
-      largest = list->IdCounter - 1;
-    else
-      for (int i = 0; i < count; ++i) largest = std::max(largest, list->Get(i)->Id);
-    std::vector<TRezObj*> dense;
-    std::unordered_map<std::int32_t, TRezObj*> sparse;
-    const bool isDense = largest <= 4 * static_cast<std::int64_t>(count) + 64;
-    if (isDense)
-      dense.assign(static_cast<std::size_t>(largest) + 1, nullptr);
-    else
-      sparse.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-      TRezObj* o = list->Get(i);
-      if (o->Id < 1) continue;
-      if (isDense)
-        dense[static_cast<std::size_t>(o->Id)] = o;
-      else
-        sparse[o->Id] = o;
-    }
-    auto find = [&](std::int32_t id) -> TRezObj* {
-      if (id < 1) return nullptr;
-      if (isDense) return id <= largest ? dense[static_cast<std::size_t>(id)] : nullptr;
-      auto it = sparse.find(id);
-      return it == sparse.end() ? nullptr : it->second;
-    };
-    auto resolve = [&find](TObjPtrList& refs) {
+    // Ids below 1 (variables of the task check) are left to ResolveParents as well.
+    auto resolve = [&list](TObjPtrList& refs) {
       for (int k = 0; k < refs.Count(); ++k) {
-        const TObjPtrList::Entry& e = refs.EntryAt(k);
-        if (e.Resolved()) continue;
-        if (TRezObj* o = find(e.RawId)) refs.Replace(k, o);
+        const TObjPtrList::Entry& e = refs.begin()[k];
+        if (e.Resolved() || e.RawId < 1) continue;
+        if (TRezObj* o = list->FindById(e.RawId)) refs.Replace(k, o);
       }
     };
     TCastByType<TGPoint> asPoint;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < list->Count(); ++i) {
       TRezObj* o = list->Get(i);
       resolve(o->Parents);
       if (auto* p = asPoint(o)) resolve(p->Friends);
+      o->ResolveParents();
     }
   }
-  for (int i = 0; i < list->Count(); ++i) list->Get(i)->ResolveParents();
   if (plat::XmlNode groups = root.FirstChildElement("grouplist")) list->GroupList->ReadXml(groups);
   list->Animating = 0;
   list->OutputMode = 1;
@@ -306,39 +281,45 @@ void TRezObjListe::ReadObjList(const plat::XmlNode& objList, bool releaseObjects
     next = e.NextSiblingElement();
     TRezObjPtr obj;
     bool legacy = false;
-    // What a file can get wrong in an element (an unknown name, a malformed number, a
-    // missing child) makes it a placeholder; any other failure ends the load.
-    try {
-      const std::string_view tag = e.NameView(scratch);
-      const TRezClass* cls = nullptr;
-      auto known = std::find_if(kinds.begin(), kinds.end(), [tag](const TKindOfTag& k) { return k.tag == tag; });
-      if (known != kinds.end()) {
-        cls = known->cls;
-        legacy = known->legacy;
-      } else {
-        std::string_view className = TagToClass(tag, &legacy);
-        cls = className.empty() ? nullptr : FindRezClass(className);
-        if (kinds.size() < kKeptKinds) kinds.push_back({std::string(tag), cls, legacy});
-      }
-      if (cls) obj = cls->NewBlank(this);
-      if (obj) obj->CreateFromXml(this, e);
-    } catch (const EConvertError&) {
-      obj.reset();
-    } catch (const EStreamError&) {
-      obj.reset();
-    }
-    if (!obj) {
-      legacy = false;
-      auto unknown = TRezObjPtr(new TGUnknown(this));
+    {
+      // The kinds look up many names on their element, most of which it does not have:
+      // its attributes and children are walked once for all of them. The table goes
+      // before the element may be removed.
+      const plat::XmlElementTable names(e);
+      // What a file can get wrong in an element (an unknown name, a malformed number, a
+      // missing child) makes it a placeholder; any other failure ends the load.
       try {
-        unknown->CreateFromXml(this, e);
+        const std::string_view tag = e.NameView(scratch);
+        const TRezClass* cls = nullptr;
+        auto known = std::find_if(kinds.begin(), kinds.end(), [tag](const TKindOfTag& k) { return k.tag == tag; });
+        if (known != kinds.end()) {
+          cls = known->cls;
+          legacy = known->legacy;
+        } else {
+          std::string_view className = TagToClass(tag, &legacy);
+          cls = className.empty() ? nullptr : FindRezClass(className);
+          if (kinds.size() < kKeptKinds) kinds.push_back({std::string(tag), cls, legacy});
+        }
+        if (cls) obj = cls->NewBlank(this);
+        if (obj) obj->CreateFromXml(this, e);
       } catch (const EConvertError&) {
-        // The id is read first: when it was readable it stays, so that the objects that
-        // name it go with the placeholder; without one (Id 0) nothing resolves to it.
-        unknown->Parents.Clear();
-        unknown->SetValid(false);
+        obj.reset();
+      } catch (const EStreamError&) {
+        obj.reset();
       }
-      obj = std::move(unknown);
+      if (!obj) {
+        legacy = false;
+        auto unknown = TRezObjPtr(new TGUnknown(this));
+        try {
+          unknown->CreateFromXml(this, e);
+        } catch (const EConvertError&) {
+          // The id is read first: when it was readable it stays, so that the objects that
+          // name it go with the placeholder; without one (Id 0) nothing resolves to it.
+          unknown->Parents.Clear();
+          unknown->SetValid(false);
+        }
+        obj = std::move(unknown);
+      }
     }
     TRezObj* raw = Append(std::move(obj));
     readIds.push_back(raw->Id);
@@ -433,22 +414,38 @@ void MakeCheckFromHeader(TRezObjListe& list) {
 }  // namespace
 
 void TRezObjListe::UpdateAfterLoad(bool fromXml) {
-  for (int i = 0; i < Count(); ++i) Get(i)->Children.MoveNamesFirst();
   const int before = Count();
   bool failed = false;
 
-  // Coupled points may stand in each other's parents in a file; friendship is no parent
-  // link, so those links go before cycles are looked for.
+  // Name labels first among the children. Coupled points may stand in each other's parents
+  // in a file; friendship is no parent link, so those links go before cycles are looked
+  // for. Both in one pass over the objects: unlinking friends only takes entries out of
+  // lists, which keeps the order the labels' move gives.
+  // The same pass sees whether every object stands behind its parents (as in every file
+  // this program writes): an object's parents are final once its friends are unlinked
+  // (friendship is mutual, so a later point unlinks no link of it), and a list in that
+  // order has no cycle to look for.
   TCastByType<TGPoint> asPoint;
-  for (int i = 0; i < Count(); ++i)
-    if (auto* p = asPoint(Get(i))) p->UnlinkFriends();
+  const auto indexOf = PlaceLookup();
+  bool inOrder = true;
+  for (int i = 0; i < Count(); ++i) {
+    TRezObj* o = Get(i);
+    o->Children.MoveNamesFirst();
+    if (auto* p = asPoint(o)) p->UnlinkFriends();
+    if (inOrder)
+      for (const auto& e : o->Parents)
+        if (indexOf(e.Obj) >= i) {
+          inOrder = false;
+          break;
+        }
+  }
 
   // Objects on a cycle of parents can never be computed: they go with their dependents.
   // A plain point on or below a cycle only loses those parents and stays, as it does when
   // any other parent of it goes. Without a cycle nothing changes here, and the second
   // search is not needed.
-  bool inOrder = false;
-  if (const std::vector<TRezObj*> cyclic = FindParentCycles(&inOrder); !cyclic.empty()) {
+  if (const std::vector<TRezObj*> cyclic = inOrder ? std::vector<TRezObj*>() : FindParentCycles(&inOrder);
+      !cyclic.empty()) {
     const std::unordered_set<TRezObj*> onCycle(cyclic.begin(), cyclic.end());
     for (TRezObj* o : cyclic) {
       if (!o->IsClass(TGPoint::StaticClass())) continue;

@@ -31,6 +31,17 @@ bool TakeSign(std::string_view& t, bool& negative) {
 // Digits only: from_chars on an unsigned type takes no sign, blank or prefix.
 bool Digits(std::string_view t, int base, std::uint64_t limit, std::uint64_t& v) {
   if (t.empty()) return false;
+  if (base == 10 && t.size() <= 9) {
+    // Up to nine decimal digits (the ids and counts of a file) are read here: they cannot
+    // overflow.
+    std::uint64_t d = 0;
+    for (const char c : t) {
+      if (c < '0' || c > '9') return false;
+      d = d * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    v = d;
+    return d <= limit;
+  }
   const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v, base);
   return ec == std::errc() && ptr == t.data() + t.size() && v <= limit;
 }

@@ -511,6 +511,98 @@ static std::size_t ReplaceAndLookForHighBytes(std::string& utf8, bool* high) {
   return replaced;
 }
 
+// --- XmlElementTable -------------------------------------------------------------------
+
+XmlElementTable::XmlElementTable(const XmlNode& element) : node_(element.node_), doc_(element.doc_) {
+  const xml_node n = P(node_);
+  if (!node_ || !doc_ || n.type() != pugi::node_element) {
+    node_ = nullptr;
+    return;
+  }
+  // Length and character range of a text in one pass.
+  auto measure = [](const char* text, std::size_t& length) {
+    unsigned char bits = 0;
+    std::size_t k = 0;
+    for (; text[k] != '\0'; ++k) bits |= static_cast<unsigned char>(text[k]);
+    length = k;
+    return bits < 0x80;
+  };
+  bool ascii = true;
+  bool all = true;
+  for (pugi::xml_attribute a = n.first_attribute(); S(a); a = a.next_attribute()) {
+    if (attributes_ == kItems) {
+      all = false;
+      break;
+    }
+    Item& it = attribute_[attributes_++];
+    it.name = a.name();
+    ascii = measure(it.name, it.length) && ascii;
+    it.raw = S(a);
+    it.value = a.value();
+    it.valueAscii = measure(it.value, it.valueLength);
+  }
+  allAttributes_ = all && ascii;
+  ascii = all = true;
+  pugi::xml_node_struct* const holder = element.Holder();
+  for (xml_node c = n.first_child(); S(c); c = c.next_sibling()) {
+    if (c.type() != pugi::node_element || S(c) == holder) continue;
+    if (children_ == kItems) {
+      all = false;
+      break;
+    }
+    Item& it = child_[children_++];
+    it.name = c.name();
+    ascii = measure(it.name, it.length) && ascii;
+    it.raw = S(c);
+    it.value = nullptr;
+    it.valueLength = 0;
+    it.valueAscii = true;
+  }
+  allChildren_ = all && ascii;
+  outer_ = doc_->tables_;
+  doc_->tables_ = this;
+  registered_ = true;
+}
+
+XmlElementTable::~XmlElementTable() {
+  if (registered_) doc_->tables_ = outer_;
+}
+
+namespace {
+
+// The first item of the name. Names differ mostly in their length or their first byte;
+// the few left are compared byte by byte.
+template <class Item>
+inline const Item* FindItem(const Item* items, std::size_t count, std::string_view name) {
+  const std::size_t length = name.size();
+  const char* const text = name.data();
+  for (std::size_t i = 0; i < count; ++i) {
+    const Item& it = items[i];
+    if (it.length != length || it.name[0] != text[0]) continue;
+    std::size_t k = 1;
+    while (k < length && it.name[k] == text[k]) ++k;
+    if (k == length) return &it;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+inline bool XmlElementTable::FindAttribute(std::string_view name, const Item*& found) const {
+  // A name with a NUL or beyond ASCII cannot match a name of ASCII characters here, nor
+  // in the search (it is compared in UTF-8 there). An empty name finds nothing.
+  if (!allAttributes_) return false;
+  found = name.empty() ? nullptr : FindItem(attribute_, attributes_, name);
+  return true;
+}
+
+inline bool XmlElementTable::FindChild(std::string_view name, const Item*& found) const {
+  // An empty name asks for any element: that is left to the search.
+  if (!allChildren_ || name.empty()) return false;
+  found = FindItem(child_, children_, name);
+  return true;
+}
+
 // --- XmlNode ---------------------------------------------------------------------------
 
 pugi::xml_node_struct* XmlNode::Holder() const {
@@ -617,13 +709,26 @@ XmlNode XmlNode::NextSibling() const {
 XmlNode XmlNode::Parent() const { return node_ ? Wrap(S(P(node_).parent())) : XmlNode(); }
 
 XmlNode XmlNode::FirstChildElement(std::string_view name) const {
+  if (const XmlElementTable* table = Table()) {
+    const XmlElementTable::Item* item = nullptr;
+    if (table->FindChild(name, item)) return item ? XmlNode(static_cast<pugi::xml_node_struct*>(item->raw), doc_) : XmlNode();
+  }
   const xml_node c = FirstChildElementOf(P(node_), Utf8Name(name), P(Holder()));
   return S(c) ? XmlNode(S(c), doc_) : XmlNode();
 }
 
 XmlNode XmlNode::NextSiblingElement(std::string_view name) const {
   const xml_node n = P(node_);
-  if (!node_ || IsDetached()) return XmlNode();
+  if (!node_) return XmlNode();
+  if (name.empty()) {
+    // The walk over an element's children: the next element, the holder passed over.
+    pugi::xml_node_struct* const holder = Holder();
+    if (holder && S(n.parent()) == holder) return XmlNode();  // detached
+    for (xml_node s = n.next_sibling(); S(s); s = s.next_sibling())
+      if (S(s) != holder && s.type() == pugi::node_element) return XmlNode(S(s), doc_);
+    return XmlNode();
+  }
+  if (IsDetached()) return XmlNode();
   const xml_node s = NextSiblingElementOf(n, Utf8Name(name), P(Holder()));
   return S(s) ? XmlNode(S(s), doc_) : XmlNode();
 }
@@ -637,20 +742,36 @@ std::vector<XmlNode> XmlNode::ChildElements(std::string_view name) const {
   return out;
 }
 
-bool XmlNode::HasAttribute(std::string_view name) const {
-  return S(FindAttribute(P(node_), Utf8Name(name))) != nullptr;
+pugi::xml_attribute_struct* XmlNode::AttributeNamed(std::string_view name) const {
+  if (const XmlElementTable* table = Table()) {
+    const XmlElementTable::Item* item = nullptr;
+    if (table->FindAttribute(name, item)) return item ? static_cast<pugi::xml_attribute_struct*>(item->raw) : nullptr;
+  }
+  return S(FindAttribute(P(node_), Utf8Name(name)));
 }
 
+bool XmlNode::HasAttribute(std::string_view name) const { return AttributeNamed(name) != nullptr; }
+
 std::optional<std::string> XmlNode::Attribute(std::string_view name) const {
-  const pugi::xml_attribute a = FindAttribute(P(node_), Utf8Name(name));
-  if (!S(a)) return std::nullopt;
-  return To1252(a.value());
+  pugi::xml_attribute_struct* const a = AttributeNamed(name);
+  if (!a) return std::nullopt;
+  return To1252(std::bit_cast<pugi::xml_attribute>(a).value());
 }
 
 std::optional<std::string_view> XmlNode::AttributeView(std::string_view name, std::string& scratch) const {
-  const pugi::xml_attribute a = FindAttribute(P(node_), Utf8Name(name));
-  if (!S(a)) return std::nullopt;
-  return View1252(a.value(), scratch);
+  if (const XmlElementTable* table = Table()) {
+    const XmlElementTable::Item* item = nullptr;
+    if (table->FindAttribute(name, item)) {
+      if (!item) return std::nullopt;
+      const std::string_view value(item->value, item->valueLength);
+      if (item->valueAscii) return value;
+      scratch = Utf8ToCp1252(value);
+      return scratch;
+    }
+  }
+  pugi::xml_attribute_struct* const a = AttributeNamed(name);
+  if (!a) return std::nullopt;
+  return View1252(std::bit_cast<pugi::xml_attribute>(a).value(), scratch);
 }
 
 std::string XmlNode::AttributeOr(std::string_view name, std::string_view fallback) const {
@@ -714,6 +835,7 @@ void XmlNode::SetAttribute(std::string_view name, std::string_view value, bool m
 }
 
 void XmlNode::RemoveAttribute(std::string_view name) {
+  if (doc_) doc_->DropTables();
   xml_node n = P(node_);
   if (pugi::xml_attribute a = FindAttribute(n, Utf8Name(name))) n.remove_attribute(a);
 }
@@ -817,21 +939,29 @@ bool XmlNode::RemoveChild(XmlNode child) {
   xml_node parent = P(node_);
   const xml_node c = P(child.node_);
   if (!parent || !c || c.parent() != parent || c.internal_object() == Holder()) return false;
+  if (doc_) doc_->DropTables();
   return parent.remove_child(c);
 }
 
 // --- XmlDocument -----------------------------------------------------------------------
 
 XmlDocument::XmlDocument() : impl_(std::make_unique<Impl>()) {}
+
+void XmlDocument::DropTables() const {
+  // The tables live on, but no longer answer.
+  for (XmlElementTable* t = tables_; t; t = t->outer_) t->allAttributes_ = t->allChildren_ = false;
+}
 XmlDocument::~XmlDocument() = default;
 
 XmlParseResult XmlDocument::Parse(std::string_view utf8) {
+  DropTables();
   impl_->Reset();
   impl_->buffer.assign(utf8);
   return ParseBuffer();
 }
 
 XmlParseResult XmlDocument::ParseInPlace(std::string&& utf8) {
+  DropTables();
   impl_->Reset();
   impl_->buffer = std::move(utf8);
   utf8.clear();

@@ -4,6 +4,7 @@
 // views into a document; they stay valid while the document lives and the node is not
 // removed. Names given to lookups are compared with the document's names as they stand,
 // so that a lookup builds no string (unless the name has characters beyond ASCII).
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@ struct xml_attribute_struct;
 namespace plat {
 
 class XmlDocument;
+class XmlElementTable;
 
 // One attribute of an element, for walks over all of them in document order.
 class XmlAttribute {
@@ -115,10 +117,60 @@ class XmlNode {
   // Whether the node is one made by CreateElement and not yet appended.
   bool IsDetached() const;
   XmlNode Wrap(pugi::xml_node_struct* n) const;
+  friend class XmlElementTable;
+  // The table that answers lookups on this element, or null.
+  inline const XmlElementTable* Table() const;
+  // The attribute of that name, from the table when one answers.
+  pugi::xml_attribute_struct* AttributeNamed(std::string_view name) const;
   void SetAttribute(std::string_view name, std::string_view value, bool mayExist);
 
   pugi::xml_node_struct* node_ = nullptr;
   const XmlDocument* doc_ = nullptr;
+};
+
+// The attributes and child elements of one element, walked once, for a reader that looks
+// up many names on it (most of which the element does not have): while the table lives,
+// the lookups by name on that element (FirstChildElement, HasAttribute, Attribute,
+// AttributeOr, AttributeView) answer from it, with the results of a search. The element
+// must not change while it lives; tables nest. An element of more attributes or child
+// elements than the table holds, or of names beyond ASCII, is searched as before.
+class XmlElementTable {
+ public:
+  explicit XmlElementTable(const XmlNode& element);
+  ~XmlElementTable();
+  XmlElementTable(const XmlElementTable&) = delete;
+  XmlElementTable& operator=(const XmlElementTable&) = delete;
+
+ private:
+  friend class XmlNode;
+  friend class XmlDocument;
+  static constexpr std::size_t kItems = 12;
+  struct Item {
+    const char* name;  // as the document holds it
+    std::size_t length;
+    void* raw;  // the attribute or the element
+    // An attribute's value as the document holds it, and whether it is ASCII (it reads
+    // the same in Windows-1252 then).
+    const char* value;
+    std::size_t valueLength;
+    bool valueAscii;
+  };
+  // Whether the table answers for the name: then `found` is the item of that name (the
+  // first in document order), or null.
+  bool FindAttribute(std::string_view name, const Item*& found) const;
+  bool FindChild(std::string_view name, const Item*& found) const;
+
+  pugi::xml_node_struct* node_ = nullptr;
+  const XmlDocument* doc_ = nullptr;
+  XmlElementTable* outer_ = nullptr;
+  bool registered_ = false;
+  // Whether the table answers for attributes and for child elements: all of them are in
+  // it (at most kItems of each) and their names are ASCII, which a name given to a lookup
+  // matches exactly when the search would find it. Cleared when the document changes.
+  bool allAttributes_ = false, allChildren_ = false;
+  std::uint8_t attributes_ = 0, children_ = 0;
+  Item attribute_[kItems];
+  Item child_[kItems];
 };
 
 struct XmlParseResult {
@@ -182,9 +234,21 @@ class XmlDocument {
 
  private:
   XmlParseResult ParseBuffer();
+  // Tables stop answering once the document changes under them.
+  void DropTables() const;
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  // The innermost table of an element of this document that is alive, the rest behind it.
+  mutable XmlElementTable* tables_ = nullptr;
   friend class XmlNode;
+  friend class XmlElementTable;
 };
+
+inline const XmlElementTable* XmlNode::Table() const {
+  if (!doc_) return nullptr;
+  for (const XmlElementTable* t = doc_->tables_; t; t = t->outer_)
+    if (t->node_ == node_) return t;
+  return nullptr;
+}
 
 }  // namespace plat

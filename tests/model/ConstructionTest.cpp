@@ -280,6 +280,21 @@ TEST_F(ConstructionTest, PlaceholdersAreRemovedWithTheirDependents) {
   EXPECT_EQ(list.RemoveUnknownObjects(), 0);
 }
 
+TEST_F(ConstructionTest, PlaceholdersAreFoundHoweverTheyCameIn) {
+  TOwned<TGUnknown> made(new TGUnknown(&list));
+  made->InitCreate(&list, false);
+  TRezObj* ph = list.Append(std::move(made));
+  // Taken out and put back, and moved into the undo range: still one placeholder.
+  TRezObjPtr taken = list.Extract(ph);
+  EXPECT_EQ(list.RemoveUnknownObjects(), 0);
+  list.InsertAt(0, std::move(taken));
+  list.DeleteObject(ph);
+  ASSERT_GT(list.IndexOf(ph), list.LastActive);
+  EXPECT_EQ(list.RemoveUnknownObjects(), 1);
+  EXPECT_EQ(list.IndexOf(ph), -1);
+  EXPECT_EQ(list.RemoveUnknownObjects(), 0);
+}
+
 TEST_F(ConstructionTest, SortParentsFirstAndCycles) {
   TTestObj* a = Named("A");
   TTestObj* b = Named("B", {a});

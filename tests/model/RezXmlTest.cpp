@@ -213,6 +213,29 @@ TEST_F(RezXmlTest, DuplicateIdsResolveToTheLaterObject) {
   EXPECT_EQ(list->IdCounter, 6);
 }
 
+TEST_F(RezXmlTest, FriendsBecomeMutualInTheOrderOfTheFile) {
+  // Each point names friends before and behind it, one of them twice; a friend that is
+  // no point and an id that names nothing go.
+  auto list = Read(R"(<d><header><created/></header><windowdata>
+      <log_window xmin="0" xmax="8" ymin="0" ymax="6"/><scr_window width="400" height="300"/></windowdata>
+      <objlist><Point id="6" name="A"><position x="1" y="1"/><friends>8;9;99</friends></Point>
+      <Point id="7" name="B"><position x="2" y="1"/><friends>6</friends></Point>
+      <Point id="8" name="C"><position x="3" y="1"/><friends>7;6;7</friends></Point>
+      <Line id="9" name="g"><parents>6;7</parents></Line></objlist></d>)");
+  ASSERT_EQ(list->Count(), 4);
+  auto friends = [&](int i) {
+    std::string names;
+    for (const auto& e : static_cast<TGPoint*>(list->Get(i))->Friends) names += e.Obj ? e.Obj->Name : "?";
+    return names;
+  };
+  EXPECT_EQ(friends(0), "CB");
+  EXPECT_EQ(friends(1), "AC");
+  EXPECT_EQ(friends(2), "BA");
+  EXPECT_EQ(list->Get(3)->Parents.Count(), 2);
+  EXPECT_TRUE(list->Get(0)->Children.Contains(list->Get(3)));
+  EXPECT_TRUE(list->Get(1)->Children.Contains(list->Get(3)));
+}
+
 TEST_F(RezXmlTest, AfterLoadPutsParentsFirstAndKeepsAnOrderedFile) {
   const std::string head = R"(<d><header><created/></header><windowdata>
       <log_window xmin="0" xmax="8" ymin="0" ymax="6"/><scr_window width="400" height="300"/></windowdata><objlist>)";

@@ -506,3 +506,90 @@ TEST(XmlDom, NamesThatWindows1252CannotHoldAreSyntaxErrors) {
     }
   }
 }
+
+namespace plat_table_test {
+
+using namespace plat;
+
+// What the lookups by name give on an element: every answer as text, so that the answers
+// with and without a table can be compared.
+std::vector<std::string> Lookups(const XmlNode& e, const std::vector<std::string>& names) {
+  std::vector<std::string> out;
+  for (const std::string& name : names) {
+    std::string scratch;
+    const XmlNode child = e.FirstChildElement(name);
+    out.push_back(child ? "child " + child.Name() + " " + child.AttributeOr("n") : "no child");
+    out.push_back(e.HasAttribute(name) ? "has" : "has not");
+    out.push_back(e.Attribute(name).value_or("(none)"));
+    out.push_back(e.AttributeOr(name, "(fallback)"));
+    const auto view = e.AttributeView(name, scratch);
+    out.push_back(view ? std::string(*view) : "(no view)");
+  }
+  return out;
+}
+
+TEST(XmlElementTable, AnswersAsTheSearchDoes) {
+  std::string many = "<e";
+  for (int i = 0; i < 14; ++i) many += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+  many += "><c n=\"1\"/></e>";
+  std::string manyChildren = "<e x=\"1\">";
+  for (int i = 0; i < 14; ++i) manyChildren += "<c" + std::to_string(i) + " n=\"" + std::to_string(i) + "\"/>";
+  manyChildren += "</e>";
+  const std::vector<std::string> elements = {
+      // Twice the same name: the first in document order; a processing instruction and
+      // text of a child's name are no elements.
+      "<e id=\"1\" idx=\"2\" i=\"3\" id=\"4\"><?pos x?>text<pos n=\"a\"/><pos n=\"b\"/><p n=\"c\"/></e>",
+      // Values beyond ASCII are converted; names beyond ASCII are looked up in UTF-8.
+      "<e name=\"Gr\xC3\xB6\xC3\x9F" "e\" gr\xC3\xB6\xC3\x9F" "e=\"1\"><gr\xC3\xB6\xC3\x9F" "e n=\"u\"/></e>",
+      "<e/>",
+      many,
+      manyChildren,
+  };
+  const std::vector<std::string> names = {
+      "id", "idx", "i", "", "pos", "p", "po", "posx", "text", "name", "gr\xF6\xDF" "e",
+      "Gr\xC3\xB6\xC3\x9F" "e", std::string("id\0x", 4), std::string("\0", 1), "a0", "a11", "a12", "a13",
+      "c0", "c11", "c12", "c13", "c", "x",
+  };
+  for (const std::string& text : elements) {
+    XmlDocument doc;
+    ASSERT_TRUE(doc.Parse(text).ok) << text;
+    const XmlNode e = doc.DocumentElement();
+    const std::vector<std::string> searched = Lookups(e, names);
+    const XmlElementTable table(e);
+    EXPECT_EQ(Lookups(e, names), searched) << text;
+    // Its children are no element of the table: they answer as ever.
+    for (XmlNode c = e.FirstChildElement(); c; c = c.NextSiblingElement())
+      EXPECT_EQ(c.AttributeOr("n", "-"), c.Attributes().empty() ? "-" : c.Attributes()[0].second);
+  }
+}
+
+TEST(XmlElementTable, TablesNestAndStopAnsweringWhenTheDocumentChanges) {
+  XmlDocument doc;
+  ASSERT_TRUE(doc.Parse("<e a=\"1\" b=\"2\"><c n=\"x\"/><d n=\"y\"/></e>").ok);
+  XmlNode e = doc.DocumentElement();
+  {
+    const XmlElementTable outer(e);
+    XmlNode c = e.FirstChildElement("c");
+    {
+      const XmlElementTable inner(c);
+      EXPECT_EQ(c.AttributeOr("n"), "x");
+      EXPECT_EQ(e.AttributeOr("b"), "2");  // the outer table still answers
+    }
+    e.RemoveAttribute("a");
+    EXPECT_FALSE(e.HasAttribute("a"));
+    EXPECT_EQ(e.AttributeOr("b"), "2");
+    EXPECT_TRUE(e.RemoveChild(c));
+    EXPECT_TRUE(e.FirstChildElement("c").IsNull());
+    EXPECT_EQ(e.FirstChildElement("d").AttributeOr("n"), "y");
+    // A new text under a living table: the table does not answer from the old one.
+    ASSERT_TRUE(doc.Parse("<e a=\"3\"><c n=\"z\"/></e>").ok);
+    e = doc.DocumentElement();
+    EXPECT_EQ(e.AttributeOr("a"), "3");
+    EXPECT_EQ(e.FirstChildElement("c").AttributeOr("n"), "z");
+  }
+  // A table of no element changes nothing.
+  const XmlElementTable none{XmlNode()};
+  EXPECT_EQ(doc.DocumentElement().AttributeOr("a"), "3");
+}
+
+}  // namespace plat_table_test
