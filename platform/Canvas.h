@@ -165,6 +165,8 @@ class Canvas {
   void Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, bool lastPixel);
   void WideSegment(double x0, double y0, double x1, double y1, std::vector<Span>& out) const;
   void StrokeWide(std::span<const PointF> points, bool closed);
+  // std::hypot(dx, dy), kept for the last few differences asked for.
+  double SegmentLength(int dx, int dy) const;
   void PaintSpans(const std::vector<Span>& spans, const Paint& paint);
   void FillSpansWithBrush(const std::vector<Span>& spans, bool useRop);
   void BrushPaint(Paint& paint, bool useRop) const;
@@ -188,8 +190,13 @@ class Canvas {
   std::vector<Span> fillSpans_, penSpans_, gapSpans_, scratchSpans_, strokeSpans_;
   // Runs of the rows of ellipses, for an outer and an inner outline.
   std::vector<std::pair<int, int>> outerRows_, innerRows_;
-  // The pixels of a walked outline, kept for its images.
-  std::vector<Point> chain_;
+  // The last lengths of SegmentLength (the dashes of a segment have a few differences).
+  struct KeptLength {
+    int dx = 0, dy = 0;
+    double len = 0;
+  };
+  mutable std::array<KeptLength, 4> lengths_{};
+  mutable std::size_t nextLength_ = 0;
 };
 
 // The screen: bits per pixel of the main screen (32 without one) and the rectangle that
