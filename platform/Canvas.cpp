@@ -1819,6 +1819,39 @@ void Canvas::LineTo(int x, int y) {
   }
 }
 
+void Canvas::Lines(std::span<const LineEnds> lines) {
+  if (lines.empty()) return;
+  if (PenWidth() > 1 && pen.mode == PenMode::Copy && PenDraws() && !target_->IsEmpty() && ClipRects().size() == 1) {
+    // What LineTo does for each, with the target and the clip looked up once.
+    const Rect box = ClipRects().front();
+    const std::int64_t m = PenWidth() + 2;
+    auto near = [&](const Point& p) {
+      return p.x >= box.left - m && p.x <= box.right + m && p.y >= box.top - m && p.y <= box.bottom + m;
+    };
+    std::uint32_t* const bits = target_->Bits();
+    const std::ptrdiff_t stride = target_->Stride();
+    const std::uint32_t color = ToPixel(pen.color);
+    const double r = PenWidth() / 2.0;
+    for (const LineEnds& l : lines) {
+      if (near(l.from) && near(l.to)) {
+        PaintWideSegment(bits, stride, color, box, r, l.from.x, l.from.y, l.to.x, l.to.y,
+                         SegmentLength(l.to.x - l.from.x, l.to.y - l.from.y));
+      } else {
+        const PointF pts[2] = {{static_cast<double>(l.from.x), static_cast<double>(l.from.y)},
+                               {static_cast<double>(l.to.x), static_cast<double>(l.to.y)}};
+        StrokeWide(pts, false);
+      }
+    }
+    penPos_ = lines.back().to;
+    stylePos_ = 0;
+    return;
+  }
+  for (const LineEnds& l : lines) {
+    MoveTo(l.from.x, l.from.y);
+    LineTo(l.to.x, l.to.y);
+  }
+}
+
 void Canvas::Polyline(std::span<const Point> points) {
   if (points.size() < 2) return;
   if (PenWidth() == 1) {

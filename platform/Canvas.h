@@ -54,6 +54,12 @@ struct Brush {
   std::shared_ptr<const Bitmap> pattern;
 };
 
+// The ends of a line, from and to.
+struct LineEnds {
+  Point from;
+  Point to;
+};
+
 struct Extent {
   int width = 0;
   int height = 0;
@@ -84,6 +90,8 @@ class Canvas {
   void MoveTo(int x, int y);
   void LineTo(int x, int y);
   Point PenPos() const { return penPos_; }
+  // Each line as MoveTo(from) and LineTo(to), one after the other.
+  void Lines(std::span<const LineEnds> lines);
   // Connected lines through the points; the pen position is not used or changed.
   void Polyline(std::span<const Point> points);
   // 1 + 3k points: start, then two control points and an end point per curve segment.
