@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 
 #include "base/GlobVars.h"
 #include "numerics/CurveLib.h"
@@ -43,27 +44,29 @@ inline int RoundNear(double x) {
   return static_cast<int>(t) + (f >= 0.5 ? 1 : 0) - (f <= -0.5 ? 1 : 0);
 }
 
-// DrawClippedLine with the clip rectangle known.
-void ClippedLineIn(plat::Canvas& canvas, const plat::Rect& box, double x1, double y1, double x2, double y2) {
+// The pixel ends of DrawClippedLine with the clip rectangle known.
+plat::LineEnds ClippedEnds(const plat::Rect& box, double x1, double y1, double x2, double y2) {
   // Ends a pixel or more inside the rectangle: the segment crosses no side, and the
   // crossings need not be looked for (most dashes and segments lie so).
   auto wellInside = [&box](double x, double y) {
     return x > box.left + 1.0 && x < box.right - 1.0 && y > box.top + 1.0 && y < box.bottom - 1.0;
   };
-  if (wellInside(x1, y1) && wellInside(x2, y2)) {
-    canvas.MoveTo(RoundNear(x1), RoundNear(y1));
-    canvas.LineTo(RoundNear(x2), RoundNear(y2));
-    return;
-  }
+  if (wellInside(x1, y1) && wellInside(x2, y2))
+    return {{RoundNear(x1), RoundNear(y1)}, {RoundNear(x2), RoundNear(y2)}};
   TFloatPoint p1{x1, y1}, p2{x2, y2};
   TFloatPoint entry, exit;
   bool hasEntry = false, hasExit = false;
   ClipLineToRect(box, p1, p2, entry, exit, hasEntry, hasExit);
   if (hasEntry) p1 = entry;
   if (hasExit) p2 = exit;
-  const plat::Point a = Rounded(p1.x, p1.y), b = Rounded(p2.x, p2.y);
-  canvas.MoveTo(a.x, a.y);
-  canvas.LineTo(b.x, b.y);
+  return {Rounded(p1.x, p1.y), Rounded(p2.x, p2.y)};
+}
+
+// DrawClippedLine with the clip rectangle known.
+void ClippedLineIn(plat::Canvas& canvas, const plat::Rect& box, double x1, double y1, double x2, double y2) {
+  const plat::LineEnds e = ClippedEnds(box, x1, y1, x2, y2);
+  canvas.MoveTo(e.from.x, e.from.y);
+  canvas.LineTo(e.to.x, e.to.y);
 }
 
 // The part [u0, u1] of the segment's parameter range inside the box; false when none.
@@ -127,13 +130,22 @@ void DrawDashedLine(plat::Canvas& canvas, int style, double unit, double x1, dou
   const double t = step / len;  // parameter of one step
   const double n = 1 / t;       // the end, in steps
   const double lo = u0 * n, hi = u1 * n;
+  // The dashes go to the canvas a batch at a time.
+  constexpr std::size_t kBatch = 32;
+  plat::LineEnds batch[kBatch];
+  std::size_t inBatch = 0;
+  auto flush = [&] {
+    canvas.Lines(std::span<const plat::LineEnds>(batch, inBatch));
+    inBatch = 0;
+  };
   auto drawDash = [&](double a, double b) {
     a = std::max({a, lo, 0.0});
     b = std::min({b, hi, n});
     if (!(b > a)) return;
     const double ax = a >= n ? x2 : x1 + a * t * (x2 - x1), ay = a >= n ? y2 : y1 + a * t * (y2 - y1);
     const double bx = b >= n ? x2 : x1 + b * t * (x2 - x1), by = b >= n ? y2 : y1 + b * t * (y2 - y1);
-    ClippedLineIn(canvas, box, ax, ay, bx, by);
+    batch[inBatch++] = ClippedEnds(box, ax, ay, bx, by);
+    if (inBatch == kBatch) flush();
   };
   // Style 1: dashes of one step, gaps of half a step. Other styles: a first dash of one
   // step, then gaps of one step and dashes of half a step. A dash cut by the end is drawn
@@ -147,6 +159,7 @@ void DrawDashedLine(plat::Canvas& canvas, int style, double unit, double x1, dou
     if (a > hi || a > n) break;
     drawDash(a, a + dash);
   }
+  if (inBatch > 0) flush();
 }
 
 void DrawDashedRect(plat::Canvas& canvas, int style, double unit, double x1, double y1, double x2, double y2) {

@@ -165,11 +165,14 @@ namespace {
 [[gnu::always_inline]] inline void FillRun(std::uint32_t* line, int x0, int x1, std::uint32_t color) {
   const int n = x1 - x0;
   if (n <= 4) {
+    if (n <= 0) return;
+    // Four stores within the run, the last pixel taken again for a shorter one.
     std::uint32_t* p = line + x0;
-    if (n > 0) p[0] = color;
-    if (n > 1) p[1] = color;
-    if (n > 2) p[2] = color;
-    if (n > 3) p[3] = color;
+    const int last = n - 1;
+    p[0] = color;
+    p[std::min(1, last)] = color;
+    p[std::min(2, last)] = color;
+    p[last] = color;
     return;
   }
   std::fill(line + x0, line + x1, color);
@@ -201,9 +204,6 @@ struct SolidRuns {
   std::uint32_t* bits;
   std::ptrdiff_t stride;
   std::uint32_t color;
-  // Scratch for the pixels of a walked outline that the limit cuts (none: such outlines
-  // are found row by row).
-  std::vector<Point>* chain = nullptr;
   void operator()(int y, int x0, int x1) const { FillRun(bits + y * stride, x0, x1, color); }
   void Pair(int y, int m, int x0, int x1) const {
     FillRun(bits + y * stride, x0, x1, color);
@@ -862,44 +862,6 @@ class OutlineWalk {
   std::int64_t w2_ = 0, h2_ = 0, sx_ = 0, sy_ = 0, x_ = 0, y_ = 0, lastY_ = 0, f_ = 0;
 };
 
-// Sets the pixels (ox +- u, oy +- v) of chain[0, n) inside the limit (minus with kFlipX,
-// kFlipY), where (u, v) is a chain pixel (x, y), or (y, x) with kSwap. Along the chain x falls and y rises, so the
-// pixels inside the limit are one stretch of it: all, none, or one found by halving.
-template <bool kSwap, bool kFlipX, bool kFlipY>
-void PutChainImage(const Point* chain, std::size_t n, int ox, int oy, const Rect& limit, const SolidRuns& out) {
-  auto px = [=](const Point& p) { return kFlipX ? ox - (kSwap ? p.y : p.x) : ox + (kSwap ? p.y : p.x); };
-  auto py = [=](const Point& p) { return kFlipY ? oy - (kSwap ? p.x : p.y) : oy + (kSwap ? p.x : p.y); };
-  const Point& first = chain[0];
-  const Point& last = chain[n - 1];
-  const int x0 = std::min(px(first), px(last)), x1 = std::max(px(first), px(last));
-  const int y0 = std::min(py(first), py(last)), y1 = std::max(py(first), py(last));
-  if (x1 < limit.left || x0 >= limit.right || y1 < limit.top || y0 >= limit.bottom) return;
-  std::size_t a = 0, b = n;
-  if (x0 < limit.left || x1 >= limit.right || y0 < limit.top || y1 >= limit.bottom) {
-    // Each coordinate runs one way along the chain: its stretch inside [lo, hi).
-    auto stretch = [&](auto&& coord, int lo, int hi) {
-      const Point* const end = chain + n;
-      if (coord(last) >= coord(first)) {
-        a = std::max(a, static_cast<std::size_t>(
-                            std::partition_point(chain, end, [&](const Point& p) { return coord(p) < lo; }) - chain));
-        b = std::min(b, static_cast<std::size_t>(
-                            std::partition_point(chain, end, [&](const Point& p) { return coord(p) < hi; }) - chain));
-      } else {
-        a = std::max(a, static_cast<std::size_t>(
-                            std::partition_point(chain, end, [&](const Point& p) { return coord(p) >= hi; }) - chain));
-        b = std::min(b, static_cast<std::size_t>(
-                            std::partition_point(chain, end, [&](const Point& p) { return coord(p) >= lo; }) - chain));
-      }
-    };
-    stretch(px, limit.left, limit.right);
-    stretch(py, limit.top, limit.bottom);
-  }
-  std::uint32_t* const bits = out.bits;
-  const std::ptrdiff_t stride = out.stride;
-  const std::uint32_t color = out.color;
-  for (std::size_t i = a; i < b; ++i) bits[py(chain[i]) * stride + px(chain[i])] = color;
-}
-
 // The outline of OutlineWalk in one colour within the limit; false, with nothing painted,
 // where the walk does not serve.
 bool WalkedOutline(const Box64& box, const Rect& limit, const SolidRuns& out) {
@@ -945,25 +907,61 @@ bool WalkedOutline(const Box64& box, const Rect& limit, const SolidRuns& out) {
     }
     return true;
   }
-  if (!out.chain) return false;
-  // Cut by the limit: the chain in pixels of the upper left quarter (a step moves X or Y
-  // or both, so the quarter's half sides bound its length), then each image's stretch
-  // inside the limit.
-  std::vector<Point>& store = *out.chain;
-  const std::size_t most = static_cast<std::size_t>((box.right - box.left + box.bottom - box.top) / 2 + 4);
-  if (store.size() < most) store.resize(most);
-  Point* const chain = store.data();
-  std::size_t n = 0;
-  auto put = [&](std::int64_t x, std::int64_t y) {
-    chain[n++] = {static_cast<int>((x + sx) >> 1), static_cast<int>((y + sy) >> 1)};
+  // Cut by the limit: each pixel of the chain in the upper left quarter goes to each of its
+  // images that lies inside the limit. Image k of (X, Y) lies inside for X and Y within a
+  // range of their own, and along the walk X only falls and Y only rises, so which images
+  // are inside changes only where X or Y crosses an end of such a range: the set is worked
+  // out there and kept between.
+  const std::int64_t cl = 2 * std::int64_t{limit.left} - sx, cr = 2 * (std::int64_t{limit.right} - 1) - sx;
+  const std::int64_t rt = 2 * std::int64_t{limit.top} - sy, rb = 2 * (std::int64_t{limit.bottom} - 1) - sy;
+  // The images (X, Y), (-X, Y), (X, -Y), (-X, -Y) and for a circle (Y, X), (-Y, X),
+  // (Y, -X), (-Y, -X): the ranges of X and Y that put each inside.
+  struct Range {
+    std::int64_t xa, xb, ya, yb;
+  };
+  const Range ranges[8] = {{cl, cr, rt, rb},   {-cr, -cl, rt, rb},   {cl, cr, -rb, -rt},   {-cr, -cl, -rb, -rt},
+                           {rt, rb, cl, cr},   {rt, rb, -cr, -cl},   {-rb, -rt, cl, cr},   {-rb, -rt, -cr, -cl}};
+  const int images = circle ? 8 : 4;
+  unsigned mask = 0;
+  // The set changes when X comes down to xNext or Y up to yNext.
+  std::int64_t xNext = std::numeric_limits<std::int64_t>::max(), yNext = std::numeric_limits<std::int64_t>::min();
+  auto imagesAt = [&](std::int64_t x, std::int64_t y) __attribute__((noinline, cold)) {
+    mask = 0;
+    xNext = std::numeric_limits<std::int64_t>::min();
+    yNext = std::numeric_limits<std::int64_t>::max();
+    for (int k = 0; k < images; ++k) {
+      const Range& g = ranges[k];
+      if (x >= g.xa && x <= g.xb && y >= g.ya && y <= g.yb) mask |= 1u << k;
+      // X <= xb starts, X < xa ends the range of X; Y >= ya starts, Y > yb ends that of Y.
+      for (const std::int64_t c : {g.xb, g.xa - 1})
+        if (c < x) xNext = std::max(xNext, c);
+      for (const std::int64_t c : {g.ya, g.yb + 1})
+        if (c > y) yNext = std::min(yNext, c);
+    }
+  };
+  auto put = [&](std::int64_t x, std::int64_t y) __attribute__((always_inline)) {
+    if (x <= xNext || y >= yNext) [[unlikely]]
+      imagesAt(x, y);
+    if (mask == 0) return;
+    const std::ptrdiff_t rowY = ((y + sy) >> 1) * stride, rowMY = ((sy - y) >> 1) * stride;
+    const std::ptrdiff_t colX = (x + sx) >> 1, colMX = (sx - x) >> 1;
+    if (mask & 1u) bits[rowY + colX] = color;
+    if (mask & 2u) bits[rowY + colMX] = color;
+    if (mask & 4u) bits[rowMY + colX] = color;
+    if (mask & 8u) bits[rowMY + colMX] = color;
+    if (mask < 16u) return;
+    const std::ptrdiff_t rowX = ((x + sy) >> 1) * stride, rowMX = ((sy - x) >> 1) * stride;
+    const std::ptrdiff_t colY = (y + sx) >> 1, colMY = (sx - y) >> 1;
+    if (mask & 16u) bits[rowX + colY] = color;
+    if (mask & 32u) bits[rowX + colMY] = color;
+    if (mask & 64u) bits[rowMX + colY] = color;
+    if (mask & 128u) bits[rowMX + colMY] = color;
   };
   // Only the stretch of the chain whose images can reach the limit: X and Y within the
   // doubled coordinates that the limit's columns and rows take in some image (for a
   // circle the images about the diagonals put X on rows and Y on columns too). The chain
   // runs monotonically, so these pixels follow one another: from the first column and
   // row it needs on to the last.
-  const std::int64_t cl = 2 * std::int64_t{limit.left} - sx, cr = 2 * (std::int64_t{limit.right} - 1) - sx;
-  const std::int64_t rt = 2 * std::int64_t{limit.top} - sy, rb = 2 * (std::int64_t{limit.bottom} - 1) - sy;
   std::int64_t xLo = std::min(cl, -cr), xHi = std::max(cr, -cl);
   std::int64_t yLo = std::min(rt, -rb), yHi = std::max(rb, -rt);
   if (circle) {
@@ -975,20 +973,6 @@ bool WalkedOutline(const Box64& box, const Rect& limit, const SolidRuns& out) {
     walk.Walk<true>(put, xLo, yHi);
   else
     walk.Walk<false>(put, xLo, yHi);
-  if (n == 0) return true;
-  const int mx = static_cast<int>(sx), my = static_cast<int>(sy);
-  PutChainImage<false, false, false>(chain, n, 0, 0, limit, out);
-  PutChainImage<false, true, false>(chain, n, mx, 0, limit, out);
-  PutChainImage<false, false, true>(chain, n, 0, my, limit, out);
-  PutChainImage<false, true, true>(chain, n, mx, my, limit, out);
-  if (circle) {
-    // About the diagonal: pixel (x, y) of the quarter goes to (y + l - t, x + t - l).
-    const int shift = static_cast<int>(box.left - box.top);
-    PutChainImage<true, false, false>(chain, n, shift, -shift, limit, out);
-    PutChainImage<true, true, false>(chain, n, mx - shift, -shift, limit, out);
-    PutChainImage<true, false, true>(chain, n, shift, my + shift, limit, out);
-    PutChainImage<true, true, true>(chain, n, mx - shift, my + shift, limit, out);
-  }
   return true;
 }
 
@@ -1688,6 +1672,117 @@ void Canvas::StrokeWide(std::span<const PointF> points, bool closed) {
   StrokeSpansWithPen(spans);
 }
 
+namespace {
+
+// The rows of WideSegment for a segment between whole pixels that lies inside the widened
+// clip box, one colour copied straight into the rows: the same bounds from the same
+// expressions (the round caps where a row meets them, the band's edges where a row crosses
+// them), without the lists of runs. `len` is the length of the segment (std::hypot of its
+// differences), r half the pen's width.
+void PaintWideSegment(std::uint32_t* bits, std::ptrdiff_t stride, std::uint32_t color, const Rect& box, double r,
+                      int ix0, int iy0, int ix1, int iy1, double len) {
+  const double x0 = ix0 - kStrokeBias, y0 = iy0 - kStrokeBias, x1 = ix1 - kStrokeBias, y1 = iy1 - kStrokeBias;
+  const double top = std::max(std::min(y0, y1) - r, static_cast<double>(box.top));
+  const double bottom = std::min(std::max(y0, y1) + r, static_cast<double>(box.bottom - 1));
+  double nx = 0, ny = 0;
+  if (len > 0) {
+    nx = -(y1 - y0) / len * r;
+    ny = (x1 - x0) / len * r;
+  }
+  const PointF band[4] = {{x0 + nx, y0 + ny}, {x1 + nx, y1 + ny}, {x1 - nx, y1 - ny}, {x0 - nx, y0 - ny}};
+  // Each edge: the rows it spans (none without a length), its start and its steps.
+  struct Edge {
+    double top, bottom, px, py, qx, dx, dy, inv;
+    bool flat;
+  };
+  Edge edges[4];
+  int count = 0;
+  if (len > 0) {
+    for (int i = 0; i < 4; ++i) {
+      const PointF& p = band[i];
+      const PointF& q = band[(i + 1) % 4];
+      const bool flat = p.y == q.y;
+      edges[count++] = {std::min(p.y, q.y), std::max(p.y, q.y), p.x, p.y, q.x, q.x - p.x, q.y - p.y,
+                        flat ? 0.0 : 1 / (q.y - p.y), flat};
+    }
+  }
+  const double rr = r * r;
+  // Where a row crosses an edge is taken with the reciprocal of the edge's height rather
+  // than a division: the two differ by a few units in the last place of the coordinates,
+  // far below `slack`. A bound whose pixel could change within the slack is found again
+  // with the division.
+  const double reach = std::max(std::fabs(x0), std::fabs(x1)) + std::fabs(x1 - x0) + 4 * r + 1;
+  const double slack = reach * 0x1p-40;
+  const double minX = box.left, maxX = box.right;
+  for (double y = std::ceil(top); y <= bottom; ++y) {
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    auto cap = [&](double cx, double cy) {
+      const double dy = y - cy;
+      const double q = rr - dy * dy;
+      if (q < 0) return;
+      const double h = std::sqrt(q);
+      lo = std::min(lo, cx - h);
+      hi = std::max(hi, cx + h);
+    };
+    cap(x0, y0);
+    cap(x1, y1);
+    bool crossed = false;
+    for (int i = 0; i < count; ++i) {
+      const Edge& e = edges[i];
+      if (e.top <= y && y <= e.bottom) {
+        if (e.flat) {
+          lo = std::min({lo, e.px, e.qx});
+          hi = std::max({hi, e.px, e.qx});
+        } else {
+          const double x = e.px + (y - e.py) * e.dx * e.inv;
+          lo = std::min(lo, x);
+          hi = std::max(hi, x);
+          crossed = true;
+        }
+      }
+    }
+    if (!(lo <= hi)) continue;
+    const double v = lo - 1e-9, w = hi + 1e-9;
+    double a = CeilOf(v), b = FloorOf(w);
+    if (crossed && !(a - v >= slack && a - v <= 1 - slack && w - b >= slack && w - b <= 1 - slack)) {
+      // Near a pixel's edge: the row as WideSegment finds it.
+      lo = std::numeric_limits<double>::infinity();
+      hi = -lo;
+      cap(x0, y0);
+      cap(x1, y1);
+      for (int i = 0; i < count; ++i) {
+        const Edge& e = edges[i];
+        if (e.top <= y && y <= e.bottom) {
+          if (e.flat) {
+            lo = std::min({lo, e.px, e.qx});
+            hi = std::max({hi, e.px, e.qx});
+          } else {
+            const double x = e.px + (y - e.py) * e.dx / e.dy;
+            lo = std::min(lo, x);
+            hi = std::max(hi, x);
+          }
+        }
+      }
+      a = CeilOf(lo - 1e-9);
+      b = FloorOf(hi + 1e-9);
+    }
+    a = std::max(a, minX);
+    b = std::min(b + 1, maxX);
+    if (a < b) FillRun(bits + static_cast<std::ptrdiff_t>(y) * stride, static_cast<int>(a), static_cast<int>(b), color);
+  }
+}
+
+}  // namespace
+
+double Canvas::SegmentLength(int dx, int dy) const {
+  for (const KeptLength& k : lengths_)
+    if (k.dx == dx && k.dy == dy) return k.len;
+  KeptLength& k = lengths_[nextLength_];
+  nextLength_ = (nextLength_ + 1) % lengths_.size();
+  k = {dx, dy, std::hypot(static_cast<double>(dx), static_cast<double>(dy))};
+  return k.len;
+}
+
 // ---- Lines --------------------------------------------------------------------------------------
 
 void Canvas::MoveTo(int x, int y) {
@@ -1700,10 +1795,60 @@ void Canvas::LineTo(int x, int y) {
   penPos_ = {x, y};
   if (PenWidth() == 1) {
     Line(from.x, from.y, x, y, false);
+  } else if (pen.mode == PenMode::Copy && PenDraws() && !target_->IsEmpty() && ClipRects().size() == 1) {
+    // One clip rectangle and a plain copy: a segment inside the widened clip box is
+    // painted row by row as its rows are found; others are cut to the box first.
+    const Rect box = ClipRects().front();
+    const int m = PenWidth() + 2;
+    auto near = [&](int px, int py) {
+      return std::int64_t{px} >= std::int64_t{box.left} - m && std::int64_t{px} <= std::int64_t{box.right} + m &&
+             std::int64_t{py} >= std::int64_t{box.top} - m && std::int64_t{py} <= std::int64_t{box.bottom} + m;
+    };
+    if (near(from.x, from.y) && near(x, y)) {
+      PaintWideSegment(target_->Bits(), target_->Stride(), ToPixel(pen.color), box, PenWidth() / 2.0, from.x, from.y,
+                       x, y, SegmentLength(x - from.x, y - from.y));
+      return;
+    }
+    const PointF pts[2] = {{static_cast<double>(from.x), static_cast<double>(from.y)},
+                           {static_cast<double>(x), static_cast<double>(y)}};
+    StrokeWide(pts, false);
   } else {
     const PointF pts[2] = {{static_cast<double>(from.x), static_cast<double>(from.y)},
                            {static_cast<double>(x), static_cast<double>(y)}};
     StrokeWide(pts, false);
+  }
+}
+
+void Canvas::Lines(std::span<const LineEnds> lines) {
+  if (lines.empty()) return;
+  if (PenWidth() > 1 && pen.mode == PenMode::Copy && PenDraws() && !target_->IsEmpty() && ClipRects().size() == 1) {
+    // What LineTo does for each, with the target and the clip looked up once.
+    const Rect box = ClipRects().front();
+    const std::int64_t m = PenWidth() + 2;
+    auto near = [&](const Point& p) {
+      return p.x >= box.left - m && p.x <= box.right + m && p.y >= box.top - m && p.y <= box.bottom + m;
+    };
+    std::uint32_t* const bits = target_->Bits();
+    const std::ptrdiff_t stride = target_->Stride();
+    const std::uint32_t color = ToPixel(pen.color);
+    const double r = PenWidth() / 2.0;
+    for (const LineEnds& l : lines) {
+      if (near(l.from) && near(l.to)) {
+        PaintWideSegment(bits, stride, color, box, r, l.from.x, l.from.y, l.to.x, l.to.y,
+                         SegmentLength(l.to.x - l.from.x, l.to.y - l.from.y));
+      } else {
+        const PointF pts[2] = {{static_cast<double>(l.from.x), static_cast<double>(l.from.y)},
+                               {static_cast<double>(l.to.x), static_cast<double>(l.to.y)}};
+        StrokeWide(pts, false);
+      }
+    }
+    penPos_ = lines.back().to;
+    stylePos_ = 0;
+    return;
+  }
+  for (const LineEnds& l : lines) {
+    MoveTo(l.from.x, l.from.y);
+    LineTo(l.to.x, l.to.y);
   }
 }
 
@@ -1950,7 +2095,7 @@ void Canvas::EllipticShape(int kind, int x1, int y1, int x2, int y2, int x3, int
     const std::uint32_t color = ToPixel(pen.color);
     const PenMode mode = pen.mode;
     if (mode == PenMode::Copy) {
-      outline(SolidRuns{bits, stride, color, &chain_});
+      outline(SolidRuns{bits, stride, color});
     } else {
       outline(RunsTo{[bits, stride, color, mode](int y, int x0, int x1) {
         std::uint32_t* line = bits + y * stride;

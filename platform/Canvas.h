@@ -54,6 +54,12 @@ struct Brush {
   std::shared_ptr<const Bitmap> pattern;
 };
 
+// The ends of a line, from and to.
+struct LineEnds {
+  Point from;
+  Point to;
+};
+
 struct Extent {
   int width = 0;
   int height = 0;
@@ -84,6 +90,8 @@ class Canvas {
   void MoveTo(int x, int y);
   void LineTo(int x, int y);
   Point PenPos() const { return penPos_; }
+  // Each line as MoveTo(from) and LineTo(to), one after the other.
+  void Lines(std::span<const LineEnds> lines);
   // Connected lines through the points; the pen position is not used or changed.
   void Polyline(std::span<const Point> points);
   // 1 + 3k points: start, then two control points and an end point per curve segment.
@@ -165,6 +173,8 @@ class Canvas {
   void Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, bool lastPixel);
   void WideSegment(double x0, double y0, double x1, double y1, std::vector<Span>& out) const;
   void StrokeWide(std::span<const PointF> points, bool closed);
+  // std::hypot(dx, dy), kept for the last few differences asked for.
+  double SegmentLength(int dx, int dy) const;
   void PaintSpans(const std::vector<Span>& spans, const Paint& paint);
   void FillSpansWithBrush(const std::vector<Span>& spans, bool useRop);
   void BrushPaint(Paint& paint, bool useRop) const;
@@ -188,8 +198,13 @@ class Canvas {
   std::vector<Span> fillSpans_, penSpans_, gapSpans_, scratchSpans_, strokeSpans_;
   // Runs of the rows of ellipses, for an outer and an inner outline.
   std::vector<std::pair<int, int>> outerRows_, innerRows_;
-  // The pixels of a walked outline, kept for its images.
-  std::vector<Point> chain_;
+  // The last lengths of SegmentLength (the dashes of a segment have a few differences).
+  struct KeptLength {
+    int dx = 0, dy = 0;
+    double len = 0;
+  };
+  mutable std::array<KeptLength, 4> lengths_{};
+  mutable std::size_t nextLength_ = 0;
 };
 
 // The screen: bits per pixel of the main screen (32 without one) and the rectangle that

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/Canvas.h"
@@ -305,6 +306,40 @@ TEST(CanvasLineRule, OnePixelWideOrHighDashedRectangleDrawsItsLastPixel) {
   }
 }
 
+// Wide segments drawn with a plain copy are painted as their rows are found; with any other
+// mode (and cut to the clip box) they go through lists of runs. Both give the same pixels:
+// segments of every direction and of no length, whole on the canvas, reaching past each
+// side, and under a clip rectangle.
+TEST(CanvasLineRule, WideSegmentsCoverTheSamePixelsCopiedAsCombined) {
+  std::mt19937 rng(31);
+  for (int i = 0; i < 1500; ++i) {
+    const int width = 2 + i % 6;
+    std::int64_t x0, y0, x1, y1;
+    if (i % 5 == 4) {
+      std::tie(x0, y0) = LinePoint(rng, 0);
+      x1 = x0 + Pick(rng, -2, 2);
+      y1 = y0 + Pick(rng, -2, 2);
+    } else {
+      std::tie(x0, y0) = LinePoint(rng, 0);
+      std::tie(x1, y1) = LinePoint(rng, 0);
+    }
+    const bool clip = i % 3 == 1;
+    Bitmap copied(kW, kH), combined(kW, kH);
+    for (Bitmap* b : {&copied, &combined}) {
+      Canvas c(*b);
+      if (clip) c.SetClipRect({11, 7, kW - 20, kH - 13});
+      c.pen = {kPenColor, width, PenStyle::Solid, b == &copied ? PenMode::Copy : PenMode::Xor};
+      c.MoveTo(static_cast<int>(x0), static_cast<int>(y0));
+      c.LineTo(static_cast<int>(x1), static_cast<int>(y1));
+    }
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        ASSERT_EQ(copied.Pixel(x, y) != kWhite, combined.Pixel(x, y) != kWhite)
+            << "segment " << x0 << "," << y0 << " - " << x1 << "," << y1 << " pen " << width << " at " << x << ","
+            << y << (clip ? " clipped" : "");
+  }
+}
+
 // ---- Ellipses -------------------------------------------------------------------------------
 
 struct Box64 {
@@ -531,6 +566,53 @@ TEST(CanvasEllipseRule, OutlinesOfEverySmallBoxAndOfLargeBoxesAreTheRulesPixels)
     Clip rule;
     if (k.clip) {
       c.SetClipRect({kW / 2, kH / 3, kW - 7, kH - 5});
+      rule.box = c.ClipRect();
+    }
+    c.pen = {kPenColor, 1, PenStyle::Solid, PenMode::Copy};
+    c.brush = Brush(kBrushColor, BrushStyle::Clear);
+    c.Ellipse(static_cast<int>(k.box.l), static_cast<int>(k.box.t), static_cast<int>(k.box.r), static_cast<int>(k.box.b));
+    Expected e;
+    RuleEllipse(e, rule, k.box.l, k.box.t, k.box.r, k.box.b, 1, PenStyle::Solid, false, false, PenMode::Copy);
+    ASSERT_EQ(FirstDifference(b, e), "") << "box " << k.box.l << "," << k.box.t << "," << k.box.r << "," << k.box.b
+                                         << (k.clip ? " clipped" : "");
+  }
+}
+
+// Thin solid outlines of circles and ellipses cut by the canvas's border on each side and
+// at each corner, by a clip rectangle inside their box and by one across their edge, tiny
+// to large: the pixels their images about the axes and diagonals put inside the limit.
+TEST(CanvasEllipseRule, CutOutlinesHaveThePixelsOfTheRuleOnEverySide) {
+  struct Case {
+    Box64 box;
+    bool clip;
+  };
+  std::vector<Case> cases;
+  for (std::int64_t w : {1, 2, 3, 4, 5, 7, 8, 13, 20, 33, 50, 64, 101, 160, 250, 405, 406})
+    for (std::int64_t h : {w, w + 1, w + w / 3 + 2}) {
+      // Centre positions: at each side and corner of the canvas, a third and two thirds
+      // of the box inside.
+      for (std::int64_t depth : {w / 3, 2 * w / 3 + 1}) {
+        const std::int64_t xs[] = {depth - w / 2, kW / 2, kW - depth + w / 2};
+        for (int i = 0; i < 3; ++i)
+          for (int j = 0; j < 3; ++j) {
+            if (i == 1 && j == 1) continue;
+            const std::int64_t cy = j == 0 ? depth * h / std::max<std::int64_t>(w, 1) - h / 2
+                                           : (j == 1 ? kH / 2 : kH - depth * h / std::max<std::int64_t>(w, 1) + h / 2);
+            const std::int64_t l = xs[i] - w / 2, t = cy - h / 2;
+            cases.push_back({{l, t, l + w, t + h}, false});
+          }
+      }
+      // Around the clip rectangle: the box about its centre, and the box across its corner.
+      const std::int64_t l = kW / 2 - w / 2, t = kH / 2 - h / 2;
+      cases.push_back({{l, t, l + w, t + h}, true});
+      cases.push_back({{kW / 3 - w / 2, kH / 2 - h / 2, kW / 3 - w / 2 + w, kH / 2 - h / 2 + h}, true});
+    }
+  for (const Case& k : cases) {
+    Bitmap b(kW, kH);
+    Canvas c(b);
+    Clip rule;
+    if (k.clip) {
+      c.SetClipRect({kW / 3, kH / 4, kW - 13, kH - 9});
       rule.box = c.ClipRect();
     }
     c.pen = {kPenColor, 1, PenStyle::Solid, PenMode::Copy};
