@@ -86,15 +86,13 @@ void AppendUtf8(std::string& out, std::string_view text1252, TEscape escape) {
 }
 
 // Appends a text of the document, given as the document holds it (UTF-8): a text of ASCII
-// characters that stand as they are goes out in one pass, any other as AppendUtf8 writes
-// the view `view1252` gives. NUL ends the text and is no character that stands as it is.
+// characters that stand as they are in every escape goes out whole, any other as
+// AppendUtf8 writes the view `view1252` gives.
 template <class View1252>
 void AppendDocumentText(std::string& out, const char* utf8, TEscape escape, View1252 view1252) {
-  const TByteKinds& kinds = kByteKinds[static_cast<std::size_t>(escape)];
-  const char* p = utf8;
-  while (kinds[static_cast<unsigned char>(*p)] == kAsItIs) ++p;
-  if (*p == '\0')
-    out.append(utf8, static_cast<std::size_t>(p - utf8));
+  const std::size_t n = std::strlen(utf8);
+  if (plat::IsPlainXmlText(utf8, n))
+    out.append(utf8, n);
   else
     AppendUtf8(out, view1252(), escape);
 }
