@@ -69,17 +69,24 @@ std::string ToUtf8(std::string_view text) { return Cp1252ToUtf8(text); }
 class Utf8Name {
  public:
   explicit Utf8Name(std::string_view name1252) : empty_(name1252.empty()) {
-    bool ascii = true;
-    for (char c : name1252) {
-      if (c == '\0') matchesNothing_ = true;
-      ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    }
-    if (matchesNothing_) return;
-    if (ascii && name1252.size() < sizeof small_) {
-      if (!name1252.empty()) std::memcpy(small_, name1252.data(), name1252.size());
-      small_[name1252.size()] = '\0';
-      text_ = small_;
+    const std::size_t n = name1252.size();
+    if (n < sizeof small_) {
+      // Copied and looked at in one pass (names are short: a call to copy costs more).
+      unsigned char bits = 0;
+      bool nul = false;
+      for (std::size_t i = 0; i < n; ++i) {
+        const char c = name1252[i];
+        small_[i] = c;
+        bits |= static_cast<unsigned char>(c);
+        nul |= c == '\0';
+      }
+      small_[n] = '\0';
+      matchesNothing_ = nul;
+      if (nul || bits < 0x80) return;
     } else {
+      matchesNothing_ = name1252.find('\0') != std::string_view::npos;
+    }
+    if (!matchesNothing_) {
       converted_ = Cp1252ToUtf8(name1252);
       text_ = converted_.c_str();
     }
