@@ -86,15 +86,13 @@ void AppendUtf8(std::string& out, std::string_view text1252, TEscape escape) {
 }
 
 // Appends a text of the document, given as the document holds it (UTF-8): a text of ASCII
-// characters that stand as they are goes out in one pass, any other as AppendUtf8 writes
-// the view `view1252` gives. NUL ends the text and is no character that stands as it is.
+// characters that stand as they are in every escape goes out whole, any other as
+// AppendUtf8 writes the view `view1252` gives.
 template <class View1252>
 void AppendDocumentText(std::string& out, const char* utf8, TEscape escape, View1252 view1252) {
-  const TByteKinds& kinds = kByteKinds[static_cast<std::size_t>(escape)];
-  const char* p = utf8;
-  while (kinds[static_cast<unsigned char>(*p)] == kAsItIs) ++p;
-  if (*p == '\0')
-    out.append(utf8, static_cast<std::size_t>(p - utf8));
+  const std::size_t n = std::strlen(utf8);
+  if (plat::IsPlainXmlText(utf8, n))
+    out.append(utf8, n);
   else
     AppendUtf8(out, view1252(), escape);
 }
@@ -591,6 +589,7 @@ TXMLPPOutputSource::TWholeTag TXMLPPOutputSource::WriteStartTag(const plat::XmlN
     return TWholeTag::No;
   }
   firstChild_ = element.FirstChild();
+  openedName_ = {nameAt, longName ? std::string::npos : nameSize};
   const bool content = !firstChild_.IsNull();
   const std::size_t gt = out_.size();
   out_ += '>';
@@ -616,7 +615,7 @@ TXMLPPOutputSource::TWholeTag TXMLPPOutputSource::WriteStartTag(const plat::XmlN
   return TWholeTag::Closed;
 }
 
-bool TXMLPPOutputSource::WriteEndTag(const plat::XmlNode& element) {
+bool TXMLPPOutputSource::WriteEndTag(const plat::XmlNode& element, TOpenName opened) {
   if (state_ != TState::Text || (mode_ != 2 && mode_ != 3)) return false;
   // Written straight to the output and taken back for a name that holds ">".
   const int depth = depth_;
@@ -626,11 +625,16 @@ bool TXMLPPOutputSource::WriteEndTag(const plat::XmlNode& element) {
   out_.push_back('<');
   out_.push_back('/');
   const std::size_t name = out_.size();
-  AppendDocumentText(out_, element.NameUtf8(), TEscape::None, [&] { return element.NameView(scratch_); });
-  if (HoldsGreater(std::string_view(out_).substr(name))) {
-    out_.resize(start);
-    depth_ = depth;
-    return false;
+  if (opened.size != std::string::npos) {
+    // The name as the start tag wrote it (whole, so it holds no ">").
+    out_.append(out_, opened.at, opened.size);
+  } else {
+    AppendDocumentText(out_, element.NameUtf8(), TEscape::None, [&] { return element.NameView(scratch_); });
+    if (HoldsGreater(std::string_view(out_).substr(name))) {
+      out_.resize(start);
+      depth_ = depth;
+      return false;
+    }
   }
   const std::size_t end = out_.size();
   out_ += '>';
@@ -658,16 +662,25 @@ void TXMLPPOutputSource::WriteTree(const plat::XmlNode& node) {
   if (node.IsNull()) return;
   auto write = [this](std::string_view piece) { Write(piece); };
   TPieceWriter<decltype(write)> pieces(write);
-  // The walk of SerializeXmlPieces; elements go out whole where they can.
+  // The walk of SerializeXmlPieces; elements go out whole where they can. The elements
+  // whose content is being laid out, innermost last (the document node, which has no
+  // end tag, is never among them).
+  std::vector<TOpenName> open;
+  open.reserve(16);
+  constexpr TOpenName kNotWhole{0, std::string::npos};
   plat::XmlNode cur = node;
   for (;;) {
     bool enter = false;
     const plat::XmlNodeType type = cur.Type();
     if (type == plat::XmlNodeType::Element) {
       switch (WriteStartTag(cur)) {
-        case TWholeTag::No: enter = pieces.Open(cur); break;
+        case TWholeTag::No:
+          enter = pieces.Open(cur);
+          if (enter) open.push_back(kNotWhole);
+          break;
         case TWholeTag::Open:
           // Its first child, as WriteStartTag found it.
+          open.push_back(openedName_);
           cur = firstChild_;
           continue;
         case TWholeTag::Closed: enter = false; break;
@@ -686,9 +699,13 @@ void TXMLPPOutputSource::WriteTree(const plat::XmlNode& node) {
         cur = next;
         break;
       }
+      // The parent is the element last opened, or the document node when none is open.
       cur = cur.Parent();
       if (cur.IsNull()) return;
-      if (cur.Type() == plat::XmlNodeType::Element && !WriteEndTag(cur)) pieces.Close(cur);
+      if (open.empty()) continue;
+      const TOpenName name = open.back();
+      open.pop_back();
+      if (!WriteEndTag(cur, name)) pieces.Close(cur);
     }
   }
 }

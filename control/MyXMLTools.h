@@ -85,7 +85,13 @@ class TXMLPPOutputSource {
   // its end tag.
   enum class TWholeTag { No, Open, Closed };
   TWholeTag WriteStartTag(const plat::XmlNode& element);
-  bool WriteEndTag(const plat::XmlNode& element);
+  // Where the name of an element whose content is being laid out stands in the output:
+  // its end tag copies it from there. `size` is npos where its start tag was not
+  // written whole, or its name was broken over lines.
+  struct TOpenName {
+    std::size_t at, size;
+  };
+  bool WriteEndTag(const plat::XmlNode& element, TOpenName name);
   // A text node that fits in the line, written as Write writes its piece; false, with
   // nothing written, for one that needs wrapping or where the printer is not between nodes.
   bool WriteText(const plat::XmlNode& text);
@@ -101,6 +107,7 @@ class TXMLPPOutputSource {
   std::string piece_;  // the piece being laid out
   std::string name_, text_, scratch_;  // the texts of a whole tag
   plat::XmlNode firstChild_;  // that of the element WriteStartTag opened
+  TOpenName openedName_{};     // and where its name went
 };
 
 // Writes a node in an encoding: "UTF-8" goes through the pretty printer in the given

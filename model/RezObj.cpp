@@ -693,6 +693,6 @@ plat::XmlNode TRezObj::WriteXml(plat::XmlDocument& document) {
   element.AppendAttribute("id", objxml::IntegerChars(Id));
   element.AppendAttribute("name", Name);
   WriteAppearance(document, element);
-  if (!Parents.IsEmpty()) element.AppendElement("parents").AppendText(Parents.ToIdText());
+  if (!Parents.IsEmpty()) objxml::AppendIdList(element, "parents", Parents);
   return element;
 }

@@ -459,7 +459,7 @@ plat::XmlNode TGPoint::WriteXml(plat::XmlDocument& document) {
   plat::XmlNode pos = e.AppendElement("position");
   pos.AppendAttribute("x", objxml::NumberChars(X));
   pos.AppendAttribute("y", objxml::NumberChars(Y));
-  if (!Friends.IsEmpty()) e.AppendElement("friends").AppendText(Friends.ToIdText());
+  if (!Friends.IsEmpty()) objxml::AppendIdList(e, "friends", Friends);
   return e;
 }
 

@@ -600,9 +600,18 @@ plat::XmlNode TRezObjListe::WriteObjList(plat::XmlDocument& document) {
   SortParentsFirst();
   plat::XmlNode list = document.CreateElement("objlist");
   if (AniSource && Contains(AniSource)) list.SetAttribute("ani_source", objxml::IntegerChars(AniSource->Id));
-  for (int i = 0; i <= std::min(LastActive, Count() - 1); ++i) {
-    plat::XmlNode e = Get(i)->WriteXml(document);
-    if (e) list.AppendChild(e);
+  {
+    // Each object's element is made in the list at once (an object that writes nothing
+    // makes none), so that appending it moves nothing.
+    struct TCreateIn {
+      plat::XmlDocument& document;
+      ~TCreateIn() { document.CreateElementsIn({}); }
+    } createIn{document};
+    document.CreateElementsIn(list);
+    for (int i = 0; i <= std::min(LastActive, Count() - 1); ++i) {
+      plat::XmlNode e = Get(i)->WriteXml(document);
+      if (e) list.AppendChild(e);
+    }
   }
   return list;
 }

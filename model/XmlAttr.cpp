@@ -2,8 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "base/Errors.h"
+#include "model/ObjPtrList.h"
 #include "platform/Text1252.h"
 
 namespace objxml {
@@ -144,6 +146,25 @@ std::string ColorText(std::uint32_t color) {
 }
 
 const char* BoolText(bool b) { return b ? "true" : "false"; }
+
+void AppendIdList(plat::XmlNode& element, std::string_view name, const TObjPtrList& list) {
+  // Most lists hold one to three ids; a longer one than the buffer takes its string.
+  constexpr int kOnStack = 16;
+  const int n = list.Count();
+  if (n > kOnStack) {
+    element.AppendElement(name).AppendText(list.ToIdText());
+    return;
+  }
+  char buffer[kOnStack * 12];  // ";" and the eleven characters of the longest id each
+  char* p = buffer;
+  for (int i = 0; i < n; ++i) {
+    if (i > 0) *p++ = ';';
+    const TShortText id = IntegerChars(list.GetId(i));
+    std::memcpy(p, id.View().data(), id.View().size());
+    p += id.View().size();
+  }
+  element.AppendElement(name).AppendText(std::string_view(buffer, static_cast<std::size_t>(p - buffer)));
+}
 
 namespace {
 

@@ -19,6 +19,8 @@
 
 #include "platform/XmlDom.h"
 
+class TObjPtrList;
+
 namespace objxml {
 
 double ToNumber(std::string_view text);
@@ -50,6 +52,9 @@ class TShortText {
 TShortText NumberChars(double value);
 TShortText IntegerChars(std::int64_t value);
 const char* BoolText(bool b);
+// Appends to `element` a child of that name whose text is the list's ids (the text of
+// TObjPtrList::ToIdText), made on the stack where it is short.
+void AppendIdList(plat::XmlNode& element, std::string_view name, const TObjPtrList& list);
 
 // Attributes of an element: an absent attribute gives `fallback`; the Required forms raise
 // EConvertError for it.

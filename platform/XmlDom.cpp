@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "platform/Text1252.h"
 
@@ -24,12 +25,15 @@ struct XmlDocument::Impl {
   // What the building calls added in names, values and the marks around them: with the
   // parsed text, the first guess at the size of a written document.
   std::size_t built = 0;
+  // Where CreateElement puts its elements; null: under the holder.
+  pugi::xml_node_struct* createIn = nullptr;
 
   void Reset() {
     doc.reset();
     holder = pugi::xml_node();
     std::string().swap(buffer);
     built = 0;
+    createIn = nullptr;
   }
   std::size_t WrittenSizeEstimate() const { return buffer.size() + built + built / 16; }
   // The document node, without a call into the library.
@@ -65,17 +69,24 @@ std::string ToUtf8(std::string_view text) { return Cp1252ToUtf8(text); }
 class Utf8Name {
  public:
   explicit Utf8Name(std::string_view name1252) : empty_(name1252.empty()) {
-    bool ascii = true;
-    for (char c : name1252) {
-      if (c == '\0') matchesNothing_ = true;
-      ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    }
-    if (matchesNothing_) return;
-    if (ascii && name1252.size() < sizeof small_) {
-      if (!name1252.empty()) std::memcpy(small_, name1252.data(), name1252.size());
-      small_[name1252.size()] = '\0';
-      text_ = small_;
+    const std::size_t n = name1252.size();
+    if (n < sizeof small_) {
+      // Copied and looked at in one pass (names are short: a call to copy costs more).
+      unsigned char bits = 0;
+      bool nul = false;
+      for (std::size_t i = 0; i < n; ++i) {
+        const char c = name1252[i];
+        small_[i] = c;
+        bits |= static_cast<unsigned char>(c);
+        nul |= c == '\0';
+      }
+      small_[n] = '\0';
+      matchesNothing_ = nul;
+      if (nul || bits < 0x80) return;
     } else {
+      matchesNothing_ = name1252.find('\0') != std::string_view::npos;
+    }
+    if (!matchesNothing_) {
       converted_ = Cp1252ToUtf8(name1252);
       text_ = converted_.c_str();
     }
@@ -193,14 +204,33 @@ class OutBuffer {
     p_ += n;
   }
   void Put(std::string_view s) { Put(s.data(), s.size()); }
+  std::size_t Used() const { return static_cast<std::size_t>(p_ - text_.data()); }
+  // Copies n bytes written before, from offset `at`, to the end.
+  void Repeat(std::size_t at, std::size_t n) {
+    if (static_cast<std::size_t>(end_ - p_) < n) Grow(n);
+    std::memcpy(p_, text_.data() + at, n);
+    p_ += n;
+  }
   template <std::size_t N>
   void Literal(const char (&s)[N]) {
     Put(s, N - 1);
   }
-  // A terminated text; the bytes that `mask` marks are written as references. The text
-  // is copied byte by byte into room made ahead, so that a short text (the most) costs
-  // no call.
+  // A terminated text; the bytes that `mask` marks are written as references. Most
+  // texts have none: those are measured, looked at and copied whole; only a text with a
+  // byte to escape (or beyond ASCII) goes byte by byte.
   void Escaped(const char* s, unsigned char mask) {
+    const std::size_t n = std::strlen(s);
+    if (mask == 0 || IsPlainXmlText(s, n)) {
+      Put(s, n);
+      return;
+    }
+    EscapedBytes(s, mask);
+  }
+  void Name(const char* s) { Escaped(s, 0); }
+
+ private:
+  // The text byte by byte, into room made ahead, with its references.
+  void EscapedBytes(const char* s, unsigned char mask) {
     mask |= kEnd;
     char* p = p_;
     for (;;) {
@@ -224,9 +254,6 @@ class OutBuffer {
       }
     }
   }
-  void Name(const char* s) { Escaped(s, 0); }
-
- private:
   static constexpr std::size_t kChunk = 64;
   static constexpr std::size_t kLongestReference = 6;  // "&quot;"
 
@@ -277,14 +304,22 @@ void AppendCData(OutBuffer& out, std::string_view text) {
   out.Literal("]]>");
 }
 
-void AppendEndTag(OutBuffer& out, const char* name) {
+// Where the name of an open element stands in the output: its end tag copies it from there.
+struct WrittenName {
+  std::size_t at, size;
+};
+
+void AppendEndTag(OutBuffer& out, WrittenName name) {
   out.Literal("</");
-  out.Name(name);
+  out.Repeat(name.at, name.size);
   out.Put('>');
 }
 
 // Writes a subtree without recursion, so a deeply nested document cannot exhaust the stack.
 void Serialize(OutBuffer& out, xml_node top, pugi::xml_node_struct* holder) {
+  // The names of the elements whose content is being written, innermost last.
+  std::vector<WrittenName> open;
+  open.reserve(16);
   xml_node cur = top;
   for (;;) {
     xml_node first = P(nullptr);  // the first child, when the walk goes down to the children
@@ -292,9 +327,10 @@ void Serialize(OutBuffer& out, xml_node top, pugi::xml_node_struct* holder) {
       switch (cur.type()) {
         case pugi::node_document: first = cur.first_child(); break;
         case pugi::node_element: {
-          const char* name = cur.name();
           out.Put('<');
-          out.Name(name);
+          const std::size_t nameAt = out.Used();
+          out.Name(cur.name());
+          const WrittenName name{nameAt, out.Used() - nameAt};
           for (pugi::xml_attribute a = cur.first_attribute(); S(a); a = a.next_attribute()) {
             out.Put(' ');
             out.Name(a.name());
@@ -304,7 +340,10 @@ void Serialize(OutBuffer& out, xml_node top, pugi::xml_node_struct* holder) {
           }
           out.Put('>');
           first = cur.first_child();
-          if (!S(first)) AppendEndTag(out, name);
+          if (S(first))
+            open.push_back(name);
+          else
+            AppendEndTag(out, name);
           break;
         }
         case pugi::node_pcdata: out.Escaped(cur.value(), kInText); break;
@@ -346,13 +385,55 @@ void Serialize(OutBuffer& out, xml_node top, pugi::xml_node_struct* holder) {
         cur = next;
         break;
       }
+      // The parent is an element whose content was entered (its name is the last one
+      // open) or the document node, which opens none and is only ever the top.
       cur = cur.parent();
-      if (cur.type() == pugi::node_element) AppendEndTag(out, cur.name());
+      if (!open.empty()) {
+        AppendEndTag(out, open.back());
+        open.pop_back();
+      }
     }
   }
 }
 
 }  // namespace
+
+namespace {
+
+// Non-zero when a byte of the word is below 0x20, beyond 0x7E, or one of & < > ".
+std::uint64_t UnplainBytes(std::uint64_t w) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  auto zeroByte = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+  const std::uint64_t below = (w - kOnes * 0x20) & ~w & kHighs;
+  // A byte of 0x7F becomes 0x80 and one beyond it keeps its high bit.
+  const std::uint64_t above = (w | ((w & ~kHighs) + kOnes)) & kHighs;
+  return below | above | zeroByte(w ^ (kOnes * '&')) | zeroByte(w ^ (kOnes * '<')) | zeroByte(w ^ (kOnes * '>')) |
+         zeroByte(w ^ (kOnes * '"'));
+}
+
+}  // namespace
+
+bool IsPlainXmlText(const char* text, std::size_t n) {
+  if (n < 8) {
+    bool plain = true;
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      plain &= c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"';
+    }
+    return plain;
+  }
+  std::uint64_t found = 0;
+  // Whole words, the last one ending at the end of the text (it may overlap the one before).
+  for (std::size_t i = 0;; i += 8) {
+    const std::size_t at = i + 8 <= n ? i : n - 8;
+    std::uint64_t word;
+    std::memcpy(&word, text + at, sizeof word);
+    found |= UnplainBytes(word);
+    if (at + 8 >= n) break;
+  }
+  return found == 0;
+}
 
 // --- Characters XML cannot hold ---------------------------------------------------------
 
@@ -814,7 +895,6 @@ void XmlNode::AppendAttribute(std::string_view name, std::string_view value) { S
 void XmlNode::SetAttribute(std::string_view name, std::string_view value, bool mayExist) {
   if (!node_ || name.empty()) return;
   xml_node n = P(node_);
-  if (n.type() != pugi::node_element) return;
   const Utf8Name utf8Name(name);
   pugi::xml_attribute a = A(nullptr);
   if (utf8Name.MatchesNothing()) {
@@ -825,6 +905,8 @@ void XmlNode::SetAttribute(std::string_view name, std::string_view value, bool m
     if (mayExist && S(n.first_attribute())) a = n.attribute(utf8Name.Text());
     if (!S(a)) a = n.append_attribute(utf8Name.Text());
   }
+  // Only elements take attributes; any other node gives none.
+  if (!S(a)) return;
   if (IsAscii(value)) {
     a.set_value(value.data(), value.size());
   } else {
@@ -921,9 +1003,13 @@ bool XmlNode::AppendChild(XmlNode child) {
   const xml_node moved = P(child.node_);
   const xml_node holder = P(Holder());
   if (!S(parent) || !S(moved) || S(moved) == S(holder) || S(parent) == S(holder)) return false;
-  if (doc_ != child.doc_ || S(parent.root()) != S(moved.root())) return false;
-  // pugixml refuses moves into the node's own subtree and between documents.
+  if (doc_ != child.doc_) return false;
+  // Already the last child (as CreateElementsIn makes it): it stays where it is.
+  if (S(moved.parent()) == S(parent) && !S(moved.next_sibling())) return true;
+  // A node under the holder is one of this document's; the parent must be one too.
   const bool fromHolder = S(holder) && S(moved.parent()) == S(holder);
+  if (fromHolder ? S(parent.root()) != doc_->impl_->DocNode() : S(parent.root()) != S(moved.root())) return false;
+  // pugixml refuses moves into the node's own subtree and between documents.
   const xml_node result = S(holder) && S(parent) == doc_->impl_->DocNode() ? parent.insert_move_before(moved, holder)
                                                                            : parent.append_move(moved);
   if (S(result) && fromHolder && !S(holder.first_child())) {
@@ -939,7 +1025,11 @@ bool XmlNode::RemoveChild(XmlNode child) {
   xml_node parent = P(node_);
   const xml_node c = P(child.node_);
   if (!parent || !c || c.parent() != parent || c.internal_object() == Holder()) return false;
-  if (doc_) doc_->DropTables();
+  if (doc_) {
+    doc_->DropTables();
+    // The node that CreateElement puts its elements in may be in the removed subtree.
+    doc_->impl_->createIn = nullptr;
+  }
   return parent.remove_child(c);
 }
 
@@ -1045,6 +1135,7 @@ XmlNode XmlDocument::CreateDocumentElement(std::string_view name, bool withDecla
   xml_node root = old ? doc.insert_child_before(pugi::node_element, old)
                       : AppendNew(doc, pugi::node_element, impl_->holder, impl_->DocNode());
   root.set_name(ToUtf8(name).c_str());
+  impl_->createIn = nullptr;  // it may be in a removed root
   for (xml_node c = doc.first_child(); c;) {
     const xml_node next = c.next_sibling();
     if (c.type() == pugi::node_element && c != root && c != impl_->holder) doc.remove_child(c);
@@ -1066,8 +1157,13 @@ XmlNode XmlDocument::CreateDocumentElement(std::string_view name, bool withDecla
   return XmlNode(root.internal_object(), this);
 }
 
+void XmlDocument::CreateElementsIn(XmlNode parent) {
+  impl_->createIn = Owns(parent) && parent.Raw() != S(impl_->holder) ? parent.Raw() : nullptr;
+}
+
 XmlNode XmlDocument::CreateElement(std::string_view name) {
   if (name.empty()) return XmlNode();
+  if (impl_->createIn) return XmlNode(impl_->createIn, this).AppendElement(name);
   const Utf8Name utf8Name(name);
   xml_node e = impl_->Holder().append_child(utf8Name.MatchesNothing() ? ToUtf8(name).c_str() : utf8Name.Text());
   impl_->built += 2 * name.size() + 5;

@@ -173,6 +173,11 @@ class XmlElementTable {
   Item child_[kItems];
 };
 
+// Whether text[0, n) is written as it stands by every writer of XML text: ASCII from the
+// blank to '~' without '&', '<', '>' and '"' (no reference, no conversion). Looked at
+// eight bytes at a time; the common short values of a document take a few steps.
+bool IsPlainXmlText(const char* text, std::size_t n);
+
 struct XmlParseResult {
   bool ok = false;
   std::string message;  // the parser's description of a syntax error
@@ -215,6 +220,11 @@ class XmlDocument {
   // A new element that belongs to this document but is not yet in its tree; it never
   // appears in navigation or output until appended with XmlNode::AppendChild.
   XmlNode CreateElement(std::string_view name);
+  // While a parent is set, CreateElement makes its element the last child of that node of
+  // this document instead of a detached one: for a writer that appends every element it
+  // creates there at once, which then moves nothing. A null node ends it, and so do
+  // RemoveChild, CreateDocumentElement and parsing.
+  void CreateElementsIn(XmlNode parent);
   // A deep copy of a node of any document (an element with its attributes and all its
   // content, or a text, CDATA or comment node), detached as from CreateElement. Null for
   // a null node and for a document node.

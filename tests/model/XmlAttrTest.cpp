@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/Errors.h"
+#include "model/ObjPtrList.h"
 #include "model/XmlAttr.h"
 #include "platform/XmlDom.h"
 
@@ -137,6 +138,19 @@ TEST(XmlAttr, AttributesOfAnElement) {
   EXPECT_TRUE(objxml::Boolean(e, "b", false));
   EXPECT_TRUE(objxml::Boolean(e, "none", true));
   EXPECT_THROW(objxml::Boolean(e, "bad", false), EConvertError);
+}
+
+// An id list written as an element's text reads as the list's own text, whether it fits
+// the room on the stack (ids of eleven characters filling it) or not.
+TEST(XmlAttr, IdListsAreWrittenAsTheirText) {
+  for (int count : {1, 3, 15, 16, 17, 40}) {
+    TObjPtrList list(true);
+    for (int i = 0; i < count; ++i) list.AddId(i % 2 ? std::numeric_limits<std::int32_t>::min() : 1000000 + i);
+    plat::XmlDocument doc;
+    plat::XmlNode e = doc.CreateDocumentElement("e", false);
+    objxml::AppendIdList(e, "parents", list);
+    EXPECT_EQ(doc.WriteUtf8(), "<e><parents>" + list.ToIdText() + "</parents></e>") << count;
+  }
 }
 
 }  // namespace

@@ -154,6 +154,47 @@ TEST(XmlDom, LongTextsAndValuesAreWrittenWholeAcrossTheGrowthOfTheOutput) {
   }
 }
 
+// The writers copy a text whole where this test says it is plain: every byte value at
+// every place of texts around the eight-byte steps of the test (the last step overlaps
+// the one before it).
+TEST(XmlDom, PlainTextIsToldByEveryByteAtEveryPlace) {
+  auto plain = [](unsigned char c) { return c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"'; };
+  for (std::size_t length = 0; length <= 26; ++length) {
+    const std::string text(length, 'x');
+    ASSERT_TRUE(IsPlainXmlText(text.data(), text.size())) << length;
+    for (std::size_t at = 0; at < length; ++at) {
+      for (int c = 0; c < 256; ++c) {
+        std::string t = text;
+        t[at] = static_cast<char>(c);
+        ASSERT_EQ(IsPlainXmlText(t.data(), t.size()), plain(static_cast<unsigned char>(c)))
+            << "length " << length << " at " << at << " byte " << c;
+      }
+    }
+  }
+  // Only the given length counts.
+  EXPECT_TRUE(IsPlainXmlText("ab<", 2));
+}
+
+// An end tag repeats the name its start tag wrote: names of every length up to beyond the
+// writer's first room, beyond ASCII too, nested, so that a name taken from the wrong place
+// (or from before the output grew) shows.
+TEST(XmlDom, EndTagsRepeatTheirElementsNames) {
+  for (std::size_t length = 1; length < 300; length += 7) {
+    const std::string outer(length, 'o'), inner = "\xE4" + std::string(length, 'i');
+    const std::string innerUtf8 = "\xC3\xA4" + std::string(length, 'i');
+    XmlDocument doc;
+    XmlNode root = doc.CreateDocumentElement(outer, false);
+    XmlNode mid = root.AppendElement(inner);
+    mid.AppendElement("e");
+    mid.AppendText("t");
+    root.AppendElement(outer).AppendElement(inner);
+    const std::string expected = "<" + outer + "><" + innerUtf8 + "><e></e>t</" + innerUtf8 + "><" + outer + "><" +
+                                 innerUtf8 + "></" + innerUtf8 + "></" + outer + "></" + outer + ">";
+    ASSERT_EQ(doc.WriteUtf8(), expected) << length;
+    ASSERT_EQ(doc.WriteUtf8(mid), "<" + innerUtf8 + "><e></e>t</" + innerUtf8 + ">") << length;
+  }
+}
+
 TEST(XmlDom, ParsedDocumentsAreWrittenWithoutLayout) {
   XmlDocument doc;
   ASSERT_TRUE(doc.Parse("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!DOCTYPE pq>\n<!--c-->\n"
@@ -224,6 +265,41 @@ TEST(XmlDom, DetachedElementsStayHiddenAfterEarlierOnesWereAppended) {
   ASSERT_TRUE(root.FirstChildElement("a").AppendChild(late));
   EXPECT_EQ(doc.WriteUtf8(),
             std::string(kDecl) + "<root><a id=\"a\"><late>x</late></a><b id=\"b\"></b></root><after></after>");
+}
+
+// A writer that appends each element it creates at once has them made in place; without
+// the place set again (or once it may be gone) they are detached as before.
+TEST(XmlDom, CreateElementsInMakesTheElementsInTheirParent) {
+  XmlDocument doc;
+  XmlNode root = doc.CreateDocumentElement("root", false);
+  XmlNode list = doc.CreateElement("list");
+  doc.CreateElementsIn(list);
+  for (const char* name : {"a", "b"}) {
+    XmlNode e = doc.CreateElement(name);
+    e.AppendAttribute("id", name);
+    EXPECT_EQ(e.Parent(), list);
+    ASSERT_TRUE(list.AppendChild(e));  // already the last child: it stays
+  }
+  // A child that is not the last still moves to the end.
+  ASSERT_TRUE(list.AppendChild(list.FirstChildElement("a")));
+  EXPECT_EQ(doc.WriteUtf8(list), "<list><b id=\"b\"></b><a id=\"a\"></a></list>");
+  EXPECT_EQ(doc.WriteUtf8(), "<root></root>");  // the list itself is still detached
+  doc.CreateElementsIn({});
+  XmlNode loose = doc.CreateElement("loose");
+  EXPECT_FALSE(loose.Parent());
+  ASSERT_TRUE(root.AppendChild(list));
+  EXPECT_EQ(doc.WriteUtf8(), "<root><list><b id=\"b\"></b><a id=\"a\"></a></list></root>");
+
+  // Removing a node ends it: the place may have gone with it.
+  doc.CreateElementsIn(list);
+  ASSERT_TRUE(root.RemoveChild(list));
+  EXPECT_FALSE(doc.CreateElement("after").Parent());
+  EXPECT_EQ(doc.WriteUtf8(), "<root></root>");
+  // A node of another document is no place.
+  XmlDocument other;
+  doc.CreateElementsIn(other.CreateDocumentElement("o"));
+  EXPECT_FALSE(doc.CreateElement("mine").Parent());
+  EXPECT_EQ(other.WriteUtf8(), std::string(kDecl) + "<o></o>");
 }
 
 TEST(XmlDom, AppendChildMovesAndRefusesCycles) {
