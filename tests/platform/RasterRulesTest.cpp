@@ -537,15 +537,38 @@ TEST(CanvasEllipseRule, CirclesOfEverySizeDrawTheExactPixelsOfTheRule) {
     }
 }
 
+// A box whose thin solid outline is drawn, within the clip rectangle or not.
+struct OutlineCase {
+  Box64 box;
+  bool clip;
+};
+
+// Each case's thin solid outline has the pixels of the rule (cut by `clip` where asked).
+void ExpectThinOutlinesOfTheRule(const std::vector<OutlineCase>& cases, Rect clip) {
+  for (const OutlineCase& k : cases) {
+    Bitmap b(kW, kH);
+    Canvas c(b);
+    Clip rule;
+    if (k.clip) {
+      c.SetClipRect(clip);
+      rule.box = c.ClipRect();
+    }
+    c.pen = {kPenColor, 1, PenStyle::Solid, PenMode::Copy};
+    c.brush = Brush(kBrushColor, BrushStyle::Clear);
+    c.Ellipse(static_cast<int>(k.box.l), static_cast<int>(k.box.t), static_cast<int>(k.box.r), static_cast<int>(k.box.b));
+    Expected e;
+    RuleEllipse(e, rule, k.box.l, k.box.t, k.box.r, k.box.b, 1, PenStyle::Solid, false, false, PenMode::Copy);
+    ASSERT_EQ(FirstDifference(b, e), "") << "box " << k.box.l << "," << k.box.t << "," << k.box.r << "," << k.box.b
+                                         << (k.clip ? " clipped" : "");
+  }
+}
+
 // Thin solid outlines of every box up to 28 x 28, whole on the canvas, cut by its top
 // left corner and cut by a clip rectangle across the middle, and of boxes around 406 x 406
 // (where the exact test of the outline's walk stops serving) whose edge crosses the
 // canvas on each side.
 TEST(CanvasEllipseRule, OutlinesOfEverySmallBoxAndOfLargeBoxesAreTheRulesPixels) {
-  struct Case {
-    Box64 box;
-    bool clip;
-  };
+  using Case = OutlineCase;
   std::vector<Case> cases;
   for (std::int64_t w = 1; w <= 28; ++w)
     for (std::int64_t h = 1; h <= 28; ++h) {
@@ -560,32 +583,14 @@ TEST(CanvasEllipseRule, OutlinesOfEverySmallBoxAndOfLargeBoxesAreTheRulesPixels)
       cases.push_back({{60, 20, 60 + w, 20 + h}, true});                  // the top left edge
       cases.push_back({{kW - 30, -h / 2 + 30, kW - 30 + w, h / 2 + 30}, false});   // the left edge
     }
-  for (const Case& k : cases) {
-    Bitmap b(kW, kH);
-    Canvas c(b);
-    Clip rule;
-    if (k.clip) {
-      c.SetClipRect({kW / 2, kH / 3, kW - 7, kH - 5});
-      rule.box = c.ClipRect();
-    }
-    c.pen = {kPenColor, 1, PenStyle::Solid, PenMode::Copy};
-    c.brush = Brush(kBrushColor, BrushStyle::Clear);
-    c.Ellipse(static_cast<int>(k.box.l), static_cast<int>(k.box.t), static_cast<int>(k.box.r), static_cast<int>(k.box.b));
-    Expected e;
-    RuleEllipse(e, rule, k.box.l, k.box.t, k.box.r, k.box.b, 1, PenStyle::Solid, false, false, PenMode::Copy);
-    ASSERT_EQ(FirstDifference(b, e), "") << "box " << k.box.l << "," << k.box.t << "," << k.box.r << "," << k.box.b
-                                         << (k.clip ? " clipped" : "");
-  }
+  ExpectThinOutlinesOfTheRule(cases, {kW / 2, kH / 3, kW - 7, kH - 5});
 }
 
 // Thin solid outlines of circles and ellipses cut by the canvas's border on each side and
 // at each corner, by a clip rectangle inside their box and by one across their edge, tiny
 // to large: the pixels their images about the axes and diagonals put inside the limit.
 TEST(CanvasEllipseRule, CutOutlinesHaveThePixelsOfTheRuleOnEverySide) {
-  struct Case {
-    Box64 box;
-    bool clip;
-  };
+  using Case = OutlineCase;
   std::vector<Case> cases;
   for (std::int64_t w : {1, 2, 3, 4, 5, 7, 8, 13, 20, 33, 50, 64, 101, 160, 250, 405, 406})
     for (std::int64_t h : {w, w + 1, w + w / 3 + 2}) {
@@ -607,22 +612,7 @@ TEST(CanvasEllipseRule, CutOutlinesHaveThePixelsOfTheRuleOnEverySide) {
       cases.push_back({{l, t, l + w, t + h}, true});
       cases.push_back({{kW / 3 - w / 2, kH / 2 - h / 2, kW / 3 - w / 2 + w, kH / 2 - h / 2 + h}, true});
     }
-  for (const Case& k : cases) {
-    Bitmap b(kW, kH);
-    Canvas c(b);
-    Clip rule;
-    if (k.clip) {
-      c.SetClipRect({kW / 3, kH / 4, kW - 13, kH - 9});
-      rule.box = c.ClipRect();
-    }
-    c.pen = {kPenColor, 1, PenStyle::Solid, PenMode::Copy};
-    c.brush = Brush(kBrushColor, BrushStyle::Clear);
-    c.Ellipse(static_cast<int>(k.box.l), static_cast<int>(k.box.t), static_cast<int>(k.box.r), static_cast<int>(k.box.b));
-    Expected e;
-    RuleEllipse(e, rule, k.box.l, k.box.t, k.box.r, k.box.b, 1, PenStyle::Solid, false, false, PenMode::Copy);
-    ASSERT_EQ(FirstDifference(b, e), "") << "box " << k.box.l << "," << k.box.t << "," << k.box.r << "," << k.box.b
-                                         << (k.clip ? " clipped" : "");
-  }
+  ExpectThinOutlinesOfTheRule(cases, {kW / 3, kH / 4, kW - 13, kH - 9});
 }
 
 TEST(CanvasEllipseRule, EllipseRegionsHoldThePixelsOfTheRule) {
