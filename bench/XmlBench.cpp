@@ -38,6 +38,12 @@ struct Reader {
     list->UpdateAfterLoad(true);
     return list;
   }
+  // The construction of a text, read as Read reads it.
+  std::unique_ptr<TRezObjListe> ReadText(const std::string& text) {
+    plat::XmlDocument doc;
+    doc.Parse(text);
+    return Read(doc);
+  }
 };
 
 // A file in memory, so that saving measures the writer and not a disk.
@@ -78,11 +84,8 @@ void BuildWrittenDocument(plat::XmlDocument& out, TRezObjListe& list) {
 }
 
 void BM_XmlWrite(benchmark::State& state) {
-  const std::string text = Generated(static_cast<int>(state.range(0)));
   Reader reader;
-  plat::XmlDocument doc;
-  doc.Parse(text);
-  auto list = reader.Read(doc);
+  auto list = reader.ReadText(Generated(static_cast<int>(state.range(0))));
   std::size_t bytes = 0;
   for (auto _ : state) {
     plat::XmlDocument out;
@@ -98,11 +101,8 @@ void BM_XmlWrite(benchmark::State& state) {
 // The bare parse of the text BM_XmlWrite writes (it is longer than the generated text:
 // the writer gives every object its appearance), for writing against reading per byte.
 void BM_XmlParseWritten(benchmark::State& state) {
-  const std::string text = Generated(static_cast<int>(state.range(0)));
   Reader reader;
-  plat::XmlDocument doc;
-  doc.Parse(text);
-  auto list = reader.Read(doc);
+  auto list = reader.ReadText(Generated(static_cast<int>(state.range(0))));
   plat::XmlDocument out;
   BuildWrittenDocument(out, *list);
   const std::string written = out.WriteUtf8();
@@ -116,11 +116,8 @@ void BM_XmlParseWritten(benchmark::State& state) {
 
 // Only the text of a document built as BM_XmlWrite builds it: the serialiser alone.
 void BM_XmlWriteUtf8(benchmark::State& state) {
-  const std::string text = Generated(static_cast<int>(state.range(0)));
   Reader reader;
-  plat::XmlDocument doc;
-  doc.Parse(text);
-  auto list = reader.Read(doc);
+  auto list = reader.ReadText(Generated(static_cast<int>(state.range(0))));
   plat::XmlDocument out;
   BuildWrittenDocument(out, *list);
   std::size_t bytes = 0;
@@ -135,11 +132,8 @@ void BM_XmlWriteUtf8(benchmark::State& state) {
 
 // Saving as the viewer saves: the document, the line-broken layout, the file.
 void BM_XmlSave(benchmark::State& state) {
-  const std::string text = Generated(static_cast<int>(state.range(0)));
   Reader reader;
-  plat::XmlDocument doc;
-  doc.Parse(text);
-  auto list = reader.Read(doc);
+  auto list = reader.ReadText(Generated(static_cast<int>(state.range(0))));
   const std::string file = SaveTarget(std::to_string(state.range(0)) + ".pnz");
   for (auto _ : state) {
     if (SaveConstruction(file, *list, nullptr, 2) != kSaveOk) state.SkipWithError("not saved");
