@@ -1551,6 +1551,73 @@ void Canvas::Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_
 
 // ---- Wide strokes -------------------------------------------------------------------------------
 
+namespace {
+
+// A segment widened to a pen of half width r: the band around it (without the round
+// caps) and the caps, for the bounds of its rows.
+struct WideBand {
+  double x0, y0, x1, y1, r, len;
+  PointF band[4];
+  // The rows each edge of the band spans (none for an edge with a NaN, none without a length).
+  double edgeTop[4], edgeBottom[4];
+
+  WideBand(double ax, double ay, double bx, double by, double halfWidth, double length)
+      : x0(ax), y0(ay), x1(bx), y1(by), r(halfWidth), len(length) {
+    double nx = 0, ny = 0;
+    if (len > 0) {
+      nx = -(y1 - y0) / len * r;
+      ny = (x1 - x0) / len * r;
+    }
+    band[0] = {x0 + nx, y0 + ny};
+    band[1] = {x1 + nx, y1 + ny};
+    band[2] = {x1 - nx, y1 - ny};
+    band[3] = {x0 - nx, y0 - ny};
+    for (int i = 0; i < 4; ++i) {
+      const double a = band[i].y, b = band[(i + 1) % 4].y;
+      edgeTop[i] = a <= b ? a : b;
+      edgeBottom[i] = a <= b ? b : a;
+      if (!(a == a) || !(b == b) || !(len > 0)) {
+        edgeTop[i] = std::numeric_limits<double>::infinity();
+        edgeBottom[i] = -edgeTop[i];
+      }
+    }
+  }
+
+  // Widens [lo, hi] by where row y meets the caps.
+  void Caps(double y, double& lo, double& hi) const {
+    for (const PointF c : {PointF{x0, y0}, PointF{x1, y1}}) {
+      const double dy = y - c.y;
+      const double q = r * r - dy * dy;
+      if (q < 0) continue;
+      const double h = std::sqrt(q);
+      lo = std::min(lo, c.x - h);
+      hi = std::max(hi, c.x + h);
+    }
+  }
+
+  // The bounds of row y (lo > hi where the row misses the stroke).
+  void Row(double y, double& lo, double& hi) const {
+    lo = std::numeric_limits<double>::infinity();
+    hi = -lo;
+    Caps(y, lo, hi);
+    for (int i = 0; i < 4; ++i) {
+      if (!(edgeTop[i] <= y && y <= edgeBottom[i])) continue;
+      const PointF& p = band[i];
+      const PointF& q = band[(i + 1) % 4];
+      if (p.y == q.y) {
+        lo = std::min({lo, p.x, q.x});
+        hi = std::max({hi, p.x, q.x});
+      } else {
+        const double x = p.x + (y - p.y) * (q.x - p.x) / (q.y - p.y);
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+      }
+    }
+  }
+};
+
+}  // namespace
+
 void Canvas::WideSegment(double x0, double y0, double x1, double y1, std::vector<Span>& out) const {
   const Rect box = ClipRect();
   const double r = PenWidth() / 2.0;
@@ -1560,53 +1627,10 @@ void Canvas::WideSegment(double x0, double y0, double x1, double y1, std::vector
   y1 -= kStrokeBias;
   const double top = std::max(std::min(y0, y1) - r, static_cast<double>(box.top));
   const double bottom = std::min(std::max(y0, y1) + r, static_cast<double>(box.bottom - 1));
-  const double len = std::hypot(x1 - x0, y1 - y0);
-  // The corners of the band around the segment (without the round caps).
-  double nx = 0, ny = 0;
-  if (len > 0) {
-    nx = -(y1 - y0) / len * r;
-    ny = (x1 - x0) / len * r;
-  }
-  const PointF band[4] = {{x0 + nx, y0 + ny}, {x1 + nx, y1 + ny}, {x1 - nx, y1 - ny}, {x0 - nx, y0 - ny}};
-  // The rows each edge of the band spans (none for an edge with a NaN).
-  double edgeTop[4], edgeBottom[4];
-  for (int i = 0; i < 4; ++i) {
-    const double a = band[i].y, b = band[(i + 1) % 4].y;
-    edgeTop[i] = a <= b ? a : b;
-    edgeBottom[i] = a <= b ? b : a;
-    if (!(a == a) || !(b == b)) {
-      edgeTop[i] = std::numeric_limits<double>::infinity();
-      edgeBottom[i] = -edgeTop[i];
-    }
-  }
+  const WideBand stroke(x0, y0, x1, y1, r, std::hypot(x1 - x0, y1 - y0));
   for (double y = std::ceil(top); y <= bottom; ++y) {
-    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-    auto disc = [&](double cx, double cy) {
-      const double dy = y - cy;
-      const double q = r * r - dy * dy;
-      if (q < 0) return;
-      const double h = std::sqrt(q);
-      lo = std::min(lo, cx - h);
-      hi = std::max(hi, cx + h);
-    };
-    disc(x0, y0);
-    disc(x1, y1);
-    if (len > 0) {
-      for (int i = 0; i < 4; ++i) {
-        const PointF& p = band[i];
-        const PointF& q = band[(i + 1) % 4];
-        if (edgeTop[i] <= y && y <= edgeBottom[i]) {
-          if (p.y == q.y) {
-            lo = std::min({lo, p.x, q.x});
-            hi = std::max({hi, p.x, q.x});
-          } else {
-            const double x = p.x + (y - p.y) * (q.x - p.x) / (q.y - p.y);
-            lo = std::min(lo, x);
-            hi = std::max(hi, x);
-          }
-        }
-      }
-    }
+    double lo = 0, hi = 0;
+    stroke.Row(y, lo, hi);
     AddClosedSpan(out, static_cast<int>(y), lo, hi, box.left, box.right);
   }
 }
@@ -1684,29 +1708,23 @@ void PaintWideSegment(std::uint32_t* bits, std::ptrdiff_t stride, std::uint32_t 
   const double x0 = ix0 - kStrokeBias, y0 = iy0 - kStrokeBias, x1 = ix1 - kStrokeBias, y1 = iy1 - kStrokeBias;
   const double top = std::max(std::min(y0, y1) - r, static_cast<double>(box.top));
   const double bottom = std::min(std::max(y0, y1) + r, static_cast<double>(box.bottom - 1));
-  double nx = 0, ny = 0;
-  if (len > 0) {
-    nx = -(y1 - y0) / len * r;
-    ny = (x1 - x0) / len * r;
-  }
-  const PointF band[4] = {{x0 + nx, y0 + ny}, {x1 + nx, y1 + ny}, {x1 - nx, y1 - ny}, {x0 - nx, y0 - ny}};
-  // Each edge: the rows it spans (none without a length), its start and its steps.
+  const WideBand stroke(x0, y0, x1, y1, r, len);
+  // Each edge: the rows it spans, its start and its steps.
   struct Edge {
-    double top, bottom, px, py, qx, dx, dy, inv;
+    double top, bottom, px, py, qx, dx, inv;
     bool flat;
   };
   Edge edges[4];
   int count = 0;
   if (len > 0) {
     for (int i = 0; i < 4; ++i) {
-      const PointF& p = band[i];
-      const PointF& q = band[(i + 1) % 4];
+      const PointF& p = stroke.band[i];
+      const PointF& q = stroke.band[(i + 1) % 4];
       const bool flat = p.y == q.y;
-      edges[count++] = {std::min(p.y, q.y), std::max(p.y, q.y), p.x, p.y, q.x, q.x - p.x, q.y - p.y,
+      edges[count++] = {stroke.edgeTop[i], stroke.edgeBottom[i], p.x, p.y, q.x, q.x - p.x,
                         flat ? 0.0 : 1 / (q.y - p.y), flat};
     }
   }
-  const double rr = r * r;
   // Where a row crosses an edge is taken with the reciprocal of the edge's height rather
   // than a division: the two differ by a few units in the last place of the coordinates,
   // far below `slack`. A bound whose pixel could change within the slack is found again
@@ -1716,16 +1734,7 @@ void PaintWideSegment(std::uint32_t* bits, std::ptrdiff_t stride, std::uint32_t 
   const double minX = box.left, maxX = box.right;
   for (double y = std::ceil(top); y <= bottom; ++y) {
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-    auto cap = [&](double cx, double cy) {
-      const double dy = y - cy;
-      const double q = rr - dy * dy;
-      if (q < 0) return;
-      const double h = std::sqrt(q);
-      lo = std::min(lo, cx - h);
-      hi = std::max(hi, cx + h);
-    };
-    cap(x0, y0);
-    cap(x1, y1);
+    stroke.Caps(y, lo, hi);
     bool crossed = false;
     for (int i = 0; i < count; ++i) {
       const Edge& e = edges[i];
@@ -1746,23 +1755,7 @@ void PaintWideSegment(std::uint32_t* bits, std::ptrdiff_t stride, std::uint32_t 
     double a = CeilOf(v), b = FloorOf(w);
     if (crossed && !(a - v >= slack && a - v <= 1 - slack && w - b >= slack && w - b <= 1 - slack)) {
       // Near a pixel's edge: the row as WideSegment finds it.
-      lo = std::numeric_limits<double>::infinity();
-      hi = -lo;
-      cap(x0, y0);
-      cap(x1, y1);
-      for (int i = 0; i < count; ++i) {
-        const Edge& e = edges[i];
-        if (e.top <= y && y <= e.bottom) {
-          if (e.flat) {
-            lo = std::min({lo, e.px, e.qx});
-            hi = std::max({hi, e.px, e.qx});
-          } else {
-            const double x = e.px + (y - e.py) * e.dx / e.dy;
-            lo = std::min(lo, x);
-            hi = std::max(hi, x);
-          }
-        }
-      }
+      stroke.Row(y, lo, hi);
       a = CeilOf(lo - 1e-9);
       b = FloorOf(hi + 1e-9);
     }
