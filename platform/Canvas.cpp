@@ -1585,14 +1585,16 @@ struct WideBand {
 
   // Widens [lo, hi] by where row y meets the caps.
   void Caps(double y, double& lo, double& hi) const {
-    for (const PointF c : {PointF{x0, y0}, PointF{x1, y1}}) {
-      const double dy = y - c.y;
-      const double q = r * r - dy * dy;
-      if (q < 0) continue;
-      const double h = std::sqrt(q);
-      lo = std::min(lo, c.x - h);
-      hi = std::max(hi, c.x + h);
-    }
+    Cap(x0, y0, y, lo, hi);
+    Cap(x1, y1, y, lo, hi);
+  }
+  void Cap(double cx, double cy, double y, double& lo, double& hi) const {
+    const double dy = y - cy;
+    const double q = r * r - dy * dy;
+    if (q < 0) return;
+    const double h = std::sqrt(q);
+    lo = std::min(lo, cx - h);
+    hi = std::max(hi, cx + h);
   }
 
   // The bounds of row y (lo > hi where the row misses the stroke).
