@@ -368,24 +368,26 @@ void TObjPtrList::Restore() {
   Changed();
 }
 
-std::string TObjPtrList::ToIdText() const {
-  // The ids are written into a buffer on the stack, which goes into the text when full,
-  // so that a short list makes its text in one step.
-  char buffer[256];
-  char* const end = buffer + sizeof buffer;
-  char* p = buffer;
-  std::string out;
-  const int n = Count();
-  for (int i = 0; i < n; ++i) {
-    if (end - p < 12) {  // ";" and the eleven characters of the longest id
-      out.append(buffer, static_cast<std::size_t>(p - buffer));
-      p = buffer;
-    }
+char* TObjPtrList::PutIdText(char* p, int first, int last) const {
+  for (int i = first; i < last; ++i) {
     if (i > 0) *p++ = ';';
     const objxml::TShortText id = objxml::IntegerChars(GetId(i));
     p = std::copy(id.View().begin(), id.View().end(), p);
   }
-  out.append(buffer, static_cast<std::size_t>(p - buffer));
+  return p;
+}
+
+std::string TObjPtrList::ToIdText() const {
+  // The ids are written into a buffer on the stack a part at a time, so that a short
+  // list makes its text in one step.
+  constexpr int kPart = 20;
+  char buffer[kPart * kIdTextRoom];
+  std::string out;
+  const int n = Count();
+  for (int i = 0; i < n; i += kPart) {
+    const char* const end = PutIdText(buffer, i, std::min(n, i + kPart));
+    out.append(buffer, static_cast<std::size_t>(end - buffer));
+  }
   return out;
 }
 

@@ -136,6 +136,11 @@ class TObjPtrList {
   std::int32_t GetId(int i) const;
   // "3;7;12"; empty for an empty list.
   std::string ToIdText() const;
+  // The room an id takes in that text at most: ";" and eleven characters.
+  static constexpr int kIdTextRoom = 12;
+  // Writes the part of that text for entries [first, last) at p (kIdTextRoom characters
+  // an entry at most) and returns its end.
+  char* PutIdText(char* p, int first, int last) const;
   // Adds each ";"-separated piece as a raw id; a trailing ";" is allowed; a piece that is
   // not an integer (an empty one between two ";" included) raises EConvertError.
   void FromIdText(std::string_view text);

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 #include "base/Errors.h"
 #include "model/ObjPtrList.h"
@@ -155,15 +154,9 @@ void AppendIdList(plat::XmlNode& element, std::string_view name, const TObjPtrLi
     element.AppendElement(name).AppendText(list.ToIdText());
     return;
   }
-  char buffer[kOnStack * 12];  // ";" and the eleven characters of the longest id each
-  char* p = buffer;
-  for (int i = 0; i < n; ++i) {
-    if (i > 0) *p++ = ';';
-    const TShortText id = IntegerChars(list.GetId(i));
-    std::memcpy(p, id.View().data(), id.View().size());
-    p += id.View().size();
-  }
-  element.AppendElement(name).AppendText(std::string_view(buffer, static_cast<std::size_t>(p - buffer)));
+  char buffer[kOnStack * TObjPtrList::kIdTextRoom];
+  const char* const end = list.PutIdText(buffer, 0, n);
+  element.AppendElement(name).AppendText(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
 }
 
 namespace {
