@@ -88,6 +88,30 @@ class TCastByType {
   std::vector<Known> known_;
 };
 
+// One side of a window as written: `fixed` is the end that gives the origin pixel (xmin, or
+// ymax), `moving` the other. Reading divides the pixels by the difference of the two ends
+// and rounds the origin from the fixed end; computed back from the view, the two can land
+// a unit in the last place beside the view's scale. The moving end is moved by the fewest
+// units in its last place that give the scale and the origin pixel exactly; it stays as it
+// is where none within a few does.
+double ExactMovingEnd(double fixed, double moving, int pixels, double scale, int origin, bool fixedIsMin) {
+  auto readsBack = [&](double m) {
+    const double extent = fixedIsMin ? m - fixed : fixed - m;
+    if (!(extent > 0)) return false;
+    const double s = pixels / extent;
+    return s == scale && std::nearbyint((fixedIsMin ? -fixed : fixed) * s) == origin;
+  };
+  if (!std::isfinite(fixed) || !std::isfinite(moving) || readsBack(moving)) return moving;
+  double up = moving, down = moving;
+  for (int step = 0; step < 64; ++step) {
+    up = std::nextafter(up, HUGE_VAL);
+    if (readsBack(up)) return up;
+    down = std::nextafter(down, -HUGE_VAL);
+    if (readsBack(down)) return down;
+  }
+  return moving;
+}
+
 }  // namespace
 
 // ---- Reading ------------------------------------------------------------------------------
@@ -549,10 +573,22 @@ plat::XmlNode TRezObjListe::WriteWindowData(plat::XmlDocument& document, const T
   const bool asRead = r.Valid && r.ScaleX == ScaleX && r.ScaleY == ScaleY && SkewX == 0 && SkewY == 0 &&
                       r.OriginPixel == OriginPixel && r.ScreenRect == ScreenRect &&
                       r.Width == ScreenRect.Width() && r.Height == ScreenRect.Height();
-  log.SetAttribute("xmin", objxml::NumberChars(asRead ? r.XMin : WorldXMin));
-  log.SetAttribute("xmax", objxml::NumberChars(asRead ? r.XMax : WorldXMax));
-  log.SetAttribute("ymin", objxml::NumberChars(asRead ? r.YMin : WorldYMin));
-  log.SetAttribute("ymax", objxml::NumberChars(asRead ? r.YMax : WorldYMax));
+  double xmin = r.XMin, xmax = r.XMax, ymin = r.YMin, ymax = r.YMax;
+  if (!asRead) {
+    xmin = WorldXMin;
+    xmax = WorldXMax;
+    ymin = WorldYMin;
+    ymax = WorldYMax;
+    // Reading puts the window's corner on the drawing area's first pixel.
+    if (ScreenRect.left == 0 && ScreenRect.top == 0 && SkewX == 0 && SkewY == 0 && ScaleX > 0 && ScaleY < 0) {
+      xmax = ExactMovingEnd(xmin, xmax, ScreenRect.Width(), ScaleX, OriginPixel.x, true);
+      ymin = ExactMovingEnd(ymax, ymin, ScreenRect.Height(), -ScaleY, OriginPixel.y, false);
+    }
+  }
+  log.SetAttribute("xmin", objxml::NumberChars(xmin));
+  log.SetAttribute("xmax", objxml::NumberChars(xmax));
+  log.SetAttribute("ymin", objxml::NumberChars(ymin));
+  log.SetAttribute("ymax", objxml::NumberChars(ymax));
   plat::XmlNode scr = wd.AppendElement("scr_window");
   scr.SetAttribute("width", std::to_string(ScreenRect.Width()));
   scr.SetAttribute("height", std::to_string(ScreenRect.Height()));

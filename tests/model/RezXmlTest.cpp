@@ -160,6 +160,46 @@ TEST_F(RezXmlTest, NewConstructionTakesTheLocusStatusOfTheOptions) {
   }
 }
 
+// A window written from a view that reading did not leave as it was (another drawing area, a
+// zoom, a pan) reads back to that very view: scale and origin pixel to the last bit. Otherwise
+// what is placed by pixels (text boxes, the samples of curves) moves in its last digits with
+// every save.
+TEST_F(RezXmlTest, AWrittenWindowReadsBackToTheSameView) {
+  const struct {
+    const char* window;
+    plat::Rect screen;
+    double zoom;
+    int panX, panY;
+  } cases[] = {
+      {"xmin=\"-9\" xmax=\"10\" ymin=\"-7.5\" ymax=\"7.5\"/><scr_window width=\"800\" height=\"600\"", {0, 0, 400, 300}, 1, 0, 0},
+      {"xmin=\"-10\" xmax=\"10\" ymin=\"-7.5\" ymax=\"7.5\"/><scr_window width=\"800\" height=\"600\"", {0, 0, 400, 300}, 1, 0, 0},
+      {"xmin=\"-3.3\" xmax=\"7.1\" ymin=\"-2.9\" ymax=\"4.3\"/><scr_window width=\"640\" height=\"480\"", {0, 0, 333, 217}, 1, 0, 0},
+      {"xmin=\"-0.07\" xmax=\"0.0123\" ymin=\"-1e-3\" ymax=\"0.031\"/><scr_window width=\"777\" height=\"555\"", {0, 0, 777, 555}, 2.5, 0, 0},
+      {"xmin=\"-9\" xmax=\"10\" ymin=\"-7.5\" ymax=\"7.5\"/><scr_window width=\"800\" height=\"600\"", {0, 0, 800, 600}, 1, 7, -3},
+      {"xmin=\"123.4\" xmax=\"5678.9\" ymin=\"-321\" ymax=\"4321.5\"/><scr_window width=\"801\" height=\"599\"", {0, 0, 1024, 768}, 0.3, 11, 5},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.window);
+    plat::XmlDocument in;
+    ASSERT_TRUE(in.Parse(std::string("<windowdata><log_window ") + k.window + "/></windowdata>").ok);
+    TRezObjListe first(plat::WindowHandle(), k.screen, nullptr);
+    first.ReadWindowData(in.DocumentElement(), nullptr);
+    if (k.zoom != 1) first.Zoom(k.zoom);
+    if (k.panX != 0 || k.panY != 0) first.PanBy(k.panX, k.panY);
+
+    plat::XmlDocument out;
+    plat::XmlNode wd = first.WriteWindowData(out, nullptr);
+    out.CreateDocumentElement("r").AppendChild(wd);
+    TRezObjListe second(plat::WindowHandle(), k.screen, nullptr);
+    second.ReadWindowData(wd, nullptr);
+    EXPECT_EQ(second.ScaleX, first.ScaleX);
+    EXPECT_EQ(second.ScaleY, first.ScaleY);
+    EXPECT_EQ(second.OriginPixel, first.OriginPixel);
+    EXPECT_EQ(second.WorldXMax, first.WorldXMax);
+    EXPECT_EQ(second.WorldYMin, first.WorldYMin);
+  }
+}
+
 TEST_F(RezXmlTest, BrokenSectionsFailTheRead) {
   const char* bad[] = {
       "<d><windowdata/></d>",
