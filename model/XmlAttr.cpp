@@ -1,7 +1,10 @@
 #include "model/XmlAttr.h"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include "base/Errors.h"
 #include "model/ObjPtrList.h"
@@ -116,6 +119,23 @@ bool ToBoolean(std::string_view text) {
 
 TShortText NumberChars(double value) {
   if (value == 0 || !std::isfinite(value)) value = 0;  // no "-0"; the reader takes no "inf"
+  // A line, a segment or a circle writes again the coordinates its points wrote just
+  // before: the last texts made are kept by the bits of their value (a NaN marks an
+  // empty place: no NaN is ever asked for).
+  struct TRecent {
+    std::uint64_t bits;
+    TShortText text;
+  };
+  static constexpr std::uint64_t kEmpty = 0x7FF8000000000001ULL;
+  static constexpr int kPlaceBits = 6;
+  thread_local std::array<TRecent, std::size_t{1} << kPlaceBits> recent = [] {
+    std::array<TRecent, std::size_t{1} << kPlaceBits> empty{};
+    for (TRecent& r : empty) r.bits = kEmpty;
+    return empty;
+  }();
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  TRecent& place = recent[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kPlaceBits)];
+  if (place.bits == bits) return place.text;
   TShortText t;
   const auto [ptr, ec] = std::to_chars(t.data_, t.data_ + sizeof t.data_, value);
   if (ec == std::errc()) {
@@ -124,6 +144,7 @@ TShortText NumberChars(double value) {
     t.data_[0] = '0';
     t.size_ = 1;
   }
+  place = {bits, t};
   return t;
 }
 

@@ -1,0 +1,62 @@
+// Number texts of the writer: the shortest text that reads back to the same double, as
+// std::to_chars gives it, whether the text is made anew or taken from the recent ones.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "model/XmlAttr.h"
+
+namespace {
+
+std::string ToChars(double v) {
+  if (v == 0 || !std::isfinite(v)) return "0";
+  char buffer[64];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+  return ec == std::errc() ? std::string(buffer, end) : "0";
+}
+
+TEST(NumberChars, TableAndRandomDoublesGiveTheShortestTextEveryTime) {
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                1.0,
+                                -1.0,
+                                0.1,
+                                -2.5,
+                                100,
+                                1e21,
+                                1e-7,
+                                123456789012345680.0,
+                                5e-324,
+                                -5e-324,
+                                2.2250738585072014e-308,
+                                std::numeric_limits<double>::max(),
+                                -std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                std::nan(""),
+                                -9 + 18 * (5 / 97.0),
+                                1.0 / 3};
+  std::mt19937_64 rng(20261216);
+  for (int i = 0; i < 20000; ++i) {
+    // Any bit pattern (NaNs and infinities among them), and values of coordinates.
+    values.push_back(std::bit_cast<double>(rng()));
+    values.push_back(std::ldexp(static_cast<double>(rng() % 2000001) - 1000000, -static_cast<int>(rng() % 30)));
+  }
+  // Each value twice in a row and again much later: texts taken from the recent ones
+  // must equal those made anew, also where two values share a place.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (double v : values) {
+      const std::string expected = ToChars(v);
+      ASSERT_EQ(std::string(objxml::NumberChars(v).View()), expected) << std::bit_cast<std::uint64_t>(v);
+      ASSERT_EQ(std::string(objxml::NumberChars(v).View()), expected) << std::bit_cast<std::uint64_t>(v);
+    }
+  }
+}
+
+}  // namespace
