@@ -98,6 +98,19 @@ void BM_XmlWrite(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
+// Only the document of BM_XmlWrite, built and let go, without its text: what building
+// costs beside serialising.
+void BM_XmlBuild(benchmark::State& state) {
+  Reader reader;
+  auto list = reader.ReadText(Generated(static_cast<int>(state.range(0))));
+  for (auto _ : state) {
+    plat::XmlDocument out;
+    BuildWrittenDocument(out, *list);
+    benchmark::DoNotOptimize(out.DocumentElement().Raw());
+  }
+  state.SetComplexityN(state.range(0));
+}
+
 // The bare parse of the text BM_XmlWrite writes (it is longer than the generated text:
 // the writer gives every object its appearance), for writing against reading per byte.
 void BM_XmlParseWritten(benchmark::State& state) {
@@ -234,6 +247,7 @@ void BM_SaveLongText(benchmark::State& state) { SaveLongPiece(state, false); }
 BENCHMARK(BM_XmlParseOnly)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlReadAndRecompute)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlWrite)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlBuild)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlParseWritten)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlWriteUtf8)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlSave)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
