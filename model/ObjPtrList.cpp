@@ -392,8 +392,10 @@ std::string TObjPtrList::ToIdText() const {
 }
 
 void TObjPtrList::FromIdText(std::string_view text) {
-  // Room for every piece at once; a list read from a file grows no further.
-  entries_.reserve(entries_.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), ';')) + 1);
+  // Room for every piece at once, so that a long list read from a file grows no further;
+  // a short text (most lists: one to three ids) is not counted for it.
+  if (text.size() > 32)
+    entries_.reserve(entries_.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), ';')) + 1);
   // Each piece is found and, when it is up to nine decimal digits (the ids of a file),
   // read in one pass; any other piece is read by the integer rules.
   const char* p = text.data();
