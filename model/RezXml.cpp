@@ -245,6 +245,9 @@ void TRezObjListe::ReadWindowData(const plat::XmlNode& wd, TValTabData* valueTab
 void TRezObjListe::ReadObjList(const plat::XmlNode& objList, bool releaseObjects) {
   LegacyObjects.clear();
   const int first = Count();
+  // The list and its indexes grow as the objects come: counting the elements first
+  // would walk all element nodes of the document once more, which in a large file costs
+  // more than growing does.
   // The kinds of the element names met so far: a file names few, and the table of names
   // is long. Only so many are kept, so that a file of ever new names costs no more than
   // looking each up in the table.
@@ -258,14 +261,6 @@ void TRezObjListe::ReadObjList(const plat::XmlNode& objList, bool releaseObjects
   std::string scratch;
   // The ids of the objects read, while they are at hand.
   std::vector<std::int32_t> readIds;
-  // The list and its indexes take room for all elements at once: counting them is a walk
-  // over the element nodes alone, cheaper than growing the tables step by step.
-  {
-    int elements = 0;
-    for (plat::XmlNode e = objList.FirstChildElement(); e; e = e.NextSiblingElement()) ++elements;
-    Reserve(first + elements);
-    readIds.reserve(static_cast<std::size_t>(elements));
-  }
   plat::XmlNode list = objList;
   for (plat::XmlNode e = objList.FirstChildElement(), next; e; e = next) {
     next = e.NextSiblingElement();
