@@ -392,18 +392,29 @@ std::string TObjPtrList::ToIdText() const {
 }
 
 void TObjPtrList::FromIdText(std::string_view text) {
-  // Room for every piece at once; a list read from a file grows no further.
-  entries_.reserve(entries_.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), ';')) + 1);
-  auto addPiece = [this](std::string_view piece) { AddId(objxml::ToInteger(piece)); };
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t semi = text.find(';', start);
-    if (semi == std::string_view::npos) {
-      if (start < text.size()) addPiece(text.substr(start));
-      break;
+  // Room for every piece at once, so that a long list read from a file grows no further;
+  // a short text (most lists: one to three ids) is not counted for it.
+  if (text.size() > 32)
+    entries_.reserve(entries_.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), ';')) + 1);
+  // Each piece is found and, when it is up to nine decimal digits (the ids of a file),
+  // read in one pass; any other piece is read by the integer rules.
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  for (;;) {
+    const char* q = p;
+    std::int32_t value = 0;
+    bool digits = true;
+    for (; q != end && *q != ';'; ++q) {
+      const char c = *q;
+      digits = digits && c >= '0' && c <= '9' && q - p < 9;
+      if (digits) value = value * 10 + (c - '0');
     }
-    addPiece(text.substr(start, semi - start));
-    start = semi + 1;
+    const std::string_view piece(p, static_cast<std::size_t>(q - p));
+    // The end of the text: its last piece, unless the text ends with ";" (or is empty).
+    if (q == end && piece.empty()) break;
+    AddId(digits && !piece.empty() ? value : objxml::ToInteger(piece));
+    if (q == end) break;
+    p = q + 1;
   }
 }
 

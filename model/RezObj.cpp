@@ -67,12 +67,13 @@ void DestroyRezObj(TRezObj* obj) {
 }
 
 void TRezObj::BeforeDestroy() {
-  if (IsShown()) SetVisible(false);
-  // When the whole construction goes, its parents go too: nothing to unlink.
+  // When the whole construction goes, its parents go too: nothing to unlink; nor is
+  // anything drawn any more, so nothing is erased.
   if (Owner && Owner->FreesEverything()) {
     Parents.Clear();
     return;
   }
+  if (IsShown()) SetVisible(false);
   while (!Parents.IsEmpty()) {
     TRezObj* parent = Parents.Get(0);
     if (parent && Owner && Owner->Contains(parent))

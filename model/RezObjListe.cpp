@@ -379,9 +379,16 @@ bool TRezObjListe::IsActiveLive(const TRezObj* obj) const {
 }
 
 void TRezObjListe::CountKind(const TRezObj& obj, int delta) {
-  const TRezClass& cls = obj.ClassType();
-  if (cls.InheritsFrom(TGUnknown::StaticClass())) placeholders_ += delta;
-  if (cls.InheritsFrom(TGTransformation::StaticClass())) transformations_ += delta;
+  // The kinds come in runs (a reader appends objects of few kinds): the answer for the
+  // last kind is kept.
+  const TRezClass* cls = &obj.ClassType();
+  if (cls != countedClass_) {
+    countedClass_ = cls;
+    countedIsPlaceholder_ = cls->InheritsFrom(TGUnknown::StaticClass());
+    countedIsTransformation_ = cls->InheritsFrom(TGTransformation::StaticClass());
+  }
+  if (countedIsPlaceholder_) placeholders_ += delta;
+  if (countedIsTransformation_) transformations_ += delta;
 }
 
 void TRezObjListe::InsertRaw(int index, TRezObjPtr obj) {

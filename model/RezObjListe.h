@@ -421,6 +421,9 @@ class TRezObjListe {
   int transformations_ = 0;
   // Counts an object in (+1) or out (-1).
   void CountKind(const TRezObj& obj, int delta);
+  // The kind CountKind looked at last, and what it is.
+  const TRezClass* countedClass_ = nullptr;
+  bool countedIsPlaceholder_ = false, countedIsTransformation_ = false;
   TRezObjPtr RemoveRaw(int index);
   void InvalidateIndex() const { indexValid_ = false; }
   void EnsureIndex() const;

@@ -148,28 +148,12 @@ std::unique_ptr<TRezObjListe> TRezObjListe::CreateFromDocument(const plat::XmlNo
   if (objList) list->ReadObjList(objList, releaseObjects);
   // Ids are looked up in the list's index of ids, which follows the objects as the reader
   // appends them (the reader leaves each id to one object), so that resolving stays linear
-  // in the number of objects; what finds nothing is left to ResolveParents, which drops it.
-  // Each object is resolved and linked to its parents in turn, so that its lists are walked
-  // while they are at hand: a point that names a later friend adds itself to that friend's
-  // list before the friend is resolved, which ends the same (a list keeps the first entry
-  // of an object, and the point's entry comes last).
-  {
-    // Ids below 1 (variables of the task check) are left to ResolveParents as well.
-    auto resolve = [&list](TObjPtrList& refs) {
-      for (int k = 0; k < refs.Count(); ++k) {
-        const TObjPtrList::Entry& e = refs.begin()[k];
-        if (e.Resolved() || e.RawId < 1) continue;
-        if (TRezObj* o = list->FindById(e.RawId)) refs.Replace(k, o);
-      }
-    };
-    TCastByType<TGPoint> asPoint;
-    for (int i = 0; i < list->Count(); ++i) {
-      TRezObj* o = list->Get(i);
-      resolve(o->Parents);
-      if (auto* p = asPoint(o)) resolve(p->Friends);
-      o->ResolveParents();
-    }
-  }
+  // in the number of objects. Each kind resolves its own lists (ReplaceIdsByObjects, which
+  // drops what finds nothing) and is linked to its parents in turn: a point that names a
+  // later friend adds itself to that friend's list before the friend is resolved, which
+  // ends the same (a list keeps the first entry of an object, and the point's entry comes
+  // last).
+  for (int i = 0; i < list->Count(); ++i) list->Get(i)->ResolveParents();
   if (plat::XmlNode groups = root.FirstChildElement("grouplist")) list->GroupList->ReadXml(groups);
   list->Animating = 0;
   list->OutputMode = 1;
@@ -286,7 +270,8 @@ void TRezObjListe::ReadObjList(const plat::XmlNode& objList, bool releaseObjects
   LegacyObjects.clear();
   const int first = Count();
   // The list and its indexes grow as the objects come: counting the elements first
-  // would walk the whole document once more, which costs more than growing does.
+  // would walk all element nodes of the document once more, which in a large file costs
+  // more than growing does.
   // The kinds of the element names met so far: a file names few, and the table of names
   // is long. Only so many are kept, so that a file of ever new names costs no more than
   // looking each up in the table.
@@ -315,7 +300,11 @@ void TRezObjListe::ReadObjList(const plat::XmlNode& objList, bool releaseObjects
       try {
         const std::string_view tag = e.NameView(scratch);
         const TRezClass* cls = nullptr;
-        auto known = std::find_if(kinds.begin(), kinds.end(), [tag](const TKindOfTag& k) { return k.tag == tag; });
+        // Tags differ mostly in their length or first letter: the bytes are compared only
+        // where those agree.
+        auto known = std::find_if(kinds.begin(), kinds.end(), [tag](const TKindOfTag& k) {
+          return k.tag.size() == tag.size() && (tag.empty() || k.tag[0] == tag[0]) && k.tag == tag;
+        });
         if (known != kinds.end()) {
           cls = known->cls;
           legacy = known->legacy;

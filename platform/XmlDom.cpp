@@ -608,22 +608,23 @@ XmlElementTable::XmlElementTable(const XmlNode& element) : node_(element.node_),
     length = k;
     return bits < 0x80;
   };
-  bool ascii = true;
-  bool all = true;
-  for (pugi::xml_attribute a = n.first_attribute(); S(a); a = a.next_attribute()) {
-    if (attributes_ == kItems) {
-      all = false;
-      break;
+  // The attributes of an element into items[count ..] up to `room`; whether all of them
+  // went in and their names are ASCII.
+  auto takeAttributes = [&measure](xml_node e, Item* items, std::uint8_t& count, std::size_t room) {
+    bool ascii = true;
+    for (pugi::xml_attribute a = e.first_attribute(); S(a); a = a.next_attribute()) {
+      if (count == room) return false;
+      Item& it = items[count++];
+      it.name = a.name();
+      ascii = measure(it.name, it.length) && ascii;
+      it.raw = S(a);
+      it.value = a.value();
+      it.valueAscii = measure(it.value, it.valueLength);
     }
-    Item& it = attribute_[attributes_++];
-    it.name = a.name();
-    ascii = measure(it.name, it.length) && ascii;
-    it.raw = S(a);
-    it.value = a.value();
-    it.valueAscii = measure(it.value, it.valueLength);
-  }
-  allAttributes_ = all && ascii;
-  ascii = all = true;
+    return ascii;
+  };
+  allAttributes_ = takeAttributes(n, attribute_, attributes_, kItems);
+  bool ascii = true, all = true;
   pugi::xml_node_struct* const holder = element.Holder();
   for (xml_node c = n.first_child(); S(c); c = c.next_sibling()) {
     if (c.type() != pugi::node_element || S(c) == holder) continue;
@@ -635,11 +636,27 @@ XmlElementTable::XmlElementTable(const XmlNode& element) : node_(element.node_),
     it.name = c.name();
     ascii = measure(it.name, it.length) && ascii;
     it.raw = S(c);
+    // Its attributes, as many as there is room for.
+    it.firstAttribute = childAttributes_;
+    it.allAttributes = takeAttributes(c, childAttribute_, childAttributes_, kChildAttributes);
+    it.attributeCount = static_cast<std::uint8_t>(childAttributes_ - it.firstAttribute);
+    // Its text, where TextContentView reads it from one node (or from none).
     it.value = nullptr;
     it.valueLength = 0;
     it.valueAscii = true;
+    it.text = Text::Unknown;
+    const xml_node only = c.first_child();
+    if (!S(only)) {
+      it.text = Text::None;
+    } else if (S(only) != holder && !S(only.next_sibling()) &&
+               (only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata)) {
+      it.text = Text::Single;
+      it.value = only.value();
+      it.valueAscii = measure(it.value, it.valueLength);
+    }
   }
   allChildren_ = all && ascii;
+  answersChildren_ = true;
   outer_ = doc_->tables_;
   doc_->tables_ = this;
   registered_ = true;
@@ -677,11 +694,21 @@ inline bool XmlElementTable::FindAttribute(std::string_view name, const Item*& f
   return true;
 }
 
+inline bool XmlElementTable::FindChildAttribute(const Item& child, std::string_view name, const Item*& found) const {
+  if (!child.allAttributes) return false;
+  found = name.empty() ? nullptr : FindItem(childAttribute_ + child.firstAttribute, child.attributeCount, name);
+  return true;
+}
+
 inline bool XmlElementTable::FindChild(std::string_view name, const Item*& found) const {
   // An empty name asks for any element: that is left to the search.
   if (!allChildren_ || name.empty()) return false;
   found = FindItem(child_, children_, name);
   return true;
+}
+
+inline bool XmlElementTable::FindAttributeOf(const void* child, std::string_view name, const Item*& found) const {
+  return child ? FindChildAttribute(*static_cast<const Item*>(child), name, found) : FindAttribute(name, found);
 }
 
 // --- XmlNode ---------------------------------------------------------------------------
@@ -824,9 +851,11 @@ std::vector<XmlNode> XmlNode::ChildElements(std::string_view name) const {
 }
 
 pugi::xml_attribute_struct* XmlNode::AttributeNamed(std::string_view name) const {
-  if (const XmlElementTable* table = Table()) {
+  const void* child = nullptr;
+  if (const XmlElementTable* table = Table(child)) {
     const XmlElementTable::Item* item = nullptr;
-    if (table->FindAttribute(name, item)) return item ? static_cast<pugi::xml_attribute_struct*>(item->raw) : nullptr;
+    if (table->FindAttributeOf(child, name, item))
+      return item ? static_cast<pugi::xml_attribute_struct*>(item->raw) : nullptr;
   }
   return S(FindAttribute(P(node_), Utf8Name(name)));
 }
@@ -840,9 +869,10 @@ std::optional<std::string> XmlNode::Attribute(std::string_view name) const {
 }
 
 std::optional<std::string_view> XmlNode::AttributeView(std::string_view name, std::string& scratch) const {
-  if (const XmlElementTable* table = Table()) {
+  const void* child = nullptr;
+  if (const XmlElementTable* table = Table(child)) {
     const XmlElementTable::Item* item = nullptr;
-    if (table->FindAttribute(name, item)) {
+    if (table->FindAttributeOf(child, name, item)) {
       if (!item) return std::nullopt;
       const std::string_view value(item->value, item->valueLength);
       if (item->valueAscii) return value;
@@ -937,6 +967,17 @@ std::string XmlNode::TextContent() const {
 }
 
 std::string_view XmlNode::TextContentView(std::string& scratch) const {
+  const void* child = nullptr;
+  if (Table(child) && child) {
+    const auto& item = *static_cast<const XmlElementTable::Item*>(child);
+    if (item.text == XmlElementTable::Text::None) return {};
+    if (item.text == XmlElementTable::Text::Single) {
+      const std::string_view value(item.value, item.valueLength);
+      if (item.valueAscii) return value;
+      scratch = Utf8ToCp1252(value);
+      return scratch;
+    }
+  }
   const xml_node top = P(node_);
   if (top.type() == pugi::node_pcdata || top.type() == pugi::node_cdata) return View1252(top.value(), scratch);
   if (const xml_node only = SingleTextChild(top, P(Holder()))) return View1252(only.value(), scratch);
@@ -1039,7 +1080,7 @@ XmlDocument::XmlDocument() : impl_(std::make_unique<Impl>()) {}
 
 void XmlDocument::DropTables() const {
   // The tables live on, but no longer answer.
-  for (XmlElementTable* t = tables_; t; t = t->outer_) t->allAttributes_ = t->allChildren_ = false;
+  for (XmlElementTable* t = tables_; t; t = t->outer_) t->allAttributes_ = t->allChildren_ = t->answersChildren_ = false;
 }
 XmlDocument::~XmlDocument() = default;
 

@@ -118,8 +118,11 @@ class XmlNode {
   bool IsDetached() const;
   XmlNode Wrap(pugi::xml_node_struct* n) const;
   friend class XmlElementTable;
-  // The table that answers lookups on this element, or null.
+  // The table that answers lookups on this element, or null; with `child`, also a table
+  // that answers for this node as one of the child elements of its element (`*child` is
+  // then its item, else null).
   inline const XmlElementTable* Table() const;
+  inline const XmlElementTable* Table(const void*& child) const;
   // The attribute of that name, from the table when one answers.
   pugi::xml_attribute_struct* AttributeNamed(std::string_view name) const;
   void SetAttribute(std::string_view name, std::string_view value, bool mayExist);
@@ -131,9 +134,12 @@ class XmlNode {
 // The attributes and child elements of one element, walked once, for a reader that looks
 // up many names on it (most of which the element does not have): while the table lives,
 // the lookups by name on that element (FirstChildElement, HasAttribute, Attribute,
-// AttributeOr, AttributeView) answer from it, with the results of a search. The element
-// must not change while it lives; tables nest. An element of more attributes or child
-// elements than the table holds, or of names beyond ASCII, is searched as before.
+// AttributeOr, AttributeView) answer from it, with the results of a search. The same walk
+// takes the attributes of its child elements and their text where it is a single text or
+// CDATA node (or none), so that the attribute lookups and TextContentView on those
+// children answer from it too. The element and its children must not change while it
+// lives; tables nest. An element of more attributes or child elements than the table
+// holds, or of names beyond ASCII, is searched as before.
 class XmlElementTable {
  public:
   explicit XmlElementTable(const XmlNode& element);
@@ -145,20 +151,41 @@ class XmlElementTable {
   friend class XmlNode;
   friend class XmlDocument;
   static constexpr std::size_t kItems = 12;
+  // Room for the attributes of all child elements together.
+  static constexpr std::size_t kChildAttributes = 24;
+  // What the walk found of a child element's text.
+  enum class Text : std::uint8_t { Unknown, None, Single };
   struct Item {
     const char* name;  // as the document holds it
     std::size_t length;
     void* raw;  // the attribute or the element
     // An attribute's value as the document holds it, and whether it is ASCII (it reads
-    // the same in Windows-1252 then).
+    // the same in Windows-1252 then); for a child element its text, when `text` is
+    // Single (None: the element has no child node, its text is empty).
     const char* value;
     std::size_t valueLength;
     bool valueAscii;
+    // A child element's attributes: childAttribute_[firstAttribute, + attributeCount),
+    // all of them when `allAttributes`.
+    bool allAttributes;
+    Text text;
+    std::uint8_t firstAttribute, attributeCount;
   };
   // Whether the table answers for the name: then `found` is the item of that name (the
   // first in document order), or null.
   bool FindAttribute(std::string_view name, const Item*& found) const;
   bool FindChild(std::string_view name, const Item*& found) const;
+  // The same for the attributes of a child element (its item).
+  bool FindChildAttribute(const Item& child, std::string_view name, const Item*& found) const;
+  // FindAttribute on the element (`child` null) or FindChildAttribute on a child's item.
+  bool FindAttributeOf(const void* child, std::string_view name, const Item*& found) const;
+  // The child element's item of a node of the document, or null.
+  const Item* ChildItem(const void* node) const {
+    if (!answersChildren_) return nullptr;
+    for (std::size_t i = 0; i < children_; ++i)
+      if (child_[i].raw == node) return &child_[i];
+    return nullptr;
+  }
 
   pugi::xml_node_struct* node_ = nullptr;
   const XmlDocument* doc_ = nullptr;
@@ -168,9 +195,13 @@ class XmlElementTable {
   // it (at most kItems of each) and their names are ASCII, which a name given to a lookup
   // matches exactly when the search would find it. Cleared when the document changes.
   bool allAttributes_ = false, allChildren_ = false;
-  std::uint8_t attributes_ = 0, children_ = 0;
+  // Whether the children's items answer (their attributes and texts). Cleared when the
+  // document changes.
+  bool answersChildren_ = false;
+  std::uint8_t attributes_ = 0, children_ = 0, childAttributes_ = 0;
   Item attribute_[kItems];
   Item child_[kItems];
+  Item childAttribute_[kChildAttributes];
 };
 
 // Whether text[0, n) is written as it stands by every writer of XML text: ASCII from the
@@ -258,6 +289,19 @@ inline const XmlElementTable* XmlNode::Table() const {
   if (!doc_) return nullptr;
   for (const XmlElementTable* t = doc_->tables_; t; t = t->outer_)
     if (t->node_ == node_) return t;
+  return nullptr;
+}
+
+inline const XmlElementTable* XmlNode::Table(const void*& child) const {
+  child = nullptr;
+  if (!doc_ || !node_) return nullptr;
+  for (const XmlElementTable* t = doc_->tables_; t; t = t->outer_) {
+    if (t->node_ == node_) return t;
+    if (const XmlElementTable::Item* item = t->ChildItem(node_)) {
+      child = item;
+      return t;
+    }
+  }
   return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,39 @@ TEST(ObjPtrList, IdTextBothWays) {
   TObjPtrList trailing;
   trailing.FromIdText("4;5;");
   EXPECT_EQ(trailing.ToIdText(), "4;5");
+}
+
+TEST(ObjPtrList, IdTextPiecesFollowTheIntegerRules) {
+  // Pieces of up to nine digits, and every other form the integer rules take.
+  const struct {
+    const char* text;
+    std::vector<std::int32_t> ids;
+  } cases[] = {
+      {"", {}},
+      {"5", {5}},
+      {"0", {0}},
+      {"007;10", {7, 10}},
+      {"123456789", {123456789}},
+      {"1234567890", {1234567890}},
+      {"2147483647;1", {2147483647, 1}},
+      {"000000000012", {12}},
+      {"+5;-3", {5, -3}},
+      {"-2147483648", {INT32_MIN}},
+      {"$1A;$ff", {26, 255}},
+      {"$FFFFFFFF", {-1}},
+      {"9;8;", {9, 8}},
+  };
+  for (const auto& c : cases) {
+    TObjPtrList list(true);
+    list.FromIdText(c.text);
+    std::vector<std::int32_t> ids;
+    for (int i = 0; i < list.Count(); ++i) ids.push_back(list.GetId(i));
+    EXPECT_EQ(ids, c.ids) << c.text;
+  }
+  for (const char* text : {"2147483648", "1;2147483648", " 1", "1 ", "1;-", "+", "$", "1e3", "0x1", "12345678901"}) {
+    TObjPtrList list;
+    EXPECT_THROW(list.FromIdText(text), EConvertError) << text;
+  }
 }
 
 TEST(ObjPtrList, MalformedIdTextIsAConversionError) {

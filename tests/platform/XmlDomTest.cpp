@@ -639,6 +639,88 @@ TEST(XmlElementTable, AnswersAsTheSearchDoes) {
   }
 }
 
+// The lookups of Lookups on each child element of `e`, and the text of each.
+std::vector<std::string> ChildLookups(const XmlNode& e, const std::vector<std::string>& names) {
+  std::vector<std::string> out;
+  for (XmlNode c = e.FirstChildElement(); c; c = c.NextSiblingElement()) {
+    out.push_back("child " + c.Name());
+    const std::vector<std::string> lookups = Lookups(c, names);
+    out.insert(out.end(), lookups.begin(), lookups.end());
+    std::string scratch = "left over";
+    out.push_back("text [" + std::string(c.TextContentView(scratch)) + "]");
+    out.push_back("content [" + c.TextContent() + "]");
+  }
+  return out;
+}
+
+TEST(XmlElementTable, ChildElementsAnswerAsTheSearchDoes) {
+  // Children with more attributes together than the table has room for: the first ones
+  // answer from it, the others as ever.
+  std::string crowded = "<e>";
+  for (int c = 0; c < 3; ++c) {
+    crowded += "<c" + std::to_string(c);
+    for (int i = 0; i < 10; ++i) crowded += " a" + std::to_string(i) + "=\"" + std::to_string(10 * c + i) + "\"";
+    crowded += ">t" + std::to_string(c) + "</c" + std::to_string(c) + ">";
+  }
+  crowded += "</e>";
+  std::string manyChildren = "<e>";
+  for (int i = 0; i < 14; ++i) manyChildren += "<c" + std::to_string(i) + " n=\"" + std::to_string(i) + "\">" + std::to_string(i) + "</c" + std::to_string(i) + ">";
+  manyChildren += "</e>";
+  const std::vector<std::string> elements = {
+      // A position, a text of ids, an empty child, a child of no attribute.
+      "<e id=\"6\"><parents>1;2</parents><position x=\"1.5\" y=\"-2\"/><friends/><appearance></appearance></e>",
+      // Texts of several nodes, of CDATA, with a comment, with an element inside, of
+      // blanks only; the same name twice (the first answers).
+      "<e><a n=\"1\">x<![CDATA[<y>]]></a><b n=\"2\"><![CDATA[c&d]]></b><c>one<!--no-->two</c>"
+      "<d>before<i n=\"in\">inner</i>after</d><w>   </w><a n=\"again\">second</a></e>",
+      // Values and texts beyond ASCII are converted; names beyond ASCII are looked up in
+      // UTF-8; a reference in a text.
+      "<e><p name=\"Gr\xC3\xB6\xC3\x9F" "e\" gr\xC3\xB6\xC3\x9F" "e=\"1\">\xC3\xA4&amp;b</p>"
+      "<gr\xC3\xB6\xC3\x9F" "e n=\"u\">\xC3\x9F</gr\xC3\xB6\xC3\x9F" "e></e>",
+      // A processing instruction as the only node of a child.
+      "<e><p n=\"1\"><?pi data?></p></e>",
+      crowded,
+      manyChildren,
+  };
+  const std::vector<std::string> names = {
+      "n", "x", "y", "id", "", "name", "gr\xF6\xDF" "e", "Gr\xC3\xB6\xC3\x9F" "e", std::string("n\0x", 3), "a0", "a9", "i",
+  };
+  for (const std::string& text : elements) {
+    XmlDocument doc;
+    ASSERT_TRUE(doc.Parse(text).ok) << text;
+    const XmlNode e = doc.DocumentElement();
+    const std::vector<std::string> searched = ChildLookups(e, names);
+    {
+      const XmlElementTable table(e);
+      EXPECT_EQ(ChildLookups(e, names), searched) << text;
+      // A table of a child, inside the element's: the child answers as before.
+      if (XmlNode c = e.FirstChildElement()) {
+        const XmlElementTable inner(c);
+        EXPECT_EQ(ChildLookups(e, names), searched) << text;
+      }
+    }
+    EXPECT_EQ(ChildLookups(e, names), searched) << text;
+  }
+}
+
+TEST(XmlElementTable, ChildAnswersStopWhenTheDocumentChanges) {
+  XmlDocument doc;
+  ASSERT_TRUE(doc.Parse("<e><c n=\"x\">t</c><d n=\"y\">u</d></e>").ok);
+  XmlNode e = doc.DocumentElement();
+  const XmlElementTable table(e);
+  XmlNode c = e.FirstChildElement("c");
+  std::string scratch;
+  EXPECT_EQ(c.TextContentView(scratch), "t");
+  c.RemoveAttribute("n");
+  EXPECT_FALSE(c.HasAttribute("n"));
+  EXPECT_EQ(c.AttributeOr("n", "-"), "-");
+  // Parsed again while the table lives: the new children are not taken for the old ones.
+  ASSERT_TRUE(doc.Parse("<e><c n=\"z\">v</c></e>").ok);
+  c = doc.DocumentElement().FirstChildElement("c");
+  EXPECT_EQ(c.AttributeOr("n"), "z");
+  EXPECT_EQ(c.TextContentView(scratch), "v");
+}
+
 TEST(XmlElementTable, TablesNestAndStopAnsweringWhenTheDocumentChanges) {
   XmlDocument doc;
   ASSERT_TRUE(doc.Parse("<e a=\"1\" b=\"2\"><c n=\"x\"/><d n=\"y\"/></e>").ok);
