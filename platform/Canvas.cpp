@@ -2283,7 +2283,13 @@ void Canvas::StretchDraw(const Rect& dest, const Bitmap& bitmap) {
   const bool transparent = bitmap.HasTransparentColor();
   const std::uint32_t key = ToPixel(bitmap.TransparentColor()) & 0xFFFFFFu;
   if (!transparent && dest.Width() == bitmap.Width() && dest.Height() == bitmap.Height()) {
-    // A copy at its own size, the back buffer's every step: whole rows at a time.
+    // The whole target replaced by a picture of its own size and kind, the back buffer's
+    // every step: the target shares the picture's pixels instead of copying them. The
+    // rows are words 0xFFRRGGBB in both, so the copy would write the same words.
+    if (clipKind_ == ClipKind::None && dest.left == 0 && dest.top == 0 && dest.Width() == target_->Width() &&
+        dest.Height() == target_->Height() && target_->ShareFrom(bitmap))
+      return;
+    // A copy at its own size: whole rows at a time.
     std::uint32_t* const dbits = target_->Bits();
     const std::ptrdiff_t dstride = target_->Stride();
     const std::uint32_t* const sbits = bitmap.ConstBits();
