@@ -856,11 +856,105 @@ class OutlineWalk {
     }
   }
 
+  // The pixel the walk stands on (the next one WalkTo hands on).
+  std::int64_t X() const { return x_; }
+  std::int64_t Y() const { return y_; }
+
+  // Walks as Walk does, from the pixel where the last call stopped, and stops on the first
+  // pixel on or left of `xStop` or on or below `yStop` (not handed on: the next call
+  // starts there). False when the chain ended before.
+  template <bool kOctant, class Put>
+  [[gnu::always_inline]] bool WalkTo(Put&& put, std::int64_t xStop, std::int64_t yStop) {
+    std::int64_t x = x_, y = y_, f = f_;
+    std::int64_t left = h2_ * (4 - 4 * x), down = w2_ * (4 * y + 4);
+    const std::int64_t h8 = 8 * h2_, w8 = 8 * w2_;
+    for (;;) {
+      if constexpr (kOctant) {
+        if (x < y) return false;
+      }
+      if (x <= xStop || y >= yStop) {
+        x_ = x;
+        y_ = y;
+        f_ = f;
+        return true;
+      }
+      put(x, y);
+      const std::int64_t fl = f + left;
+      if (y >= lastY_) {
+        if (fl > 0) return false;
+        f = fl;
+        x -= 2;
+        left += h8;
+        continue;
+      }
+      const std::int64_t fd = fl + down;
+      const bool stepX = fd <= 0, stepY = fl > 0;
+      f = stepY ? (stepX ? fd : f + down) : fl;
+      x -= stepX ? 2 : 0;
+      left += stepX ? h8 : 0;
+      y += stepY ? 2 : 0;
+      down += stepY ? w8 : 0;
+    }
+  }
+
  private:
   Box64 box_;
   bool ok_ = false;
   std::int64_t w2_ = 0, h2_ = 0, sx_ = 0, sy_ = 0, x_ = 0, y_ = 0, lastY_ = 0, f_ = 0;
 };
+
+// Where the pixels of a cut outline go: the target and the doubled centre (sums of the
+// box's sides less one).
+struct StretchTarget {
+  std::uint32_t* bits;
+  std::ptrdiff_t stride;
+  std::uint32_t color;
+  std::int64_t sx, sy;
+};
+
+// Sets the chain's pixels in the images of `kMask` (bit k for image k: (X, Y), (-X, Y),
+// (X, -Y), (-X, -Y), and for a circle (Y, X), (-Y, X), (Y, -X), (-Y, -X)), from where the
+// walk stands until it reaches `xStop` or `yStop`; false when the chain ended before. A
+// stretch of the chain whose set of images inside the limit stays the same is written
+// with no test of the set per pixel.
+template <unsigned kMask, bool kOctant>
+bool PutStretch(OutlineWalk& walk, const StretchTarget& t, std::int64_t xStop, std::int64_t yStop) {
+  std::uint32_t* const bits = t.bits;
+  const std::ptrdiff_t stride = t.stride;
+  const std::uint32_t color = t.color;
+  const std::int64_t sx = t.sx, sy = t.sy;
+  return walk.WalkTo<kOctant>(
+      [&](std::int64_t x, std::int64_t y) __attribute__((always_inline)) {
+        if constexpr ((kMask & 15u) != 0) {
+          const std::ptrdiff_t rowY = ((y + sy) >> 1) * stride, rowMY = ((sy - y) >> 1) * stride;
+          const std::ptrdiff_t colX = (x + sx) >> 1, colMX = (sx - x) >> 1;
+          if constexpr ((kMask & 1u) != 0) bits[rowY + colX] = color;
+          if constexpr ((kMask & 2u) != 0) bits[rowY + colMX] = color;
+          if constexpr ((kMask & 4u) != 0) bits[rowMY + colX] = color;
+          if constexpr ((kMask & 8u) != 0) bits[rowMY + colMX] = color;
+        }
+        if constexpr ((kMask & 240u) != 0) {
+          const std::ptrdiff_t rowX = ((x + sy) >> 1) * stride, rowMX = ((sy - x) >> 1) * stride;
+          const std::ptrdiff_t colY = (y + sx) >> 1, colMY = (sx - y) >> 1;
+          if constexpr ((kMask & 16u) != 0) bits[rowX + colY] = color;
+          if constexpr ((kMask & 32u) != 0) bits[rowX + colMY] = color;
+          if constexpr ((kMask & 64u) != 0) bits[rowMX + colY] = color;
+          if constexpr ((kMask & 128u) != 0) bits[rowMX + colMY] = color;
+        }
+      },
+      xStop, yStop);
+}
+
+using StretchFn = bool (*)(OutlineWalk&, const StretchTarget&, std::int64_t, std::int64_t);
+
+template <bool kOctant, unsigned... kMasks>
+constexpr std::array<StretchFn, sizeof...(kMasks)> StretchTable(std::integer_sequence<unsigned, kMasks...>) {
+  return {&PutStretch<kMasks, kOctant>...};
+}
+
+// For each set of images, its stretch: ellipses have four images, circles eight.
+constexpr auto kEllipseStretches = StretchTable<false>(std::make_integer_sequence<unsigned, 16>());
+constexpr auto kCircleStretches = StretchTable<true>(std::make_integer_sequence<unsigned, 256>());
 
 // The outline of OutlineWalk in one colour within the limit; false, with nothing painted,
 // where the walk does not serve.
@@ -924,8 +1018,8 @@ bool WalkedOutline(const Box64& box, const Rect& limit, const SolidRuns& out) {
   const int images = circle ? 8 : 4;
   unsigned mask = 0;
   // The set changes when X comes down to xNext or Y up to yNext.
-  std::int64_t xNext = std::numeric_limits<std::int64_t>::max(), yNext = std::numeric_limits<std::int64_t>::min();
-  auto imagesAt = [&](std::int64_t x, std::int64_t y) __attribute__((noinline, cold)) {
+  std::int64_t xNext = 0, yNext = 0;
+  auto imagesAt = [&](std::int64_t x, std::int64_t y) {
     mask = 0;
     xNext = std::numeric_limits<std::int64_t>::min();
     yNext = std::numeric_limits<std::int64_t>::max();
@@ -939,24 +1033,6 @@ bool WalkedOutline(const Box64& box, const Rect& limit, const SolidRuns& out) {
         if (c > y) yNext = std::min(yNext, c);
     }
   };
-  auto put = [&](std::int64_t x, std::int64_t y) __attribute__((always_inline)) {
-    if (x <= xNext || y >= yNext) [[unlikely]]
-      imagesAt(x, y);
-    if (mask == 0) return;
-    const std::ptrdiff_t rowY = ((y + sy) >> 1) * stride, rowMY = ((sy - y) >> 1) * stride;
-    const std::ptrdiff_t colX = (x + sx) >> 1, colMX = (sx - x) >> 1;
-    if (mask & 1u) bits[rowY + colX] = color;
-    if (mask & 2u) bits[rowY + colMX] = color;
-    if (mask & 4u) bits[rowMY + colX] = color;
-    if (mask & 8u) bits[rowMY + colMX] = color;
-    if (mask < 16u) return;
-    const std::ptrdiff_t rowX = ((x + sy) >> 1) * stride, rowMX = ((sy - x) >> 1) * stride;
-    const std::ptrdiff_t colY = (y + sx) >> 1, colMY = (sx - y) >> 1;
-    if (mask & 16u) bits[rowX + colY] = color;
-    if (mask & 32u) bits[rowX + colMY] = color;
-    if (mask & 64u) bits[rowMX + colY] = color;
-    if (mask & 128u) bits[rowMX + colMY] = color;
-  };
   // Only the stretch of the chain whose images can reach the limit: X and Y within the
   // doubled coordinates that the limit's columns and rows take in some image (for a
   // circle the images about the diagonals put X on rows and Y on columns too). The chain
@@ -969,10 +1045,18 @@ bool WalkedOutline(const Box64& box, const Rect& limit, const SolidRuns& out) {
     xHi = yHi = std::max(xHi, yHi);
   }
   if (!walk.StartAtColumn(std::min(xHi, walk.ColumnAbove(yLo)))) return true;
-  if (circle)
-    walk.Walk<true>(put, xLo, yHi);
-  else
-    walk.Walk<false>(put, xLo, yHi);
+  // The chain from here is cut into stretches at the pixels where the set changes, each
+  // written by the loop for its set, up to the first pixel left of xLo or below yHi.
+  const StretchTarget target{bits, stride, color, sx, sy};
+  for (;;) {
+    const std::int64_t x = walk.X(), y = walk.Y();
+    if (x < xLo || y > yHi) break;
+    imagesAt(x, y);
+    const std::int64_t xStop = std::max(xNext, xLo - 1), yStop = std::min(yNext, yHi + 1);
+    const bool more = circle ? kCircleStretches[mask](walk, target, xStop, yStop)
+                             : kEllipseStretches[mask & 15u](walk, target, xStop, yStop);
+    if (!more) break;
+  }
   return true;
 }
 
