@@ -1785,15 +1785,18 @@ void Canvas::StrokeWide(std::span<const PointF> points, bool closed) {
 namespace {
 
 // The rows of WideSegment for a segment between whole pixels that lies inside the widened
-// clip box, one colour copied straight into the rows: the same bounds from the same
-// expressions (the round caps where a row meets them, the band's edges where a row crosses
-// them), without the lists of runs. `len` is the length of the segment (std::hypot of its
-// differences), r half the pen's width.
-void PaintWideSegment(std::uint32_t* bits, std::ptrdiff_t stride, std::uint32_t color, const Rect& box, double r,
-                      int ix0, int iy0, int ix1, int iy1, double len) {
+// clip box: the same bounds from the same expressions (the round caps where a row meets
+// them, the band's edges where a row crosses them), without the lists of runs. `len` is
+// the length of the segment (std::hypot of its differences), r half the pen's width.
+// `out(y, a, b)` takes the pixels [a, b] of each row from `rowTop` to `rowBottom` that
+// meets the stroke. With `margin` > 0 the walk stops, false, at the first bound that lies
+// within `margin` of a pixel's edge (where a shift of the segment could move it).
+template <class Out>
+bool WideSegmentRows(double rowTop, double rowBottom, double r, int ix0, int iy0, int ix1, int iy1, double len,
+                     double margin, Out&& out) {
   const double x0 = ix0 - kStrokeBias, y0 = iy0 - kStrokeBias, x1 = ix1 - kStrokeBias, y1 = iy1 - kStrokeBias;
-  const double top = std::max(std::min(y0, y1) - r, static_cast<double>(box.top));
-  const double bottom = std::min(std::max(y0, y1) + r, static_cast<double>(box.bottom - 1));
+  const double top = std::max(std::min(y0, y1) - r, rowTop);
+  const double bottom = std::min(std::max(y0, y1) + r, rowBottom);
   const WideBand stroke(x0, y0, x1, y1, r, len);
   // Each edge: the rows it spans, its start and its steps.
   struct Edge {
@@ -1817,7 +1820,6 @@ void PaintWideSegment(std::uint32_t* bits, std::ptrdiff_t stride, std::uint32_t 
   // with the division.
   const double reach = std::max(std::fabs(x0), std::fabs(x1)) + std::fabs(x1 - x0) + 4 * r + 1;
   const double slack = reach * 0x1p-40;
-  const double minX = box.left, maxX = box.right;
   for (double y = std::ceil(top); y <= bottom; ++y) {
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     stroke.Caps(y, lo, hi);
@@ -1837,21 +1839,96 @@ void PaintWideSegment(std::uint32_t* bits, std::ptrdiff_t stride, std::uint32_t 
       }
     }
     if (!(lo <= hi)) continue;
-    const double v = lo - 1e-9, w = hi + 1e-9;
+    double v = lo - 1e-9, w = hi + 1e-9;
     double a = CeilOf(v), b = FloorOf(w);
     if (crossed && !(a - v >= slack && a - v <= 1 - slack && w - b >= slack && w - b <= 1 - slack)) {
       // Near a pixel's edge: the row as WideSegment finds it.
       stroke.Row(y, lo, hi);
-      a = CeilOf(lo - 1e-9);
-      b = FloorOf(hi + 1e-9);
+      v = lo - 1e-9;
+      w = hi + 1e-9;
+      a = CeilOf(v);
+      b = FloorOf(w);
     }
-    a = std::max(a, minX);
-    b = std::min(b + 1, maxX);
-    if (a < b) FillRun(bits + static_cast<std::ptrdiff_t>(y) * stride, static_cast<int>(a), static_cast<int>(b), color);
+    if (margin > 0 && !(a - v >= margin && a - v <= 1 - margin && w - b >= margin && w - b <= 1 - margin))
+      return false;
+    out(y, a, b);
   }
+  return true;
+}
+
+// WideSegmentRows with one colour copied straight into the rows, cut to the clip box.
+void PaintWideSegment(std::uint32_t* bits, std::ptrdiff_t stride, std::uint32_t color, const Rect& box, double r,
+                      int ix0, int iy0, int ix1, int iy1, double len) {
+  const double minX = box.left, maxX = box.right;
+  WideSegmentRows(static_cast<double>(box.top), static_cast<double>(box.bottom - 1), r, ix0, iy0, ix1, iy1, len, 0,
+                  [&](double y, double a, double b) {
+                    a = std::max(a, minX);
+                    b = std::min(b + 1, maxX);
+                    if (a < b)
+                      FillRun(bits + static_cast<std::ptrdiff_t>(y) * stride, static_cast<int>(a), static_cast<int>(b),
+                              color);
+                  });
 }
 
 }  // namespace
+
+void Canvas::PaintWide(std::uint32_t* bits, std::ptrdiff_t stride, std::uint32_t color, const Rect& box, Point from,
+                       Point to) {
+  const int width = PenWidth();
+  const double r = width / 2.0;
+  const int dx = to.x - from.x, dy = to.y - from.y;
+  // The bounds of a row are sums of the start and of terms of the differences alone, each
+  // rounded. Shifted by whole pixels, the sums round differently by less than 2^-20 (ends
+  // within 2^20, differences within 2^10: at most 2^-33 in a coordinate, times an edge's
+  // slope, which is at most the length, 2^10.5). A row worked out at the origin whose
+  // bounds all lie 2^-18 or more off a pixel's edge therefore has its pixels at every
+  // place; the rows of the caps and edges are whole numbers from the start's row, as at
+  // the origin, and an edge that the rounding lets span a row or not ends there in a
+  // corner of the band, which lies on a cap.
+  constexpr int kShort = 1 << 10;
+  constexpr double kMargin = 0x1p-18;
+  auto far = [](int v) { return v < -(1 << 20) || v > (1 << 20); };
+  if (dx < -kShort || dx > kShort || dy < -kShort || dy > kShort || far(from.x) || far(from.y)) {
+    PaintWideSegment(bits, stride, color, box, r, from.x, from.y, to.x, to.y, SegmentLength(dx, dy));
+    return;
+  }
+  constexpr std::size_t kSlots = 4096;
+  if (wideRows_.empty()) wideRows_.resize(kSlots);
+  const std::size_t slot = (static_cast<std::uint32_t>(dx) * 73856093u ^ static_cast<std::uint32_t>(dy) * 19349663u ^
+                            static_cast<std::uint32_t>(width) * 83492791u) %
+                           kSlots;
+  WideRows* const rows = &wideRows_[slot];
+  if (!(rows->known && rows->dx == dx && rows->dy == dy && rows->width == width)) {
+    rows->dx = dx;
+    rows->dy = dy;
+    rows->width = width;
+    rows->known = true;
+    rows->runs.clear();
+    rows->firstRow = static_cast<int>(std::ceil(std::min(0.0, static_cast<double>(dy)) - kStrokeBias - r));
+    const double inf = std::numeric_limits<double>::infinity();
+    rows->usable = WideSegmentRows(-inf, inf, r, 0, 0, dx, dy, SegmentLength(dx, dy), kMargin,
+                                   [&](double y, double a, double b) {
+                                     // Rows that miss the stroke stay empty.
+                                     const std::size_t at = static_cast<std::size_t>(static_cast<int>(y) - rows->firstRow);
+                                     if (rows->runs.size() <= at) rows->runs.resize(at + 1, {0, 0});
+                                     rows->runs[at] = {static_cast<int>(a), static_cast<int>(b) + 1};
+                                   });
+  }
+  if (!rows->usable) {
+    PaintWideSegment(bits, stride, color, box, r, from.x, from.y, to.x, to.y, SegmentLength(dx, dy));
+    return;
+  }
+  // Rows [box.top, box.bottom) and columns [box.left, box.right), as PaintWideSegment cuts them.
+  const int y0 = from.y + rows->firstRow;
+  const int n = static_cast<int>(rows->runs.size());
+  const int k0 = std::max(0, box.top - y0), k1 = std::min(n, box.bottom - y0);
+  for (int k = k0; k < k1; ++k) {
+    const auto [a, b] = rows->runs[static_cast<std::size_t>(k)];
+    if (a >= b) continue;
+    const int x0 = std::max(from.x + a, box.left), x1 = std::min(from.x + b, box.right);
+    if (x0 < x1) FillRun(bits + static_cast<std::ptrdiff_t>(y0 + k) * stride, x0, x1, color);
+  }
+}
 
 double Canvas::SegmentLength(int dx, int dy) const {
   for (const KeptLength& k : lengths_)
@@ -1884,8 +1961,7 @@ void Canvas::LineTo(int x, int y) {
              std::int64_t{py} >= std::int64_t{box.top} - m && std::int64_t{py} <= std::int64_t{box.bottom} + m;
     };
     if (near(from.x, from.y) && near(x, y)) {
-      PaintWideSegment(target_->Bits(), target_->Stride(), ToPixel(pen.color), box, PenWidth() / 2.0, from.x, from.y,
-                       x, y, SegmentLength(x - from.x, y - from.y));
+      PaintWide(target_->Bits(), target_->Stride(), ToPixel(pen.color), box, from, {x, y});
       return;
     }
     const PointF pts[2] = {{static_cast<double>(from.x), static_cast<double>(from.y)},
@@ -1910,11 +1986,9 @@ void Canvas::Lines(std::span<const LineEnds> lines) {
     std::uint32_t* const bits = target_->Bits();
     const std::ptrdiff_t stride = target_->Stride();
     const std::uint32_t color = ToPixel(pen.color);
-    const double r = PenWidth() / 2.0;
     for (const LineEnds& l : lines) {
       if (near(l.from) && near(l.to)) {
-        PaintWideSegment(bits, stride, color, box, r, l.from.x, l.from.y, l.to.x, l.to.y,
-                         SegmentLength(l.to.x - l.from.x, l.to.y - l.from.y));
+        PaintWide(bits, stride, color, box, l.from, l.to);
       } else {
         const PointF pts[2] = {{static_cast<double>(l.from.x), static_cast<double>(l.from.y)},
                                {static_cast<double>(l.to.x), static_cast<double>(l.to.y)}};
