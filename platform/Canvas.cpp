@@ -1885,45 +1885,52 @@ void Canvas::PaintWide(std::uint32_t* bits, std::ptrdiff_t stride, std::uint32_t
   // place; the rows of the caps and edges are whole numbers from the start's row, as at
   // the origin, and an edge that the rounding lets span a row or not ends there in a
   // corner of the band, which lies on a cap.
-  constexpr int kShort = 1 << 10;
+  constexpr int kShort = 1 << 10, kWidest = 64;
   constexpr double kMargin = 0x1p-18;
   auto far = [](int v) { return v < -(1 << 20) || v > (1 << 20); };
-  if (dx < -kShort || dx > kShort || dy < -kShort || dy > kShort || far(from.x) || far(from.y)) {
+  if (dx < -kShort || dx > kShort || dy < -kShort || dy > kShort || width > kWidest || far(from.x) || far(from.y)) {
     PaintWideSegment(bits, stride, color, box, r, from.x, from.y, to.x, to.y, SegmentLength(dx, dy));
     return;
   }
-  constexpr std::size_t kSlots = 4096;
+  constexpr std::size_t kSlots = 16384, kMostRuns = std::size_t{1} << 20;
   if (wideRows_.empty()) wideRows_.resize(kSlots);
   const std::size_t slot = (static_cast<std::uint32_t>(dx) * 73856093u ^ static_cast<std::uint32_t>(dy) * 19349663u ^
                             static_cast<std::uint32_t>(width) * 83492791u) %
                            kSlots;
-  WideRows* const rows = &wideRows_[slot];
-  if (!(rows->known && rows->dx == dx && rows->dy == dy && rows->width == width)) {
-    rows->dx = dx;
-    rows->dy = dy;
-    rows->width = width;
-    rows->known = true;
-    rows->runs.clear();
-    rows->firstRow = static_cast<int>(std::ceil(std::min(0.0, static_cast<double>(dy)) - kStrokeBias - r));
+  WideRows& rows = wideRows_[slot];
+  if (!(rows.width == width && rows.dx == dx && rows.dy == dy)) {
+    if (wideRuns_.size() > kMostRuns) {
+      // The runs of rows no longer kept are let go all at once.
+      for (WideRows& k : wideRows_) k.width = 0;
+      wideRuns_.clear();
+    }
+    rows.dx = static_cast<std::int16_t>(dx);
+    rows.dy = static_cast<std::int16_t>(dy);
+    rows.width = static_cast<std::uint8_t>(width);
+    const int firstRow = static_cast<int>(std::ceil(std::min(0.0, static_cast<double>(dy)) - kStrokeBias - r));
+    rows.firstRow = static_cast<std::int16_t>(firstRow);
+    rows.first = static_cast<std::uint32_t>(wideRuns_.size());
     const double inf = std::numeric_limits<double>::infinity();
-    rows->usable = WideSegmentRows(-inf, inf, r, 0, 0, dx, dy, SegmentLength(dx, dy), kMargin,
-                                   [&](double y, double a, double b) {
-                                     // Rows that miss the stroke stay empty.
-                                     const std::size_t at = static_cast<std::size_t>(static_cast<int>(y) - rows->firstRow);
-                                     if (rows->runs.size() <= at) rows->runs.resize(at + 1, {0, 0});
-                                     rows->runs[at] = {static_cast<int>(a), static_cast<int>(b) + 1};
-                                   });
+    rows.usable = WideSegmentRows(-inf, inf, r, 0, 0, dx, dy, SegmentLength(dx, dy), kMargin,
+                                  [&](double y, double a, double b) {
+                                    // Rows come top to bottom; those that miss the stroke stay empty.
+                                    const std::size_t at = rows.first + static_cast<std::size_t>(static_cast<int>(y) - firstRow);
+                                    wideRuns_.resize(at, {0, 0});
+                                    wideRuns_.push_back({static_cast<std::int16_t>(a), static_cast<std::int16_t>(b + 1)});
+                                  });
+    rows.count = static_cast<std::uint32_t>(wideRuns_.size() - rows.first);
   }
-  if (!rows->usable) {
+  if (!rows.usable) {
     PaintWideSegment(bits, stride, color, box, r, from.x, from.y, to.x, to.y, SegmentLength(dx, dy));
     return;
   }
   // Rows [box.top, box.bottom) and columns [box.left, box.right), as PaintWideSegment cuts them.
-  const int y0 = from.y + rows->firstRow;
-  const int n = static_cast<int>(rows->runs.size());
+  const int y0 = from.y + rows.firstRow;
+  const int n = static_cast<int>(rows.count);
   const int k0 = std::max(0, box.top - y0), k1 = std::min(n, box.bottom - y0);
+  const std::pair<std::int16_t, std::int16_t>* const runs = wideRuns_.data() + rows.first;
   for (int k = k0; k < k1; ++k) {
-    const auto [a, b] = rows->runs[static_cast<std::size_t>(k)];
+    const int a = runs[k].first, b = runs[k].second;
     if (a >= b) continue;
     const int x0 = std::max(from.x + a, box.left), x1 = std::min(from.x + b, box.right);
     if (x0 < x1) FillRun(bits + static_cast<std::ptrdiff_t>(y0 + k) * stride, x0, x1, color);

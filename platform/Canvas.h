@@ -213,13 +213,15 @@ class Canvas {
   // dashes of a segment repeat a few of them, a redraw repeats those of the last, and
   // their rows are the same wherever they stand (see PaintWide).
   struct WideRows {
-    int dx = 0, dy = 0, width = 0;
-    bool known = false;   // worked out for these
-    bool usable = false;  // no bound near a pixel's edge: the same rows at every place
-    int firstRow = 0;
-    std::vector<std::pair<int, int>> runs;  // per row from firstRow: pixels [a, b) from the start's column
+    std::int16_t dx = 0, dy = 0;
+    std::uint8_t width = 0;  // 0: nothing kept here
+    bool usable = false;     // no bound near a pixel's edge: the same rows at every place
+    std::int16_t firstRow = 0;
+    std::uint32_t first = 0, count = 0;  // its rows in wideRuns_
   };
   std::vector<WideRows> wideRows_;
+  // The runs of the rows kept, one a row: pixels [a, b) from the start's column.
+  std::vector<std::pair<std::int16_t, std::int16_t>> wideRuns_;
 };
 
 // The screen: bits per pixel of the main screen (32 without one) and the rectangle that
