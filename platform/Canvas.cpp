@@ -1892,11 +1892,13 @@ void Canvas::PaintWide(std::uint32_t* bits, std::ptrdiff_t stride, std::uint32_t
     PaintWideSegment(bits, stride, color, box, r, from.x, from.y, to.x, to.y, SegmentLength(dx, dy));
     return;
   }
-  constexpr std::size_t kSlots = 16384, kMostRuns = std::size_t{1} << 20;
+  constexpr std::size_t kSlots = 16384, kMostRuns = std::size_t{1} << 18;
   if (wideRows_.empty()) wideRows_.resize(kSlots);
-  const std::size_t slot = (static_cast<std::uint32_t>(dx) * 73856093u ^ static_cast<std::uint32_t>(dy) * 19349663u ^
-                            static_cast<std::uint32_t>(width) * 83492791u) %
-                           kSlots;
+  // Differences that differ in their last two bits only (the dashes of one segment,
+  // whose ends are rounded each on its own) have their places side by side.
+  const std::uint32_t ux = static_cast<std::uint32_t>(dx), uy = static_cast<std::uint32_t>(dy);
+  const std::uint32_t group = (ux >> 2) * 73856093u ^ (uy >> 2) * 19349663u ^ static_cast<std::uint32_t>(width) * 83492791u;
+  const std::size_t slot = ((static_cast<std::size_t>(group) << 4) | ((ux & 3u) << 2) | (uy & 3u)) % kSlots;
   WideRows& rows = wideRows_[slot];
   if (!(rows.width == width && rows.dx == dx && rows.dy == dy)) {
     if (wideRuns_.size() > kMostRuns) {

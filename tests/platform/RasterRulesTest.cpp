@@ -390,6 +390,41 @@ TEST(CanvasLineRule, ShortWideSegmentsHaveTheSamePixelsAtEveryPlace) {
   }
 }
 
+// The canvas keeps the rows of a few hundred thousand pixels' worth of wide segments and
+// then lets them all go: segments drawn after that, new ones and ones drawn before, still
+// have the pixels of the general path.
+TEST(CanvasLineRule, WideSegmentsAfterTheKeptRowsAreLetGoHaveTheirPixels) {
+  constexpr int kSide = 1040;
+  Bitmap copied(kSide, kSide), combined(kSide, kSide);
+  Canvas copy(copied), combine(combined);
+  copy.pen = {kPenColor, 3, PenStyle::Solid, PenMode::Copy};
+  combine.pen = {kPenColor, 3, PenStyle::Solid, PenMode::Xor};
+  auto same = [&](int dx, int dy) {
+    copied.Fill(kWhite);
+    combined.Fill(kWhite);
+    const LineEnds line{{10, 10}, {10 + dx, 10 + dy}};
+    copy.Lines(std::span<const LineEnds>(&line, 1));
+    combine.MoveTo(line.from.x, line.from.y);
+    combine.LineTo(line.to.x, line.to.y);
+    const std::uint32_t background = copied.ConstBits()[kSide * kSide - 1];
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < std::min(kSide, 20 + dx); ++x)
+        if ((copied.ConstBits()[y * copied.Stride() + x] != background) !=
+            (combined.ConstBits()[y * combined.Stride() + x] != background))
+          return false;
+    return true;
+  };
+  EXPECT_TRUE(same(5, 1000));
+  // Each of these keeps about a thousand rows.
+  for (int dx = 0; dx < 400; ++dx) {
+    const LineEnds line{{10, 10}, {10 + dx, 1010}};
+    copy.Lines(std::span<const LineEnds>(&line, 1));
+  }
+  EXPECT_TRUE(same(5, 1000));
+  EXPECT_TRUE(same(7, 3));
+  EXPECT_TRUE(same(399, 1000));
+}
+
 // ---- Ellipses -------------------------------------------------------------------------------
 
 struct Box64 {
