@@ -585,6 +585,12 @@ class TRezObjListe {
   TDragLayerStamp dragLayerStamp_;
   TCanvasSettings dragLayerCanvas_;
   std::vector<TRezObj*> dragRedrawn_;
+  // The z-order of the last redraw, kept while the list's structure, its count and the
+  // last index drawn stay the same; not used by a redraw inside a redraw.
+  std::vector<TRezObj*> drawOrder_;
+  std::uint64_t drawOrderVersion_ = 0;
+  int drawOrderLast_ = -1, drawOrderCount_ = -1;
+  bool drawOrderKept_ = false, drawingInOrder_ = false;
   TDragLayerStamp CurrentDragLayerStamp() const;
   // The picture of one buffered drag step (from the layer when it still fits).
   void RedrawDragStep();

@@ -262,10 +262,25 @@ void TRezObjListe::Redraw(int n, bool clear) {
   }
   if (CopyrightShown) {
     DrawTextLines(Copyright, 12, 10, 10);
-  } else {
+  } else if (drawingInOrder_) {
     std::vector<TRezObj*> order;
     BuildDrawOrder(n, order);
     for (TRezObj* o : order) o->Draw();
+  } else {
+    // Every change of the list's objects or of their order counts in structureVersion_.
+    if (!(drawOrderKept_ && drawOrderVersion_ == structureVersion_ && drawOrderLast_ == n && drawOrderCount_ == Count())) {
+      BuildDrawOrder(n, drawOrder_);
+      drawOrderKept_ = true;
+      drawOrderVersion_ = structureVersion_;
+      drawOrderLast_ = n;
+      drawOrderCount_ = Count();
+    }
+    struct Busy {
+      bool& flag;
+      explicit Busy(bool& f) : flag(f) { flag = true; }
+      ~Busy() { flag = false; }
+    } busy(drawingInOrder_);
+    for (TRezObj* o : drawOrder_) o->Draw();
   }
   DrawLogo();
   CopyBufferToScreen();

@@ -2,20 +2,45 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QColorSpace>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "platform/QtBridge.h"
 
 namespace plat {
 
 struct Bitmap::Impl {
+  Impl() = default;
+  // A copy takes the pixels only; the spare store stays with its bitmap.
+  Impl(const Impl& other) : image(other.image) {}
+  Impl& operator=(const Impl& other) {
+    image = other.image;
+    return *this;
+  }
   QImage image;
+  // A store of the same size that a bitmap this one was shared with gave up (see
+  // ShareFrom): the next Fill writes into it instead of taking new memory.
+  QImage spare;
 };
+
+namespace {
+
+// Whether two pictures agree in everything but their pixels, so that one may take the
+// other's store and look the same to every reader.
+bool SameKind(const QImage& a, const QImage& b) {
+  return a.width() == b.width() && a.height() == b.height() && a.format() == b.format() &&
+         a.dotsPerMeterX() == b.dotsPerMeterX() && a.dotsPerMeterY() == b.dotsPerMeterY() &&
+         a.devicePixelRatio() == b.devicePixelRatio() && a.offset() == b.offset() &&
+         a.colorSpace() == b.colorSpace() && a.textKeys().isEmpty() && b.textKeys().isEmpty();
+}
+
+}  // namespace
 
 Bitmap::Bitmap() : impl_(std::make_unique<Impl>()) {}
 
@@ -56,11 +81,49 @@ bool Bitmap::Resize(int width, int height) {
   if (next.isNull()) return false;
   next.fill(Qt::white);
   impl_->image = std::move(next);
+  impl_->spare = QImage();
   return true;
 }
 
 void Bitmap::Fill(Color color) {
-  if (!IsEmpty()) impl_->image.fill(ToQColor(color));
+  if (IsEmpty()) return;
+  QImage& image = impl_->image;
+  if (!image.isDetached()) {
+    // Shared with another bitmap: every pixel is written, so this one takes a store of
+    // its own without copying the shared pixels into it first.
+    QImage& spare = impl_->spare;
+    if (!spare.isNull() && spare.isDetached() && SameKind(spare, image)) {
+      std::swap(image, spare);
+    } else {
+      QImage next(image.width(), image.height(), image.format());
+      if (!next.isNull()) {
+        next.setDotsPerMeterX(image.dotsPerMeterX());
+        next.setDotsPerMeterY(image.dotsPerMeterY());
+        next.setDevicePixelRatio(image.devicePixelRatio());
+        next.setOffset(image.offset());
+        next.setColorSpace(image.colorSpace());
+        for (const QString& key : image.textKeys()) next.setText(key, image.text(key));
+        image = std::move(next);
+      }
+    }
+    spare = QImage();
+  }
+  image.fill(ToQColor(color));
+}
+
+bool Bitmap::ShareFrom(const Bitmap& source) {
+  if (&source == this || IsEmpty() || source.IsEmpty()) return false;
+  QImage& image = impl_->image;
+  const QImage& from = source.impl_->image;
+  if (!SameKind(image, from)) return false;
+  if (image.constBits() == from.constBits()) return true;
+  // The store given up goes to the source as its spare, when nothing else holds it.
+  QImage& spare = source.impl_->spare;
+  spare = QImage();
+  QImage old = std::move(image);
+  image = from;
+  if (old.isDetached()) spare = std::move(old);
+  return true;
 }
 
 Color Bitmap::Pixel(int x, int y) const {

@@ -28,6 +28,13 @@ class Bitmap {
   // keeps its old content.
   bool Resize(int width, int height);
   void Fill(Color color);
+  // Makes this bitmap hold the pixels of `source` without copying them: the two share one
+  // store until either is written, when the writer first gets a copy of its own (Fill
+  // copies nothing, it writes every pixel). The store this bitmap gives up is kept by
+  // `source` for its next Fill, so that a buffer filled, drawn and handed over on every
+  // frame needs no new memory. Each keeps its own transparent colour. False, with nothing
+  // changed, when the two differ in size or format.
+  bool ShareFrom(const Bitmap& source);
 
   Color Pixel(int x, int y) const;  // black outside
   void SetPixel(int x, int y, Color color);

@@ -856,11 +856,105 @@ class OutlineWalk {
     }
   }
 
+  // The pixel the walk stands on (the next one WalkTo hands on).
+  std::int64_t X() const { return x_; }
+  std::int64_t Y() const { return y_; }
+
+  // Walks as Walk does, from the pixel where the last call stopped, and stops on the first
+  // pixel on or left of `xStop` or on or below `yStop` (not handed on: the next call
+  // starts there). False when the chain ended before.
+  template <bool kOctant, class Put>
+  [[gnu::always_inline]] bool WalkTo(Put&& put, std::int64_t xStop, std::int64_t yStop) {
+    std::int64_t x = x_, y = y_, f = f_;
+    std::int64_t left = h2_ * (4 - 4 * x), down = w2_ * (4 * y + 4);
+    const std::int64_t h8 = 8 * h2_, w8 = 8 * w2_;
+    for (;;) {
+      if constexpr (kOctant) {
+        if (x < y) return false;
+      }
+      if (x <= xStop || y >= yStop) {
+        x_ = x;
+        y_ = y;
+        f_ = f;
+        return true;
+      }
+      put(x, y);
+      const std::int64_t fl = f + left;
+      if (y >= lastY_) {
+        if (fl > 0) return false;
+        f = fl;
+        x -= 2;
+        left += h8;
+        continue;
+      }
+      const std::int64_t fd = fl + down;
+      const bool stepX = fd <= 0, stepY = fl > 0;
+      f = stepY ? (stepX ? fd : f + down) : fl;
+      x -= stepX ? 2 : 0;
+      left += stepX ? h8 : 0;
+      y += stepY ? 2 : 0;
+      down += stepY ? w8 : 0;
+    }
+  }
+
  private:
   Box64 box_;
   bool ok_ = false;
   std::int64_t w2_ = 0, h2_ = 0, sx_ = 0, sy_ = 0, x_ = 0, y_ = 0, lastY_ = 0, f_ = 0;
 };
+
+// Where the pixels of a cut outline go: the target and the doubled centre (sums of the
+// box's sides less one).
+struct StretchTarget {
+  std::uint32_t* bits;
+  std::ptrdiff_t stride;
+  std::uint32_t color;
+  std::int64_t sx, sy;
+};
+
+// Sets the chain's pixels in the images of `kMask` (bit k for image k: (X, Y), (-X, Y),
+// (X, -Y), (-X, -Y), and for a circle (Y, X), (-Y, X), (Y, -X), (-Y, -X)), from where the
+// walk stands until it reaches `xStop` or `yStop`; false when the chain ended before. A
+// stretch of the chain whose set of images inside the limit stays the same is written
+// with no test of the set per pixel.
+template <unsigned kMask, bool kOctant>
+bool PutStretch(OutlineWalk& walk, const StretchTarget& t, std::int64_t xStop, std::int64_t yStop) {
+  std::uint32_t* const bits = t.bits;
+  const std::ptrdiff_t stride = t.stride;
+  const std::uint32_t color = t.color;
+  const std::int64_t sx = t.sx, sy = t.sy;
+  return walk.WalkTo<kOctant>(
+      [&](std::int64_t x, std::int64_t y) __attribute__((always_inline)) {
+        if constexpr ((kMask & 15u) != 0) {
+          const std::ptrdiff_t rowY = ((y + sy) >> 1) * stride, rowMY = ((sy - y) >> 1) * stride;
+          const std::ptrdiff_t colX = (x + sx) >> 1, colMX = (sx - x) >> 1;
+          if constexpr ((kMask & 1u) != 0) bits[rowY + colX] = color;
+          if constexpr ((kMask & 2u) != 0) bits[rowY + colMX] = color;
+          if constexpr ((kMask & 4u) != 0) bits[rowMY + colX] = color;
+          if constexpr ((kMask & 8u) != 0) bits[rowMY + colMX] = color;
+        }
+        if constexpr ((kMask & 240u) != 0) {
+          const std::ptrdiff_t rowX = ((x + sy) >> 1) * stride, rowMX = ((sy - x) >> 1) * stride;
+          const std::ptrdiff_t colY = (y + sx) >> 1, colMY = (sx - y) >> 1;
+          if constexpr ((kMask & 16u) != 0) bits[rowX + colY] = color;
+          if constexpr ((kMask & 32u) != 0) bits[rowX + colMY] = color;
+          if constexpr ((kMask & 64u) != 0) bits[rowMX + colY] = color;
+          if constexpr ((kMask & 128u) != 0) bits[rowMX + colMY] = color;
+        }
+      },
+      xStop, yStop);
+}
+
+using StretchFn = bool (*)(OutlineWalk&, const StretchTarget&, std::int64_t, std::int64_t);
+
+template <bool kOctant, unsigned... kMasks>
+constexpr std::array<StretchFn, sizeof...(kMasks)> StretchTable(std::integer_sequence<unsigned, kMasks...>) {
+  return {&PutStretch<kMasks, kOctant>...};
+}
+
+// For each set of images, its stretch: ellipses have four images, circles eight.
+constexpr auto kEllipseStretches = StretchTable<false>(std::make_integer_sequence<unsigned, 16>());
+constexpr auto kCircleStretches = StretchTable<true>(std::make_integer_sequence<unsigned, 256>());
 
 // The outline of OutlineWalk in one colour within the limit; false, with nothing painted,
 // where the walk does not serve.
@@ -924,8 +1018,8 @@ bool WalkedOutline(const Box64& box, const Rect& limit, const SolidRuns& out) {
   const int images = circle ? 8 : 4;
   unsigned mask = 0;
   // The set changes when X comes down to xNext or Y up to yNext.
-  std::int64_t xNext = std::numeric_limits<std::int64_t>::max(), yNext = std::numeric_limits<std::int64_t>::min();
-  auto imagesAt = [&](std::int64_t x, std::int64_t y) __attribute__((noinline, cold)) {
+  std::int64_t xNext = 0, yNext = 0;
+  auto imagesAt = [&](std::int64_t x, std::int64_t y) {
     mask = 0;
     xNext = std::numeric_limits<std::int64_t>::min();
     yNext = std::numeric_limits<std::int64_t>::max();
@@ -939,24 +1033,6 @@ bool WalkedOutline(const Box64& box, const Rect& limit, const SolidRuns& out) {
         if (c > y) yNext = std::min(yNext, c);
     }
   };
-  auto put = [&](std::int64_t x, std::int64_t y) __attribute__((always_inline)) {
-    if (x <= xNext || y >= yNext) [[unlikely]]
-      imagesAt(x, y);
-    if (mask == 0) return;
-    const std::ptrdiff_t rowY = ((y + sy) >> 1) * stride, rowMY = ((sy - y) >> 1) * stride;
-    const std::ptrdiff_t colX = (x + sx) >> 1, colMX = (sx - x) >> 1;
-    if (mask & 1u) bits[rowY + colX] = color;
-    if (mask & 2u) bits[rowY + colMX] = color;
-    if (mask & 4u) bits[rowMY + colX] = color;
-    if (mask & 8u) bits[rowMY + colMX] = color;
-    if (mask < 16u) return;
-    const std::ptrdiff_t rowX = ((x + sy) >> 1) * stride, rowMX = ((sy - x) >> 1) * stride;
-    const std::ptrdiff_t colY = (y + sx) >> 1, colMY = (sx - y) >> 1;
-    if (mask & 16u) bits[rowX + colY] = color;
-    if (mask & 32u) bits[rowX + colMY] = color;
-    if (mask & 64u) bits[rowMX + colY] = color;
-    if (mask & 128u) bits[rowMX + colMY] = color;
-  };
   // Only the stretch of the chain whose images can reach the limit: X and Y within the
   // doubled coordinates that the limit's columns and rows take in some image (for a
   // circle the images about the diagonals put X on rows and Y on columns too). The chain
@@ -969,10 +1045,18 @@ bool WalkedOutline(const Box64& box, const Rect& limit, const SolidRuns& out) {
     xHi = yHi = std::max(xHi, yHi);
   }
   if (!walk.StartAtColumn(std::min(xHi, walk.ColumnAbove(yLo)))) return true;
-  if (circle)
-    walk.Walk<true>(put, xLo, yHi);
-  else
-    walk.Walk<false>(put, xLo, yHi);
+  // The chain from here is cut into stretches at the pixels where the set changes, each
+  // written by the loop for its set, up to the first pixel left of xLo or below yHi.
+  const StretchTarget target{bits, stride, color, sx, sy};
+  for (;;) {
+    const std::int64_t x = walk.X(), y = walk.Y();
+    if (x < xLo || y > yHi) break;
+    imagesAt(x, y);
+    const std::int64_t xStop = std::max(xNext, xLo - 1), yStop = std::min(yNext, yHi + 1);
+    const bool more = circle ? kCircleStretches[mask](walk, target, xStop, yStop)
+                             : kEllipseStretches[mask & 15u](walk, target, xStop, yStop);
+    if (!more) break;
+  }
   return true;
 }
 
@@ -1701,15 +1785,18 @@ void Canvas::StrokeWide(std::span<const PointF> points, bool closed) {
 namespace {
 
 // The rows of WideSegment for a segment between whole pixels that lies inside the widened
-// clip box, one colour copied straight into the rows: the same bounds from the same
-// expressions (the round caps where a row meets them, the band's edges where a row crosses
-// them), without the lists of runs. `len` is the length of the segment (std::hypot of its
-// differences), r half the pen's width.
-void PaintWideSegment(std::uint32_t* bits, std::ptrdiff_t stride, std::uint32_t color, const Rect& box, double r,
-                      int ix0, int iy0, int ix1, int iy1, double len) {
+// clip box: the same bounds from the same expressions (the round caps where a row meets
+// them, the band's edges where a row crosses them), without the lists of runs. `len` is
+// the length of the segment (std::hypot of its differences), r half the pen's width.
+// `out(y, a, b)` takes the pixels [a, b] of each row from `rowTop` to `rowBottom` that
+// meets the stroke. With `margin` > 0 the walk stops, false, at the first bound that lies
+// within `margin` of a pixel's edge (where a shift of the segment could move it).
+template <class Out>
+bool WideSegmentRows(double rowTop, double rowBottom, double r, int ix0, int iy0, int ix1, int iy1, double len,
+                     double margin, Out&& out) {
   const double x0 = ix0 - kStrokeBias, y0 = iy0 - kStrokeBias, x1 = ix1 - kStrokeBias, y1 = iy1 - kStrokeBias;
-  const double top = std::max(std::min(y0, y1) - r, static_cast<double>(box.top));
-  const double bottom = std::min(std::max(y0, y1) + r, static_cast<double>(box.bottom - 1));
+  const double top = std::max(std::min(y0, y1) - r, rowTop);
+  const double bottom = std::min(std::max(y0, y1) + r, rowBottom);
   const WideBand stroke(x0, y0, x1, y1, r, len);
   // Each edge: the rows it spans, its start and its steps.
   struct Edge {
@@ -1733,7 +1820,6 @@ void PaintWideSegment(std::uint32_t* bits, std::ptrdiff_t stride, std::uint32_t 
   // with the division.
   const double reach = std::max(std::fabs(x0), std::fabs(x1)) + std::fabs(x1 - x0) + 4 * r + 1;
   const double slack = reach * 0x1p-40;
-  const double minX = box.left, maxX = box.right;
   for (double y = std::ceil(top); y <= bottom; ++y) {
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     stroke.Caps(y, lo, hi);
@@ -1753,21 +1839,105 @@ void PaintWideSegment(std::uint32_t* bits, std::ptrdiff_t stride, std::uint32_t 
       }
     }
     if (!(lo <= hi)) continue;
-    const double v = lo - 1e-9, w = hi + 1e-9;
+    double v = lo - 1e-9, w = hi + 1e-9;
     double a = CeilOf(v), b = FloorOf(w);
     if (crossed && !(a - v >= slack && a - v <= 1 - slack && w - b >= slack && w - b <= 1 - slack)) {
       // Near a pixel's edge: the row as WideSegment finds it.
       stroke.Row(y, lo, hi);
-      a = CeilOf(lo - 1e-9);
-      b = FloorOf(hi + 1e-9);
+      v = lo - 1e-9;
+      w = hi + 1e-9;
+      a = CeilOf(v);
+      b = FloorOf(w);
     }
-    a = std::max(a, minX);
-    b = std::min(b + 1, maxX);
-    if (a < b) FillRun(bits + static_cast<std::ptrdiff_t>(y) * stride, static_cast<int>(a), static_cast<int>(b), color);
+    if (margin > 0 && !(a - v >= margin && a - v <= 1 - margin && w - b >= margin && w - b <= 1 - margin))
+      return false;
+    out(y, a, b);
   }
+  return true;
+}
+
+// WideSegmentRows with one colour copied straight into the rows, cut to the clip box.
+void PaintWideSegment(std::uint32_t* bits, std::ptrdiff_t stride, std::uint32_t color, const Rect& box, double r,
+                      int ix0, int iy0, int ix1, int iy1, double len) {
+  const double minX = box.left, maxX = box.right;
+  WideSegmentRows(static_cast<double>(box.top), static_cast<double>(box.bottom - 1), r, ix0, iy0, ix1, iy1, len, 0,
+                  [&](double y, double a, double b) {
+                    a = std::max(a, minX);
+                    b = std::min(b + 1, maxX);
+                    if (a < b)
+                      FillRun(bits + static_cast<std::ptrdiff_t>(y) * stride, static_cast<int>(a), static_cast<int>(b),
+                              color);
+                  });
 }
 
 }  // namespace
+
+void Canvas::PaintWide(std::uint32_t* bits, std::ptrdiff_t stride, std::uint32_t color, const Rect& box, Point from,
+                       Point to) {
+  const int width = PenWidth();
+  const double r = width / 2.0;
+  const int dx = to.x - from.x, dy = to.y - from.y;
+  // The bounds of a row are sums of the start and of terms of the differences alone, each
+  // rounded. Shifted by whole pixels, the sums round differently by less than 2^-20 (ends
+  // within 2^20, differences within 2^10: at most 2^-33 in a coordinate, times an edge's
+  // slope, which is at most the length, 2^10.5). A row worked out at the origin whose
+  // bounds all lie 2^-18 or more off a pixel's edge therefore has its pixels at every
+  // place; the rows of the caps and edges are whole numbers from the start's row, as at
+  // the origin, and an edge that the rounding lets span a row or not ends there in a
+  // corner of the band, which lies on a cap.
+  constexpr int kShort = 1 << 10, kWidest = 64;
+  constexpr double kMargin = 0x1p-18;
+  auto far = [](int v) { return v < -(1 << 20) || v > (1 << 20); };
+  if (dx < -kShort || dx > kShort || dy < -kShort || dy > kShort || width > kWidest || far(from.x) || far(from.y)) {
+    PaintWideSegment(bits, stride, color, box, r, from.x, from.y, to.x, to.y, SegmentLength(dx, dy));
+    return;
+  }
+  constexpr std::size_t kSlots = 16384, kMostRuns = std::size_t{1} << 18;
+  if (wideRows_.empty()) wideRows_.resize(kSlots);
+  // Differences that differ in their last two bits only (the dashes of one segment,
+  // whose ends are rounded each on its own) have their places side by side.
+  const std::uint32_t ux = static_cast<std::uint32_t>(dx), uy = static_cast<std::uint32_t>(dy);
+  const std::uint32_t group = (ux >> 2) * 73856093u ^ (uy >> 2) * 19349663u ^ static_cast<std::uint32_t>(width) * 83492791u;
+  const std::size_t slot = ((static_cast<std::size_t>(group) << 4) | ((ux & 3u) << 2) | (uy & 3u)) % kSlots;
+  WideRows& rows = wideRows_[slot];
+  if (!(rows.width == width && rows.dx == dx && rows.dy == dy)) {
+    if (wideRuns_.size() > kMostRuns) {
+      // The runs of rows no longer kept are let go all at once.
+      for (WideRows& k : wideRows_) k.width = 0;
+      wideRuns_.clear();
+    }
+    rows.dx = static_cast<std::int16_t>(dx);
+    rows.dy = static_cast<std::int16_t>(dy);
+    rows.width = static_cast<std::uint8_t>(width);
+    const int firstRow = static_cast<int>(std::ceil(std::min(0.0, static_cast<double>(dy)) - kStrokeBias - r));
+    rows.firstRow = static_cast<std::int16_t>(firstRow);
+    rows.first = static_cast<std::uint32_t>(wideRuns_.size());
+    const double inf = std::numeric_limits<double>::infinity();
+    rows.usable = WideSegmentRows(-inf, inf, r, 0, 0, dx, dy, SegmentLength(dx, dy), kMargin,
+                                  [&](double y, double a, double b) {
+                                    // Rows come top to bottom; those that miss the stroke stay empty.
+                                    const std::size_t at = rows.first + static_cast<std::size_t>(static_cast<int>(y) - firstRow);
+                                    wideRuns_.resize(at, {0, 0});
+                                    wideRuns_.push_back({static_cast<std::int16_t>(a), static_cast<std::int16_t>(b + 1)});
+                                  });
+    rows.count = static_cast<std::uint32_t>(wideRuns_.size() - rows.first);
+  }
+  if (!rows.usable) {
+    PaintWideSegment(bits, stride, color, box, r, from.x, from.y, to.x, to.y, SegmentLength(dx, dy));
+    return;
+  }
+  // Rows [box.top, box.bottom) and columns [box.left, box.right), as PaintWideSegment cuts them.
+  const int y0 = from.y + rows.firstRow;
+  const int n = static_cast<int>(rows.count);
+  const int k0 = std::max(0, box.top - y0), k1 = std::min(n, box.bottom - y0);
+  const std::pair<std::int16_t, std::int16_t>* const runs = wideRuns_.data() + rows.first;
+  for (int k = k0; k < k1; ++k) {
+    const int a = runs[k].first, b = runs[k].second;
+    if (a >= b) continue;
+    const int x0 = std::max(from.x + a, box.left), x1 = std::min(from.x + b, box.right);
+    if (x0 < x1) FillRun(bits + static_cast<std::ptrdiff_t>(y0 + k) * stride, x0, x1, color);
+  }
+}
 
 double Canvas::SegmentLength(int dx, int dy) const {
   for (const KeptLength& k : lengths_)
@@ -1800,8 +1970,7 @@ void Canvas::LineTo(int x, int y) {
              std::int64_t{py} >= std::int64_t{box.top} - m && std::int64_t{py} <= std::int64_t{box.bottom} + m;
     };
     if (near(from.x, from.y) && near(x, y)) {
-      PaintWideSegment(target_->Bits(), target_->Stride(), ToPixel(pen.color), box, PenWidth() / 2.0, from.x, from.y,
-                       x, y, SegmentLength(x - from.x, y - from.y));
+      PaintWide(target_->Bits(), target_->Stride(), ToPixel(pen.color), box, from, {x, y});
       return;
     }
     const PointF pts[2] = {{static_cast<double>(from.x), static_cast<double>(from.y)},
@@ -1826,11 +1995,9 @@ void Canvas::Lines(std::span<const LineEnds> lines) {
     std::uint32_t* const bits = target_->Bits();
     const std::ptrdiff_t stride = target_->Stride();
     const std::uint32_t color = ToPixel(pen.color);
-    const double r = PenWidth() / 2.0;
     for (const LineEnds& l : lines) {
       if (near(l.from) && near(l.to)) {
-        PaintWideSegment(bits, stride, color, box, r, l.from.x, l.from.y, l.to.x, l.to.y,
-                         SegmentLength(l.to.x - l.from.x, l.to.y - l.from.y));
+        PaintWide(bits, stride, color, box, l.from, l.to);
       } else {
         const PointF pts[2] = {{static_cast<double>(l.from.x), static_cast<double>(l.from.y)},
                                {static_cast<double>(l.to.x), static_cast<double>(l.to.y)}};
@@ -2283,7 +2450,13 @@ void Canvas::StretchDraw(const Rect& dest, const Bitmap& bitmap) {
   const bool transparent = bitmap.HasTransparentColor();
   const std::uint32_t key = ToPixel(bitmap.TransparentColor()) & 0xFFFFFFu;
   if (!transparent && dest.Width() == bitmap.Width() && dest.Height() == bitmap.Height()) {
-    // A copy at its own size, the back buffer's every step: whole rows at a time.
+    // The whole target replaced by a picture of its own size and kind, the back buffer's
+    // every step: the target shares the picture's pixels instead of copying them. The
+    // rows are words 0xFFRRGGBB in both, so the copy would write the same words.
+    if (clipKind_ == ClipKind::None && dest.left == 0 && dest.top == 0 && dest.Width() == target_->Width() &&
+        dest.Height() == target_->Height() && target_->ShareFrom(bitmap))
+      return;
+    // A copy at its own size: whole rows at a time.
     std::uint32_t* const dbits = target_->Bits();
     const std::ptrdiff_t dstride = target_->Stride();
     const std::uint32_t* const sbits = bitmap.ConstBits();

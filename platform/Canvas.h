@@ -175,6 +175,9 @@ class Canvas {
   void StrokeWide(std::span<const PointF> points, bool closed);
   // std::hypot(dx, dy), kept for the last few differences asked for.
   double SegmentLength(int dx, int dy) const;
+  // A wide segment between whole pixels inside the widened clip box `box`, in one colour.
+  void PaintWide(std::uint32_t* bits, std::ptrdiff_t stride, std::uint32_t color, const Rect& box, Point from,
+                 Point to);
   void PaintSpans(const std::vector<Span>& spans, const Paint& paint);
   void FillSpansWithBrush(const std::vector<Span>& spans, bool useRop);
   void BrushPaint(Paint& paint, bool useRop) const;
@@ -205,6 +208,20 @@ class Canvas {
   };
   mutable std::array<KeptLength, 4> lengths_{};
   mutable std::size_t nextLength_ = 0;
+  // The rows of a short wide segment relative to its start, for differences of its ends
+  // and pen widths met lately (one place for each in a table made on first use): the
+  // dashes of a segment repeat a few of them, a redraw repeats those of the last, and
+  // their rows are the same wherever they stand (see PaintWide).
+  struct WideRows {
+    std::int16_t dx = 0, dy = 0;
+    std::uint8_t width = 0;  // 0: nothing kept here
+    bool usable = false;     // no bound near a pixel's edge: the same rows at every place
+    std::int16_t firstRow = 0;
+    std::uint32_t first = 0, count = 0;  // its rows in wideRuns_
+  };
+  std::vector<WideRows> wideRows_;
+  // The runs of the rows kept, one a row: pixels [a, b) from the start's column.
+  std::vector<std::pair<std::int16_t, std::int16_t>> wideRuns_;
 };
 
 // The screen: bits per pixel of the main screen (32 without one) and the rectangle that

@@ -213,6 +213,32 @@ TEST_F(View, FullRedrawPaintsInZOrder) {
   EXPECT_EQ(ScreenAt(5, 5), plat::kWhite);
 }
 
+// The z-order is kept from one redraw to the next; each change of the list shows in the
+// next redraw: an object added, the order changed, an object freed, fewer objects drawn.
+TEST_F(View, EachRedrawDrawsTheListAsItStandsNow) {
+  TRezObjListe& l = c.list;
+  l.SetBuffered(true);
+  AppendBox("TestLine", TDrawPass::Lines, kBlue, 0.3);
+  l.RedrawAll();
+  l.RedrawAll();
+  EXPECT_EQ(ScreenAt(200, 150), kBlue);
+  TTestBox* red = AppendBox("TestLine", TDrawPass::Lines, kRed, 0.3);
+  l.RedrawAll();
+  EXPECT_EQ(ScreenAt(200, 150), kRed);  // later in its pass: on top
+  l.MoveObject(l.IndexOf(red), 5);
+  l.RedrawAll();
+  EXPECT_EQ(ScreenAt(200, 150), kBlue);
+  AppendBox("TestLine", TDrawPass::Lines, kGreen, 0.2);
+  l.RedrawAll();
+  EXPECT_EQ(ScreenAt(200, 150), kGreen);
+  l.Redraw(l.LastActive - 1, true);  // the green box is beyond the objects drawn
+  EXPECT_EQ(ScreenAt(200, 150), kBlue);
+  l.FreeObject(red);
+  l.RedrawAll();
+  EXPECT_EQ(ScreenAt(200, 150), kGreen);
+  EXPECT_EQ(ScreenAt(210, 150), kBlue);
+}
+
 TEST_F(View, CopyrightBannerReplacesTheDrawing) {
   TTestBox* box = AppendBox("TestArea", TDrawPass::Areas, kGreen, 2);
   TRezObjListe& l = c.list;

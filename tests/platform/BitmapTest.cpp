@@ -1,8 +1,10 @@
 #include "platform/Bitmap.h"
+#include "platform/Canvas.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string_view>
 
 namespace {
 
@@ -78,6 +80,85 @@ TEST(Bitmap, ResizeRefusesAbsurdSizes) {
   }
   EXPECT_TRUE(b.Resize(6, 3));
   EXPECT_EQ(b.Width(), 6);
+}
+
+// A frame loop as the view runs it: fill the back buffer, draw into it, hand it to the
+// screen. Each side keeps its own pixels whatever is written to the other afterwards, and
+// after the first frames the buffer takes turns between two stores instead of new memory.
+TEST(Bitmap, SharedPixelsStayApartOnceEitherSideIsWritten) {
+  constexpr Color kBlue = MakeColor(0, 0, 255), kGreen = MakeColor(0, 255, 0);
+  Bitmap back(6, 4, kWhite), screen(6, 4, kRed);
+  Canvas screenCanvas(screen);
+  std::vector<const std::uint32_t*> stores;
+  for (int frame = 0; frame < 6; ++frame) {
+    const Color background = frame % 2 ? kBlue : kWhite;
+    back.Fill(background);
+    back.SetPixel(frame, 1, kGreen);
+    screenCanvas.Draw(0, 0, back);
+    stores.push_back(back.ConstBits());
+    EXPECT_EQ(screen.ConstBits(), back.ConstBits()) << frame;  // handed over, not copied
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 6; ++x)
+        ASSERT_EQ(screen.Pixel(x, y), x == frame && y == 1 ? kGreen : background) << frame << " " << x << "," << y;
+  }
+  EXPECT_EQ(stores[2], stores[4]);
+  EXPECT_EQ(stores[3], stores[5]);
+  EXPECT_NE(stores[4], stores[5]);
+
+  // Written after the hand-over: the buffer by a pixel and by a fill, the screen by its canvas.
+  back.SetPixel(0, 0, kGreen);
+  EXPECT_EQ(screen.Pixel(0, 0), kBlue);
+  screenCanvas.Draw(0, 0, back);
+  screen.SetPixel(1, 0, kRed);
+  EXPECT_EQ(back.Pixel(1, 0), kBlue);
+  EXPECT_EQ(screen.Pixel(0, 0), kGreen);
+  back.Fill(kWhite);
+  EXPECT_EQ(screen.Pixel(0, 0), kGreen);
+  EXPECT_EQ(screen.Pixel(1, 0), kRed);
+  EXPECT_EQ(screen.Pixel(2, 2), kBlue);
+  // A pointer to the buffer's pixels taken after a hand-over writes the buffer only.
+  screenCanvas.Draw(0, 0, back);
+  back.Bits()[3] = 0xFF123456u;
+  EXPECT_EQ(back.Pixel(3, 0), MakeColor(0x12, 0x34, 0x56));
+  EXPECT_EQ(screen.Pixel(3, 0), kWhite);
+  // A copy of a bitmap does not take its spare store with it.
+  Bitmap copy(back);
+  copy.Fill(kRed);
+  EXPECT_EQ(back.Pixel(2, 2), kWhite);
+}
+
+// Only a whole target of the same size, without a clip, shares; the other transfers copy
+// what they did and leave the rest of the target as it was.
+TEST(Bitmap, DrawingABitmapSharesOnlyWhereTheCopyWouldReplaceTheWholeTarget) {
+  constexpr Color kBlue = MakeColor(0, 0, 255);
+  struct Case {
+    const char* what;
+    int w, h;     // the picture
+    int x, y;     // where it is drawn
+    bool clip;    // the target's canvas clipped to its left half
+    bool transparent;
+  };
+  const Case cases[] = {{"whole", 6, 4, 0, 0, false, false},       {"clipped", 6, 4, 0, 0, true, false},
+                        {"moved", 6, 4, 1, 0, false, false},       {"smaller", 5, 4, 0, 0, false, false},
+                        {"transparent", 6, 4, 0, 0, false, true}};
+  for (const Case& c : cases) {
+    Bitmap picture(c.w, c.h, kBlue);
+    picture.SetPixel(2, 2, kWhite);
+    if (c.transparent) picture.SetTransparentColor(kWhite);
+    Bitmap target(6, 4, kRed);
+    Canvas canvas(target);
+    if (c.clip) canvas.SetClipRect({0, 0, 3, 4});
+    canvas.Draw(c.x, c.y, picture);
+    EXPECT_EQ(target.ConstBits() == picture.ConstBits(), std::string_view(c.what) == "whole") << c.what;
+    picture.Fill(kWhite);  // the target must not follow
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 6; ++x) {
+        const bool covered = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h && (!c.clip || x < 3);
+        Color want = covered ? kBlue : kRed;
+        if (covered && x - c.x == 2 && y - c.y == 2) want = c.transparent ? kRed : kWhite;
+        ASSERT_EQ(target.Pixel(x, y), want) << c.what << " " << x << "," << y;
+      }
+  }
 }
 
 }  // namespace

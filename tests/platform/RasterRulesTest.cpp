@@ -4,9 +4,11 @@
 // to 2^30.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -340,6 +342,89 @@ TEST(CanvasLineRule, WideSegmentsCoverTheSamePixelsCopiedAsCombined) {
   }
 }
 
+// Short wide segments drawn with a plain copy take their rows from a table kept by the
+// canvas for the difference of their ends, worked out once at the origin; the general
+// path works each one out where it stands. Every difference up to 10 pixels each way and
+// every pen from 2 to 6 pixels, at places inside the clip box, across each of its sides,
+// and far out on a wide canvas, one canvas for all places (the table is filled at the
+// first and used at the others): the same pixels.
+TEST(CanvasLineRule, ShortWideSegmentsHaveTheSamePixelsAtEveryPlace) {
+  struct Place {
+    int canvasWidth, x, y;
+  };
+  const Place places[] = {{kW, 40, 30}, {kW, 12, 30}, {kW, 45, 8},        {kW, kW - 21, 28},
+                          {kW, 50, kH - 14}, {kW, 13, kH - 15}, {4200, 4101, 20}, {4200, 3001, 33}};
+  const Rect clip{11, 7, kW - 20, kH - 13};
+  for (int width = 2; width <= 6; ++width) {
+    Bitmap copied(kW, kH), combined(kW, kH), wideCopied(4200, kH), wideCombined(4200, kH);
+    Canvas copy(copied), combine(combined), wideCopy(wideCopied), wideCombine(wideCombined);
+    for (Canvas* c : {&copy, &combine, &wideCopy, &wideCombine}) {
+      c->pen = {kPenColor, width, PenStyle::Solid, c == &copy || c == &wideCopy ? PenMode::Copy : PenMode::Xor};
+      if (c == &copy || c == &combine) c->SetClipRect(clip);
+    }
+    for (const Place& p : places)
+      for (int dx = -10; dx <= 10; ++dx)
+        for (int dy = -10; dy <= 10; ++dy) {
+          const bool wide = p.canvasWidth != kW;
+          Bitmap& a = wide ? wideCopied : copied;
+          Bitmap& b = wide ? wideCombined : combined;
+          a.Fill(kWhite);
+          b.Fill(kWhite);
+          const LineEnds line{{p.x, p.y}, {p.x + dx, p.y + dy}};
+          (wide ? wideCopy : copy).Lines(std::span<const LineEnds>(&line, 1));
+          Canvas& general = wide ? wideCombine : combine;
+          general.MoveTo(line.from.x, line.from.y);
+          general.LineTo(line.to.x, line.to.y);
+          // Nothing is drawn beyond the pen's reach around the ends.
+          const std::uint32_t background = a.ConstBits()[0];
+          const int x0 = std::max(0, std::min(p.x, p.x + dx) - 8), x1 = std::min(a.Width(), std::max(p.x, p.x + dx) + 9);
+          for (int y = 0; y < a.Height(); ++y) {
+            const std::uint32_t* ra = a.ConstBits() + y * a.Stride();
+            const std::uint32_t* rb = b.ConstBits() + y * b.Stride();
+            for (int x = x0; x < x1; ++x)
+              ASSERT_EQ(ra[x] != background, rb[x] != background)
+                  << "from " << p.x << "," << p.y << " by " << dx << "," << dy << " pen " << width << " at " << x
+                  << "," << y;
+          }
+        }
+  }
+}
+
+// The canvas keeps the rows of a few hundred thousand pixels' worth of wide segments and
+// then lets them all go: segments drawn after that, new ones and ones drawn before, still
+// have the pixels of the general path.
+TEST(CanvasLineRule, WideSegmentsAfterTheKeptRowsAreLetGoHaveTheirPixels) {
+  constexpr int kSide = 1040;
+  Bitmap copied(kSide, kSide), combined(kSide, kSide);
+  Canvas copy(copied), combine(combined);
+  copy.pen = {kPenColor, 3, PenStyle::Solid, PenMode::Copy};
+  combine.pen = {kPenColor, 3, PenStyle::Solid, PenMode::Xor};
+  auto same = [&](int dx, int dy) {
+    copied.Fill(kWhite);
+    combined.Fill(kWhite);
+    const LineEnds line{{10, 10}, {10 + dx, 10 + dy}};
+    copy.Lines(std::span<const LineEnds>(&line, 1));
+    combine.MoveTo(line.from.x, line.from.y);
+    combine.LineTo(line.to.x, line.to.y);
+    const std::uint32_t background = copied.ConstBits()[kSide * kSide - 1];
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < std::min(kSide, 20 + dx); ++x)
+        if ((copied.ConstBits()[y * copied.Stride() + x] != background) !=
+            (combined.ConstBits()[y * combined.Stride() + x] != background))
+          return false;
+    return true;
+  };
+  EXPECT_TRUE(same(5, 1000));
+  // Each of these keeps about a thousand rows.
+  for (int dx = 0; dx < 400; ++dx) {
+    const LineEnds line{{10, 10}, {10 + dx, 1010}};
+    copy.Lines(std::span<const LineEnds>(&line, 1));
+  }
+  EXPECT_TRUE(same(5, 1000));
+  EXPECT_TRUE(same(7, 3));
+  EXPECT_TRUE(same(399, 1000));
+}
+
 // ---- Ellipses -------------------------------------------------------------------------------
 
 struct Box64 {
@@ -613,6 +698,22 @@ TEST(CanvasEllipseRule, CutOutlinesHaveThePixelsOfTheRuleOnEverySide) {
       cases.push_back({{kW / 3 - w / 2, kH / 2 - h / 2, kW / 3 - w / 2 + w, kH / 2 - h / 2 + h}, true});
     }
   ExpectThinOutlinesOfTheRule(cases, {kW / 3, kH / 4, kW - 13, kH - 9});
+}
+
+// Cut outlines are written in stretches of the walk, one for each set of images inside the
+// clip: circles and boxes one pixel off a circle, from tiny to larger than the canvas,
+// under clip rectangles of every size and place, so that the sets change anywhere along
+// the walk and any set of the eight images comes up.
+TEST(CanvasEllipseRule, OutlinesUnderRandomClipsHaveThePixelsOfTheRule) {
+  std::mt19937 rng(23);
+  for (int i = 0; i < 700; ++i) {
+    const std::int64_t w = i % 7 == 0 ? Pick(rng, 1, 6) : Pick(rng, 1, 3 * kW / 2);
+    const std::int64_t h = std::max<std::int64_t>(1, w + Pick(rng, -1, 1));
+    const std::int64_t l = Pick(rng, -w, kW), t = Pick(rng, -h, kH);
+    const int cl = static_cast<int>(Pick(rng, 0, kW - 2)), ct = static_cast<int>(Pick(rng, 0, kH - 2));
+    const Rect clip{cl, ct, static_cast<int>(Pick(rng, cl + 1, kW)), static_cast<int>(Pick(rng, ct + 1, kH))};
+    ExpectThinOutlinesOfTheRule({{{l, t, l + w, t + h}, true}}, clip);
+  }
 }
 
 TEST(CanvasEllipseRule, EllipseRegionsHoldThePixelsOfTheRule) {
