@@ -834,25 +834,7 @@ class OutlineWalk {
       }
       if (x < xEnd || y > yEnd) return;
       put(x, y);
-      const std::int64_t fl = f + left;
-      if (y >= lastY_) {
-        // The middle row: on to its first pixel.
-        if (fl > 0) return;
-        f = fl;
-        x -= 2;
-        left += h8;
-        continue;
-      }
-      // Above the middle row the pixel below left lies further in than the left one
-      // (down < 0), so it is inside whenever that is: a step left when it is inside, down
-      // when the left one is outside.
-      const std::int64_t fd = fl + down;
-      const bool stepX = fd <= 0, stepY = fl > 0;
-      f = stepY ? (stepX ? fd : f + down) : fl;
-      x -= stepX ? 2 : 0;
-      left += stepX ? h8 : 0;
-      y += stepY ? 2 : 0;
-      down += stepY ? w8 : 0;
+      if (!Step(x, y, f, left, down, h8, w8)) return;
     }
   }
 
@@ -879,25 +861,37 @@ class OutlineWalk {
         return true;
       }
       put(x, y);
-      const std::int64_t fl = f + left;
-      if (y >= lastY_) {
-        if (fl > 0) return false;
-        f = fl;
-        x -= 2;
-        left += h8;
-        continue;
-      }
-      const std::int64_t fd = fl + down;
-      const bool stepX = fd <= 0, stepY = fl > 0;
-      f = stepY ? (stepX ? fd : f + down) : fl;
-      x -= stepX ? 2 : 0;
-      left += stepX ? h8 : 0;
-      y += stepY ? 2 : 0;
-      down += stepY ? w8 : 0;
+      if (!Step(x, y, f, left, down, h8, w8)) return false;
     }
   }
 
  private:
+  // One step of the walk from (x, y) to the chain's next pixel; false where the chain
+  // ends. `left` and `down` are F(X - 2, Y) - F(X, Y) and F(X, Y + 2) - F(X, Y).
+  [[gnu::always_inline]] bool Step(std::int64_t& x, std::int64_t& y, std::int64_t& f, std::int64_t& left,
+                                   std::int64_t& down, std::int64_t h8, std::int64_t w8) const {
+    const std::int64_t fl = f + left;
+    if (y >= lastY_) {
+      // The middle row: on to its first pixel.
+      if (fl > 0) return false;
+      f = fl;
+      x -= 2;
+      left += h8;
+      return true;
+    }
+    // Above the middle row the pixel below left lies further in than the left one
+    // (down < 0), so it is inside whenever that is: a step left when it is inside, down
+    // when the left one is outside.
+    const std::int64_t fd = fl + down;
+    const bool stepX = fd <= 0, stepY = fl > 0;
+    f = stepY ? (stepX ? fd : f + down) : fl;
+    x -= stepX ? 2 : 0;
+    left += stepX ? h8 : 0;
+    y += stepY ? 2 : 0;
+    down += stepY ? w8 : 0;
+    return true;
+  }
+
   Box64 box_;
   bool ok_ = false;
   std::int64_t w2_ = 0, h2_ = 0, sx_ = 0, sy_ = 0, x_ = 0, y_ = 0, lastY_ = 0, f_ = 0;
