@@ -817,34 +817,15 @@ class OutlineWalk {
     return inner > 0 ? -inner : x_;
   }
 
-  // Hands `put(X, Y)` the chain's pixels in doubled coordinates, top to middle row; with
-  // kOctant only those on or above the diagonal (X >= Y). The walk ends before the first
-  // pixel left of `xEnd` or below `yEnd`.
-  template <bool kOctant, class Put>
-  [[gnu::always_inline]] void Walk(Put&& put, std::int64_t xEnd = std::numeric_limits<std::int64_t>::min(),
-                                   std::int64_t yEnd = std::numeric_limits<std::int64_t>::max()) {
-    std::int64_t x = x_, y = y_, f = f_;
-    // F(X - 2, Y) - F(X, Y) and F(X, Y + 2) - F(X, Y); each step of X or Y adds 8 H^2 or
-    // 8 W^2 to them.
-    std::int64_t left = h2_ * (4 - 4 * x), down = w2_ * (4 * y + 4);
-    const std::int64_t h8 = 8 * h2_, w8 = 8 * w2_;
-    for (;;) {
-      if constexpr (kOctant) {
-        if (x < y) return;
-      }
-      if (x < xEnd || y > yEnd) return;
-      put(x, y);
-      if (!Step(x, y, f, left, down, h8, w8)) return;
-    }
-  }
-
   // The pixel the walk stands on (the next one WalkTo hands on).
   std::int64_t X() const { return x_; }
   std::int64_t Y() const { return y_; }
 
-  // Walks as Walk does, from the pixel where the last call stopped, and stops on the first
-  // pixel on or left of `xStop` or on or below `yStop` (not handed on: the next call
-  // starts there). False when the chain ended before.
+  // Hands `put(X, Y)` the chain's pixels in doubled coordinates, top to middle row, from
+  // the pixel where the last call stopped (the start at first); with kOctant only those on
+  // or above the diagonal (X >= Y). Stops on the first pixel on or left of `xStop` or on
+  // or below `yStop` (not handed on: the next call starts there). False when the chain
+  // ended before.
   template <bool kOctant, class Put>
   [[gnu::always_inline]] bool WalkTo(Put&& put, std::int64_t xStop, std::int64_t yStop) {
     std::int64_t x = x_, y = y_, f = f_;
@@ -962,37 +943,15 @@ bool WalkedOutline(const Box64& box, const Rect& limit, const SolidRuns& out) {
   std::uint32_t* const bits = out.bits;
   const std::ptrdiff_t stride = out.stride;
   const std::uint32_t color = out.color;
+  const StretchTarget target{bits, stride, color, sx, sy};
   if (inside) {
-    // Pixel column or row of a doubled coordinate about the centre.
-    auto col = [sx](std::int64_t xx) { return (xx + sx) >> 1; };
-    auto row = [bits, stride, sy](std::int64_t yy) { return bits + ((yy + sy) >> 1) * stride; };
-    if (circle) {
-      walk.Walk<true>([&](std::int64_t x, std::int64_t y) {
-        std::uint32_t* const r1 = row(y);
-        std::uint32_t* const r2 = row(-y);
-        std::uint32_t* const r3 = row(x);
-        std::uint32_t* const r4 = row(-x);
-        const std::int64_t a = col(x), b = col(-x), c = col(y), d = col(-y);
-        r1[a] = color;
-        r1[b] = color;
-        r2[a] = color;
-        r2[b] = color;
-        r3[c] = color;
-        r3[d] = color;
-        r4[c] = color;
-        r4[d] = color;
-      });
-    } else {
-      walk.Walk<false>([&](std::int64_t x, std::int64_t y) {
-        std::uint32_t* const r1 = row(y);
-        std::uint32_t* const r2 = row(-y);
-        const std::int64_t a = col(x), b = col(-x);
-        r1[a] = color;
-        r1[b] = color;
-        r2[a] = color;
-        r2[b] = color;
-      });
-    }
+    // Every image of every pixel, to the end of the chain.
+    constexpr std::int64_t kLeftmost = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t kLowest = std::numeric_limits<std::int64_t>::max();
+    if (circle)
+      PutStretch<255u, true>(walk, target, kLeftmost, kLowest);
+    else
+      PutStretch<15u, false>(walk, target, kLeftmost, kLowest);
     return true;
   }
   // Cut by the limit: each pixel of the chain in the upper left quarter goes to each of its
@@ -1041,7 +1000,6 @@ bool WalkedOutline(const Box64& box, const Rect& limit, const SolidRuns& out) {
   if (!walk.StartAtColumn(std::min(xHi, walk.ColumnAbove(yLo)))) return true;
   // The chain from here is cut into stretches at the pixels where the set changes, each
   // written by the loop for its set, up to the first pixel left of xLo or below yHi.
-  const StretchTarget target{bits, stride, color, sx, sy};
   for (;;) {
     const std::int64_t x = walk.X(), y = walk.Y();
     if (x < xLo || y > yHi) break;
