@@ -260,6 +260,7 @@ bool TObjPtrList::Holds(const Entry& e) const {
 }
 
 int TObjPtrList::Add(const Entry& e, int index) {
+  static_assert(kShort <= kRoomFrom && kShort <= kCountsFrom, "Append leaves out the table and the front room");
   if (!allowDuplicates_ && Holds(e)) return -1;
   if (index < 0 || index > Count()) index = Count();
   if (index == 0 && front_ == 0 && Count() >= kRoomFrom) {

@@ -590,7 +590,7 @@ class TRezObjListe {
   std::vector<TRezObj*> drawOrder_;
   std::uint64_t drawOrderVersion_ = 0;
   int drawOrderLast_ = -1, drawOrderCount_ = -1;
-  bool drawOrderKept_ = false, drawingInOrder_ = false;
+  bool drawingInOrder_ = false;
   TDragLayerStamp CurrentDragLayerStamp() const;
   // The picture of one buffered drag step (from the layer when it still fits).
   void RedrawDragStep();

@@ -268,9 +268,9 @@ void TRezObjListe::Redraw(int n, bool clear) {
     for (TRezObj* o : order) o->Draw();
   } else {
     // Every change of the list's objects or of their order counts in structureVersion_.
-    if (!(drawOrderKept_ && drawOrderVersion_ == structureVersion_ && drawOrderLast_ == n && drawOrderCount_ == Count())) {
+    // (No order is kept before the first redraw: no count is -1.)
+    if (!(drawOrderVersion_ == structureVersion_ && drawOrderLast_ == n && drawOrderCount_ == Count())) {
       BuildDrawOrder(n, drawOrder_);
-      drawOrderKept_ = true;
       drawOrderVersion_ = structureVersion_;
       drawOrderLast_ = n;
       drawOrderCount_ = Count();

@@ -1822,6 +1822,9 @@ void PaintWideSegment(std::uint32_t* bits, std::ptrdiff_t stride, std::uint32_t 
                   });
 }
 
+// The length of a segment of these differences, as the general path takes it.
+double SegmentLength(int dx, int dy) { return std::hypot(static_cast<double>(dx), static_cast<double>(dy)); }
+
 }  // namespace
 
 void Canvas::PaintWide(std::uint32_t* bits, std::ptrdiff_t stride, std::uint32_t color, const Rect& box, Point from,
@@ -1889,15 +1892,6 @@ void Canvas::PaintWide(std::uint32_t* bits, std::ptrdiff_t stride, std::uint32_t
     const int x0 = std::max(from.x + a, box.left), x1 = std::min(from.x + b, box.right);
     if (x0 < x1) FillRun(bits + static_cast<std::ptrdiff_t>(y0 + k) * stride, x0, x1, color);
   }
-}
-
-double Canvas::SegmentLength(int dx, int dy) const {
-  for (const KeptLength& k : lengths_)
-    if (k.dx == dx && k.dy == dy) return k.len;
-  KeptLength& k = lengths_[nextLength_];
-  nextLength_ = (nextLength_ + 1) % lengths_.size();
-  k = {dx, dy, std::hypot(static_cast<double>(dx), static_cast<double>(dy))};
-  return k.len;
 }
 
 // ---- Lines --------------------------------------------------------------------------------------

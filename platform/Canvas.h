@@ -173,8 +173,6 @@ class Canvas {
   void Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, bool lastPixel);
   void WideSegment(double x0, double y0, double x1, double y1, std::vector<Span>& out) const;
   void StrokeWide(std::span<const PointF> points, bool closed);
-  // std::hypot(dx, dy), kept for the last few differences asked for.
-  double SegmentLength(int dx, int dy) const;
   // A wide segment between whole pixels inside the widened clip box `box`, in one colour.
   void PaintWide(std::uint32_t* bits, std::ptrdiff_t stride, std::uint32_t color, const Rect& box, Point from,
                  Point to);
@@ -201,13 +199,6 @@ class Canvas {
   std::vector<Span> fillSpans_, penSpans_, gapSpans_, scratchSpans_, strokeSpans_;
   // Runs of the rows of ellipses, for an outer and an inner outline.
   std::vector<std::pair<int, int>> outerRows_, innerRows_;
-  // The last lengths of SegmentLength (the dashes of a segment have a few differences).
-  struct KeptLength {
-    int dx = 0, dy = 0;
-    double len = 0;
-  };
-  mutable std::array<KeptLength, 4> lengths_{};
-  mutable std::size_t nextLength_ = 0;
   // The rows of a short wide segment relative to its start, for differences of its ends
   // and pen widths met lately (one place for each in a table made on first use): the
   // dashes of a segment repeat a few of them, a redraw repeats those of the last, and

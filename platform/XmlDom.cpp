@@ -880,9 +880,9 @@ std::optional<std::string_view> XmlNode::AttributeView(std::string_view name, st
       return scratch;
     }
   }
-  pugi::xml_attribute_struct* const a = AttributeNamed(name);
-  if (!a) return std::nullopt;
-  return View1252(std::bit_cast<pugi::xml_attribute>(a).value(), scratch);
+  const pugi::xml_attribute a = FindAttribute(P(node_), Utf8Name(name));
+  if (!S(a)) return std::nullopt;
+  return View1252(a.value(), scratch);
 }
 
 std::string XmlNode::AttributeOr(std::string_view name, std::string_view fallback) const {
