@@ -1901,55 +1901,50 @@ void Canvas::MoveTo(int x, int y) {
   stylePos_ = 0;
 }
 
+bool Canvas::PaintsWideInPlace() const {
+  return pen.mode == PenMode::Copy && PenDraws() && !target_->IsEmpty() && ClipRects().size() == 1;
+}
+
+void Canvas::StrokeWideSegment(Point from, Point to) {
+  const PointF pts[2] = {{static_cast<double>(from.x), static_cast<double>(from.y)},
+                         {static_cast<double>(to.x), static_cast<double>(to.y)}};
+  StrokeWide(pts, false);
+}
+
+void Canvas::WideLineInPlace(const Rect& box, std::uint32_t* bits, std::ptrdiff_t stride, std::uint32_t color,
+                             Point from, Point to) {
+  // A segment inside the widened clip box is painted row by row as its rows are found;
+  // others are cut to the box first.
+  const std::int64_t m = PenWidth() + 2;
+  auto near = [&](const Point& p) {
+    return p.x >= box.left - m && p.x <= box.right + m && p.y >= box.top - m && p.y <= box.bottom + m;
+  };
+  if (near(from) && near(to))
+    PaintWide(bits, stride, color, box, from, to);
+  else
+    StrokeWideSegment(from, to);
+}
+
 void Canvas::LineTo(int x, int y) {
   const Point from = penPos_;
   penPos_ = {x, y};
-  if (PenWidth() == 1) {
+  if (PenWidth() == 1)
     Line(from.x, from.y, x, y, false);
-  } else if (pen.mode == PenMode::Copy && PenDraws() && !target_->IsEmpty() && ClipRects().size() == 1) {
-    // One clip rectangle and a plain copy: a segment inside the widened clip box is
-    // painted row by row as its rows are found; others are cut to the box first.
-    const Rect box = ClipRects().front();
-    const int m = PenWidth() + 2;
-    auto near = [&](int px, int py) {
-      return std::int64_t{px} >= std::int64_t{box.left} - m && std::int64_t{px} <= std::int64_t{box.right} + m &&
-             std::int64_t{py} >= std::int64_t{box.top} - m && std::int64_t{py} <= std::int64_t{box.bottom} + m;
-    };
-    if (near(from.x, from.y) && near(x, y)) {
-      PaintWide(target_->Bits(), target_->Stride(), ToPixel(pen.color), box, from, {x, y});
-      return;
-    }
-    const PointF pts[2] = {{static_cast<double>(from.x), static_cast<double>(from.y)},
-                           {static_cast<double>(x), static_cast<double>(y)}};
-    StrokeWide(pts, false);
-  } else {
-    const PointF pts[2] = {{static_cast<double>(from.x), static_cast<double>(from.y)},
-                           {static_cast<double>(x), static_cast<double>(y)}};
-    StrokeWide(pts, false);
-  }
+  else if (PaintsWideInPlace())
+    WideLineInPlace(ClipRects().front(), target_->Bits(), target_->Stride(), ToPixel(pen.color), from, penPos_);
+  else
+    StrokeWideSegment(from, penPos_);
 }
 
 void Canvas::Lines(std::span<const LineEnds> lines) {
   if (lines.empty()) return;
-  if (PenWidth() > 1 && pen.mode == PenMode::Copy && PenDraws() && !target_->IsEmpty() && ClipRects().size() == 1) {
+  if (PenWidth() > 1 && PaintsWideInPlace()) {
     // What LineTo does for each, with the target and the clip looked up once.
     const Rect box = ClipRects().front();
-    const std::int64_t m = PenWidth() + 2;
-    auto near = [&](const Point& p) {
-      return p.x >= box.left - m && p.x <= box.right + m && p.y >= box.top - m && p.y <= box.bottom + m;
-    };
     std::uint32_t* const bits = target_->Bits();
     const std::ptrdiff_t stride = target_->Stride();
     const std::uint32_t color = ToPixel(pen.color);
-    for (const LineEnds& l : lines) {
-      if (near(l.from) && near(l.to)) {
-        PaintWide(bits, stride, color, box, l.from, l.to);
-      } else {
-        const PointF pts[2] = {{static_cast<double>(l.from.x), static_cast<double>(l.from.y)},
-                               {static_cast<double>(l.to.x), static_cast<double>(l.to.y)}};
-        StrokeWide(pts, false);
-      }
-    }
+    for (const LineEnds& l : lines) WideLineInPlace(box, bits, stride, color, l.from, l.to);
     penPos_ = lines.back().to;
     stylePos_ = 0;
     return;

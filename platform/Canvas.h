@@ -173,6 +173,14 @@ class Canvas {
   void Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, bool lastPixel);
   void WideSegment(double x0, double y0, double x1, double y1, std::vector<Span>& out) const;
   void StrokeWide(std::span<const PointF> points, bool closed);
+  // Whether wide lines go straight into the target's rows: one clip rectangle and a
+  // plain copy.
+  bool PaintsWideInPlace() const;
+  // A wide line in that case; the clip box, the target's rows and the pen's colour given.
+  void WideLineInPlace(const Rect& box, std::uint32_t* bits, std::ptrdiff_t stride, std::uint32_t color, Point from,
+                       Point to);
+  // A wide line through the general path.
+  void StrokeWideSegment(Point from, Point to);
   // A wide segment between whole pixels inside the widened clip box `box`, in one colour.
   void PaintWide(std::uint32_t* bits, std::ptrdiff_t stride, std::uint32_t color, const Rect& box, Point from,
                  Point to);
