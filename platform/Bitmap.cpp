@@ -49,29 +49,55 @@ Bitmap::Bitmap(int width, int height, Color fill) : impl_(std::make_unique<Impl>
     impl_->image = QImage(width, height, QImage::Format_RGB32);
     if (!impl_->image.isNull()) impl_->image.fill(ToQColor(fill));
   }
+  Measure();
 }
 
 Bitmap::Bitmap(const Bitmap& other)
     : impl_(std::make_unique<Impl>(*other.impl_)),
       transparent_(other.transparent_),
-      transparentColor_(other.transparentColor_) {}
+      transparentColor_(other.transparentColor_),
+      width_(other.width_),
+      height_(other.height_),
+      stride_(other.stride_) {}
 
 Bitmap& Bitmap::operator=(const Bitmap& other) {
   if (this != &other) {
     *impl_ = *other.impl_;
+    Measure();
     transparent_ = other.transparent_;
     transparentColor_ = other.transparentColor_;
   }
   return *this;
 }
 
-Bitmap::Bitmap(Bitmap&&) noexcept = default;
-Bitmap& Bitmap::operator=(Bitmap&&) noexcept = default;
+Bitmap::Bitmap(Bitmap&& other) noexcept
+    : impl_(std::move(other.impl_)),
+      transparent_(other.transparent_),
+      transparentColor_(other.transparentColor_),
+      width_(std::exchange(other.width_, 0)),
+      height_(std::exchange(other.height_, 0)),
+      stride_(std::exchange(other.stride_, 0)) {}
+
+Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
+  if (this != &other) {
+    impl_ = std::move(other.impl_);
+    transparent_ = other.transparent_;
+    transparentColor_ = other.transparentColor_;
+    width_ = std::exchange(other.width_, 0);
+    height_ = std::exchange(other.height_, 0);
+    stride_ = std::exchange(other.stride_, 0);
+  }
+  return *this;
+}
 Bitmap::~Bitmap() = default;
 
-int Bitmap::Width() const { return impl_ ? impl_->image.width() : 0; }
-int Bitmap::Height() const { return impl_ ? impl_->image.height() : 0; }
-bool Bitmap::IsEmpty() const { return !impl_ || impl_->image.isNull(); }
+void Bitmap::Measure() {
+  const QImage& image = impl_->image;
+  const bool empty = image.isNull();
+  width_ = empty ? 0 : image.width();
+  height_ = empty ? 0 : image.height();
+  stride_ = empty ? 0 : static_cast<std::ptrdiff_t>(image.bytesPerLine() / 4);
+}
 
 bool Bitmap::Resize(int width, int height) {
   // Refuse sizes beyond any screen (and beyond what the allocation could hold).
@@ -82,6 +108,7 @@ bool Bitmap::Resize(int width, int height) {
   next.fill(Qt::white);
   impl_->image = std::move(next);
   impl_->spare = QImage();
+  Measure();
   return true;
 }
 
@@ -123,6 +150,7 @@ bool Bitmap::ShareFrom(const Bitmap& source) {
   QImage old = std::move(image);
   image = from;
   if (old.isDetached()) spare = std::move(old);
+  Measure();
   return true;
 }
 
@@ -146,10 +174,7 @@ const std::uint32_t* Bitmap::ConstBits() const {
   return reinterpret_cast<const std::uint32_t*>(impl_->image.constBits());
 }
 
-std::ptrdiff_t Bitmap::Stride() const {
-  if (IsEmpty()) return 0;
-  return static_cast<std::ptrdiff_t>(impl_->image.bytesPerLine() / 4);
-}
+
 
 QImage& ImageOf(Bitmap& bitmap) { return bitmap.impl()->image; }
 const QImage& ImageOf(const Bitmap& bitmap) { return bitmap.impl()->image; }
@@ -185,7 +210,9 @@ bool Bitmap::SavePng(const std::string& path) const {
 
 bool Bitmap::LoadPng(const std::string& path) {
   QImageReader reader(QString::fromStdString(path), "PNG");
-  return ReadFrom(reader, impl_->image);
+  const bool ok = ReadFrom(reader, impl_->image);
+  Measure();
+  return ok;
 }
 
 bool Bitmap::FromPngData(const std::vector<std::uint8_t>& data) { return FromPngData(data.data(), data.size()); }
@@ -196,7 +223,9 @@ bool Bitmap::FromPngData(const std::uint8_t* data, std::size_t size) {
   QBuffer buffer(&bytes);
   if (!buffer.open(QIODevice::ReadOnly)) return false;
   QImageReader reader(&buffer, "PNG");
-  return ReadFrom(reader, impl_->image);
+  const bool ok = ReadFrom(reader, impl_->image);
+  Measure();
+  return ok;
 }
 
 bool Bitmap::ToPngData(std::vector<std::uint8_t>& data) const {
@@ -222,6 +251,7 @@ Bitmap Bitmap::Copy(const Rect& r) const {
   const int rr = std::min(Width(), std::max(r.left, r.right)), b = std::min(Height(), std::max(r.top, r.bottom));
   if (l >= rr || t >= b) return out;
   out.impl_->image = impl_->image.copy(l, t, rr - l, b - t);
+  out.Measure();
   return out;
 }
 

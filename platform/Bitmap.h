@@ -21,9 +21,9 @@ class Bitmap {
   Bitmap& operator=(Bitmap&&) noexcept;
   ~Bitmap();
 
-  int Width() const;
-  int Height() const;
-  bool IsEmpty() const;
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool IsEmpty() const { return width_ == 0; }
   // False when the size is impossible or the memory cannot be had; the bitmap then
   // keeps its old content.
   bool Resize(int width, int height);
@@ -44,7 +44,7 @@ class Bitmap {
   // so a pointer taken before copying the bitmap must be taken anew.
   std::uint32_t* Bits();
   const std::uint32_t* ConstBits() const;
-  std::ptrdiff_t Stride() const;  // in pixels
+  std::ptrdiff_t Stride() const { return stride_; }  // in pixels
 
   bool HasTransparentColor() const { return transparent_; }
   Color TransparentColor() const { return transparentColor_; }
@@ -70,9 +70,13 @@ class Bitmap {
   Impl* impl() const { return impl_.get(); }
 
  private:
+  // The image's size and row length, kept beside it for the drawing loops.
+  void Measure();
   std::unique_ptr<Impl> impl_;
   bool transparent_ = false;
   Color transparentColor_ = kWhite;
+  int width_ = 0, height_ = 0;
+  std::ptrdiff_t stride_ = 0;
 };
 
 }  // namespace plat

@@ -23,7 +23,8 @@ inline Color FromQRgb(QRgb rgb) { return MakeColor(qRed(rgb), qGreen(rgb), qBlue
 QString ToQString(std::string_view text1252);
 std::string FromQString(const QString& text);
 
-// The image behind a bitmap (shared, not copied).
+// The image behind a bitmap (shared, not copied). Callers draw into it but do not give it
+// another size or format: the bitmap keeps its size and row length beside it.
 QImage& ImageOf(Bitmap& bitmap);
 const QImage& ImageOf(const Bitmap& bitmap);
 

@@ -82,6 +82,39 @@ TEST(Bitmap, ResizeRefusesAbsurdSizes) {
   EXPECT_EQ(b.Width(), 6);
 }
 
+// The size and row length the drawing loops read follow every way the picture is replaced.
+TEST(Bitmap, SizeAndRowLengthFollowEveryReplacedPicture) {
+  auto expectSize = [](auto&& b, int w, int h, const char* what) {
+    EXPECT_EQ(b.Width(), w) << what;
+    EXPECT_EQ(b.Height(), h) << what;
+    EXPECT_EQ(b.IsEmpty(), w == 0) << what;
+    EXPECT_EQ(b.Stride(), w) << what;  // 32-bit pixels: rows need no padding
+    EXPECT_EQ(b.Bits() == nullptr, w == 0) << what;
+  };
+  Bitmap a(5, 3, kRed);
+  expectSize(a, 5, 3, "made");
+  Bitmap moved(std::move(a));
+  expectSize(moved, 5, 3, "moved into");
+  expectSize(a, 0, 0, "moved from");  // NOLINT(bugprone-use-after-move)
+  Bitmap b(2, 2, kWhite);
+  b = std::move(moved);
+  expectSize(b, 5, 3, "move-assigned");
+  expectSize(moved, 0, 0, "move-assigned from");  // NOLINT(bugprone-use-after-move)
+  Bitmap c(9, 9, kWhite);
+  c = b;
+  expectSize(c, 5, 3, "assigned");
+  ASSERT_TRUE(c.Resize(7, 4));
+  expectSize(c, 7, 4, "resized");
+  std::vector<std::uint8_t> png;
+  ASSERT_TRUE(Bitmap(11, 6, kRed).ToPngData(png));
+  ASSERT_TRUE(c.FromPngData(png));
+  expectSize(c, 11, 6, "read");
+  Bitmap shared(11, 6, kWhite);
+  ASSERT_TRUE(shared.ShareFrom(c));
+  expectSize(shared, 11, 6, "shared");
+  expectSize(c.Copy({1, 1, 4, 3}), 3, 2, "part");
+}
+
 // A frame loop as the view runs it: fill the back buffer, draw into it, hand it to the
 // screen. Each side keeps its own pixels whatever is written to the other afterwards, and
 // after the first frames the buffer takes turns between two stores instead of new memory.
