@@ -825,8 +825,8 @@ class OutlineWalk {
   // the pixel where the last call stopped (the start at first); with kOctant only those on
   // or above the diagonal (X >= Y). Stops on the first pixel on or left of `xStop` or on
   // or below `yStop` (not handed on: the next call starts there). False when the chain
-  // ended before.
-  template <bool kOctant, class Put>
+  // ended before. Without kStops the walk runs to the end and the stops are not looked at.
+  template <bool kOctant, bool kStops, class Put>
   [[gnu::always_inline]] bool WalkTo(Put&& put, std::int64_t xStop, std::int64_t yStop) {
     std::int64_t x = x_, y = y_, f = f_;
     std::int64_t left = h2_ * (4 - 4 * x), down = w2_ * (4 * y + 4);
@@ -835,7 +835,7 @@ class OutlineWalk {
       if constexpr (kOctant) {
         if (x < y) return false;
       }
-      if (x <= xStop || y >= yStop) {
+      if (kStops && (x <= xStop || y >= yStop)) {
         x_ = x;
         y_ = y;
         f_ = f;
@@ -891,14 +891,14 @@ struct StretchTarget {
 // (X, -Y), (-X, -Y), and for a circle (Y, X), (-Y, X), (Y, -X), (-Y, -X)), from where the
 // walk stands until it reaches `xStop` or `yStop`; false when the chain ended before. A
 // stretch of the chain whose set of images inside the limit stays the same is written
-// with no test of the set per pixel.
-template <unsigned kMask, bool kOctant>
+// with no test of the set per pixel. Without kStops, to the end of the chain.
+template <unsigned kMask, bool kOctant, bool kStops = true>
 bool PutStretch(OutlineWalk& walk, const StretchTarget& t, std::int64_t xStop, std::int64_t yStop) {
   std::uint32_t* const bits = t.bits;
   const std::ptrdiff_t stride = t.stride;
   const std::uint32_t color = t.color;
   const std::int64_t sx = t.sx, sy = t.sy;
-  return walk.WalkTo<kOctant>(
+  return walk.WalkTo<kOctant, kStops>(
       [&](std::int64_t x, std::int64_t y) __attribute__((always_inline)) {
         if constexpr ((kMask & 15u) != 0) {
           const std::ptrdiff_t rowY = ((y + sy) >> 1) * stride, rowMY = ((sy - y) >> 1) * stride;
@@ -946,12 +946,10 @@ bool WalkedOutline(const Box64& box, const Rect& limit, const SolidRuns& out) {
   const StretchTarget target{bits, stride, color, sx, sy};
   if (inside) {
     // Every image of every pixel, to the end of the chain.
-    constexpr std::int64_t kLeftmost = std::numeric_limits<std::int64_t>::min();
-    constexpr std::int64_t kLowest = std::numeric_limits<std::int64_t>::max();
     if (circle)
-      PutStretch<255u, true>(walk, target, kLeftmost, kLowest);
+      PutStretch<255u, true, false>(walk, target, 0, 0);
     else
-      PutStretch<15u, false>(walk, target, kLeftmost, kLowest);
+      PutStretch<15u, false, false>(walk, target, 0, 0);
     return true;
   }
   // Cut by the limit: each pixel of the chain in the upper left quarter goes to each of its
@@ -962,29 +960,36 @@ bool WalkedOutline(const Box64& box, const Rect& limit, const SolidRuns& out) {
   const std::int64_t cl = 2 * std::int64_t{limit.left} - sx, cr = 2 * (std::int64_t{limit.right} - 1) - sx;
   const std::int64_t rt = 2 * std::int64_t{limit.top} - sy, rb = 2 * (std::int64_t{limit.bottom} - 1) - sy;
   // The images (X, Y), (-X, Y), (X, -Y), (-X, -Y) and for a circle (Y, X), (-Y, X),
-  // (Y, -X), (-Y, -X): the ranges of X and Y that put each inside.
+  // (Y, -X), (-Y, -X) lie inside for X and Y within these ranges: columns [cl, cr] and,
+  // mirrored, [-cr, -cl]; rows [rt, rb] and [-rb, -rt]. X takes a column range (a row
+  // range in the images about the diagonals), Y the other kind.
   struct Range {
-    std::int64_t xa, xb, ya, yb;
+    std::int64_t a, b;
   };
-  const Range ranges[8] = {{cl, cr, rt, rb},   {-cr, -cl, rt, rb},   {cl, cr, -rb, -rt},   {-cr, -cl, -rb, -rt},
-                           {rt, rb, cl, cr},   {rt, rb, -cr, -cl},   {-rb, -rt, cl, cr},   {-rb, -rt, -cr, -cl}};
-  const int images = circle ? 8 : 4;
+  const Range ranges[4] = {{cl, cr}, {-cr, -cl}, {rt, rb}, {-rb, -rt}};
+  // The ranges that X and Y take in some image.
+  const int xFrom = 0, xTo = circle ? 4 : 2, yFrom = circle ? 0 : 2, yTo = 4;
   unsigned mask = 0;
   // The set changes when X comes down to xNext or Y up to yNext.
   std::int64_t xNext = 0, yNext = 0;
   auto imagesAt = [&](std::int64_t x, std::int64_t y) {
-    mask = 0;
+    unsigned xIn = 0, yIn = 0;  // bit k: within range k
+    for (int k = 0; k < 4; ++k) {
+      xIn |= static_cast<unsigned>(x >= ranges[k].a && x <= ranges[k].b) << k;
+      yIn |= static_cast<unsigned>(y >= ranges[k].a && y <= ranges[k].b) << k;
+    }
+    auto both = [&](int xr, int yr) { return (xIn >> xr) & (yIn >> yr) & 1u; };
+    mask = both(0, 2) | both(1, 2) << 1 | both(0, 3) << 2 | both(1, 3) << 3;
+    if (circle) mask |= both(2, 0) << 4 | both(2, 1) << 5 | both(3, 0) << 6 | both(3, 1) << 7;
+    // X <= b starts, X < a ends a range of X; Y >= a starts, Y > b ends a range of Y.
     xNext = std::numeric_limits<std::int64_t>::min();
     yNext = std::numeric_limits<std::int64_t>::max();
-    for (int k = 0; k < images; ++k) {
-      const Range& g = ranges[k];
-      if (x >= g.xa && x <= g.xb && y >= g.ya && y <= g.yb) mask |= 1u << k;
-      // X <= xb starts, X < xa ends the range of X; Y >= ya starts, Y > yb ends that of Y.
-      for (const std::int64_t c : {g.xb, g.xa - 1})
+    for (int k = xFrom; k < xTo; ++k)
+      for (const std::int64_t c : {ranges[k].b, ranges[k].a - 1})
         if (c < x) xNext = std::max(xNext, c);
-      for (const std::int64_t c : {g.ya, g.yb + 1})
+    for (int k = yFrom; k < yTo; ++k)
+      for (const std::int64_t c : {ranges[k].a, ranges[k].b + 1})
         if (c > y) yNext = std::min(yNext, c);
-    }
   };
   // Only the stretch of the chain whose images can reach the limit: X and Y within the
   // doubled coordinates that the limit's columns and rows take in some image (for a
@@ -1071,6 +1076,10 @@ bool MissesRect(const Box64& box, const Rect& r) {
   const std::int64_t y0 = std::max<std::int64_t>(box.top, r.top), y1 = std::min<std::int64_t>(box.bottom, r.bottom);
   if (y0 >= y1) return true;
   const std::int64_t mirror = box.top + box.bottom - 1, mid = mirror >> 1;
+  // The centre pixel lies in every ellipse (at most half a pixel off the centre along
+  // each axis, whose half axes are half a pixel or more): inside `r`, no row need be found.
+  const std::int64_t midX = (box.left + box.right - 1) >> 1;
+  if (mid >= r.top && mid < r.bottom && midX >= r.left && midX < r.right) return false;
   auto upper = [&](std::int64_t y) { return std::min(y, mirror - y); };
   const std::int64_t c = std::max({upper(y0), upper(y1 - 1), upper(std::clamp(mid, y0, y1 - 1))});
   std::int64_t a, b;
@@ -1195,9 +1204,8 @@ struct Canvas::Paint {
 
 Canvas::Canvas(Bitmap& target) : target_(&target) {}
 
-const std::vector<Rect>& Canvas::ClipRects() const {
+const std::vector<Rect>& Canvas::WorkOutClipRects() const {
   const int w = Width(), h = Height();
-  if (clipValid_ && w == clipW_ && h == clipH_) return clipRects_;
   clipRects_.clear();
   const Rect bounds{0, 0, w, h};
   if (clipKind_ == ClipKind::None) {
@@ -1215,9 +1223,8 @@ const std::vector<Rect>& Canvas::ClipRects() const {
   return clipRects_;
 }
 
-Rect Canvas::ClipRect() const {
+Rect Canvas::WorkOutClipRect() const {
   const auto& rects = ClipRects();
-  if (rects.size() == 1) return rects.front();
   if (rects.empty()) return {};
   Rect box = rects.front();
   for (const Rect& r : rects) {

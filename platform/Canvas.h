@@ -137,7 +137,10 @@ class Canvas {
   void ClearClip();
   bool HasClip() const { return clipKind_ != ClipKind::None; }
   // The bounding box of what can be drawn now (the canvas when there is no clip).
-  Rect ClipRect() const;
+  Rect ClipRect() const {
+    const auto& rects = ClipRects();
+    return rects.size() == 1 ? rects.front() : WorkOutClipRect();
+  }
   // The clip as a region (the canvas when there is no clip).
   Region ClipRegion() const;
 
@@ -169,7 +172,12 @@ class Canvas {
   enum class ClipKind { None, Rect, Region };
   struct Paint;
 
-  const std::vector<Rect>& ClipRects() const;
+  // The clip as rectangles, kept while the clip and the target's size stay the same.
+  const std::vector<Rect>& ClipRects() const {
+    return clipValid_ && Width() == clipW_ && Height() == clipH_ ? clipRects_ : WorkOutClipRects();
+  }
+  const std::vector<Rect>& WorkOutClipRects() const;
+  Rect WorkOutClipRect() const;
   void Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, bool lastPixel);
   void WideSegment(double x0, double y0, double x1, double y1, std::vector<Span>& out) const;
   void StrokeWide(std::span<const PointF> points, bool closed);
