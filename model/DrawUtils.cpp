@@ -35,15 +35,6 @@ bool BelowLimit(double v) { return std::fabs(v) < static_cast<double>(CoordLimit
 
 plat::Point Rounded(double x, double y) { return {RoundClamped(x), RoundClamped(y)}; }
 
-// RoundClamped without a library call for coordinates within 1e9 (the same integer,
-// halves away from zero); others go to RoundClamped.
-inline int RoundNear(double x) {
-  if (!(std::fabs(x) < 1e9)) return RoundClamped(x);
-  const double t = static_cast<double>(static_cast<std::int64_t>(x));  // towards zero, exact
-  const double f = x - t;                                             // exact
-  return static_cast<int>(t) + (f >= 0.5 ? 1 : 0) - (f <= -0.5 ? 1 : 0);
-}
-
 // The pixel ends of DrawClippedLine with the clip rectangle known.
 plat::LineEnds ClippedEnds(const plat::Rect& box, double x1, double y1, double x2, double y2) {
   // Ends a pixel or more inside the rectangle: the segment crosses no side, and the
@@ -52,7 +43,7 @@ plat::LineEnds ClippedEnds(const plat::Rect& box, double x1, double y1, double x
     return x > box.left + 1.0 && x < box.right - 1.0 && y > box.top + 1.0 && y < box.bottom - 1.0;
   };
   if (wellInside(x1, y1) && wellInside(x2, y2))
-    return {{RoundNear(x1), RoundNear(y1)}, {RoundNear(x2), RoundNear(y2)}};
+    return {{RoundClamped(x1), RoundClamped(y1)}, {RoundClamped(x2), RoundClamped(y2)}};
   TFloatPoint p1{x1, y1}, p2{x2, y2};
   TFloatPoint entry, exit;
   bool hasEntry = false, hasExit = false;
@@ -246,8 +237,8 @@ void DrawDashedCircle(plat::Canvas& canvas, int style, const std::vector<TFloatP
     if (list.GetBezierPoints(bezier)) canvas.PolyBezier(bezier);
     return;
   }
-  const int left = RoundNear(cx - rx), top = RoundNear(cy - ry);
-  const int right = RoundNear(cx + rx), bottom = RoundNear(cy + ry);
+  const int left = RoundClamped(cx - rx), top = RoundClamped(cy - ry);
+  const int right = RoundClamped(cx + rx), bottom = RoundClamped(cy + ry);
   if (!HandDashCurves(canvas, style)) {
     canvas.pen.style = ToPenStyle(style);
     canvas.Ellipse(left, top, right, bottom);

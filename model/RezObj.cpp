@@ -367,8 +367,9 @@ void TRezObj::StoreAttachedOffset(TRezObj& text) { text.SetAttachOffsets(text.X 
 void TRezObj::SetupPenBrush(bool drawing) {
   plat::Canvas* canvas = Owner ? Owner->Canvas : nullptr;
   if (!canvas) return;
-  double scale = Owner->OutputScale;
-  int ownWidth = std::max(1, static_cast<int>(std::lround(LineWidth * scale)));
+  const double scale = Owner->OutputScale;
+  // At scale 1 the width is its own rounding.
+  const int ownWidth = std::max(1, scale == 1 ? LineWidth : static_cast<int>(std::lround(LineWidth * scale)));
   auto ownStyle = static_cast<plat::PenStyle>(PenStyle <= 6 ? PenStyle : 0);
   plat::Pen& pen = canvas->pen;
   if (!drawing) {

@@ -30,12 +30,6 @@ double Norm(TFloatPoint a) { return std::hypot(a.x, a.y); }
 
 // ---- Scalar routines ----------------------------------------------------------------
 
-std::int32_t RoundClamped(double x) {
-  if (std::isnan(x)) return RoundLimit;
-  if (std::fabs(x) >= RoundLimit) return x > 0 ? RoundLimit : -RoundLimit;
-  return static_cast<std::int32_t>(std::round(x));
-}
-
 double RelDiff(double a, double b) {
   const double d = a - b;
   if (std::fabs(d) < Epsilon * std::max(std::fabs(a), std::fabs(b))) return 0;

@@ -58,8 +58,14 @@ class EInvalidOp : public std::domain_error {
 // ---- Scalar routines ----------------------------------------------------------------
 
 // The integer nearest to x, halves away from zero, clamped to +-RoundLimit; NaN gives
-// RoundLimit. Every conversion of coordinates to integers goes through it.
-std::int32_t RoundClamped(double x);
+// RoundLimit. Every conversion of coordinates to integers goes through it, so it takes no
+// library call: the whole part towards zero and the fraction left are both exact.
+inline std::int32_t RoundClamped(double x) {
+  if (!(x > -RoundLimit && x < RoundLimit)) return x < 0 ? -RoundLimit : RoundLimit;
+  const std::int32_t whole = static_cast<std::int32_t>(x);
+  const double fraction = x - static_cast<double>(whole);
+  return whole + (fraction >= 0.5 ? 1 : 0) - (fraction <= -0.5 ? 1 : 0);
+}
 // a - b, but exactly 0 when |a - b| < Epsilon * max(|a|, |b|).
 double RelDiff(double a, double b);
 // The distance of value to the nearest integer is strictly below tol (tol 0: Epsilon).

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <ostream>
 #include <string>
 
@@ -50,8 +51,21 @@ TEST(MathLib, RoundClamped) {
       {-1e300, -RoundLimit}, {kInf, RoundLimit}, {-kInf, -RoundLimit}, {kNaN, RoundLimit},
       {1073741823.0, RoundLimit}, {-1073741823.0, -RoundLimit}, {1073741822.4, 1073741822},
       {1073741822.5, RoundLimit}, {-1073741822.6, -RoundLimit},
+      // The doubles next to a half, where adding a half first would round the wrong way.
+      {0.49999999999999994, 0}, {-0.49999999999999994, 0}, {2.4999999999999996, 2},
+      {4503599627370495.5, RoundLimit}, {-0.0, 0}, {1e-320, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(RoundClamped(c.x), c.expected) << c.x;
+  // Within the limit it is the library's rounding, halves away from zero.
+  std::mt19937_64 rng(5);
+  std::uniform_real_distribution<double> any(-2e9, 2e9), small(-8, 8);
+  for (int i = 0; i < 20000; ++i) {
+    double x = i % 2 ? any(rng) : small(rng);
+    if (i % 5 == 0) x = std::floor(x) + 0.5;  // exact halves
+    const double r = std::round(x);
+    const std::int32_t expected = r >= RoundLimit ? RoundLimit : r <= -RoundLimit ? -RoundLimit : static_cast<std::int32_t>(r);
+    ASSERT_EQ(RoundClamped(x), expected) << x;
+  }
 }
 
 TEST(MathLib, RelDiff) {
