@@ -821,14 +821,16 @@ class OutlineWalk {
   std::int64_t X() const { return x_; }
   std::int64_t Y() const { return y_; }
 
-  // Hands `put(X, Y)` the chain's pixels in doubled coordinates, top to middle row, from
-  // the pixel where the last call stopped (the start at first); with kOctant only those on
-  // or above the diagonal (X >= Y). Stops on the first pixel on or left of `xStop` or on
-  // or below `yStop` (not handed on: the next call starts there). False when the chain
-  // ended before. Without kStops the walk runs to the end and the stops are not looked at.
-  template <bool kOctant, bool kStops, class Put>
-  [[gnu::always_inline]] bool WalkTo(Put&& put, std::int64_t xStop, std::int64_t yStop) {
+  // Hands `out` the chain's pixels, top to middle row, from the pixel where the last call
+  // stopped (the start at first): `out.Put()` for each, `out.Left()` and `out.Down()` for
+  // each step left (X - 2) and down (Y + 2) to the next. With kOctant only the pixels on or
+  // above the diagonal (X >= Y). Stops on the first pixel on or left of `xStop` or on or
+  // below `yStop` (not handed on: the next call starts there). False when the chain ended
+  // before. Without kStops the walk runs to the end and the stops are not looked at.
+  template <bool kOctant, bool kStops, class Out>
+  [[gnu::always_inline]] bool WalkTo(Out& out, std::int64_t xStop, std::int64_t yStop) {
     std::int64_t x = x_, y = y_, f = f_;
+    // F(X - 2, Y) - F(X, Y) and F(X, Y + 2) - F(X, Y).
     std::int64_t left = h2_ * (4 - 4 * x), down = w2_ * (4 * y + 4);
     const std::int64_t h8 = 8 * h2_, w8 = 8 * w2_;
     for (;;) {
@@ -841,38 +843,37 @@ class OutlineWalk {
         f_ = f;
         return true;
       }
-      put(x, y);
-      if (!Step(x, y, f, left, down, h8, w8)) return false;
+      out.Put();
+      const std::int64_t fl = f + left;
+      if (y >= lastY_) {
+        // The middle row: on to its first pixel.
+        if (fl > 0) return false;
+        f = fl;
+        x -= 2;
+        left += h8;
+        out.Left();
+        continue;
+      }
+      // Above the middle row the pixel below left lies further in than the left one
+      // (down < 0), so it is inside whenever that is: a step left when it is inside, down
+      // when the left one is outside.
+      const std::int64_t fd = fl + down;
+      const bool stepX = fd <= 0, stepY = fl > 0;
+      f = stepY ? (stepX ? fd : f + down) : fl;
+      if (stepX) {
+        x -= 2;
+        left += h8;
+        out.Left();
+      }
+      if (stepY) {
+        y += 2;
+        down += w8;
+        out.Down();
+      }
     }
   }
 
  private:
-  // One step of the walk from (x, y) to the chain's next pixel; false where the chain
-  // ends. `left` and `down` are F(X - 2, Y) - F(X, Y) and F(X, Y + 2) - F(X, Y).
-  [[gnu::always_inline]] bool Step(std::int64_t& x, std::int64_t& y, std::int64_t& f, std::int64_t& left,
-                                   std::int64_t& down, std::int64_t h8, std::int64_t w8) const {
-    const std::int64_t fl = f + left;
-    if (y >= lastY_) {
-      // The middle row: on to its first pixel.
-      if (fl > 0) return false;
-      f = fl;
-      x -= 2;
-      left += h8;
-      return true;
-    }
-    // Above the middle row the pixel below left lies further in than the left one
-    // (down < 0), so it is inside whenever that is: a step left when it is inside, down
-    // when the left one is outside.
-    const std::int64_t fd = fl + down;
-    const bool stepX = fd <= 0, stepY = fl > 0;
-    f = stepY ? (stepX ? fd : f + down) : fl;
-    x -= stepX ? 2 : 0;
-    left += stepX ? h8 : 0;
-    y += stepY ? 2 : 0;
-    down += stepY ? w8 : 0;
-    return true;
-  }
-
   Box64 box_;
   bool ok_ = false;
   std::int64_t w2_ = 0, h2_ = 0, sx_ = 0, sy_ = 0, x_ = 0, y_ = 0, lastY_ = 0, f_ = 0;
@@ -887,37 +888,66 @@ struct StretchTarget {
   std::int64_t sx, sy;
 };
 
-// Sets the chain's pixels in the images of `kMask` (bit k for image k: (X, Y), (-X, Y),
-// (X, -Y), (-X, -Y), and for a circle (Y, X), (-Y, X), (Y, -X), (-Y, -X)), from where the
-// walk stands until it reaches `xStop` or `yStop`; false when the chain ended before. A
+// Writes the images of `kMask` of the pixel the walk stands on (bit k for image k: (X, Y),
+// (-X, Y), (X, -Y), (-X, -Y), and for a circle (Y, X), (-Y, X), (Y, -X), (-Y, -X)). Their
+// rows and columns move by one as the walk steps, rather than being worked out anew. They
+// are offsets, not pointers: an image outside the target is never written, and its row
+// may lie outside.
+template <unsigned kMask>
+class ImageWriter {
+ public:
+  ImageWriter(const StretchTarget& t, std::int64_t x, std::int64_t y)
+      : bits_(t.bits),
+        stride_(t.stride),
+        color_(t.color),
+        rowY_(((y + t.sy) >> 1) * t.stride),
+        rowMY_(((t.sy - y) >> 1) * t.stride),
+        rowX_(((x + t.sy) >> 1) * t.stride),
+        rowMX_(((t.sy - x) >> 1) * t.stride),
+        colX_((x + t.sx) >> 1),
+        colMX_((t.sx - x) >> 1),
+        colY_((y + t.sx) >> 1),
+        colMY_((t.sx - y) >> 1) {}
+  [[gnu::always_inline]] void Put() const {
+    if constexpr ((kMask & 1u) != 0) bits_[rowY_ + colX_] = color_;
+    if constexpr ((kMask & 2u) != 0) bits_[rowY_ + colMX_] = color_;
+    if constexpr ((kMask & 4u) != 0) bits_[rowMY_ + colX_] = color_;
+    if constexpr ((kMask & 8u) != 0) bits_[rowMY_ + colMX_] = color_;
+    if constexpr ((kMask & 16u) != 0) bits_[rowX_ + colY_] = color_;
+    if constexpr ((kMask & 32u) != 0) bits_[rowX_ + colMY_] = color_;
+    if constexpr ((kMask & 64u) != 0) bits_[rowMX_ + colY_] = color_;
+    if constexpr ((kMask & 128u) != 0) bits_[rowMX_ + colMY_] = color_;
+  }
+  // X - 2: the columns of X one to the left and right, the rows of X one up and down.
+  [[gnu::always_inline]] void Left() {
+    --colX_;
+    ++colMX_;
+    rowX_ -= stride_;
+    rowMX_ += stride_;
+  }
+  // Y + 2.
+  [[gnu::always_inline]] void Down() {
+    rowY_ += stride_;
+    rowMY_ -= stride_;
+    ++colY_;
+    --colMY_;
+  }
+
+ private:
+  std::uint32_t* bits_;
+  std::ptrdiff_t stride_;
+  std::uint32_t color_;
+  std::ptrdiff_t rowY_, rowMY_, rowX_, rowMX_, colX_, colMX_, colY_, colMY_;
+};
+
+// Sets the chain's pixels in the images of `kMask` (as ImageWriter), from where the walk
+// stands until it reaches `xStop` or `yStop`; false when the chain ended before. A
 // stretch of the chain whose set of images inside the limit stays the same is written
 // with no test of the set per pixel. Without kStops, to the end of the chain.
 template <unsigned kMask, bool kOctant, bool kStops = true>
 bool PutStretch(OutlineWalk& walk, const StretchTarget& t, std::int64_t xStop, std::int64_t yStop) {
-  std::uint32_t* const bits = t.bits;
-  const std::ptrdiff_t stride = t.stride;
-  const std::uint32_t color = t.color;
-  const std::int64_t sx = t.sx, sy = t.sy;
-  return walk.WalkTo<kOctant, kStops>(
-      [&](std::int64_t x, std::int64_t y) __attribute__((always_inline)) {
-        if constexpr ((kMask & 15u) != 0) {
-          const std::ptrdiff_t rowY = ((y + sy) >> 1) * stride, rowMY = ((sy - y) >> 1) * stride;
-          const std::ptrdiff_t colX = (x + sx) >> 1, colMX = (sx - x) >> 1;
-          if constexpr ((kMask & 1u) != 0) bits[rowY + colX] = color;
-          if constexpr ((kMask & 2u) != 0) bits[rowY + colMX] = color;
-          if constexpr ((kMask & 4u) != 0) bits[rowMY + colX] = color;
-          if constexpr ((kMask & 8u) != 0) bits[rowMY + colMX] = color;
-        }
-        if constexpr ((kMask & 240u) != 0) {
-          const std::ptrdiff_t rowX = ((x + sy) >> 1) * stride, rowMX = ((sy - x) >> 1) * stride;
-          const std::ptrdiff_t colY = (y + sx) >> 1, colMY = (sx - y) >> 1;
-          if constexpr ((kMask & 16u) != 0) bits[rowX + colY] = color;
-          if constexpr ((kMask & 32u) != 0) bits[rowX + colMY] = color;
-          if constexpr ((kMask & 64u) != 0) bits[rowMX + colY] = color;
-          if constexpr ((kMask & 128u) != 0) bits[rowMX + colMY] = color;
-        }
-      },
-      xStop, yStop);
+  ImageWriter<kMask> out(t, walk.X(), walk.Y());
+  return walk.WalkTo<kOctant, kStops>(out, xStop, yStop);
 }
 
 using StretchFn = bool (*)(OutlineWalk&, const StretchTarget&, std::int64_t, std::int64_t);
