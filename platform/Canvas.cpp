@@ -889,55 +889,58 @@ struct StretchTarget {
 };
 
 // Writes the images of `kMask` of the pixel the walk stands on (bit k for image k: (X, Y),
-// (-X, Y), (X, -Y), (-X, -Y), and for a circle (Y, X), (-Y, X), (Y, -X), (-Y, -X)). Their
-// rows and columns move by one as the walk steps, rather than being worked out anew. They
-// are offsets, not pointers: an image outside the target is never written, and its row
-// may lie outside.
+// (-X, Y), (X, -Y), (-X, -Y), and for a circle (Y, X), (-Y, X), (Y, -X), (-Y, -X)). Each
+// image keeps the place of its pixel in the target and moves it by a row or a column as
+// the walk steps, rather than working it out anew; only the images of the set are kept,
+// so that a loop for few images holds few places. They are offsets, not pointers: an
+// image outside the target is never written, and its place may lie outside.
 template <unsigned kMask>
 class ImageWriter {
  public:
   ImageWriter(const StretchTarget& t, std::int64_t x, std::int64_t y)
-      : bits_(t.bits),
-        stride_(t.stride),
-        color_(t.color),
-        rowY_(((y + t.sy) >> 1) * t.stride),
-        rowMY_(((t.sy - y) >> 1) * t.stride),
-        rowX_(((x + t.sy) >> 1) * t.stride),
-        rowMX_(((t.sy - x) >> 1) * t.stride),
-        colX_((x + t.sx) >> 1),
-        colMX_((t.sx - x) >> 1),
-        colY_((y + t.sx) >> 1),
-        colMY_((t.sx - y) >> 1) {}
+      : bits_(t.bits), stride_(t.stride), color_(t.color) {
+    const std::ptrdiff_t rowY = ((y + t.sy) >> 1) * t.stride, rowMY = ((t.sy - y) >> 1) * t.stride;
+    const std::ptrdiff_t rowX = ((x + t.sy) >> 1) * t.stride, rowMX = ((t.sy - x) >> 1) * t.stride;
+    const std::ptrdiff_t colX = (x + t.sx) >> 1, colMX = (t.sx - x) >> 1;
+    const std::ptrdiff_t colY = (y + t.sx) >> 1, colMY = (t.sx - y) >> 1;
+    at_[0] = rowY + colX;
+    at_[1] = rowY + colMX;
+    at_[2] = rowMY + colX;
+    at_[3] = rowMY + colMX;
+    at_[4] = rowX + colY;
+    at_[5] = rowX + colMY;
+    at_[6] = rowMX + colY;
+    at_[7] = rowMX + colMY;
+  }
   [[gnu::always_inline]] void Put() const {
-    if constexpr ((kMask & 1u) != 0) bits_[rowY_ + colX_] = color_;
-    if constexpr ((kMask & 2u) != 0) bits_[rowY_ + colMX_] = color_;
-    if constexpr ((kMask & 4u) != 0) bits_[rowMY_ + colX_] = color_;
-    if constexpr ((kMask & 8u) != 0) bits_[rowMY_ + colMX_] = color_;
-    if constexpr ((kMask & 16u) != 0) bits_[rowX_ + colY_] = color_;
-    if constexpr ((kMask & 32u) != 0) bits_[rowX_ + colMY_] = color_;
-    if constexpr ((kMask & 64u) != 0) bits_[rowMX_ + colY_] = color_;
-    if constexpr ((kMask & 128u) != 0) bits_[rowMX_ + colMY_] = color_;
+    Each([&](int k) __attribute__((always_inline)) { bits_[at_[k]] = color_; });
   }
-  // X - 2: the columns of X one to the left and right, the rows of X one up and down.
+  // X - 2: one column to the left in the images (X, .), to the right in (-X, .), one row
+  // up in (Y, X) and (-Y, X), down in (Y, -X) and (-Y, -X).
   [[gnu::always_inline]] void Left() {
-    --colX_;
-    ++colMX_;
-    rowX_ -= stride_;
-    rowMX_ += stride_;
+    static constexpr int kMove[8] = {-1, 1, -1, 1, 0, 0, 0, 0}, kRows[8] = {0, 0, 0, 0, -1, -1, 1, 1};
+    Each([&](int k) __attribute__((always_inline)) { at_[k] += kMove[k] + kRows[k] * stride_; });
   }
-  // Y + 2.
+  // Y + 2: one row down in (., Y), up in (., -Y), one column right in (Y, .) and left in
+  // (-Y, .).
   [[gnu::always_inline]] void Down() {
-    rowY_ += stride_;
-    rowMY_ -= stride_;
-    ++colY_;
-    --colMY_;
+    static constexpr int kMove[8] = {0, 0, 0, 0, 1, -1, 1, -1}, kRows[8] = {1, 1, -1, -1, 0, 0, 0, 0};
+    Each([&](int k) __attribute__((always_inline)) { at_[k] += kMove[k] + kRows[k] * stride_; });
   }
 
  private:
+  // `f(k)` for each image k of the set.
+  template <class F>
+  [[gnu::always_inline]] static void Each(F&& f) {
+    [&]<int... k>(std::integer_sequence<int, k...>) __attribute__((always_inline)) {
+      ((((kMask >> k) & 1u) != 0 ? f(k) : void()), ...);
+    }(std::make_integer_sequence<int, 8>());
+  }
+
   std::uint32_t* bits_;
   std::ptrdiff_t stride_;
   std::uint32_t color_;
-  std::ptrdiff_t rowY_, rowMY_, rowX_, rowMX_, colX_, colMX_, colY_, colMY_;
+  std::ptrdiff_t at_[8] = {};
 };
 
 // Sets the chain's pixels in the images of `kMask` (as ImageWriter), from where the walk
