@@ -42,7 +42,12 @@ plat::LineEnds ClippedEnds(const plat::Rect& box, double x1, double y1, double x
   auto wellInside = [&box](double x, double y) {
     return x > box.left + 1.0 && x < box.right - 1.0 && y > box.top + 1.0 && y < box.bottom - 1.0;
   };
-  if (wellInside(x1, y1) && wellInside(x2, y2))
+  // Ends beyond one side of the rectangle: no point of the segment between them meets
+  // it, and the ends are kept as they are.
+  const bool wellInsideBoth = wellInside(x1, y1) && wellInside(x2, y2);
+  const bool beyondOneSide = (x1 < box.left && x2 < box.left) || (x1 > box.right && x2 > box.right) ||
+                             (y1 < box.top && y2 < box.top) || (y1 > box.bottom && y2 > box.bottom);
+  if (wellInsideBoth || beyondOneSide)
     return {{RoundClamped(x1), RoundClamped(y1)}, {RoundClamped(x2), RoundClamped(y2)}};
   TFloatPoint p1{x1, y1}, p2{x2, y2};
   TFloatPoint entry, exit;

@@ -192,7 +192,10 @@ class TRezObjListe {
   // from it stays finite.
   static bool IsUsableView(double scaleX, double scaleY, double originX, double originY, plat::Rect area);
   plat::Point WorldToScreen(double x, double y) const;
-  void WorldToScreenReal(double x, double y, double& px, double& py) const;
+  void WorldToScreenReal(double x, double y, double& px, double& py) const {
+    px = x * ScaleX + OriginPixel.x;
+    py = y * ScaleY + OriginPixel.y;
+  }
   void ScreenToWorld(int px, int py, double& x, double& y) const;
   void ScreenToWorld(double px, double py, double& x, double& y) const;
   bool IsInWorldWindow(double x, double y) const;

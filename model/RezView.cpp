@@ -20,11 +20,6 @@ plat::Point TRezObjListe::WorldToScreen(double x, double y) const {
   return {RoundClamped(px), RoundClamped(py)};
 }
 
-void TRezObjListe::WorldToScreenReal(double x, double y, double& px, double& py) const {
-  px = x * ScaleX + OriginPixel.x;
-  py = y * ScaleY + OriginPixel.y;
-}
-
 void TRezObjListe::ScreenToWorld(int px, int py, double& x, double& y) const {
   ScreenToWorld(static_cast<double>(px), static_cast<double>(py), x, y);
 }

@@ -1107,7 +1107,7 @@ void AddRingRuns(const Box64& outer, const Box64& inner, const Rect& limit, RowR
 bool MissesRect(const Box64& box, const Rect& r) {
   if (box.IsEmpty() || r.IsEmpty()) return true;
   const std::int64_t y0 = std::max<std::int64_t>(box.top, r.top), y1 = std::min<std::int64_t>(box.bottom, r.bottom);
-  if (y0 >= y1) return true;
+  if (y0 >= y1 || box.right <= r.left || box.left >= r.right) return true;
   const std::int64_t mirror = box.top + box.bottom - 1, mid = mirror >> 1;
   // The centre pixel lies in every ellipse (at most half a pixel off the centre along
   // each axis, whose half axes are half a pixel or more): inside `r`, no row need be found.
