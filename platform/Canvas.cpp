@@ -822,7 +822,7 @@ class OutlineWalk {
   std::int64_t Y() const { return y_; }
 
   // Hands `out` the chain's pixels, top to middle row, from the pixel where the last call
-  // stopped (the start at first): `out.Put()` for each, `out.Left()` and `out.Down()` for
+  // stopped (the start at first): `out.Put(X, Y)` for each, `out.Left()` and `out.Down()` for
   // each step left (X - 2) and down (Y + 2) to the next. With kOctant only the pixels on or
   // above the diagonal (X >= Y). Stops on the first pixel on or left of `xStop` or on or
   // below `yStop` (not handed on: the next call starts there). False when the chain ended
@@ -843,7 +843,7 @@ class OutlineWalk {
         f_ = f;
         return true;
       }
-      out.Put();
+      out.Put(x, y);
       const std::int64_t fl = f + left;
       if (y >= lastY_) {
         // The middle row: on to its first pixel.
@@ -892,8 +892,11 @@ struct StretchTarget {
 // (-X, Y), (X, -Y), (-X, -Y), and for a circle (Y, X), (-Y, X), (Y, -X), (-Y, -X)). Each
 // image keeps the place of its pixel in the target and moves it by a row or a column as
 // the walk steps, rather than working it out anew; only the images of the set are kept,
-// so that a loop for few images holds few places. They are offsets, not pointers: an
-// image outside the target is never written, and its place may lie outside.
+// so that a loop for few images holds few places. The second image of a pair about the
+// vertical axis ((X, Y) and (-X, Y), and so on) lies -X columns (for the images about the
+// diagonals -Y) right of the first: where both are in the set, only the first place is
+// kept. They are offsets, not pointers: an image outside the target is never written, and
+// its place may lie outside.
 template <unsigned kMask>
 class ImageWriter {
  public:
@@ -912,23 +915,37 @@ class ImageWriter {
     at_[6] = rowMX + colY;
     at_[7] = rowMX + colMY;
   }
-  [[gnu::always_inline]] void Put() const {
-    Each([&](int k) __attribute__((always_inline)) { bits_[at_[k]] = color_; });
+  [[gnu::always_inline]] void Put(std::int64_t x, std::int64_t y) const {
+    Each([&](int k) __attribute__((always_inline)) {
+      if (Kept(k))
+        bits_[at_[k]] = color_;
+      else
+        bits_[at_[k - 1] - (k < 4 ? x : y)] = color_;
+    });
   }
   // X - 2: one column to the left in the images (X, .), to the right in (-X, .), one row
   // up in (Y, X) and (-Y, X), down in (Y, -X) and (-Y, -X).
   [[gnu::always_inline]] void Left() {
     static constexpr int kMove[8] = {-1, 1, -1, 1, 0, 0, 0, 0}, kRows[8] = {0, 0, 0, 0, -1, -1, 1, 1};
-    Each([&](int k) __attribute__((always_inline)) { at_[k] += kMove[k] + kRows[k] * stride_; });
+    Each([&](int k) __attribute__((always_inline)) {
+      if (Kept(k)) at_[k] += kMove[k] + kRows[k] * stride_;
+    });
   }
   // Y + 2: one row down in (., Y), up in (., -Y), one column right in (Y, .) and left in
   // (-Y, .).
   [[gnu::always_inline]] void Down() {
     static constexpr int kMove[8] = {0, 0, 0, 0, 1, -1, 1, -1}, kRows[8] = {1, 1, -1, -1, 0, 0, 0, 0};
-    Each([&](int k) __attribute__((always_inline)) { at_[k] += kMove[k] + kRows[k] * stride_; });
+    Each([&](int k) __attribute__((always_inline)) {
+      if (Kept(k)) at_[k] += kMove[k] + kRows[k] * stride_;
+    });
   }
 
  private:
+  // Whether image k keeps its place: it is in the set, and not the second of a pair whose
+  // first is.
+  static constexpr bool Kept(int k) {
+    return ((kMask >> k) & 1u) != 0 && !((k & 1) != 0 && ((kMask >> (k - 1)) & 1u) != 0);
+  }
   // `f(k)` for each image k of the set.
   template <class F>
   [[gnu::always_inline]] static void Each(F&& f) {
