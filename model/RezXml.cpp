@@ -88,14 +88,6 @@ class TCastByType {
   std::vector<Known> known_;
 };
 
-// Whether reading gives the scale and the origin pixel from these ends.
-bool SideReadsBack(double fixed, double moving, int pixels, double scale, int origin, bool fixedIsMin) {
-  const double extent = fixedIsMin ? moving - fixed : fixed - moving;
-  if (!(extent > 0)) return false;
-  const double s = pixels / extent;
-  return s == scale && std::nearbyint((fixedIsMin ? -fixed : fixed) * s) == origin;
-}
-
 // One side of a window as written: `fixed` is the end that gives the origin pixel (xmin, or
 // ymax), `moving` the other. Reading divides the pixels by the difference of the two ends
 // and rounds the origin from the fixed end; computed back from the view, the two can land
@@ -103,7 +95,12 @@ bool SideReadsBack(double fixed, double moving, int pixels, double scale, int or
 // units in its last place that give the scale and the origin pixel exactly; it stays as it
 // is where none within a few does.
 double ExactMovingEnd(double fixed, double moving, int pixels, double scale, int origin, bool fixedIsMin) {
-  auto readsBack = [&](double m) { return SideReadsBack(fixed, m, pixels, scale, origin, fixedIsMin); };
+  auto readsBack = [&](double m) {
+    const double extent = fixedIsMin ? m - fixed : fixed - m;
+    if (!(extent > 0)) return false;
+    const double s = pixels / extent;
+    return s == scale && std::nearbyint((fixedIsMin ? -fixed : fixed) * s) == origin;
+  };
   if (!std::isfinite(fixed) || !std::isfinite(moving) || readsBack(moving)) return moving;
   double up = moving, down = moving;
   for (int step = 0; step < 64; ++step) {
@@ -566,7 +563,6 @@ plat::XmlNode TRezObjListe::WriteWindowData(plat::XmlDocument& document, const T
                       r.OriginPixel == OriginPixel && r.ScreenRect == ScreenRect &&
                       r.Width == ScreenRect.Width() && r.Height == ScreenRect.Height();
   double xmin = r.XMin, xmax = r.XMax, ymin = r.YMin, ymax = r.YMax;
-  int width = ScreenRect.Width(), height = ScreenRect.Height();
   if (!asRead) {
     xmin = WorldXMin;
     xmax = WorldXMax;
@@ -574,21 +570,8 @@ plat::XmlNode TRezObjListe::WriteWindowData(plat::XmlDocument& document, const T
     ymax = WorldYMax;
     // Reading puts the window's corner on the drawing area's first pixel.
     if (ScreenRect.left == 0 && ScreenRect.top == 0 && SkewX == 0 && SkewY == 0 && ScaleX > 0 && ScaleY < 0) {
-      xmax = ExactMovingEnd(xmin, xmax, width, ScaleX, OriginPixel.x, true);
-      ymin = ExactMovingEnd(ymax, ymin, height, -ScaleY, OriginPixel.y, false);
-      // Some scales no window of this area's size gives exactly. Where the scale and the
-      // origin are still those read (only the area differs), the window and the area size
-      // as read give them back; otherwise what is placed by pixels would move between saves.
-      const bool exact = SideReadsBack(xmin, xmax, width, ScaleX, OriginPixel.x, true) &&
-                         SideReadsBack(ymax, ymin, height, -ScaleY, OriginPixel.y, false);
-      if (!exact && r.Valid && r.ScaleX == ScaleX && r.ScaleY == ScaleY && r.OriginPixel == OriginPixel) {
-        xmin = r.XMin;
-        xmax = r.XMax;
-        ymin = r.YMin;
-        ymax = r.YMax;
-        width = r.Width;
-        height = r.Height;
-      }
+      xmax = ExactMovingEnd(xmin, xmax, ScreenRect.Width(), ScaleX, OriginPixel.x, true);
+      ymin = ExactMovingEnd(ymax, ymin, ScreenRect.Height(), -ScaleY, OriginPixel.y, false);
     }
   }
   log.SetAttribute("xmin", objxml::NumberChars(xmin));
@@ -596,8 +579,8 @@ plat::XmlNode TRezObjListe::WriteWindowData(plat::XmlDocument& document, const T
   log.SetAttribute("ymin", objxml::NumberChars(ymin));
   log.SetAttribute("ymax", objxml::NumberChars(ymax));
   plat::XmlNode scr = wd.AppendElement("scr_window");
-  scr.SetAttribute("width", std::to_string(width));
-  scr.SetAttribute("height", std::to_string(height));
+  scr.SetAttribute("width", std::to_string(ScreenRect.Width()));
+  scr.SetAttribute("height", std::to_string(ScreenRect.Height()));
   if (BackColor != plat::kWhite) wd.AppendElement("back_col").AppendText(objxml::ColorText(BackColor));
   if (valueTable) {
     plat::XmlNode vt = wd.AppendElement("ValTabData");

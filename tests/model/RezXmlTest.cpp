@@ -177,8 +177,6 @@ TEST_F(RezXmlTest, AWrittenWindowReadsBackToTheSameView) {
       {"xmin=\"-0.07\" xmax=\"0.0123\" ymin=\"-1e-3\" ymax=\"0.031\"/><scr_window width=\"777\" height=\"555\"", {0, 0, 777, 555}, 2.5, 0, 0},
       {"xmin=\"-9\" xmax=\"10\" ymin=\"-7.5\" ymax=\"7.5\"/><scr_window width=\"800\" height=\"600\"", {0, 0, 800, 600}, 1, 7, -3},
       {"xmin=\"123.4\" xmax=\"5678.9\" ymin=\"-321\" ymax=\"4321.5\"/><scr_window width=\"801\" height=\"599\"", {0, 0, 1024, 768}, 0.3, 11, 5},
-      // Read into a wider area: no window for 800 pixels gives the scale of 799 exactly.
-      {"xmin=\"-9\" xmax=\"10\" ymin=\"-7.5\" ymax=\"7.5\"/><scr_window width=\"799\" height=\"600\"", {0, 0, 800, 600}, 1, 0, 0},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.window);
