@@ -275,18 +275,7 @@ void TRezObjListe::Redraw(int n, bool clear) {
       explicit Busy(bool& f) : flag(f) { flag = true; }
       ~Busy() { flag = false; }
     } busy(drawingInOrder_);
-    // The objects lie wherever they were allocated: the next ones are asked for while one
-    // draws, so that drawing does not wait for each object's fields.
-    constexpr std::size_t kAhead = 2;
-    TRezObj* const* const order = drawOrder_.data();
-    const std::size_t count = drawOrder_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-      if (i + kAhead < count) {
-        const char* next = reinterpret_cast<const char*>(order[i + kAhead]);
-        for (std::size_t line = 0; line < sizeof(TRezObj); line += 64) __builtin_prefetch(next + line);
-      }
-      order[i]->Draw();
-    }
+    for (TRezObj* o : drawOrder_) o->Draw();
   }
   DrawLogo();
   CopyBufferToScreen();
