@@ -379,16 +379,23 @@ bool TRezObjListe::IsActiveLive(const TRezObj* obj) const {
 }
 
 void TRezObjListe::CountKind(const TRezObj& obj, int delta) {
-  // The kinds come in runs (a reader appends objects of few kinds): the answer for the
-  // last kind is kept.
+  // A reader appends objects of few kinds, often in turn: the answers for the last few
+  // kinds are kept, the latest first.
   const TRezClass* cls = &obj.ClassType();
-  if (cls != countedClass_) {
-    countedClass_ = cls;
-    countedIsPlaceholder_ = cls->InheritsFrom(TGUnknown::StaticClass());
-    countedIsTransformation_ = cls->InheritsFrom(TGTransformation::StaticClass());
+  std::size_t at = 0;
+  while (at < countedKinds_.size() && countedKinds_[at].cls != cls) ++at;
+  TCountedKind kind = at < countedKinds_.size()
+                          ? countedKinds_[at]
+                          : TCountedKind{cls, cls->InheritsFrom(TGUnknown::StaticClass()),
+                                         cls->InheritsFrom(TGTransformation::StaticClass())};
+  if (at != 0) {
+    const std::size_t last = std::min(at, countedKinds_.size() - 1);
+    std::move_backward(countedKinds_.begin(), countedKinds_.begin() + static_cast<std::ptrdiff_t>(last),
+                       countedKinds_.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+    countedKinds_[0] = kind;
   }
-  if (countedIsPlaceholder_) placeholders_ += delta;
-  if (countedIsTransformation_) transformations_ += delta;
+  if (kind.placeholder) placeholders_ += delta;
+  if (kind.transformation) transformations_ += delta;
 }
 
 void TRezObjListe::InsertRaw(int index, TRezObjPtr obj) {

@@ -424,9 +424,12 @@ class TRezObjListe {
   int transformations_ = 0;
   // Counts an object in (+1) or out (-1).
   void CountKind(const TRezObj& obj, int delta);
-  // The kind CountKind looked at last, and what it is.
-  const TRezClass* countedClass_ = nullptr;
-  bool countedIsPlaceholder_ = false, countedIsTransformation_ = false;
+  // The kinds CountKind met last and what they are, the latest first.
+  struct TCountedKind {
+    const TRezClass* cls = nullptr;
+    bool placeholder = false, transformation = false;
+  };
+  std::array<TCountedKind, 4> countedKinds_{};
   TRezObjPtr RemoveRaw(int index);
   void InvalidateIndex() const { indexValid_ = false; }
   void EnsureIndex() const;

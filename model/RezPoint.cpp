@@ -627,7 +627,8 @@ void TGPoint::Recompute() {
   // keeps the stored position, so that saving and loading again leave it where it is.
   const TGLine* keepsStoredOn = nullptr;
   if (Flags & gfDeriveParam) {
-    auto* carrier = dynamic_cast<TGLine*>(Parents.Get(0));
+    TRezObj* const first = Parents.Get(0);
+    TGLine* const carrier = first && first->InheritsFrom(TGLine::StaticClass()) ? static_cast<TGLine*>(first) : nullptr;
     if (!carrier) {
       Flags &= ~gfDeriveParam;  // nothing to derive from
     } else if (!carrier->IsValid()) {

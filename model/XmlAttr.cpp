@@ -55,6 +55,33 @@ std::int32_t Signed(std::uint64_t magnitude, bool negative) {
   return static_cast<std::int32_t>(negative ? 0u - u : u);
 }
 
+// A plain decimal (digits with at most one point, at least one digit) of at most 15
+// digits, as the nearest double: the digits as an integer
+// and the power of ten are both exact, so one division rounds as from_chars rounds. False
+// for any other text, which from_chars then reads.
+bool ShortDecimal(std::string_view t, double& v) {
+  constexpr std::array<double, 16> kPowers = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (t.size() > 16) return false;
+  std::uint64_t digits = 0;
+  std::size_t count = 0, point = t.size();
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c >= '0' && c <= '9') {
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+      ++count;
+    } else if (c == '.' && point == t.size()) {
+      point = i;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0 || count > 15) return false;
+  const std::size_t after = point == t.size() ? 0 : t.size() - point - 1;
+  v = static_cast<double>(digits) / kPowers[after];
+  return true;
+}
+
 }  // namespace
 
 double ToNumber(std::string_view text) {
@@ -63,7 +90,7 @@ double ToNumber(std::string_view text) {
   double v = 0;
   // A digit or the separator must follow the sign: no second sign, no "inf" or "nan".
   bool ok = TakeSign(t, negative) && ((t.front() >= '0' && t.front() <= '9') || t.front() == '.');
-  if (ok) {
+  if (ok && !ShortDecimal(t, v)) {
     const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
     ok = ec == std::errc() && ptr == t.data() + t.size() && std::isfinite(v);
   }

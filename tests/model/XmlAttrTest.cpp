@@ -1,7 +1,13 @@
 // The one set of rules by which element attributes are read and written.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
 #include <limits>
 
 #include "base/Errors.h"
@@ -24,6 +30,32 @@ TEST(XmlAttr, NumbersReadInTheFileForm) {
   for (const char* bad : {"", " 1", "1 ", "\t1", "1,5", "+-1", "--1", "-", ".", "1e", "e5", "0x10", "inf", "-INF",
                           "nan", "1e999", "1.5.2", "$10"})
     EXPECT_THROW(objxml::ToNumber(bad), EConvertError) << bad;
+}
+
+// Plain decimals of up to 15 digits take a shorter way than other numbers; they read as
+// the general reader reads them, bit for bit, at either side of that limit.
+TEST(XmlAttr, ShortDecimalsReadAsTheGeneralReaderReadsThem) {
+  auto general = [](const std::string& text) {
+    double v = 0;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
+  };
+  std::vector<std::string> texts = {"0.1",  "0.3",          "123456789012345", "1234567890123456", "0.000000000000001",
+                                    "9.007199254740993", "999999999999999.", ".999999999999999", "0000000000000001",
+                                    "4.35",  "0.000000", "17"};
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 20000; ++i) {
+    std::string digits = std::to_string(random() % 10000000000000000ull);
+    const std::size_t point = random() % (digits.size() + 1);
+    digits.insert(point, ".");
+    texts.push_back(digits);
+  }
+  for (const std::string& text : texts) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(objxml::ToNumber(text)), std::bit_cast<std::uint64_t>(general(text))) << text;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(objxml::ToNumber("-" + text)),
+              std::bit_cast<std::uint64_t>(-general(text)))
+        << text;
+  }
 }
 
 TEST(XmlAttr, IntegersAreDecimalOrDollarHexOfThirtyTwoBits) {
