@@ -666,51 +666,6 @@ XmlElementTable::~XmlElementTable() {
   if (registered_) doc_->tables_ = outer_;
 }
 
-namespace {
-
-// The first item of the name. Names differ mostly in their length or their first byte;
-// the few left are compared byte by byte.
-template <class Item>
-inline const Item* FindItem(const Item* items, std::size_t count, std::string_view name) {
-  const std::size_t length = name.size();
-  const char* const text = name.data();
-  for (std::size_t i = 0; i < count; ++i) {
-    const Item& it = items[i];
-    if (it.length != length || it.name[0] != text[0]) continue;
-    std::size_t k = 1;
-    while (k < length && it.name[k] == text[k]) ++k;
-    if (k == length) return &it;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-inline bool XmlElementTable::FindAttribute(std::string_view name, const Item*& found) const {
-  // A name with a NUL or beyond ASCII cannot match a name of ASCII characters here, nor
-  // in the search (it is compared in UTF-8 there). An empty name finds nothing.
-  if (!allAttributes_) return false;
-  found = name.empty() ? nullptr : FindItem(attribute_, attributes_, name);
-  return true;
-}
-
-inline bool XmlElementTable::FindChildAttribute(const Item& child, std::string_view name, const Item*& found) const {
-  if (!child.allAttributes) return false;
-  found = name.empty() ? nullptr : FindItem(childAttribute_ + child.firstAttribute, child.attributeCount, name);
-  return true;
-}
-
-inline bool XmlElementTable::FindChild(std::string_view name, const Item*& found) const {
-  // An empty name asks for any element: that is left to the search.
-  if (!allChildren_ || name.empty()) return false;
-  found = FindItem(child_, children_, name);
-  return true;
-}
-
-inline bool XmlElementTable::FindAttributeOf(const void* child, std::string_view name, const Item*& found) const {
-  return child ? FindChildAttribute(*static_cast<const Item*>(child), name, found) : FindAttribute(name, found);
-}
-
 // --- XmlNode ---------------------------------------------------------------------------
 
 pugi::xml_node_struct* XmlNode::Holder() const {
@@ -816,11 +771,7 @@ XmlNode XmlNode::NextSibling() const {
 
 XmlNode XmlNode::Parent() const { return node_ ? Wrap(S(P(node_).parent())) : XmlNode(); }
 
-XmlNode XmlNode::FirstChildElement(std::string_view name) const {
-  if (const XmlElementTable* table = Table()) {
-    const XmlElementTable::Item* item = nullptr;
-    if (table->FindChild(name, item)) return item ? XmlNode(static_cast<pugi::xml_node_struct*>(item->raw), doc_) : XmlNode();
-  }
+XmlNode XmlNode::SearchFirstChildElement(std::string_view name) const {
   const xml_node c = FirstChildElementOf(P(node_), Utf8Name(name), P(Holder()));
   return S(c) ? XmlNode(S(c), doc_) : XmlNode();
 }
@@ -868,21 +819,15 @@ std::optional<std::string> XmlNode::Attribute(std::string_view name) const {
   return To1252(std::bit_cast<pugi::xml_attribute>(a).value());
 }
 
-std::optional<std::string_view> XmlNode::AttributeView(std::string_view name, std::string& scratch) const {
-  const void* child = nullptr;
-  if (const XmlElementTable* table = Table(child)) {
-    const XmlElementTable::Item* item = nullptr;
-    if (table->FindAttributeOf(child, name, item)) {
-      if (!item) return std::nullopt;
-      const std::string_view value(item->value, item->valueLength);
-      if (item->valueAscii) return value;
-      scratch = Utf8ToCp1252(value);
-      return scratch;
-    }
-  }
+std::optional<std::string_view> XmlNode::SearchAttributeView(std::string_view name, std::string& scratch) const {
   const pugi::xml_attribute a = FindAttribute(P(node_), Utf8Name(name));
   if (!S(a)) return std::nullopt;
   return View1252(a.value(), scratch);
+}
+
+std::string_view XmlNode::Converted(const char* utf8, std::size_t length, std::string& scratch) {
+  scratch = Utf8ToCp1252(std::string_view(utf8, length));
+  return scratch;
 }
 
 std::string XmlNode::AttributeOr(std::string_view name, std::string_view fallback) const {
@@ -966,18 +911,7 @@ std::string XmlNode::TextContent() const {
   return Utf8ToCp1252(utf8);
 }
 
-std::string_view XmlNode::TextContentView(std::string& scratch) const {
-  const void* child = nullptr;
-  if (Table(child) && child) {
-    const auto& item = *static_cast<const XmlElementTable::Item*>(child);
-    if (item.text == XmlElementTable::Text::None) return {};
-    if (item.text == XmlElementTable::Text::Single) {
-      const std::string_view value(item.value, item.valueLength);
-      if (item.valueAscii) return value;
-      scratch = Utf8ToCp1252(value);
-      return scratch;
-    }
-  }
+std::string_view XmlNode::SearchTextContentView(std::string& scratch) const {
   const xml_node top = P(node_);
   if (top.type() == pugi::node_pcdata || top.type() == pugi::node_cdata) return View1252(top.value(), scratch);
   if (const xml_node only = SingleTextChild(top, P(Holder()))) return View1252(only.value(), scratch);

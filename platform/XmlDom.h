@@ -63,7 +63,7 @@ class XmlNode {
   XmlNode Parent() const;
 
   // Child elements. An empty name matches every element.
-  XmlNode FirstChildElement(std::string_view name = {}) const;
+  inline XmlNode FirstChildElement(std::string_view name = {}) const;
   XmlNode NextSiblingElement(std::string_view name = {}) const;
   std::vector<XmlNode> ChildElements(std::string_view name = {}) const;
 
@@ -89,8 +89,8 @@ class XmlNode {
   // the converted text. A view is valid while the node and `scratch` stay unchanged.
   std::string_view NameView(std::string& scratch) const;
   std::string_view ValueView(std::string& scratch) const;
-  std::optional<std::string_view> AttributeView(std::string_view name, std::string& scratch) const;
-  std::string_view TextContentView(std::string& scratch) const;
+  inline std::optional<std::string_view> AttributeView(std::string_view name, std::string& scratch) const;
+  inline std::string_view TextContentView(std::string& scratch) const;
   // The texts of NameView and ValueView as the document holds them: UTF-8, terminated
   // ("" where the views are empty), for writers that pass a text of ASCII characters on
   // as it stands (it reads the same in Windows-1252) and take the view for any other.
@@ -125,6 +125,12 @@ class XmlNode {
   inline const XmlElementTable* Table(const void*& child) const;
   // The attribute of that name, from the table when one answers.
   pugi::xml_attribute_struct* AttributeNamed(std::string_view name) const;
+  // The lookups above where no table answers: a search of the document.
+  XmlNode SearchFirstChildElement(std::string_view name) const;
+  std::optional<std::string_view> SearchAttributeView(std::string_view name, std::string& scratch) const;
+  std::string_view SearchTextContentView(std::string& scratch) const;
+  // A text of the document beyond ASCII, in Windows-1252 in `scratch`.
+  static std::string_view Converted(const char* utf8, std::size_t length, std::string& scratch);
   void SetAttribute(std::string_view name, std::string_view value, bool mayExist);
 
   pugi::xml_node_struct* node_ = nullptr;
@@ -303,6 +309,84 @@ inline const XmlElementTable* XmlNode::Table(const void*& child) const {
     }
   }
   return nullptr;
+}
+
+namespace detail {
+
+// The first item of the name. Names differ mostly in their length or their first byte;
+// the few left are compared byte by byte.
+template <class Item>
+inline const Item* FindItem(const Item* items, std::size_t count, std::string_view name) {
+  const std::size_t length = name.size();
+  const char* const text = name.data();
+  for (std::size_t i = 0; i < count; ++i) {
+    const Item& it = items[i];
+    if (it.length != length || it.name[0] != text[0]) continue;
+    std::size_t k = 1;
+    while (k < length && it.name[k] == text[k]) ++k;
+    if (k == length) return &it;
+  }
+  return nullptr;
+}
+
+}  // namespace detail
+
+inline bool XmlElementTable::FindAttribute(std::string_view name, const Item*& found) const {
+  // A name with a NUL or beyond ASCII cannot match a name of ASCII characters here, nor
+  // in the search (it is compared in UTF-8 there). An empty name finds nothing.
+  if (!allAttributes_) return false;
+  found = name.empty() ? nullptr : detail::FindItem(attribute_, attributes_, name);
+  return true;
+}
+
+inline bool XmlElementTable::FindChildAttribute(const Item& child, std::string_view name, const Item*& found) const {
+  if (!child.allAttributes) return false;
+  found = name.empty() ? nullptr : detail::FindItem(childAttribute_ + child.firstAttribute, child.attributeCount, name);
+  return true;
+}
+
+inline bool XmlElementTable::FindChild(std::string_view name, const Item*& found) const {
+  // An empty name asks for any element: that is left to the search.
+  if (!allChildren_ || name.empty()) return false;
+  found = detail::FindItem(child_, children_, name);
+  return true;
+}
+
+inline bool XmlElementTable::FindAttributeOf(const void* child, std::string_view name, const Item*& found) const {
+  return child ? FindChildAttribute(*static_cast<const Item*>(child), name, found) : FindAttribute(name, found);
+}
+
+inline XmlNode XmlNode::FirstChildElement(std::string_view name) const {
+  if (const XmlElementTable* table = Table()) {
+    const XmlElementTable::Item* item = nullptr;
+    if (table->FindChild(name, item)) return item ? XmlNode(static_cast<pugi::xml_node_struct*>(item->raw), doc_) : XmlNode();
+  }
+  return SearchFirstChildElement(name);
+}
+
+inline std::optional<std::string_view> XmlNode::AttributeView(std::string_view name, std::string& scratch) const {
+  const void* child = nullptr;
+  if (const XmlElementTable* table = Table(child)) {
+    const XmlElementTable::Item* item = nullptr;
+    if (table->FindAttributeOf(child, name, item)) {
+      if (!item) return std::nullopt;
+      if (item->valueAscii) return std::string_view(item->value, item->valueLength);
+      return Converted(item->value, item->valueLength, scratch);
+    }
+  }
+  return SearchAttributeView(name, scratch);
+}
+
+inline std::string_view XmlNode::TextContentView(std::string& scratch) const {
+  const void* child = nullptr;
+  if (Table(child) && child) {
+    const auto& item = *static_cast<const XmlElementTable::Item*>(child);
+    if (item.text == XmlElementTable::Text::None) return {};
+    if (item.text == XmlElementTable::Text::Single)
+      return item.valueAscii ? std::string_view(item.value, item.valueLength)
+                             : Converted(item.value, item.valueLength, scratch);
+  }
+  return SearchTextContentView(scratch);
 }
 
 }  // namespace plat
