@@ -27,6 +27,9 @@ struct XmlDocument::Impl {
   std::size_t built = 0;
   // Where CreateElement puts its elements; null: under the holder.
   pugi::xml_node_struct* createIn = nullptr;
+  // Whether every name and value is ASCII: set by the parse of a text of ASCII alone (no
+  // reference to a character beyond it either), cleared by each call that adds one.
+  bool asciiText = false;
 
   void Reset() {
     doc.reset();
@@ -34,6 +37,7 @@ struct XmlDocument::Impl {
     std::string().swap(buffer);
     built = 0;
     createIn = nullptr;
+    asciiText = false;
   }
   std::size_t WrittenSizeEstimate() const { return buffer.size() + built + built / 16; }
   // The document node, without a call into the library.
@@ -551,12 +555,13 @@ std::size_t ReplaceReferences(std::string& text) {
 
 }  // namespace
 
-// The replacing pass, which also tells whether the text has a byte above ASCII.
-static std::size_t ReplaceAndLookForHighBytes(std::string& utf8, bool* high);
+// The replacing pass, which also tells whether the text has a byte above ASCII and
+// whether it has a character reference.
+static std::size_t ReplaceAndLookForHighBytes(std::string& utf8, bool* high, bool* references = nullptr);
 
 std::size_t ReplaceCharactersXmlCannotHold(std::string& utf8) { return ReplaceAndLookForHighBytes(utf8, nullptr); }
 
-static std::size_t ReplaceAndLookForHighBytes(std::string& utf8, bool* high) {
+static std::size_t ReplaceAndLookForHighBytes(std::string& utf8, bool* high, bool* references) {
   std::size_t replaced = 0;
   unsigned char highBits = 0;
   bool ampersand = false;
@@ -588,7 +593,9 @@ static std::size_t ReplaceAndLookForHighBytes(std::string& utf8, bool* high) {
   replaceIn(i, n);
   if (high) *high = (highBits & 0x80) != 0;
   // Character references need a look at where they stand; most texts have none.
-  if (ampersand && utf8.find("&#") != std::string::npos) replaced += ReplaceReferences(utf8);
+  const bool anyReference = ampersand && utf8.find("&#") != std::string::npos;
+  if (references) *references = anyReference;
+  if (anyReference) replaced += ReplaceReferences(utf8);
   return replaced;
 }
 
@@ -608,18 +615,23 @@ XmlElementTable::XmlElementTable(const XmlNode& element) : node_(element.node_),
     length = k;
     return bits < 0x80;
   };
+  // A document of ASCII text alone needs no measuring: its names and values are ASCII.
+  const bool measured = !doc_->impl_->asciiText;
+  measured_ = measured;
   // The attributes of an element into items[count ..] up to `room`; whether all of them
   // went in and their names are ASCII.
-  auto takeAttributes = [&measure](xml_node e, Item* items, std::uint8_t& count, std::size_t room) {
+  auto takeAttributes = [&measure, measured](xml_node e, Item* items, std::uint8_t& count, std::size_t room) {
     bool ascii = true;
     for (pugi::xml_attribute a = e.first_attribute(); S(a); a = a.next_attribute()) {
       if (count == room) return false;
       Item& it = items[count++];
       it.name = a.name();
-      ascii = measure(it.name, it.length) && ascii;
       it.raw = S(a);
       it.value = a.value();
-      it.valueAscii = measure(it.value, it.valueLength);
+      if (measured) {
+        ascii = measure(it.name, it.length) && ascii;
+        it.valueAscii = measure(it.value, it.valueLength);
+      }
     }
     return ascii;
   };
@@ -634,7 +646,7 @@ XmlElementTable::XmlElementTable(const XmlNode& element) : node_(element.node_),
     }
     Item& it = child_[children_++];
     it.name = c.name();
-    ascii = measure(it.name, it.length) && ascii;
+    if (measured) ascii = measure(it.name, it.length) && ascii;
     it.raw = S(c);
     // Its attributes, as many as there is room for.
     it.firstAttribute = childAttributes_;
@@ -652,7 +664,7 @@ XmlElementTable::XmlElementTable(const XmlNode& element) : node_(element.node_),
                (only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata)) {
       it.text = Text::Single;
       it.value = only.value();
-      it.valueAscii = measure(it.value, it.valueLength);
+      if (measured) it.valueAscii = measure(it.value, it.valueLength);
     }
   }
   allChildren_ = all && ascii;
@@ -888,7 +900,10 @@ void XmlNode::SetAttribute(std::string_view name, std::string_view value, bool m
     const std::string utf8 = ToUtf8(value);
     a.set_value(utf8.data(), utf8.size());
   }
-  if (doc_) doc_->impl_->built += name.size() + value.size() + 4;
+  if (doc_) {
+    doc_->impl_->built += name.size() + value.size() + 4;
+    doc_->impl_->asciiText = false;
+  }
 }
 
 void XmlNode::RemoveAttribute(std::string_view name) {
@@ -936,7 +951,10 @@ XmlNode XmlNode::AppendElement(std::string_view name) {
   xml_node c = AppendNew(P(node_), pugi::node_element, holder, S(holder) ? doc_->impl_->DocNode() : nullptr);
   if (!S(c)) return XmlNode();
   c.set_name(utf8Name.MatchesNothing() ? ToUtf8(name).c_str() : utf8Name.Text());
-  if (doc_) doc_->impl_->built += 2 * name.size() + 5;
+  if (doc_) {
+    doc_->impl_->built += 2 * name.size() + 5;
+    doc_->impl_->asciiText = false;
+  }
   return XmlNode(S(c), doc_);
 }
 
@@ -959,7 +977,10 @@ XmlNode XmlNode::AppendText(std::string_view text) {
   xml_node c = AppendNew(P(node_), pugi::node_pcdata, holder, S(holder) ? doc_->impl_->DocNode() : nullptr);
   if (!S(c)) return XmlNode();
   SetNodeValue(c, text);
-  if (doc_) doc_->impl_->built += text.size();
+  if (doc_) {
+    doc_->impl_->built += text.size();
+    doc_->impl_->asciiText = false;
+  }
   return XmlNode(S(c), doc_);
 }
 
@@ -969,7 +990,10 @@ XmlNode XmlNode::AppendCData(std::string_view text) {
   xml_node c = AppendNew(P(node_), pugi::node_cdata, holder, S(holder) ? doc_->impl_->DocNode() : nullptr);
   if (!S(c)) return XmlNode();
   SetNodeValue(c, text);
-  if (doc_) doc_->impl_->built += text.size() + 12;
+  if (doc_) {
+    doc_->impl_->built += text.size() + 12;
+    doc_->impl_->asciiText = false;
+  }
   return XmlNode(S(c), doc_);
 }
 
@@ -1067,8 +1091,8 @@ XmlParseResult XmlDocument::ParseBuffer() {
   XmlParseResult result;
   // Names made of ASCII alone always hold; only a text with other bytes has its names
   // looked at after the parse.
-  bool high = true;
-  result.replaced = ReplaceAndLookForHighBytes(impl_->buffer, &high);
+  bool high = true, references = true;
+  result.replaced = ReplaceAndLookForHighBytes(impl_->buffer, &high, &references);
   // CDATA stays CDATA; declaration, doctype, comments and processing instructions are
   // kept; whitespace between elements is dropped, but not the only text of an element.
   const unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments |
@@ -1089,6 +1113,8 @@ XmlParseResult XmlDocument::ParseBuffer() {
     result.offset = at >= 0 && static_cast<std::size_t>(at) <= text.size() ? static_cast<std::size_t>(at) : 0;
     return result;
   }
+  // Only references give a parsed text of ASCII alone a character beyond it.
+  impl_->asciiText = !high && !references;
   result.ok = true;
   return result;
 }
@@ -1104,6 +1130,7 @@ XmlNode XmlDocument::DocumentNode() const { return XmlNode(impl_->doc.internal_o
 
 XmlNode XmlDocument::CreateDocumentElement(std::string_view name, bool withDeclaration) {
   if (name.empty()) return XmlNode();
+  impl_->asciiText = false;
   pugi::xml_document& doc = impl_->doc;
   // The new root takes the place of the first old one; any other roots go too.
   xml_node old = DocumentElement().Raw() ? xml_node(DocumentElement().Raw()) : xml_node();
@@ -1142,6 +1169,7 @@ XmlNode XmlDocument::CreateElement(std::string_view name) {
   const Utf8Name utf8Name(name);
   xml_node e = impl_->Holder().append_child(utf8Name.MatchesNothing() ? ToUtf8(name).c_str() : utf8Name.Text());
   impl_->built += 2 * name.size() + 5;
+  impl_->asciiText = false;
   return XmlNode(S(e), this);
 }
 
@@ -1149,6 +1177,7 @@ XmlNode XmlDocument::ImportNode(XmlNode source) {
   const xml_node from(source.Raw());
   if (!from || from.type() == pugi::node_document) return XmlNode();
   if (from == impl_->holder) return XmlNode();  // the holder is no content
+  impl_->asciiText = false;
   const xml_node copy = impl_->Holder().append_copy(from);
   return copy ? XmlNode(copy.internal_object(), this) : XmlNode();
 }

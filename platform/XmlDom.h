@@ -163,11 +163,12 @@ class XmlElementTable {
   enum class Text : std::uint8_t { Unknown, None, Single };
   struct Item {
     const char* name;  // as the document holds it
-    std::size_t length;
+    std::size_t length;  // when measured_
     void* raw;  // the attribute or the element
     // An attribute's value as the document holds it, and whether it is ASCII (it reads
     // the same in Windows-1252 then); for a child element its text, when `text` is
-    // Single (None: the element has no child node, its text is empty).
+    // Single (None: the element has no child node, its text is empty). The length and
+    // the range when measured_.
     const char* value;
     std::size_t valueLength;
     bool valueAscii;
@@ -204,6 +205,9 @@ class XmlElementTable {
   // Whether the children's items answer (their attributes and texts). Cleared when the
   // document changes.
   bool answersChildren_ = false;
+  // Whether names and values were measured. In a document of ASCII text alone they are
+  // not: names are compared up to their terminator, and values measured when asked for.
+  bool measured_ = true;
   std::uint8_t attributes_ = 0, children_ = 0, childAttributes_ = 0;
   Item attribute_[kItems];
   Item child_[kItems];
@@ -315,18 +319,32 @@ namespace detail {
 
 // The first item of the name. Names differ mostly in their length or their first byte;
 // the few left are compared byte by byte.
+// Unmeasured names are compared up to their terminator, which a name given to the
+// lookup does not pass.
 template <class Item>
-inline const Item* FindItem(const Item* items, std::size_t count, std::string_view name) {
+inline const Item* FindItem(const Item* items, std::size_t count, std::string_view name, bool measured) {
   const std::size_t length = name.size();
   const char* const text = name.data();
   for (std::size_t i = 0; i < count; ++i) {
     const Item& it = items[i];
-    if (it.length != length || it.name[0] != text[0]) continue;
+    if ((measured && it.length != length) || it.name[0] != text[0]) continue;
     std::size_t k = 1;
-    while (k < length && it.name[k] == text[k]) ++k;
-    if (k == length) return &it;
+    if (measured) {
+      while (k < length && it.name[k] == text[k]) ++k;
+      if (k == length) return &it;
+    } else {
+      while (k < length && it.name[k] == text[k] && text[k] != '\0') ++k;
+      if (k == length && it.name[k] == '\0') return &it;
+    }
   }
   return nullptr;
+}
+
+// A value of the table: its view and whether it is ASCII.
+template <class Item>
+inline std::string_view ItemValue(const Item& item, bool measured, bool& ascii) {
+  ascii = !measured || item.valueAscii;
+  return measured ? std::string_view(item.value, item.valueLength) : std::string_view(item.value);
 }
 
 }  // namespace detail
@@ -335,20 +353,21 @@ inline bool XmlElementTable::FindAttribute(std::string_view name, const Item*& f
   // A name with a NUL or beyond ASCII cannot match a name of ASCII characters here, nor
   // in the search (it is compared in UTF-8 there). An empty name finds nothing.
   if (!allAttributes_) return false;
-  found = name.empty() ? nullptr : detail::FindItem(attribute_, attributes_, name);
+  found = name.empty() ? nullptr : detail::FindItem(attribute_, attributes_, name, measured_);
   return true;
 }
 
 inline bool XmlElementTable::FindChildAttribute(const Item& child, std::string_view name, const Item*& found) const {
   if (!child.allAttributes) return false;
-  found = name.empty() ? nullptr : detail::FindItem(childAttribute_ + child.firstAttribute, child.attributeCount, name);
+  found = name.empty() ? nullptr
+                      : detail::FindItem(childAttribute_ + child.firstAttribute, child.attributeCount, name, measured_);
   return true;
 }
 
 inline bool XmlElementTable::FindChild(std::string_view name, const Item*& found) const {
   // An empty name asks for any element: that is left to the search.
   if (!allChildren_ || name.empty()) return false;
-  found = detail::FindItem(child_, children_, name);
+  found = detail::FindItem(child_, children_, name, measured_);
   return true;
 }
 
@@ -370,8 +389,9 @@ inline std::optional<std::string_view> XmlNode::AttributeView(std::string_view n
     const XmlElementTable::Item* item = nullptr;
     if (table->FindAttributeOf(child, name, item)) {
       if (!item) return std::nullopt;
-      if (item->valueAscii) return std::string_view(item->value, item->valueLength);
-      return Converted(item->value, item->valueLength, scratch);
+      bool ascii = true;
+      const std::string_view value = detail::ItemValue(*item, table->measured_, ascii);
+      return ascii ? value : Converted(value.data(), value.size(), scratch);
     }
   }
   return SearchAttributeView(name, scratch);
@@ -379,12 +399,15 @@ inline std::optional<std::string_view> XmlNode::AttributeView(std::string_view n
 
 inline std::string_view XmlNode::TextContentView(std::string& scratch) const {
   const void* child = nullptr;
-  if (Table(child) && child) {
+  const XmlElementTable* table = Table(child);
+  if (table && child) {
     const auto& item = *static_cast<const XmlElementTable::Item*>(child);
     if (item.text == XmlElementTable::Text::None) return {};
-    if (item.text == XmlElementTable::Text::Single)
-      return item.valueAscii ? std::string_view(item.value, item.valueLength)
-                             : Converted(item.value, item.valueLength, scratch);
+    if (item.text == XmlElementTable::Text::Single) {
+      bool ascii = true;
+      const std::string_view value = detail::ItemValue(item, table->measured_, ascii);
+      return ascii ? value : Converted(value.data(), value.size(), scratch);
+    }
   }
   return SearchTextContentView(scratch);
 }

@@ -618,11 +618,13 @@ TEST(XmlElementTable, AnswersAsTheSearchDoes) {
       // Values beyond ASCII are converted; names beyond ASCII are looked up in UTF-8.
       "<e name=\"Gr\xC3\xB6\xC3\x9F" "e\" gr\xC3\xB6\xC3\x9F" "e=\"1\"><gr\xC3\xB6\xC3\x9F" "e n=\"u\"/></e>",
       "<e/>",
+      // A text of ASCII alone whose references stand for characters beyond it.
+      "<e name=\"Gr&#246;&#xDF;e\" n=\"&#228;\"/>",
       many,
       manyChildren,
   };
   const std::vector<std::string> names = {
-      "id", "idx", "i", "", "pos", "p", "po", "posx", "text", "name", "gr\xF6\xDF" "e",
+      "n", "id", "idx", "i", "", "pos", "p", "po", "posx", "text", "name", "gr\xF6\xDF" "e",
       "Gr\xC3\xB6\xC3\x9F" "e", std::string("id\0x", 4), std::string("\0", 1), "a0", "a11", "a12", "a13",
       "c0", "c11", "c12", "c13", "c", "x",
   };
@@ -679,6 +681,8 @@ TEST(XmlElementTable, ChildElementsAnswerAsTheSearchDoes) {
       "<gr\xC3\xB6\xC3\x9F" "e n=\"u\">\xC3\x9F</gr\xC3\xB6\xC3\x9F" "e></e>",
       // A processing instruction as the only node of a child.
       "<e><p n=\"1\"><?pi data?></p></e>",
+      // A text of ASCII alone whose references stand for characters beyond it.
+      "<e><p name=\"Gr&#246;&#xDF;e\">&#228;</p><q n=\"x\">&#xFC;</q></e>",
       crowded,
       manyChildren,
   };
@@ -700,6 +704,50 @@ TEST(XmlElementTable, ChildElementsAnswerAsTheSearchDoes) {
       }
     }
     EXPECT_EQ(ChildLookups(e, names), searched) << text;
+  }
+}
+
+// A parsed text of ASCII alone, then a name or a value beyond it added, each way there is
+// to add one: a table made afterwards gives it in Windows-1252.
+TEST(XmlElementTable, AnswersForWhatWasAddedAfterTheParse) {
+  struct Case {
+    const char* what;
+    void (*add)(XmlDocument&, XmlNode&);
+    const char* child;  // the element looked at: the root's child of that name, or the root
+    const char* attribute;  // the attribute looked up, or null for the text
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"attribute appended", [](XmlDocument&, XmlNode& e) { e.AppendAttribute("n", "\xE4"); }, nullptr, "n", "\xE4"},
+      {"attribute set", [](XmlDocument&, XmlNode& e) { e.FirstChildElement("c").SetAttribute("n", "\xFC"); }, "c", "n",
+       "\xFC"},
+      {"name beyond ASCII", [](XmlDocument&, XmlNode& e) { e.AppendAttribute("gr\xF6\xDF" "e", "1"); }, nullptr,
+       "gr\xF6\xDF" "e", "1"},
+      {"element", [](XmlDocument&, XmlNode& e) { e.AppendElement("\xE4"); }, "\xE4", "n", "(none)"},
+      {"text", [](XmlDocument&, XmlNode& e) { e.FirstChildElement("c").AppendText("\xDF"); }, "c", nullptr, "\xDF"},
+      {"CDATA", [](XmlDocument&, XmlNode& e) { e.FirstChildElement("c").AppendCData("\xDF"); }, "c", nullptr, "\xDF"},
+      {"element made", [](XmlDocument& d, XmlNode& e) { e.AppendChild(d.CreateElement("\xE9")); }, "\xE9", "n",
+       "(none)"},
+      {"node imported",
+       [](XmlDocument& d, XmlNode& e) {
+         XmlDocument other;
+         other.Parse("<m n=\"\xC3\xA9\"/>");
+         e.AppendChild(d.ImportNode(other.DocumentElement()));
+       },
+       "m", "n", "\xE9"},
+  };
+  for (const Case& c : cases) {
+    XmlDocument doc;
+    ASSERT_TRUE(doc.Parse("<e a=\"1\"><c n=\"x\"/></e>").ok);
+    XmlNode e = doc.DocumentElement();
+    c.add(doc, e);
+    const XmlElementTable table(e);
+    const XmlNode looked = c.child ? e.FirstChildElement(c.child) : e;
+    ASSERT_TRUE(looked) << c.what;
+    std::string scratch;
+    const std::string got = c.attribute ? std::string(looked.AttributeView(c.attribute, scratch).value_or("(none)"))
+                                        : std::string(looked.TextContentView(scratch));
+    EXPECT_EQ(got, c.expected) << c.what;
   }
 }
 
