@@ -460,7 +460,7 @@ void TObjPtrList::ReplaceIdsByObjects(TRezObjListe& construction) {
     auto kept = entries_.begin();
     for (auto it = entries_.begin(); it != entries_.end(); ++it)
       if (std::find(entries_.begin(), kept, *it) == kept) *kept++ = *it;
-    entries_.erase(kept, entries_.end());
+    if (kept != entries_.end()) entries_.erase(kept, entries_.end());
   }
   DropCounts();
   Changed();

@@ -63,21 +63,19 @@ bool ShortDecimal(std::string_view t, double& v) {
   constexpr std::array<double, 16> kPowers = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   if (t.size() > 16) return false;
+  const char* p = t.data();
+  const char* const end = p + t.size();
+  auto digit = [](char c) { return static_cast<unsigned>(c - '0') <= 9; };
   std::uint64_t digits = 0;
-  std::size_t count = 0, point = t.size();
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    const char c = t[i];
-    if (c >= '0' && c <= '9') {
-      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-      ++count;
-    } else if (c == '.' && point == t.size()) {
-      point = i;
-    } else {
-      return false;
-    }
+  for (; p != end && digit(*p); ++p) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+  std::size_t count = static_cast<std::size_t>(p - t.data()), after = 0;
+  if (p != end && *p == '.') {
+    const char* const fraction = ++p;
+    for (; p != end && digit(*p); ++p) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+    after = static_cast<std::size_t>(p - fraction);
+    count += after;
   }
-  if (count == 0 || count > 15) return false;
-  const std::size_t after = point == t.size() ? 0 : t.size() - point - 1;
+  if (p != end || count == 0 || count > 15) return false;
   v = static_cast<double>(digits) / kPowers[after];
   return true;
 }

@@ -723,7 +723,8 @@ bool XmlNode::HasName(std::string_view name) const {
 
 std::string_view XmlNode::NameView(std::string& scratch) const {
   const xml_node n = P(node_);
-  return n.type() == pugi::node_element ? View1252(n.name(), scratch) : std::string_view();
+  if (n.type() != pugi::node_element) return {};
+  return doc_ && doc_->impl_->asciiText ? std::string_view(n.name()) : View1252(n.name(), scratch);
 }
 
 namespace {
