@@ -380,22 +380,19 @@ bool TRezObjListe::IsActiveLive(const TRezObj* obj) const {
 
 void TRezObjListe::CountKind(const TRezObj& obj, int delta) {
   // A reader appends objects of few kinds, often in turn: the answers for the last few
-  // kinds are kept, the latest first.
+  // kinds met are kept, a new one taking the place of the one kept longest.
   const TRezClass* cls = &obj.ClassType();
-  std::size_t at = 0;
-  while (at < countedKinds_.size() && countedKinds_[at].cls != cls) ++at;
-  TCountedKind kind = at < countedKinds_.size()
-                          ? countedKinds_[at]
-                          : TCountedKind{cls, cls->InheritsFrom(TGUnknown::StaticClass()),
-                                         cls->InheritsFrom(TGTransformation::StaticClass())};
-  if (at != 0) {
-    const std::size_t last = std::min(at, countedKinds_.size() - 1);
-    std::move_backward(countedKinds_.begin(), countedKinds_.begin() + static_cast<std::ptrdiff_t>(last),
-                       countedKinds_.begin() + static_cast<std::ptrdiff_t>(last) + 1);
-    countedKinds_[0] = kind;
+  const TCountedKind* kind = nullptr;
+  for (const TCountedKind& k : countedKinds_)
+    if (k.cls == cls) kind = &k;
+  if (!kind) {
+    TCountedKind& place = countedKinds_[nextCountedKind_];
+    nextCountedKind_ = (nextCountedKind_ + 1) % countedKinds_.size();
+    place = {cls, cls->InheritsFrom(TGUnknown::StaticClass()), cls->InheritsFrom(TGTransformation::StaticClass())};
+    kind = &place;
   }
-  if (kind.placeholder) placeholders_ += delta;
-  if (kind.transformation) transformations_ += delta;
+  if (kind->placeholder) placeholders_ += delta;
+  if (kind->transformation) transformations_ += delta;
 }
 
 void TRezObjListe::InsertRaw(int index, TRezObjPtr obj) {

@@ -424,12 +424,13 @@ class TRezObjListe {
   int transformations_ = 0;
   // Counts an object in (+1) or out (-1).
   void CountKind(const TRezObj& obj, int delta);
-  // The kinds CountKind met last and what they are, the latest first.
+  // The kinds CountKind met last and what they are; the next place a new kind takes.
   struct TCountedKind {
     const TRezClass* cls = nullptr;
     bool placeholder = false, transformation = false;
   };
   std::array<TCountedKind, 4> countedKinds_{};
+  std::size_t nextCountedKind_ = 0;
   TRezObjPtr RemoveRaw(int index);
   void InvalidateIndex() const { indexValid_ = false; }
   void EnsureIndex() const;
