@@ -344,7 +344,11 @@ inline const Item* FindItem(const Item* items, std::size_t count, std::string_vi
 template <class Item>
 inline std::string_view ItemValue(const Item& item, bool measured, bool& ascii) {
   ascii = !measured || item.valueAscii;
-  return measured ? std::string_view(item.value, item.valueLength) : std::string_view(item.value);
+  if (measured) return std::string_view(item.value, item.valueLength);
+  // Values are short: counted here rather than by a call.
+  std::size_t n = 0;
+  while (item.value[n] != '\0') ++n;
+  return std::string_view(item.value, n);
 }
 
 }  // namespace detail

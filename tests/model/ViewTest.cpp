@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <vector>
 
 #include "base/GlobVars.h"
 #include "model/RezObjListe.h"
@@ -64,6 +65,33 @@ TEST_F(View, WorldAndScreenMapBothWays) {
   EXPECT_TRUE(l.IsInWorldWindow(5, -3.75));
   EXPECT_FALSE(l.IsInWorldWindow(5.0001, 0));
   EXPECT_DOUBLE_EQ(l.ViewRadius, std::hypot(5, 3.75));
+}
+
+// Inside the view's circle, in the ring up to twice its radius, or beyond: as the
+// distance from the centre says, to the last unit, also right at either circle.
+TEST_F(View, ViewZoneFollowsTheDistanceToTheLastUnit) {
+  TRezObjListe& l = c.list;
+  auto byDistance = [&l](double x, double y) {
+    const double d = std::hypot(x - l.ViewCenterX, y - l.ViewCenterY);
+    return d < l.ViewRadius ? 1 : d < 2 * l.ViewRadius ? 0 : -1;
+  };
+  for (const double radius : {12.5, 1e-3, 3e150, 0.0, -4.0, std::numeric_limits<double>::infinity()}) {
+    l.ViewCenterX = 0.75;
+    l.ViewCenterY = -2;
+    l.ViewRadius = radius;
+    std::vector<double> distances = {0, 1e-300, std::numeric_limits<double>::infinity(), std::nan("")};
+    for (const double circle : {radius, 2 * radius})
+      for (const double factor : {0.5, 1 - 1e-11, 1 - 1e-13, 1.0, 1 + 1e-13, 1 + 1e-11, 1.5}) {
+        double d = circle * factor;
+        distances.push_back(d);
+        for (int k = 0; k < 4; ++k) distances.push_back(d = std::nextafter(d, HUGE_VAL));
+      }
+    for (const double d : distances)
+      for (const double angle : {0.0, 0.3, 1.2, 2.5, 4.0}) {
+        const double x = l.ViewCenterX + d * std::cos(angle), y = l.ViewCenterY + d * std::sin(angle);
+        EXPECT_EQ(l.ViewZone(x, y), byDistance(x, y)) << radius << " " << d << " " << angle;
+      }
+  }
 }
 
 TEST_F(View, ZoomKeepsTheCentreAndCallsAfterZoomOnlyWhenItZooms) {
