@@ -640,9 +640,11 @@ void TGPoint::Recompute() {
         Param = t;
         Flags &= ~gfDeriveParam;
         double x = 0, y = 0;
-        if (carrier->PointAtParam(t, x, y) &&
-            std::hypot(x - X, y - Y) <= 1e-9 * (1 + std::fabs(X) + std::fabs(Y)))
-          keepsStoredOn = carrier;
+        const double within = 1e-9 * (1 + std::fabs(X) + std::fabs(Y));
+        if (carrier->PointAtParam(t, x, y)) {
+          const int side = SideOfCircleBySquares(x - X, y - Y, within);
+          if (side < 0 || (side == 0 && std::hypot(x - X, y - Y) <= within)) keepsStoredOn = carrier;
+        }
       }
     }
   }

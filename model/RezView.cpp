@@ -36,15 +36,12 @@ bool TRezObjListe::IsInWorldWindow(double x, double y) const {
 
 int TRezObjListe::ViewZone(double x, double y) const {
   const double dx = x - ViewCenterX, dy = y - ViewCenterY;
-  // The square of the distance, next to the squares of the radii, answers where it lies
-  // far beyond its few units of rounding either way; only near a circle does the
-  // distance itself decide, as ever.
-  if (ViewRadius > 0) {
-    const double square = dx * dx + dy * dy, inner = ViewRadius * ViewRadius, outer = 4 * inner;
-    constexpr double kBelow = 1 - 1e-12, kAbove = 1 + 1e-12;
-    if (square < inner * kBelow) return 1;
-    if (square > inner * kAbove && square < outer * kBelow) return 0;
-    if (square > outer * kAbove) return -1;
+  // The squares answer wherever the point lies clear of both circles.
+  const int inner = SideOfCircleBySquares(dx, dy, ViewRadius);
+  if (inner < 0) return 1;
+  if (inner > 0) {
+    const int outer = SideOfCircleBySquares(dx, dy, 2 * ViewRadius);
+    if (outer != 0) return outer < 0 ? 0 : -1;
   }
   const double d = std::hypot(dx, dy);
   if (d < ViewRadius) return 1;

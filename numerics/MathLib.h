@@ -66,6 +66,18 @@ inline std::int32_t RoundClamped(double x) {
   const double fraction = x - static_cast<double>(whole);
   return whole + (fraction >= 0.5 ? 1 : 0) - (fraction <= -0.5 ? 1 : 0);
 }
+// Where (dx, dy) lies against the circle of radius r about the origin, as far as the
+// squares tell with a margin far above their rounding: -1 inside, 1 outside, 0 where it
+// lies so near the circle (or r is out of the range where that margin holds) that only
+// std::hypot can tell. A caller that compares std::hypot(dx, dy) with r gets its answer
+// without that call wherever this one is not 0.
+inline int SideOfCircleBySquares(double dx, double dy, double r) {
+  if (!(r >= 1e-150)) return 0;
+  const double square = dx * dx + dy * dy, radius = r * r;
+  if (square < radius * (1 - 1e-12)) return -1;
+  if (square > radius * (1 + 1e-12)) return 1;
+  return 0;
+}
 // a - b, but exactly 0 when |a - b| < Epsilon * max(|a|, |b|).
 double RelDiff(double a, double b);
 // The distance of value to the nearest integer is strictly below tol (tol 0: Epsilon).

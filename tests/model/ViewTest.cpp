@@ -75,7 +75,7 @@ TEST_F(View, ViewZoneFollowsTheDistanceToTheLastUnit) {
     const double d = std::hypot(x - l.ViewCenterX, y - l.ViewCenterY);
     return d < l.ViewRadius ? 1 : d < 2 * l.ViewRadius ? 0 : -1;
   };
-  for (const double radius : {12.5, 1e-3, 3e150, 0.0, -4.0, std::numeric_limits<double>::infinity()}) {
+  for (const double radius : {12.5, 1e-3, 3e150, 1e-160, 0.0, -4.0, std::numeric_limits<double>::infinity()}) {
     l.ViewCenterX = 0.75;
     l.ViewCenterY = -2;
     l.ViewRadius = radius;

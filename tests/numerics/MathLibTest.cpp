@@ -68,6 +68,41 @@ TEST(MathLib, RoundClamped) {
   }
 }
 
+// Wherever the squares give a side, the distance agrees with it; they give one for all
+// but points very near the circle. Radii from tiny (squares beyond the normal range) to
+// huge (squares overflow), points near the circle to the last units.
+TEST(MathLib, SideOfCircleBySquaresAgreesWithTheDistance) {
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> angle(0, 6.3), factor(0.2, 3), exponent(-300, 300);
+  int undecided = 0, points = 0;
+  for (const double fixed : {1.0, 1e-149, 1e-151, 1e154, 1e155, 1e308, 0.0, -1.0, kInf, kNaN}) {
+    for (int i = 0; i < 4000; ++i) {
+      const double r = i % 2 ? fixed : std::pow(10.0, exponent(rng));
+      const double a = angle(rng);
+      double d = r * (i % 3 == 0 ? 1.0 : factor(rng));
+      for (int k = 0; k < i % 7; ++k) d = std::nextafter(d, i % 4 < 2 ? HUGE_VAL : -HUGE_VAL);
+      const double dx = d * std::cos(a), dy = d * std::sin(a);
+      const double distance = std::hypot(dx, dy);
+      const int side = SideOfCircleBySquares(dx, dy, r);
+      // Clear of the circle, with squares in range, it decides.
+      if (r >= 1e-140 && r <= 1e140 && std::fabs(distance / r - 1) > 1e-9) {
+        ++points;
+        if (side == 0) ++undecided;
+      }
+      if (side < 0) {
+        ASSERT_TRUE(distance < r) << dx << " " << dy << " " << r;
+      } else if (side > 0) {
+        ASSERT_TRUE(distance > r) << dx << " " << dy << " " << r;
+      }
+    }
+  }
+  EXPECT_GT(points, 1000);
+  EXPECT_EQ(undecided, 0);
+  EXPECT_EQ(SideOfCircleBySquares(3, 4, 6), -1);
+  EXPECT_EQ(SideOfCircleBySquares(3, 4, 4), 1);
+  EXPECT_EQ(SideOfCircleBySquares(3, 4, 5), 0);
+}
+
 TEST(MathLib, RelDiff) {
   EXPECT_EQ(RelDiff(1 + 1e-13, 1), 0.0);
   EXPECT_EQ(RelDiff(-1, -1 - 1e-13), 0.0);
