@@ -345,10 +345,15 @@ template <class Item>
 inline std::string_view ItemValue(const Item& item, bool measured, bool& ascii) {
   ascii = !measured || item.valueAscii;
   if (measured) return std::string_view(item.value, item.valueLength);
-  // Values are short: counted here rather than by a call.
+  // Values are short: counted here, two bytes a step (a plain loop would be compiled to
+  // a call of strlen, which costs more than the counting for a text of a few bytes).
+  const char* const v = item.value;
   std::size_t n = 0;
-  while (item.value[n] != '\0') ++n;
-  return std::string_view(item.value, n);
+  while (v[n] != '\0') {
+    if (v[n + 1] == '\0') return std::string_view(v, n + 1);
+    n += 2;
+  }
+  return std::string_view(v, n);
 }
 
 }  // namespace detail
