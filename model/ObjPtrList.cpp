@@ -403,17 +403,18 @@ void TObjPtrList::FromIdText(std::string_view text) {
   const char* const end = p + text.size();
   for (;;) {
     const char* q = p;
-    std::int32_t value = 0;
+    // Unsigned, so that a long piece wraps harmlessly: its value is not taken then.
+    std::uint32_t value = 0;
     bool digits = true;
     for (; q != end && *q != ';'; ++q) {
-      const char c = *q;
-      digits = digits && c >= '0' && c <= '9' && q - p < 9;
-      if (digits) value = value * 10 + (c - '0');
+      const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(*q)) - '0';
+      digits = digits && d <= 9;
+      value = value * 10 + d;
     }
     const std::string_view piece(p, static_cast<std::size_t>(q - p));
     // The end of the text: its last piece, unless the text ends with ";" (or is empty).
     if (q == end && piece.empty()) break;
-    AddId(digits && !piece.empty() ? value : objxml::ToInteger(piece));
+    AddId(digits && !piece.empty() && piece.size() <= 9 ? static_cast<std::int32_t>(value) : objxml::ToInteger(piece));
     if (q == end) break;
     p = q + 1;
   }
