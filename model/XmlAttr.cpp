@@ -56,9 +56,9 @@ std::int32_t Signed(std::uint64_t magnitude, bool negative) {
 }
 
 // A plain decimal (digits with at most one point, at least one digit) of at most 15
-// digits, as the nearest double: the digits as an integer
-// and the power of ten are both exact, so one division rounds as from_chars rounds. False
-// for any other text, which from_chars then reads.
+// digits, as the nearest double: the digits as an integer and the power of ten are both
+// exact, so one division rounds as from_chars rounds. False for any other text, which
+// from_chars then reads.
 bool ShortDecimal(std::string_view t, double& v) {
   static constexpr std::array<double, 16> kPowers = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};

@@ -387,7 +387,8 @@ inline bool XmlElementTable::FindAttributeOf(const void* child, std::string_view
 inline XmlNode XmlNode::FirstChildElement(std::string_view name) const {
   if (const XmlElementTable* table = Table()) {
     const XmlElementTable::Item* item = nullptr;
-    if (table->FindChild(name, item)) return item ? XmlNode(static_cast<pugi::xml_node_struct*>(item->raw), doc_) : XmlNode();
+    if (table->FindChild(name, item))
+      return item ? XmlNode(static_cast<pugi::xml_node_struct*>(item->raw), doc_) : XmlNode();
   }
   return SearchFirstChildElement(name);
 }

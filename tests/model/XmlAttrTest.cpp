@@ -51,7 +51,8 @@ TEST(XmlAttr, ShortDecimalsReadAsTheGeneralReaderReadsThem) {
     texts.push_back(digits);
   }
   for (const std::string& text : texts) {
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(objxml::ToNumber(text)), std::bit_cast<std::uint64_t>(general(text))) << text;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(objxml::ToNumber(text)), std::bit_cast<std::uint64_t>(general(text)))
+        << text;
     EXPECT_EQ(std::bit_cast<std::uint64_t>(objxml::ToNumber("-" + text)),
               std::bit_cast<std::uint64_t>(-general(text)))
         << text;
