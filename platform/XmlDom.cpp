@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Text1252.h"
+#include "platform/XmlTree.h"
 
 namespace plat {
 
@@ -25,8 +26,12 @@ struct XmlDocument::Impl {
   // What the building calls added in names, values and the marks around them: with the
   // parsed text, the first guess at the size of a written document.
   std::size_t built = 0;
-  // Where CreateElement puts its elements; null: under the holder.
-  pugi::xml_node_struct* createIn = nullptr;
+  // Where CreateElement puts its elements; null: under the holder (detached, in a built
+  // tree).
+  void* createIn = nullptr;
+  // The tree of a document built from nothing (XmlDocument::own_).
+  tree::Arena arena;
+  tree::Node docNode{tree::Kind::Document};
   // Whether every name and value is ASCII: set by the parse of a text of ASCII alone (no
   // reference to a character beyond it either), cleared by each call that adds one.
   bool asciiText = false;
@@ -38,6 +43,8 @@ struct XmlDocument::Impl {
     built = 0;
     createIn = nullptr;
     asciiText = false;
+    arena.Clear();
+    docNode = tree::Node(tree::Kind::Document);
   }
   std::size_t WrittenSizeEstimate() const { return buffer.size() + built + built / 16; }
   // The document node, without a call into the library.
@@ -60,7 +67,7 @@ using pugi::xml_node;
 static_assert(sizeof(xml_node) == sizeof(pugi::xml_node_struct*) && std::is_trivially_copyable_v<xml_node>);
 static_assert(sizeof(pugi::xml_attribute) == sizeof(pugi::xml_attribute_struct*) &&
               std::is_trivially_copyable_v<pugi::xml_attribute>);
-xml_node P(pugi::xml_node_struct* n) { return std::bit_cast<xml_node>(n); }
+xml_node P(void* n) { return std::bit_cast<xml_node>(static_cast<pugi::xml_node_struct*>(n)); }
 pugi::xml_node_struct* S(xml_node n) { return std::bit_cast<pugi::xml_node_struct*>(n); }
 pugi::xml_attribute_struct* S(pugi::xml_attribute a) { return std::bit_cast<pugi::xml_attribute_struct*>(a); }
 
@@ -231,6 +238,14 @@ class OutBuffer {
     EscapedBytes(s, mask);
   }
   void Name(const char* s) { Escaped(s, 0); }
+  // A text of a built tree, whose length and plainness are known.
+  void Escaped(const tree::Text& t, unsigned char mask) {
+    if (t.plain) {
+      Put(t.data, t.size);
+      return;
+    }
+    EscapedBytes(t.data, mask);
+  }
 
  private:
   // The text byte by byte, into room made ahead, with its references.
@@ -400,20 +415,74 @@ void Serialize(OutBuffer& out, xml_node top, pugi::xml_node_struct* holder) {
   }
 }
 
-}  // namespace
-
-namespace {
-
-// Non-zero when a byte of the word is below 0x20, beyond 0x7E, or one of & < > ".
-std::uint64_t UnplainBytes(std::uint64_t w) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-  auto zeroByte = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
-  const std::uint64_t below = (w - kOnes * 0x20) & ~w & kHighs;
-  // A byte of 0x7F becomes 0x80 and one beyond it keeps its high bit.
-  const std::uint64_t above = (w | ((w & ~kHighs) + kOnes)) & kHighs;
-  return below | above | zeroByte(w ^ (kOnes * '&')) | zeroByte(w ^ (kOnes * '<')) | zeroByte(w ^ (kOnes * '>')) |
-         zeroByte(w ^ (kOnes * '"'));
+// The same for a subtree of a built tree. Its nodes know their parents and their names'
+// lengths, so the end tags need no record of what is open.
+void SerializeTree(OutBuffer& out, const tree::Node* top) {
+  using tree::Kind;
+  const tree::Node* cur = top;
+  for (;;) {
+    const tree::Node* first = nullptr;
+    switch (cur->kind) {
+      case Kind::Document: first = cur->first; break;
+      case Kind::Element:
+        out.Put('<');
+        out.Put(cur->name.View());
+        for (const tree::Attr* a = cur->firstAttr; a; a = a->next) {
+          out.Put(' ');
+          out.Put(a->name.View());
+          out.Literal("=\"");
+          out.Escaped(a->value, kInAttribute);
+          out.Put('"');
+        }
+        out.Put('>');
+        first = cur->first;
+        if (!first) {
+          out.Literal("</");
+          out.Put(cur->name.View());
+          out.Put('>');
+        }
+        break;
+      case Kind::Text: out.Escaped(cur->value, kInText); break;
+      case Kind::CData: AppendCData(out, cur->value.View()); break;
+      case Kind::Comment:
+        out.Literal("<!--");
+        out.Put(cur->value.View());
+        out.Literal("-->");
+        break;
+      case Kind::Pi:
+        out.Literal("<?");
+        out.Put(cur->name.View());
+        if (cur->value.size) {
+          out.Put(' ');
+          out.Put(cur->value.View());
+        }
+        out.Literal("?>");
+        break;
+      case Kind::Declaration: out.Literal("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"); break;
+      case Kind::Doctype:
+        out.Literal("<!DOCTYPE ");
+        out.Put(cur->value.View());
+        out.Put('>');
+        break;
+    }
+    if (first) {
+      cur = first;
+      continue;
+    }
+    for (;;) {
+      if (cur == top) return;
+      if (cur->next) {
+        cur = cur->next;
+        break;
+      }
+      cur = cur->parent;
+      if (cur->kind == Kind::Element) {
+        out.Literal("</");
+        out.Put(cur->name.View());
+        out.Put('>');
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -433,7 +502,7 @@ bool IsPlainXmlText(const char* text, std::size_t n) {
     const std::size_t at = i + 8 <= n ? i : n - 8;
     std::uint64_t word;
     std::memcpy(&word, text + at, sizeof word);
-    found |= UnplainBytes(word);
+    found |= tree::UnplainBytes(word);
     if (at + 8 >= n) break;
   }
   return found == 0;
@@ -599,11 +668,192 @@ static std::size_t ReplaceAndLookForHighBytes(std::string& utf8, bool* high, boo
   return replaced;
 }
 
+// --- Built trees -----------------------------------------------------------------------
+
+namespace {
+
+using tree::Kind;
+
+static_assert(static_cast<int>(XmlNodeType::Document) == static_cast<int>(Kind::Document) + 1 &&
+              static_cast<int>(XmlNodeType::Doctype) == static_cast<int>(Kind::Doctype) + 1);
+
+tree::Node* T(void* n) { return static_cast<tree::Node*>(n); }
+tree::Attr* TA(void* a) { return static_cast<tree::Attr*>(a); }
+
+std::string To1252(const tree::Text& t) { return t.ascii ? std::string(t.View()) : Utf8ToCp1252(t.View()); }
+
+std::string_view View1252(const tree::Text& t, std::string& scratch) {
+  if (t.ascii) return t.View();
+  scratch = Utf8ToCp1252(t.View());
+  return scratch;
+}
+
+bool HoldsValue(Kind kind) {
+  return kind == Kind::Text || kind == Kind::CData || kind == Kind::Comment || kind == Kind::Pi ||
+         kind == Kind::Doctype;
+}
+
+bool IsText(Kind kind) { return kind == Kind::Text || kind == Kind::CData; }
+
+// The first element from n on (n included) of that name (any name when it is empty).
+tree::Node* ElementFrom(tree::Node* n, const Utf8Name& name) {
+  if (name.MatchesNothing()) return nullptr;
+  for (; n; n = n->next)
+    if (n->kind == Kind::Element && (name.Empty() || n->name.View() == name.Text())) return n;
+  return nullptr;
+}
+
+// The only child of a node when that is a text or CDATA node, else null.
+const tree::Node* SingleTextChild(const tree::Node* n) {
+  const tree::Node* c = n->first;
+  return c && !c->next && IsText(c->kind) ? c : nullptr;
+}
+
+// The text and CDATA content of a subtree, in document order (UTF-8).
+std::string TextContentUtf8(const tree::Node* top) {
+  std::string utf8;
+  for (const tree::Node* cur = top->first; cur && cur != top;) {
+    if (IsText(cur->kind)) utf8 += cur->value.View();
+    if (cur->first) {
+      cur = cur->first;
+      continue;
+    }
+    while (cur != top && !cur->next) cur = cur->parent;
+    if (cur != top) cur = cur->next;
+  }
+  return utf8;
+}
+
+tree::Kind KindOf(pugi::xml_node_type type) {
+  switch (type) {
+    case pugi::node_element: return Kind::Element;
+    case pugi::node_pcdata: return Kind::Text;
+    case pugi::node_cdata: return Kind::CData;
+    case pugi::node_comment: return Kind::Comment;
+    case pugi::node_pi: return Kind::Pi;
+    case pugi::node_declaration: return Kind::Declaration;
+    case pugi::node_doctype: return Kind::Doctype;
+    default: return Kind::Document;
+  }
+}
+
+pugi::xml_node_type PugiType(Kind kind) {
+  switch (kind) {
+    case Kind::Document: return pugi::node_document;
+    case Kind::Element: return pugi::node_element;
+    case Kind::Text: return pugi::node_pcdata;
+    case Kind::CData: return pugi::node_cdata;
+    case Kind::Comment: return pugi::node_comment;
+    case Kind::Pi: return pugi::node_pi;
+    case Kind::Declaration: return pugi::node_declaration;
+    case Kind::Doctype: return pugi::node_doctype;
+  }
+  return pugi::node_null;
+}
+
+// The two trees as the copy below reads them.
+struct PugiSource {
+  using Handle = xml_node;
+  static bool Null(xml_node n) { return !S(n); }
+  static Kind KindOf(xml_node n) { return plat::KindOf(n.type()); }
+  static std::string_view Name(xml_node n) { return n.name(); }
+  static std::string_view Value(xml_node n) { return n.value(); }
+  static xml_node First(xml_node n) { return n.first_child(); }
+  static xml_node Next(xml_node n) { return n.next_sibling(); }
+  static xml_node Parent(xml_node n) { return n.parent(); }
+  template <class F>
+  static void Attributes(xml_node n, F f) {
+    for (pugi::xml_attribute a = n.first_attribute(); S(a); a = a.next_attribute()) f(a.name(), a.value());
+  }
+};
+
+struct TreeSource {
+  using Handle = const tree::Node*;
+  static bool Null(Handle n) { return !n; }
+  static Kind KindOf(Handle n) { return n->kind; }
+  static std::string_view Name(Handle n) { return n->name.View(); }
+  static std::string_view Value(Handle n) { return n->value.View(); }
+  static Handle First(Handle n) { return n->first; }
+  static Handle Next(Handle n) { return n->next; }
+  static Handle Parent(Handle n) { return n->parent; }
+  template <class F>
+  static void Attributes(Handle n, F f) {
+    for (const tree::Attr* a = n->firstAttr; a; a = a->next) f(a->name.View(), a->value.View());
+  }
+};
+
+// The two trees as the copy below builds them. Add makes a node of the source's kind,
+// name and value, with its attributes, as the last child of `parent` (detached when null).
+struct TreeTarget {
+  using Handle = tree::Node*;
+  tree::Arena& arena;
+  template <class Source>
+  Handle Add(Handle parent, typename Source::Handle from) {
+    tree::Node* n = arena.NewNode(Source::KindOf(from));
+    n->name = arena.Copy(Source::Name(from));
+    n->value = arena.Copy(Source::Value(from));
+    Source::Attributes(from, [&](std::string_view name, std::string_view value) {
+      tree::Attr* a = arena.NewAttr();
+      a->name = arena.Copy(name);
+      a->value = arena.Copy(value);
+      tree::AppendAttr(n, a);
+    });
+    if (parent) tree::AppendUnlinked(parent, n);
+    return n;
+  }
+  static Handle Parent(Handle n) { return n->parent; }
+};
+
+struct PugiTarget {
+  using Handle = xml_node;
+  xml_node holder;
+  template <class Source>
+  Handle Add(Handle parent, typename Source::Handle from) {
+    xml_node n = (S(parent) ? parent : holder).append_child(PugiType(Source::KindOf(from)));
+    const std::string_view name = Source::Name(from), value = Source::Value(from);
+    if (!name.empty()) n.set_name(std::string(name).c_str());
+    if (!value.empty()) n.set_value(value.data(), value.size());
+    Source::Attributes(from, [&](std::string_view an, std::string_view av) {
+      n.append_attribute(std::string(an).c_str()).set_value(av.data(), av.size());
+    });
+    return n;
+  }
+  static Handle Parent(Handle n) { return n.parent(); }
+};
+
+// A deep copy of a subtree (no document node), detached, without recursion.
+template <class Source, class Target>
+typename Target::Handle CopySubtree(typename Source::Handle top, Target& target) {
+  const typename Target::Handle root = target.template Add<Source>(typename Target::Handle(), top);
+  typename Source::Handle s = top;
+  typename Target::Handle t = root;
+  for (;;) {
+    if (const auto first = Source::First(s); !Source::Null(first)) {
+      s = first;
+      t = target.template Add<Source>(t, s);
+      continue;
+    }
+    for (;;) {
+      if (s == top) return root;
+      if (const auto next = Source::Next(s); !Source::Null(next)) {
+        s = next;
+        t = target.template Add<Source>(target.Parent(t), s);
+        break;
+      }
+      s = Source::Parent(s);
+      t = target.Parent(t);
+    }
+  }
+}
+
+}  // namespace
+
+inline bool XmlNode::Own() const { return doc_ && doc_->own_; }
+
 // --- XmlElementTable -------------------------------------------------------------------
 
 XmlElementTable::XmlElementTable(const XmlNode& element) : node_(element.node_), doc_(element.doc_) {
-  const xml_node n = P(node_);
-  if (!node_ || !doc_ || n.type() != pugi::node_element) {
+  if (!node_ || !doc_ || doc_->own_ || P(node_).type() != pugi::node_element) {
     node_ = nullptr;
     return;
   }
@@ -616,6 +866,7 @@ XmlElementTable::XmlElementTable(const XmlNode& element) : node_(element.node_),
     return bits < 0x80;
   };
   // A document of ASCII text alone needs no measuring: its names and values are ASCII.
+  const xml_node n = P(node_);
   const bool measured = !doc_->impl_->asciiText;
   measured_ = measured;
   // The attributes of an element into items[count ..] up to `room`; whether all of them
@@ -696,6 +947,7 @@ XmlNode XmlNode::Wrap(pugi::xml_node_struct* n) const {
 }
 
 XmlNodeType XmlNode::Type() const {
+  if (Own()) return node_ ? static_cast<XmlNodeType>(static_cast<int>(T(node_)->kind) + 1) : XmlNodeType::Null;
   switch (P(node_).type()) {
     case pugi::node_document: return XmlNodeType::Document;
     case pugi::node_element: return XmlNodeType::Element;
@@ -711,17 +963,21 @@ XmlNodeType XmlNode::Type() const {
 }
 
 std::string XmlNode::Name() const {
+  if (Own()) return node_ && T(node_)->kind == Kind::Element ? To1252(T(node_)->name) : std::string();
   const xml_node n = P(node_);
   return n.type() == pugi::node_element ? To1252(n.name()) : std::string();
 }
 
 bool XmlNode::HasName(std::string_view name) const {
-  const xml_node n = P(node_);
   const Utf8Name utf8(name);
+  if (Own())
+    return node_ && T(node_)->kind == Kind::Element && !utf8.MatchesNothing() && T(node_)->name.View() == utf8.Text();
+  const xml_node n = P(node_);
   return n.type() == pugi::node_element && !utf8.MatchesNothing() && std::strcmp(n.name(), utf8.Text()) == 0;
 }
 
 std::string_view XmlNode::NameView(std::string& scratch) const {
+  if (Own()) return node_ && T(node_)->kind == Kind::Element ? View1252(T(node_)->name, scratch) : std::string_view();
   const xml_node n = P(node_);
   if (n.type() != pugi::node_element) return {};
   return doc_ && doc_->impl_->asciiText ? std::string_view(n.name()) : View1252(n.name(), scratch);
@@ -742,21 +998,25 @@ bool HoldsValue(pugi::xml_node_type type) {
 }  // namespace
 
 std::string_view XmlNode::ValueView(std::string& scratch) const {
+  if (Own()) return node_ && HoldsValue(T(node_)->kind) ? View1252(T(node_)->value, scratch) : std::string_view();
   const xml_node n = P(node_);
   return HoldsValue(n.type()) ? View1252(n.value(), scratch) : std::string_view();
 }
 
 const char* XmlNode::NameUtf8() const {
+  if (Own()) return node_ && T(node_)->kind == Kind::Element ? T(node_)->name.data : "";
   const xml_node n = P(node_);
   return S(n) && n.type() == pugi::node_element ? n.name() : "";
 }
 
 const char* XmlNode::ValueUtf8() const {
+  if (Own()) return node_ && HoldsValue(T(node_)->kind) ? T(node_)->value.data : "";
   const xml_node n = P(node_);
   return HoldsValue(n.type()) ? n.value() : "";
 }
 
 std::string XmlNode::Value() const {
+  if (Own()) return node_ && HoldsValue(T(node_)->kind) ? To1252(T(node_)->value) : std::string();
   const xml_node n = P(node_);
   switch (n.type()) {
     case pugi::node_pcdata:
@@ -770,28 +1030,37 @@ std::string XmlNode::Value() const {
 
 XmlNode XmlNode::FirstChild() const {
   if (!node_) return XmlNode();
+  if (Own()) return XmlNode(T(node_)->first, doc_);
   xml_node c = P(node_).first_child();
   if (S(c) && S(c) == Holder()) c = c.next_sibling();
   return Wrap(S(c));
 }
 
 XmlNode XmlNode::NextSibling() const {
-  if (!node_ || IsDetached()) return XmlNode();
+  if (!node_) return XmlNode();
+  if (Own()) return XmlNode(T(node_)->next, doc_);
+  if (IsDetached()) return XmlNode();
   xml_node s = P(node_).next_sibling();
   if (S(s) && S(s) == Holder()) s = s.next_sibling();
   return Wrap(S(s));
 }
 
-XmlNode XmlNode::Parent() const { return node_ ? Wrap(S(P(node_).parent())) : XmlNode(); }
+XmlNode XmlNode::Parent() const {
+  if (!node_) return XmlNode();
+  if (Own()) return XmlNode(T(node_)->parent, doc_);
+  return Wrap(S(P(node_).parent()));
+}
 
 XmlNode XmlNode::SearchFirstChildElement(std::string_view name) const {
+  if (Own()) return node_ ? XmlNode(ElementFrom(T(node_)->first, Utf8Name(name)), doc_) : XmlNode();
   const xml_node c = FirstChildElementOf(P(node_), Utf8Name(name), P(Holder()));
   return S(c) ? XmlNode(S(c), doc_) : XmlNode();
 }
 
 XmlNode XmlNode::NextSiblingElement(std::string_view name) const {
-  const xml_node n = P(node_);
   if (!node_) return XmlNode();
+  if (Own()) return XmlNode(ElementFrom(T(node_)->next, Utf8Name(name)), doc_);
+  const xml_node n = P(node_);
   if (name.empty()) {
     // The walk over an element's children: the next element, the holder passed over.
     pugi::xml_node_struct* const holder = Holder();
@@ -808,6 +1077,11 @@ XmlNode XmlNode::NextSiblingElement(std::string_view name) const {
 std::vector<XmlNode> XmlNode::ChildElements(std::string_view name) const {
   std::vector<XmlNode> out;
   const Utf8Name utf8(name);
+  if (Own()) {
+    if (node_)
+      for (tree::Node* c = ElementFrom(T(node_)->first, utf8); c; c = ElementFrom(c->next, utf8)) out.emplace_back(c, doc_);
+    return out;
+  }
   const xml_node holder = P(Holder());
   for (xml_node c = FirstChildElementOf(P(node_), utf8, holder); S(c); c = NextSiblingElementOf(c, utf8, holder))
     out.emplace_back(S(c), doc_);
@@ -824,15 +1098,35 @@ pugi::xml_attribute_struct* XmlNode::AttributeNamed(std::string_view name) const
   return S(FindAttribute(P(node_), Utf8Name(name)));
 }
 
-bool XmlNode::HasAttribute(std::string_view name) const { return AttributeNamed(name) != nullptr; }
+namespace {
+// The attribute of a built tree's node with that name, or null.
+tree::Attr* TreeAttribute(void* node, std::string_view name) {
+  const Utf8Name utf8(name);
+  if (!node || utf8.MatchesNothing() || utf8.Empty()) return nullptr;
+  return tree::FindAttr(T(node), utf8.Text());
+}
+}  // namespace
+
+bool XmlNode::HasAttribute(std::string_view name) const {
+  if (Own()) return TreeAttribute(node_, name) != nullptr;
+  return AttributeNamed(name) != nullptr;
+}
 
 std::optional<std::string> XmlNode::Attribute(std::string_view name) const {
+  if (Own()) {
+    const tree::Attr* a = TreeAttribute(node_, name);
+    return a ? std::optional<std::string>(To1252(a->value)) : std::nullopt;
+  }
   pugi::xml_attribute_struct* const a = AttributeNamed(name);
   if (!a) return std::nullopt;
   return To1252(std::bit_cast<pugi::xml_attribute>(a).value());
 }
 
 std::optional<std::string_view> XmlNode::SearchAttributeView(std::string_view name, std::string& scratch) const {
+  if (Own()) {
+    const tree::Attr* a = TreeAttribute(node_, name);
+    return a ? std::optional<std::string_view>(View1252(a->value, scratch)) : std::nullopt;
+  }
   const pugi::xml_attribute a = FindAttribute(P(node_), Utf8Name(name));
   if (!S(a)) return std::nullopt;
   return View1252(a.value(), scratch);
@@ -850,30 +1144,49 @@ std::string XmlNode::AttributeOr(std::string_view name, std::string_view fallbac
 
 std::vector<std::pair<std::string, std::string>> XmlNode::Attributes() const {
   std::vector<std::pair<std::string, std::string>> out;
+  if (Own()) {
+    if (node_)
+      for (const tree::Attr* a = T(node_)->firstAttr; a; a = a->next) out.emplace_back(To1252(a->name), To1252(a->value));
+    return out;
+  }
   for (pugi::xml_attribute a : P(node_).attributes()) out.emplace_back(To1252(a.name()), To1252(a.value()));
   return out;
 }
 
 XmlAttribute XmlNode::FirstAttribute() const {
-  return node_ ? XmlAttribute(S(P(node_).first_attribute())) : XmlAttribute();
+  if (!node_) return XmlAttribute();
+  if (Own()) return XmlAttribute(T(node_)->firstAttr, true);
+  return XmlAttribute(S(P(node_).first_attribute()), false);
 }
 
 namespace {
-pugi::xml_attribute A(pugi::xml_attribute_struct* a) { return std::bit_cast<pugi::xml_attribute>(a); }
+pugi::xml_attribute A(void* a) { return std::bit_cast<pugi::xml_attribute>(static_cast<pugi::xml_attribute_struct*>(a)); }
 }  // namespace
 
-XmlAttribute XmlAttribute::Next() const { return attr_ ? XmlAttribute(S(A(attr_).next_attribute())) : XmlAttribute(); }
-
-std::string_view XmlAttribute::NameView(std::string& scratch) const {
-  return attr_ ? View1252(A(attr_).name(), scratch) : std::string_view();
+XmlAttribute XmlAttribute::Next() const {
+  if (!attr_) return XmlAttribute();
+  if (own_) return XmlAttribute(TA(attr_)->next, true);
+  return XmlAttribute(S(A(attr_).next_attribute()), false);
 }
 
-const char* XmlAttribute::NameUtf8() const { return attr_ ? A(attr_).name() : ""; }
+std::string_view XmlAttribute::NameView(std::string& scratch) const {
+  if (!attr_) return {};
+  return own_ ? View1252(TA(attr_)->name, scratch) : View1252(A(attr_).name(), scratch);
+}
 
-const char* XmlAttribute::ValueUtf8() const { return attr_ ? A(attr_).value() : ""; }
+const char* XmlAttribute::NameUtf8() const {
+  if (!attr_) return "";
+  return own_ ? TA(attr_)->name.data : A(attr_).name();
+}
+
+const char* XmlAttribute::ValueUtf8() const {
+  if (!attr_) return "";
+  return own_ ? TA(attr_)->value.data : A(attr_).value();
+}
 
 std::string_view XmlAttribute::ValueView(std::string& scratch) const {
-  return attr_ ? View1252(A(attr_).value(), scratch) : std::string_view();
+  if (!attr_) return {};
+  return own_ ? View1252(TA(attr_)->value, scratch) : View1252(A(attr_).value(), scratch);
 }
 
 void XmlNode::SetAttribute(std::string_view name, std::string_view value) { SetAttribute(name, value, true); }
@@ -882,6 +1195,26 @@ void XmlNode::AppendAttribute(std::string_view name, std::string_view value) { S
 
 void XmlNode::SetAttribute(std::string_view name, std::string_view value, bool mayExist) {
   if (!node_ || name.empty()) return;
+  if (Own()) {
+    tree::Node* const n = T(node_);
+    // Only elements (and the declaration) take attributes.
+    if (n->kind != Kind::Element && n->kind != Kind::Declaration) return;
+    tree::Arena& arena = doc_->impl_->arena;
+    tree::Attr* a = nullptr;
+    if (mayExist && n->firstAttr) {
+      // A name with a NUL names a new attribute by the part before it.
+      const Utf8Name utf8Name(name);
+      if (!utf8Name.MatchesNothing()) a = tree::FindAttr(n, utf8Name.Text());
+    }
+    if (!a) {
+      a = arena.NewAttr();
+      a->name = arena.Copy1252(name);
+      tree::AppendAttr(n, a);
+    }
+    a->value = arena.Copy1252(value);
+    doc_->impl_->built += name.size() + value.size() + 4;
+    return;
+  }
   xml_node n = P(node_);
   const Utf8Name utf8Name(name);
   pugi::xml_attribute a = A(nullptr);
@@ -909,11 +1242,22 @@ void XmlNode::SetAttribute(std::string_view name, std::string_view value, bool m
 
 void XmlNode::RemoveAttribute(std::string_view name) {
   if (doc_) doc_->DropTables();
+  if (Own()) {
+    if (tree::Attr* a = TreeAttribute(node_, name)) tree::RemoveAttr(T(node_), a);
+    return;
+  }
   xml_node n = P(node_);
   if (pugi::xml_attribute a = FindAttribute(n, Utf8Name(name))) n.remove_attribute(a);
 }
 
 std::string XmlNode::TextContent() const {
+  if (Own()) {
+    if (!node_) return {};
+    const tree::Node* const n = T(node_);
+    if (IsText(n->kind)) return To1252(n->value);
+    if (const tree::Node* only = SingleTextChild(n)) return To1252(only->value);
+    return Utf8ToCp1252(TextContentUtf8(n));
+  }
   const xml_node top = P(node_);
   if (top.type() == pugi::node_pcdata || top.type() == pugi::node_cdata) return To1252(top.value());
   const xml_node holder = P(Holder());
@@ -928,6 +1272,14 @@ std::string XmlNode::TextContent() const {
 }
 
 std::string_view XmlNode::SearchTextContentView(std::string& scratch) const {
+  if (Own()) {
+    if (!node_) return {};
+    const tree::Node* const n = T(node_);
+    if (IsText(n->kind)) return View1252(n->value, scratch);
+    if (const tree::Node* only = SingleTextChild(n)) return View1252(only->value, scratch);
+    scratch = TextContent();
+    return scratch;
+  }
   const xml_node top = P(node_);
   if (top.type() == pugi::node_pcdata || top.type() == pugi::node_cdata) return View1252(top.value(), scratch);
   if (const xml_node only = SingleTextChild(top, P(Holder()))) return View1252(only.value(), scratch);
@@ -945,8 +1297,26 @@ xml_node AppendNew(xml_node parent, pugi::xml_node_type type, xml_node holder, p
 
 }  // namespace
 
+namespace {
+// A new last child of a built tree's node, or null where the node takes no such child.
+tree::Node* AppendToTree(tree::Arena& arena, void* parent, Kind kind) {
+  if (!tree::Accepts(T(parent)->kind, kind)) return nullptr;
+  tree::Node* const n = arena.NewNode(kind);
+  tree::AppendUnlinked(T(parent), n);
+  return n;
+}
+}  // namespace
+
 XmlNode XmlNode::AppendElement(std::string_view name) {
   if (!node_ || name.empty()) return XmlNode();
+  if (Own()) {
+    tree::Arena& arena = doc_->impl_->arena;
+    tree::Node* const n = AppendToTree(arena, node_, Kind::Element);
+    if (!n) return XmlNode();
+    n->name = arena.Copy1252(name);
+    doc_->impl_->built += 2 * name.size() + 5;
+    return XmlNode(n, doc_);
+  }
   const Utf8Name utf8Name(name);
   const xml_node holder = P(Holder());
   xml_node c = AppendNew(P(node_), pugi::node_element, holder, S(holder) ? doc_->impl_->DocNode() : nullptr);
@@ -974,6 +1344,14 @@ void SetNodeValue(xml_node c, std::string_view text1252) {
 
 XmlNode XmlNode::AppendText(std::string_view text) {
   if (!node_) return XmlNode();
+  if (Own()) {
+    tree::Arena& arena = doc_->impl_->arena;
+    tree::Node* const n = AppendToTree(arena, node_, Kind::Text);
+    if (!n) return XmlNode();
+    n->value = arena.Copy1252(text);
+    doc_->impl_->built += text.size();
+    return XmlNode(n, doc_);
+  }
   const xml_node holder = P(Holder());
   xml_node c = AppendNew(P(node_), pugi::node_pcdata, holder, S(holder) ? doc_->impl_->DocNode() : nullptr);
   if (!S(c)) return XmlNode();
@@ -987,6 +1365,14 @@ XmlNode XmlNode::AppendText(std::string_view text) {
 
 XmlNode XmlNode::AppendCData(std::string_view text) {
   if (!node_) return XmlNode();
+  if (Own()) {
+    tree::Arena& arena = doc_->impl_->arena;
+    tree::Node* const n = AppendToTree(arena, node_, Kind::CData);
+    if (!n) return XmlNode();
+    n->value = arena.Copy1252(text);
+    doc_->impl_->built += text.size() + 12;
+    return XmlNode(n, doc_);
+  }
   const xml_node holder = P(Holder());
   xml_node c = AppendNew(P(node_), pugi::node_cdata, holder, S(holder) ? doc_->impl_->DocNode() : nullptr);
   if (!S(c)) return XmlNode();
@@ -999,6 +1385,18 @@ XmlNode XmlNode::AppendCData(std::string_view text) {
 }
 
 bool XmlNode::AppendChild(XmlNode child) {
+  if (Own()) {
+    tree::Node* const parent = T(node_);
+    tree::Node* const moved = T(child.node_);
+    if (!parent || !moved || doc_ != child.doc_) return false;
+    if (!tree::Accepts(parent->kind, moved->kind)) return false;
+    if (moved->parent == parent && !moved->next) return true;
+    // Not into its own subtree.
+    if (tree::Within(parent, moved)) return false;
+    tree::Unlink(moved);
+    tree::AppendUnlinked(parent, moved);
+    return true;
+  }
   xml_node parent = P(node_);
   const xml_node moved = P(child.node_);
   const xml_node holder = P(Holder());
@@ -1022,6 +1420,16 @@ bool XmlNode::AppendChild(XmlNode child) {
 }
 
 bool XmlNode::RemoveChild(XmlNode child) {
+  if (Own()) {
+    tree::Node* const parent = T(node_);
+    tree::Node* const c = T(child.node_);
+    if (!parent || !c || c->parent != parent || doc_ != child.doc_) return false;
+    doc_->DropTables();
+    doc_->impl_->createIn = nullptr;
+    tree::Unlink(c);
+    return true;
+  }
+  if (doc_ != child.doc_) return false;
   xml_node parent = P(node_);
   const xml_node c = P(child.node_);
   if (!parent || !c || c.parent() != parent || c.internal_object() == Holder()) return false;
@@ -1046,6 +1454,7 @@ XmlDocument::~XmlDocument() = default;
 XmlParseResult XmlDocument::Parse(std::string_view utf8) {
   DropTables();
   impl_->Reset();
+  own_ = false;
   impl_->buffer.assign(utf8);
   return ParseBuffer();
 }
@@ -1053,6 +1462,7 @@ XmlParseResult XmlDocument::Parse(std::string_view utf8) {
 XmlParseResult XmlDocument::ParseInPlace(std::string&& utf8) {
   DropTables();
   impl_->Reset();
+  own_ = false;
   impl_->buffer = std::move(utf8);
   utf8.clear();
   return ParseBuffer();
@@ -1121,20 +1531,29 @@ XmlParseResult XmlDocument::ParseBuffer() {
 }
 
 XmlNode XmlDocument::DocumentElement() const {
+  if (own_) {
+    for (tree::Node* c = impl_->docNode.first; c; c = c->next)
+      if (c->kind == Kind::Element) return XmlNode(c, this);
+    return XmlNode();
+  }
   for (xml_node c = impl_->doc.first_child(); c; c = c.next_sibling()) {
     if (c != impl_->holder && c.type() == pugi::node_element) return XmlNode(c.internal_object(), this);
   }
   return XmlNode();
 }
 
-XmlNode XmlDocument::DocumentNode() const { return XmlNode(impl_->doc.internal_object(), this); }
+XmlNode XmlDocument::DocumentNode() const {
+  if (own_) return XmlNode(&impl_->docNode, this);
+  return XmlNode(impl_->doc.internal_object(), this);
+}
 
 XmlNode XmlDocument::CreateDocumentElement(std::string_view name, bool withDeclaration) {
   if (name.empty()) return XmlNode();
   impl_->asciiText = false;
+  if (own_) return CreateTreeRoot(name, withDeclaration);
   pugi::xml_document& doc = impl_->doc;
   // The new root takes the place of the first old one; any other roots go too.
-  xml_node old = DocumentElement().Raw() ? xml_node(DocumentElement().Raw()) : xml_node();
+  xml_node old = P(DocumentElement().Raw());
   xml_node root = old ? doc.insert_child_before(pugi::node_element, old)
                       : AppendNew(doc, pugi::node_element, impl_->holder, impl_->DocNode());
   root.set_name(ToUtf8(name).c_str());
@@ -1160,13 +1579,61 @@ XmlNode XmlDocument::CreateDocumentElement(std::string_view name, bool withDecla
   return XmlNode(root.internal_object(), this);
 }
 
+XmlNode XmlDocument::CreateTreeRoot(std::string_view name, bool withDeclaration) {
+  tree::Node& doc = impl_->docNode;
+  tree::Arena& arena = impl_->arena;
+  tree::Node* const root = arena.NewNode(Kind::Element);
+  root->name = arena.Copy1252(name);
+  // The new root takes the place of the first old one; any other roots go too.
+  tree::Node* const old = T(DocumentElement().Raw());
+  if (old)
+    tree::InsertUnlinkedBefore(&doc, root, old);
+  else
+    tree::AppendUnlinked(&doc, root);
+  impl_->createIn = nullptr;  // it may be in a removed root
+  tree::Node* decl = nullptr;
+  for (tree::Node* c = doc.first; c;) {
+    tree::Node* const next = c->next;
+    if (c->kind == Kind::Element && c != root) tree::Unlink(c);
+    if (c->kind == Kind::Declaration) decl = c;
+    c = next;
+  }
+  if (withDeclaration && !decl) {
+    decl = arena.NewNode(Kind::Declaration);
+    decl->name = arena.Copy("xml");
+    for (const auto& [n, v] : {std::pair{"version", "1.0"}, std::pair{"encoding", "UTF-8"}}) {
+      tree::Attr* a = arena.NewAttr();
+      a->name = arena.Copy(n);
+      a->value = arena.Copy(v);
+      tree::AppendAttr(decl, a);
+    }
+    if (doc.first)
+      tree::InsertUnlinkedBefore(&doc, decl, doc.first);
+    else
+      tree::AppendUnlinked(&doc, decl);
+  } else if (!withDeclaration && decl) {
+    tree::Unlink(decl);
+  }
+  return XmlNode(root, this);
+}
+
 void XmlDocument::CreateElementsIn(XmlNode parent) {
+  if (own_) {
+    impl_->createIn = Owns(parent) ? parent.Raw() : nullptr;
+    return;
+  }
   impl_->createIn = Owns(parent) && parent.Raw() != S(impl_->holder) ? parent.Raw() : nullptr;
 }
 
 XmlNode XmlDocument::CreateElement(std::string_view name) {
   if (name.empty()) return XmlNode();
   if (impl_->createIn) return XmlNode(impl_->createIn, this).AppendElement(name);
+  if (own_) {
+    tree::Node* const e = impl_->arena.NewNode(Kind::Element);
+    e->name = impl_->arena.Copy1252(name);
+    impl_->built += 2 * name.size() + 5;
+    return XmlNode(e, this);
+  }
   const Utf8Name utf8Name(name);
   xml_node e = impl_->Holder().append_child(utf8Name.MatchesNothing() ? ToUtf8(name).c_str() : utf8Name.Text());
   impl_->built += 2 * name.size() + 5;
@@ -1175,9 +1642,24 @@ XmlNode XmlDocument::CreateElement(std::string_view name) {
 }
 
 XmlNode XmlDocument::ImportNode(XmlNode source) {
-  const xml_node from(source.Raw());
-  if (!from || from.type() == pugi::node_document) return XmlNode();
-  if (from == impl_->holder) return XmlNode();  // the holder is no content
+  if (!source) return XmlNode();
+  // No document node; and a declaration or a document type stands only in a document.
+  const XmlNodeType type = source.Type();
+  if (type == XmlNodeType::Document || type == XmlNodeType::Null) return XmlNode();
+  if (!source.Own() && source.node_ == source.Holder()) return XmlNode();  // the holder is no content
+  if (own_ || source.Own()) {
+    if (type == XmlNodeType::Declaration || type == XmlNodeType::Doctype) return XmlNode();
+    impl_->asciiText = false;
+    if (own_) {
+      TreeTarget target{impl_->arena};
+      return XmlNode(source.Own() ? CopySubtree<TreeSource>(T(source.node_), target)
+                                  : CopySubtree<PugiSource>(P(source.node_), target),
+                     this);
+    }
+    PugiTarget target{impl_->Holder()};
+    return XmlNode(S(CopySubtree<TreeSource>(T(source.node_), target)), this);
+  }
+  const xml_node from = P(source.Raw());
   impl_->asciiText = false;
   const xml_node copy = impl_->Holder().append_copy(from);
   return copy ? XmlNode(copy.internal_object(), this) : XmlNode();
@@ -1187,7 +1669,10 @@ std::string XmlDocument::WriteUtf8() const {
   std::string text;
   {
     OutBuffer out(text, impl_->WrittenSizeEstimate());
-    Serialize(out, impl_->doc, S(impl_->holder));
+    if (own_)
+      SerializeTree(out, &impl_->docNode);
+    else
+      Serialize(out, impl_->doc, S(impl_->holder));
   }
   return text;
 }
@@ -1197,7 +1682,10 @@ std::string XmlDocument::WriteUtf8(XmlNode node) const {
   std::string text;
   {
     OutBuffer out(text, 0);
-    Serialize(out, std::bit_cast<xml_node>(node.Raw()), S(impl_->holder));
+    if (own_)
+      SerializeTree(out, T(node.Raw()));
+    else
+      Serialize(out, P(node.Raw()), S(impl_->holder));
   }
   return text;
 }
@@ -1205,7 +1693,8 @@ std::string XmlDocument::WriteUtf8(XmlNode node) const {
 std::size_t XmlDocument::WrittenSizeEstimate() const { return impl_->WrittenSizeEstimate(); }
 
 bool XmlDocument::Owns(XmlNode node) const {
-  return node.Raw() && xml_node(node.Raw()).root() == impl_->doc;
+  if (!node.Raw() || node.doc_ != this) return false;
+  return own_ || P(node.Raw()).root() == impl_->doc;
 }
 
 }  // namespace plat

@@ -1,6 +1,8 @@
 #pragma once
-// A small XML DOM over pugixml. Names and values are Windows-1252 strings on this side;
-// documents are UTF-8 in their serialised form. Node handles are cheap, non-owning
+// A small XML DOM. Parsed documents are pugixml's trees; a document that is built from
+// nothing (as a save builds one) has a lighter tree of its own (XmlTree.h). Names and
+// values are Windows-1252 strings on this side; documents are UTF-8 in their serialised
+// form. Node handles are cheap, non-owning
 // views into a document; they stay valid while the document lives and the node is not
 // removed. Names given to lookups are compared with the document's names as they stand,
 // so that a lookup builds no string (unless the name has characters beyond ASCII).
@@ -37,8 +39,9 @@ class XmlAttribute {
 
  private:
   friend class XmlNode;
-  explicit XmlAttribute(pugi::xml_attribute_struct* a) : attr_(a) {}
-  pugi::xml_attribute_struct* attr_ = nullptr;
+  XmlAttribute(void* a, bool own) : attr_(a), own_(own) {}
+  void* attr_ = nullptr;  // pugixml's attribute, or one of a built tree when own_
+  bool own_ = false;
 };
 
 enum class XmlNodeType { Null, Document, Element, Text, CData, Comment, ProcessingInstruction, Declaration, Doctype };
@@ -108,16 +111,20 @@ class XmlNode {
   // Removes a child node and its subtree; handles to it become invalid.
   bool RemoveChild(XmlNode child);
 
-  pugi::xml_node_struct* Raw() const { return node_; }
-  explicit XmlNode(pugi::xml_node_struct* n, const XmlDocument* doc) : node_(n), doc_(doc) {}
+  // The node of the document's tree: pugixml's, or one of a built tree.
+  void* Raw() const { return node_; }
+  explicit XmlNode(void* n, const XmlDocument* doc) : node_(n), doc_(doc) {}
 
  private:
+  // Whether the node is one of a built document's own tree.
+  bool Own() const;
   // The document's hidden holder of detached nodes (null when it has none).
   pugi::xml_node_struct* Holder() const;
   // Whether the node is one made by CreateElement and not yet appended.
   bool IsDetached() const;
   XmlNode Wrap(pugi::xml_node_struct* n) const;
   friend class XmlElementTable;
+  friend class XmlDocument;
   // The table that answers lookups on this element, or null; with `child`, also a table
   // that answers for this node as one of the child elements of its element (`*child` is
   // then its item, else null).
@@ -133,7 +140,7 @@ class XmlNode {
   static std::string_view Converted(const char* utf8, std::size_t length, std::string& scratch);
   void SetAttribute(std::string_view name, std::string_view value, bool mayExist);
 
-  pugi::xml_node_struct* node_ = nullptr;
+  void* node_ = nullptr;
   const XmlDocument* doc_ = nullptr;
 };
 
@@ -194,7 +201,7 @@ class XmlElementTable {
     return nullptr;
   }
 
-  pugi::xml_node_struct* node_ = nullptr;
+  void* node_ = nullptr;
   const XmlDocument* doc_ = nullptr;
   XmlElementTable* outer_ = nullptr;
   bool registered_ = false;
@@ -285,12 +292,17 @@ class XmlDocument {
 
  private:
   XmlParseResult ParseBuffer();
+  // CreateDocumentElement in a built tree.
+  XmlNode CreateTreeRoot(std::string_view name, bool withDeclaration);
   // Tables stop answering once the document changes under them.
   void DropTables() const;
   struct Impl;
   std::unique_ptr<Impl> impl_;
   // The innermost table of an element of this document that is alive, the rest behind it.
   mutable XmlElementTable* tables_ = nullptr;
+  // Whether the document has its own tree: it was built from nothing, never parsed.
+  // Tables answer nothing there (its lookups are field accesses already).
+  bool own_ = true;
   friend class XmlNode;
   friend class XmlElementTable;
 };

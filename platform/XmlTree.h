@@ -1,0 +1,203 @@
+#pragma once
+// The tree of a document that is built rather than parsed (the documents a save makes):
+// nodes, attributes and texts live in one arena of the document and are linked both ways.
+// Each text keeps its length and what a writer needs to know of it, so that reading a
+// built node is a field access and writing it mostly a copy. Nothing is freed one by one;
+// the arena goes with the document. Used by XmlDom only.
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace plat::tree {
+
+enum class Kind : std::uint8_t { Document, Element, Text, CData, Comment, Pi, Declaration, Doctype };
+
+// A name or a value: UTF-8, terminated, cut at a NUL (as a C string reads it).
+struct Text {
+  const char* data = "";
+  std::uint32_t size = 0;
+  bool ascii = true;  // no byte beyond ASCII: it reads the same in Windows-1252
+  bool plain = true;  // written as it stands in text and attribute values (IsPlainXmlText)
+  std::string_view View() const { return {data, size}; }
+};
+
+struct Attr {
+  Text name, value;
+  Attr* next = nullptr;
+};
+
+struct Node {
+  explicit Node(Kind k) : kind(k) {}
+  Kind kind;
+  Text name, value;
+  Node* parent = nullptr;
+  Node* first = nullptr;
+  Node* last = nullptr;
+  Node* prev = nullptr;
+  Node* next = nullptr;
+  Attr* firstAttr = nullptr;
+  Attr* lastAttr = nullptr;
+};
+
+class Arena {
+ public:
+  Arena() = default;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+
+  Node* NewNode(Kind kind) { return new (Allocate(sizeof(Node), alignof(Node))) Node(kind); }
+  Attr* NewAttr() { return new (Allocate(sizeof(Attr), alignof(Attr))) Attr(); }
+  // A copy of a UTF-8 text, measured; with from1252, of a Windows-1252 text, converted
+  // where it has bytes beyond ASCII.
+  inline Text Copy(std::string_view text, bool from1252 = false);
+  Text Copy1252(std::string_view text1252) { return Copy(text1252, true); }
+  // Everything allocated goes.
+  void Clear();
+
+ private:
+  // What a byte tells of a text: kUnplain, written with a reference or beyond ASCII (as
+  // IsPlainXmlText tells); kHigh, beyond ASCII; kNul, the end of the text as a C string.
+  enum : unsigned char { kUnplain = 1, kHigh = 2, kNul = 4 };
+  static constexpr unsigned char Classes(unsigned char c) {
+    return static_cast<unsigned char>(
+        (c < 0x20 || c >= 0x7F || c == '&' || c == '<' || c == '>' || c == '"' ? kUnplain : 0) |
+        (c >= 0x80 ? kHigh : 0) | (c == 0 ? kNul : 0));
+  }
+  // Copy where its first copy does not stand: a text with a NUL, one to convert, one too
+  // long.
+  Text CopyAgain(std::string_view text, char* copy, unsigned char classes, bool from1252);
+  void* Allocate(std::size_t size, std::size_t align);
+  void* AllocateInNewBlock(std::size_t size);
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  std::byte* p_ = nullptr;
+  std::byte* end_ = nullptr;
+  std::size_t nextBlock_ = 4096;
+};
+
+inline void* Arena::Allocate(std::size_t size, std::size_t align) {
+  const auto at = (reinterpret_cast<std::uintptr_t>(p_) + (align - 1)) & ~(std::uintptr_t{align} - 1);
+  std::byte* const start = reinterpret_cast<std::byte*>(at);
+  if (p_ && start + size <= end_) {
+    p_ = start + size;
+    return start;
+  }
+  return AllocateInNewBlock(size);
+}
+
+// Tests of the eight bytes of a word at once: non-zero when one of them is zero
+// (ZeroBytes), or below 0x20, beyond 0x7E or one of & < > " (UnplainBytes, the bytes
+// IsPlainXmlText refuses).
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+inline std::uint64_t ZeroBytes(std::uint64_t w) { return (w - kOnes) & ~w & kHighs; }
+inline std::uint64_t UnplainBytes(std::uint64_t w) {
+  const std::uint64_t below = (w - kOnes * 0x20) & ~w & kHighs;
+  // A byte of 0x7F becomes 0x80 and one beyond it keeps its high bit.
+  const std::uint64_t above = (w | ((w & ~kHighs) + kOnes)) & kHighs;
+  return below | above | ZeroBytes(w ^ (kOnes * '&')) | ZeroBytes(w ^ (kOnes * '<')) | ZeroBytes(w ^ (kOnes * '>')) |
+         ZeroBytes(w ^ (kOnes * '"'));
+}
+
+inline Text Arena::Copy(std::string_view text, bool from1252) {
+  static constexpr auto kClasses = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c) t[c] = Classes(static_cast<unsigned char>(c));
+    return t;
+  }();
+  const std::size_t n = text.size();
+  if (n == 0) return Text{};
+  char* const to = static_cast<char*>(Allocate(n + 1, 1));
+  // Copied and looked at in one pass: a short text byte by byte, a longer one a word at a
+  // time (the last word ending at the end of the text, over the one before).
+  unsigned char classes = 0;
+  if (n < 8) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const char c = text[i];
+      to[i] = c;
+      classes |= kClasses[static_cast<unsigned char>(c)];
+    }
+  } else {
+    std::uint64_t unplain = 0, high = 0, zero = 0;
+    for (std::size_t i = 0;; i += 8) {
+      const std::size_t at = i + 8 <= n ? i : n - 8;
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + at, sizeof word);
+      std::memcpy(to + at, &word, sizeof word);
+      unplain |= UnplainBytes(word);
+      high |= word & kHighs;
+      zero |= ZeroBytes(word);
+      if (at + 8 >= n) break;
+    }
+    classes = static_cast<unsigned char>((unplain ? kUnplain : 0) | (high ? kHigh : 0) | (zero ? kNul : 0));
+  }
+  to[n] = '\0';
+  if ((classes & (kNul | (from1252 ? kHigh : 0))) || n > UINT32_MAX) return CopyAgain(text, to, classes, from1252);
+  Text t;
+  t.data = to;
+  t.size = static_cast<std::uint32_t>(n);
+  t.plain = !(classes & kUnplain);
+  t.ascii = !(classes & kHigh);
+  return t;
+}
+
+// Whether a node of that kind may stand under a node of the parent's kind: elements and
+// the document hold children; a declaration and a document type stand only in the
+// document; a document stands nowhere.
+inline bool Accepts(Kind parent, Kind child) {
+  if (parent != Kind::Document && parent != Kind::Element) return false;
+  if (child == Kind::Document) return false;
+  return parent == Kind::Document || (child != Kind::Declaration && child != Kind::Doctype);
+}
+
+// Whether n is `top` or lies below it.
+inline bool Within(const Node* n, const Node* top) {
+  for (; n; n = n->parent)
+    if (n == top) return true;
+  return false;
+}
+
+inline void Unlink(Node* n) {
+  Node* const parent = n->parent;
+  if (!parent) return;
+  (n->prev ? n->prev->next : parent->first) = n->next;
+  (n->next ? n->next->prev : parent->last) = n->prev;
+  n->parent = n->prev = n->next = nullptr;
+}
+
+// Makes an unlinked node the last child of parent.
+inline void AppendUnlinked(Node* parent, Node* n) {
+  n->parent = parent;
+  n->prev = parent->last;
+  n->next = nullptr;
+  (parent->last ? parent->last->next : parent->first) = n;
+  parent->last = n;
+}
+
+// Makes an unlinked node the child of parent before `before` (one of its children).
+inline void InsertUnlinkedBefore(Node* parent, Node* n, Node* before) {
+  n->parent = parent;
+  n->next = before;
+  n->prev = before->prev;
+  (before->prev ? before->prev->next : parent->first) = n;
+  before->prev = n;
+}
+
+inline void AppendAttr(Node* n, Attr* a) {
+  (n->lastAttr ? n->lastAttr->next : n->firstAttr) = a;
+  n->lastAttr = a;
+}
+
+// The first attribute of that name (UTF-8), or null.
+inline Attr* FindAttr(const Node* n, std::string_view name) {
+  for (Attr* a = n->firstAttr; a; a = a->next)
+    if (a->name.View() == name) return a;
+  return nullptr;
+}
+
+void RemoveAttr(Node* n, Attr* a);
+
+}  // namespace plat::tree
