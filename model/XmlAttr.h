@@ -45,9 +45,11 @@ class TShortText {
  private:
   friend TShortText NumberChars(double value);
   friend TShortText IntegerChars(std::int64_t value);
-  char data_[32];
+  // 32 bytes in all, copied as whole words (the longest number text has 24 characters).
+  char data_[31];
   std::uint8_t size_ = 0;
 };
+static_assert(sizeof(TShortText) == 32);
 // The text of NumberText, and that of std::to_string for an integer.
 TShortText NumberChars(double value);
 TShortText IntegerChars(std::int64_t value);

@@ -22,8 +22,13 @@ struct Text {
   std::uint32_t size = 0;
   bool ascii = true;  // no byte beyond ASCII: it reads the same in Windows-1252
   bool plain = true;  // written as it stands in text and attribute values (IsPlainXmlText)
+  // No padding: a text is copied as two whole words (with padding, the compiler copies
+  // the bytes of the members in overlapping words, which stalls the loads behind them).
+  std::uint16_t spare = 0;
   std::string_view View() const { return {data, size}; }
 };
+
+static_assert(sizeof(Text) == 16);
 
 struct Attr {
   Text name, value;
