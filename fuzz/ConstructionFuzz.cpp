@@ -1,5 +1,7 @@
 // Fuzz target of the construction file reader: the input is a file's bytes, read as the
 // control reads files (the format recognised by content: XML, or its compressed form).
+// An input that parses as XML has its root element copied into a built document and from
+// there into a parsed one: all three must write the same text and hold the same content.
 // A construction that loads is saved as XML text, that text is loaded and saved again,
 // and the two texts must be equal (but for the time stamp of the save); its compressed
 // save must load to the same text too. Then the first
@@ -29,6 +31,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 #include "platform/Files.h"
+#include "platform/XmlDom.h"
 
 namespace {
 
@@ -127,6 +130,28 @@ bool OnlyLastDigitsDiffer(std::string_view a, std::string_view b) {
   return i == a.size() && j == b.size();
 }
 
+// The root element of a parsed document, copied into a document built from nothing and
+// back into a parsed one, writes the same text in all three and has the same content.
+void CheckTreeCopies(std::string_view bytes) {
+  plat::XmlDocument parsed;
+  if (!parsed.Parse(bytes).ok) return;
+  const plat::XmlNode root = parsed.DocumentElement();
+  if (!root) return;
+  plat::XmlDocument built;
+  const plat::XmlNode copy = built.ImportNode(root);
+  if (!built.DocumentNode().AppendChild(copy)) fuzz::Fail("a parsed element does not go into a built document");
+  plat::XmlDocument back;
+  if (!back.Parse("<r/>").ok) fuzz::Fail("a parse of a plain element fails");
+  const plat::XmlNode again = back.ImportNode(copy);
+  const std::string text = parsed.WriteUtf8(root);
+  const std::string builtText = built.WriteUtf8(copy);
+  if (builtText != text) fuzz::Fail("the built copy writes another text", text, builtText);
+  const std::string backText = again ? back.WriteUtf8(again) : std::string();
+  if (backText != text) fuzz::Fail("the copy back into a parsed document writes another text", text, backText);
+  if (copy.TextContent() != root.TextContent() || again.TextContent() != root.TextContent())
+    fuzz::Fail("a copy has another text content", root.TextContent(), copy.TextContent());
+}
+
 // The first free point: a plain point without parents in the active range.
 TGPoint* FirstFreePoint(TRezObjListe& construction) {
   for (int i = 5; i <= construction.LastActive && i < construction.Count(); ++i) {
@@ -154,6 +179,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::StartModel();
+  CheckTreeCopies(std::string_view(reinterpret_cast<const char*>(data), size));
   const WorkFiles& files = Files();
   if (!plat::WriteFileAtomically(files.input, std::string(reinterpret_cast<const char*>(data), size)))
     fuzz::Fail("cannot write the input file", files.input);
