@@ -1,6 +1,11 @@
 #include "platform/XmlTree.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -34,6 +39,95 @@ void Arena::Clear() {
   blocks_.clear();
   p_ = end_ = nullptr;
   nextBlock_ = 4096;
+}
+
+namespace {
+
+// What a byte tells of a text: kUnplain, written with a reference or beyond ASCII (as
+// IsPlainXmlText tells); kHigh, beyond ASCII; kNul, the end of the text as a C string.
+enum : unsigned char { kUnplain = 1, kHigh = 2, kNul = 4 };
+
+constexpr unsigned char Classes(unsigned char c) {
+  return static_cast<unsigned char>((c < 0x20 || c >= 0x7F || c == '&' || c == '<' || c == '>' || c == '"' ? kUnplain : 0) |
+                                    (c >= 0x80 ? kHigh : 0) | (c == 0 ? kNul : 0));
+}
+
+constexpr auto kClasses = [] {
+  std::array<unsigned char, 256> t{};
+  for (int c = 0; c < 256; ++c) t[c] = Classes(static_cast<unsigned char>(c));
+  return t;
+}();
+
+}  // namespace
+
+Text Arena::Copy(std::string_view text, bool from1252) {
+  const std::size_t n = text.size();
+  if (n == 0) return Text{};
+  char* const to = static_cast<char*>(Allocate(n + 1, 1));
+  const char* const from = text.data();
+  // Copied and looked at in one pass: a short text byte by byte, a longer one sixteen
+  // bytes (or a word) at a time, the last piece ending at the end of the text, over the
+  // one before.
+  unsigned char classes = 0;
+  if (n < 8) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const char c = from[i];
+      to[i] = c;
+      classes |= kClasses[static_cast<unsigned char>(c)];
+    }
+  } else {
+#if defined(__SSE2__)
+    // Signed bytes: those below 0x20 and those beyond ASCII (negative) in one compare.
+    __m128i unplain = _mm_setzero_si128(), high = _mm_setzero_si128(), zero = _mm_setzero_si128();
+    auto look = [&](__m128i v) {
+      const __m128i marks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')), _mm_cmpeq_epi8(v, _mm_set1_epi8('<'))),
+                                         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')), _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
+      unplain = _mm_or_si128(unplain, _mm_or_si128(marks, _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)),
+                                                                        _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)))));
+      high = _mm_or_si128(high, v);
+      zero = _mm_or_si128(zero, _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+    };
+    if (n < 16) {
+      std::uint64_t lo, hi;
+      std::memcpy(&lo, from, 8);
+      std::memcpy(&hi, from + n - 8, 8);
+      std::memcpy(to, &lo, 8);
+      std::memcpy(to + n - 8, &hi, 8);
+      look(_mm_set_epi64x(static_cast<long long>(hi), static_cast<long long>(lo)));
+    } else {
+      for (std::size_t i = 0;; i += 16) {
+        const std::size_t at = i + 16 <= n ? i : n - 16;
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), v);
+        look(v);
+        if (at + 16 >= n) break;
+      }
+    }
+    classes = static_cast<unsigned char>((_mm_movemask_epi8(unplain) ? kUnplain : 0) |
+                                         (_mm_movemask_epi8(high) ? kHigh : 0) | (_mm_movemask_epi8(zero) ? kNul : 0));
+#else
+    std::uint64_t unplain = 0, high = 0, zero = 0;
+    for (std::size_t i = 0;; i += 8) {
+      const std::size_t at = i + 8 <= n ? i : n - 8;
+      std::uint64_t word;
+      std::memcpy(&word, from + at, sizeof word);
+      std::memcpy(to + at, &word, sizeof word);
+      unplain |= UnplainBytes(word);
+      high |= word & kHighs;
+      zero |= ZeroBytes(word);
+      if (at + 8 >= n) break;
+    }
+    classes = static_cast<unsigned char>((unplain ? kUnplain : 0) | (high ? kHigh : 0) | (zero ? kNul : 0));
+#endif
+  }
+  to[n] = '\0';
+  if ((classes & (kNul | (from1252 ? kHigh : 0))) || n > UINT32_MAX) return CopyAgain(text, to, classes, from1252);
+  Text t;
+  t.data = to;
+  t.size = static_cast<std::uint32_t>(n);
+  t.plain = !(classes & kUnplain);
+  t.ascii = !(classes & kHigh);
+  return t;
 }
 
 Text Arena::CopyAgain(std::string_view text, char* copy, unsigned char classes, bool from1252) {

@@ -4,9 +4,7 @@
 // Each text keeps its length and what a writer needs to know of it, so that reading a
 // built node is a field access and writing it mostly a copy. Nothing is freed one by one;
 // the arena goes with the document. Used by XmlDom only.
-#include <array>
 #include <cstddef>
-#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -58,22 +56,14 @@ class Arena {
   Attr* NewAttr() { return new (Allocate(sizeof(Attr), alignof(Attr))) Attr(); }
   // A copy of a UTF-8 text, measured; with from1252, of a Windows-1252 text, converted
   // where it has bytes beyond ASCII.
-  inline Text Copy(std::string_view text, bool from1252 = false);
+  Text Copy(std::string_view text, bool from1252 = false);
   Text Copy1252(std::string_view text1252) { return Copy(text1252, true); }
   // Everything allocated goes.
   void Clear();
 
  private:
-  // What a byte tells of a text: kUnplain, written with a reference or beyond ASCII (as
-  // IsPlainXmlText tells); kHigh, beyond ASCII; kNul, the end of the text as a C string.
-  enum : unsigned char { kUnplain = 1, kHigh = 2, kNul = 4 };
-  static constexpr unsigned char Classes(unsigned char c) {
-    return static_cast<unsigned char>(
-        (c < 0x20 || c >= 0x7F || c == '&' || c == '<' || c == '>' || c == '"' ? kUnplain : 0) |
-        (c >= 0x80 ? kHigh : 0) | (c == 0 ? kNul : 0));
-  }
   // Copy where its first copy does not stand: a text with a NUL, one to convert, one too
-  // long.
+  // long. `classes` tells what the first copy found (the bits of kClasses in the source).
   Text CopyAgain(std::string_view text, char* copy, unsigned char classes, bool from1252);
   void* Allocate(std::size_t size, std::size_t align);
   void* AllocateInNewBlock(std::size_t size);
@@ -105,48 +95,6 @@ inline std::uint64_t UnplainBytes(std::uint64_t w) {
   const std::uint64_t above = (w | ((w & ~kHighs) + kOnes)) & kHighs;
   return below | above | ZeroBytes(w ^ (kOnes * '&')) | ZeroBytes(w ^ (kOnes * '<')) | ZeroBytes(w ^ (kOnes * '>')) |
          ZeroBytes(w ^ (kOnes * '"'));
-}
-
-inline Text Arena::Copy(std::string_view text, bool from1252) {
-  static constexpr auto kClasses = [] {
-    std::array<unsigned char, 256> t{};
-    for (int c = 0; c < 256; ++c) t[c] = Classes(static_cast<unsigned char>(c));
-    return t;
-  }();
-  const std::size_t n = text.size();
-  if (n == 0) return Text{};
-  char* const to = static_cast<char*>(Allocate(n + 1, 1));
-  // Copied and looked at in one pass: a short text byte by byte, a longer one a word at a
-  // time (the last word ending at the end of the text, over the one before).
-  unsigned char classes = 0;
-  if (n < 8) {
-    for (std::size_t i = 0; i < n; ++i) {
-      const char c = text[i];
-      to[i] = c;
-      classes |= kClasses[static_cast<unsigned char>(c)];
-    }
-  } else {
-    std::uint64_t unplain = 0, high = 0, zero = 0;
-    for (std::size_t i = 0;; i += 8) {
-      const std::size_t at = i + 8 <= n ? i : n - 8;
-      std::uint64_t word;
-      std::memcpy(&word, text.data() + at, sizeof word);
-      std::memcpy(to + at, &word, sizeof word);
-      unplain |= UnplainBytes(word);
-      high |= word & kHighs;
-      zero |= ZeroBytes(word);
-      if (at + 8 >= n) break;
-    }
-    classes = static_cast<unsigned char>((unplain ? kUnplain : 0) | (high ? kHigh : 0) | (zero ? kNul : 0));
-  }
-  to[n] = '\0';
-  if ((classes & (kNul | (from1252 ? kHigh : 0))) || n > UINT32_MAX) return CopyAgain(text, to, classes, from1252);
-  Text t;
-  t.data = to;
-  t.size = static_cast<std::uint32_t>(n);
-  t.plain = !(classes & kUnplain);
-  t.ascii = !(classes & kHigh);
-  return t;
 }
 
 // Whether a node of that kind may stand under a node of the parent's kind: elements and

@@ -174,6 +174,30 @@ TEST(XmlBuiltTree, ImportNodeCopiesBetweenBothKindsOfTree) {
   }
 }
 
+// Texts are looked at in pieces of their length: a byte to escape, beyond ASCII or a NUL
+// is found at every place of every length.
+TEST(XmlBuiltTree, TextsAreToldByEveryByteAtEveryPlace) {
+  for (std::size_t n = 1; n <= 40; ++n) {
+    for (std::size_t at = 0; at < n; ++at) {
+      for (const char c : {'&', '<', '>', '"', '\x7F', '\x1F', '\t', '\xE4', '\0'}) {
+        std::string text(n, 'a');
+        text[at] = c;
+        SCOPED_TRACE(std::to_string(n) + " " + std::to_string(at) + " " + std::to_string(static_cast<unsigned char>(c)));
+        std::string written[2];
+        for (const Start start : {Start::Fresh, Start::Parsed}) {
+          XmlDocument doc;
+          Begin(doc, start);
+          XmlNode e = doc.CreateDocumentElement("e", false);
+          e.AppendAttribute("v", text);
+          e.AppendText(text);
+          written[start == Start::Fresh] = doc.WriteUtf8();
+        }
+        EXPECT_EQ(written[1], written[0]);
+      }
+    }
+  }
+}
+
 // A built tree's nodes, their texts and the writer hold what is long and deep.
 TEST(XmlBuiltTree, HoldsLongTextsAndDeepTrees) {
   XmlDocument doc;
