@@ -29,9 +29,17 @@ struct XmlDocument::Impl {
   // Where CreateElement puts its elements; null: under the holder (detached, in a built
   // tree).
   void* createIn = nullptr;
-  // The tree of a document built from nothing (XmlDocument::own_).
-  tree::Arena arena;
-  tree::Node docNode{tree::Kind::Document};
+  // The tree of a document built from nothing (XmlDocument::own_), made when first
+  // needed: a parsed document has none.
+  struct OwnTree {
+    tree::Arena arena;
+    tree::Node docNode{tree::Kind::Document};
+  };
+  std::unique_ptr<OwnTree> own;
+  OwnTree& Own() {
+    if (!own) own = std::make_unique<OwnTree>();
+    return *own;
+  }
   // Whether every name and value is ASCII: set by the parse of a text of ASCII alone (no
   // reference to a character beyond it either), cleared by each call that adds one.
   bool asciiText = false;
@@ -43,8 +51,7 @@ struct XmlDocument::Impl {
     built = 0;
     createIn = nullptr;
     asciiText = false;
-    arena.Clear();
-    docNode = tree::Node(tree::Kind::Document);
+    own.reset();
   }
   std::size_t WrittenSizeEstimate() const { return buffer.size() + built + built / 16; }
   // The document node, without a call into the library.
@@ -1199,7 +1206,7 @@ void XmlNode::SetAttribute(std::string_view name, std::string_view value, bool m
     tree::Node* const n = T(node_);
     // Only elements (and the declaration) take attributes.
     if (n->kind != Kind::Element && n->kind != Kind::Declaration) return;
-    tree::Arena& arena = doc_->impl_->arena;
+    tree::Arena& arena = doc_->impl_->own->arena;
     tree::Attr* a = nullptr;
     if (mayExist && n->firstAttr) {
       // A name with a NUL names a new attribute by the part before it.
@@ -1310,7 +1317,7 @@ tree::Node* AppendToTree(tree::Arena& arena, void* parent, Kind kind) {
 XmlNode XmlNode::AppendElement(std::string_view name) {
   if (!node_ || name.empty()) return XmlNode();
   if (Own()) {
-    tree::Arena& arena = doc_->impl_->arena;
+    tree::Arena& arena = doc_->impl_->own->arena;
     tree::Node* const n = AppendToTree(arena, node_, Kind::Element);
     if (!n) return XmlNode();
     n->name = arena.Copy1252(name);
@@ -1345,7 +1352,7 @@ void SetNodeValue(xml_node c, std::string_view text1252) {
 XmlNode XmlNode::AppendText(std::string_view text) {
   if (!node_) return XmlNode();
   if (Own()) {
-    tree::Arena& arena = doc_->impl_->arena;
+    tree::Arena& arena = doc_->impl_->own->arena;
     tree::Node* const n = AppendToTree(arena, node_, Kind::Text);
     if (!n) return XmlNode();
     n->value = arena.Copy1252(text);
@@ -1366,7 +1373,7 @@ XmlNode XmlNode::AppendText(std::string_view text) {
 XmlNode XmlNode::AppendCData(std::string_view text) {
   if (!node_) return XmlNode();
   if (Own()) {
-    tree::Arena& arena = doc_->impl_->arena;
+    tree::Arena& arena = doc_->impl_->own->arena;
     tree::Node* const n = AppendToTree(arena, node_, Kind::CData);
     if (!n) return XmlNode();
     n->value = arena.Copy1252(text);
@@ -1532,7 +1539,7 @@ XmlParseResult XmlDocument::ParseBuffer() {
 
 XmlNode XmlDocument::DocumentElement() const {
   if (own_) {
-    for (tree::Node* c = impl_->docNode.first; c; c = c->next)
+    for (tree::Node* c = impl_->own ? impl_->own->docNode.first : nullptr; c; c = c->next)
       if (c->kind == Kind::Element) return XmlNode(c, this);
     return XmlNode();
   }
@@ -1543,7 +1550,7 @@ XmlNode XmlDocument::DocumentElement() const {
 }
 
 XmlNode XmlDocument::DocumentNode() const {
-  if (own_) return XmlNode(&impl_->docNode, this);
+  if (own_) return XmlNode(&impl_->Own().docNode, this);
   return XmlNode(impl_->doc.internal_object(), this);
 }
 
@@ -1580,8 +1587,8 @@ XmlNode XmlDocument::CreateDocumentElement(std::string_view name, bool withDecla
 }
 
 XmlNode XmlDocument::CreateTreeRoot(std::string_view name, bool withDeclaration) {
-  tree::Node& doc = impl_->docNode;
-  tree::Arena& arena = impl_->arena;
+  tree::Node& doc = impl_->Own().docNode;
+  tree::Arena& arena = impl_->Own().arena;
   tree::Node* const root = arena.NewNode(Kind::Element);
   root->name = arena.Copy1252(name);
   // The new root takes the place of the first old one; any other roots go too.
@@ -1629,8 +1636,9 @@ XmlNode XmlDocument::CreateElement(std::string_view name) {
   if (name.empty()) return XmlNode();
   if (impl_->createIn) return XmlNode(impl_->createIn, this).AppendElement(name);
   if (own_) {
-    tree::Node* const e = impl_->arena.NewNode(Kind::Element);
-    e->name = impl_->arena.Copy1252(name);
+    tree::Arena& arena = impl_->Own().arena;
+    tree::Node* const e = arena.NewNode(Kind::Element);
+    e->name = arena.Copy1252(name);
     impl_->built += 2 * name.size() + 5;
     return XmlNode(e, this);
   }
@@ -1651,7 +1659,7 @@ XmlNode XmlDocument::ImportNode(XmlNode source) {
     if (type == XmlNodeType::Declaration || type == XmlNodeType::Doctype) return XmlNode();
     impl_->asciiText = false;
     if (own_) {
-      TreeTarget target{impl_->arena};
+      TreeTarget target{impl_->Own().arena};
       return XmlNode(source.Own() ? CopySubtree<TreeSource>(T(source.node_), target)
                                   : CopySubtree<PugiSource>(P(source.node_), target),
                      this);
@@ -1669,10 +1677,11 @@ std::string XmlDocument::WriteUtf8() const {
   std::string text;
   {
     OutBuffer out(text, impl_->WrittenSizeEstimate());
-    if (own_)
-      SerializeTree(out, &impl_->docNode);
-    else
+    if (own_) {
+      if (impl_->own) SerializeTree(out, &impl_->own->docNode);
+    } else {
       Serialize(out, impl_->doc, S(impl_->holder));
+    }
   }
   return text;
 }
