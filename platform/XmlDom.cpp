@@ -1086,7 +1086,8 @@ std::vector<XmlNode> XmlNode::ChildElements(std::string_view name) const {
   const Utf8Name utf8(name);
   if (Own()) {
     if (node_)
-      for (tree::Node* c = ElementFrom(T(node_)->first, utf8); c; c = ElementFrom(c->next, utf8)) out.emplace_back(c, doc_);
+      for (tree::Node* c = ElementFrom(T(node_)->first, utf8); c; c = ElementFrom(c->next, utf8))
+        out.emplace_back(c, doc_);
     return out;
   }
   const xml_node holder = P(Holder());
@@ -1153,7 +1154,8 @@ std::vector<std::pair<std::string, std::string>> XmlNode::Attributes() const {
   std::vector<std::pair<std::string, std::string>> out;
   if (Own()) {
     if (node_)
-      for (const tree::Attr* a = T(node_)->firstAttr; a; a = a->next) out.emplace_back(To1252(a->name), To1252(a->value));
+      for (const tree::Attr* a = T(node_)->firstAttr; a; a = a->next)
+        out.emplace_back(To1252(a->name), To1252(a->value));
     return out;
   }
   for (pugi::xml_attribute a : P(node_).attributes()) out.emplace_back(To1252(a.name()), To1252(a.value()));
@@ -1167,7 +1169,9 @@ XmlAttribute XmlNode::FirstAttribute() const {
 }
 
 namespace {
-pugi::xml_attribute A(void* a) { return std::bit_cast<pugi::xml_attribute>(static_cast<pugi::xml_attribute_struct*>(a)); }
+pugi::xml_attribute A(void* a) {
+  return std::bit_cast<pugi::xml_attribute>(static_cast<pugi::xml_attribute_struct*>(a));
+}
 }  // namespace
 
 XmlAttribute XmlAttribute::Next() const {

@@ -3,8 +3,9 @@
 // nothing (as a save builds one) has a lighter tree of its own (XmlTree.h). Names and
 // values are Windows-1252 strings on this side; documents are UTF-8 in their serialised
 // form. Node handles are cheap, non-owning views into a document; they stay valid while
-// the document lives and the node is not removed. Names given to lookups are compared with the document's names as they stand,
-// so that a lookup builds no string (unless the name has characters beyond ASCII).
+// the document lives and the node is not removed. Names given to lookups are compared
+// with the document's names as they stand, so that a lookup builds no string (unless the
+// name has characters beyond ASCII).
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -35,12 +35,6 @@ void* Arena::AllocateInNewBlock(std::size_t size) {
   return blocks_.back().get();
 }
 
-void Arena::Clear() {
-  blocks_.clear();
-  p_ = end_ = nullptr;
-  nextBlock_ = 4096;
-}
-
 namespace {
 
 // What a byte tells of a text: kUnplain, written with a reference or beyond ASCII (as
@@ -48,8 +42,8 @@ namespace {
 enum : unsigned char { kUnplain = 1, kHigh = 2, kNul = 4 };
 
 constexpr unsigned char Classes(unsigned char c) {
-  return static_cast<unsigned char>((c < 0x20 || c >= 0x7F || c == '&' || c == '<' || c == '>' || c == '"' ? kUnplain : 0) |
-                                    (c >= 0x80 ? kHigh : 0) | (c == 0 ? kNul : 0));
+  const bool unplain = c < 0x20 || c >= 0x7F || c == '&' || c == '<' || c == '>' || c == '"';
+  return static_cast<unsigned char>((unplain ? kUnplain : 0) | (c >= 0x80 ? kHigh : 0) | (c == 0 ? kNul : 0));
 }
 
 constexpr auto kClasses = [] {
@@ -80,10 +74,10 @@ Text Arena::Copy(std::string_view text, bool from1252) {
     // Signed bytes: those below 0x20 and those beyond ASCII (negative) in one compare.
     __m128i unplain = _mm_setzero_si128(), high = _mm_setzero_si128(), zero = _mm_setzero_si128();
     auto look = [&](__m128i v) {
-      const __m128i marks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')), _mm_cmpeq_epi8(v, _mm_set1_epi8('<'))),
-                                         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')), _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
-      unplain = _mm_or_si128(unplain, _mm_or_si128(marks, _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)),
-                                                                        _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)))));
+      auto is = [v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+      const __m128i marks = _mm_or_si128(_mm_or_si128(is('&'), is('<')), _mm_or_si128(is('>'), is('"')));
+      const __m128i outside = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), is('\x7F'));
+      unplain = _mm_or_si128(unplain, _mm_or_si128(marks, outside));
       high = _mm_or_si128(high, v);
       zero = _mm_or_si128(zero, _mm_cmpeq_epi8(v, _mm_setzero_si128()));
     };

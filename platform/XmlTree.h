@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -58,12 +59,10 @@ class Arena {
   // where it has bytes beyond ASCII.
   Text Copy(std::string_view text, bool from1252 = false);
   Text Copy1252(std::string_view text1252) { return Copy(text1252, true); }
-  // Everything allocated goes.
-  void Clear();
 
  private:
   // Copy where its first copy does not stand: a text with a NUL, one to convert, one too
-  // long. `classes` tells what the first copy found (the bits of kClasses in the source).
+  // long. `classes` tells what the first copy found in the text (its byte classes).
   Text CopyAgain(std::string_view text, char* copy, unsigned char classes, bool from1252);
   void* Allocate(std::size_t size, std::size_t align);
   void* AllocateInNewBlock(std::size_t size);

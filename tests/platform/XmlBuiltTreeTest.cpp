@@ -142,8 +142,10 @@ TEST(XmlBuiltTree, BuildsAndReadsAsTheParsersTreeDoes) {
                          "umlaut=\"M\xC3\xA4nner \xE2\x82\xAC\" empty=\"\" cut=\"be\">"),
             std::string::npos)
       << written;
-  EXPECT_NE(written.find("<a>t &lt; u &amp; v &gt; w \"q\" \xC3\xA9<![CDATA[x ]]]]><![CDATA[> y]]>"), std::string::npos);
-  EXPECT_NE(written.find("<list><in i=\"2\"></in><in i=\"1\"></in></list><loose k=\"v\"></loose><s q=\"&quot;\"><!--c--><?pi data?>"),
+  EXPECT_NE(written.find("<a>t &lt; u &amp; v &gt; w \"q\" \xC3\xA9<![CDATA[x ]]]]><![CDATA[> y]]>"),
+            std::string::npos);
+  EXPECT_NE(written.find("<list><in i=\"2\"></in><in i=\"1\"></in></list><loose k=\"v\"></loose>"
+                         "<s q=\"&quot;\"><!--c--><?pi data?>"),
             std::string::npos)
       << written;
   EXPECT_EQ(own.back(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><third></third>");
@@ -182,7 +184,8 @@ TEST(XmlBuiltTree, TextsAreToldByEveryByteAtEveryPlace) {
       for (const char c : {'&', '<', '>', '"', '\x7F', '\x1F', '\t', '\xE4', '\0'}) {
         std::string text(n, 'a');
         text[at] = c;
-        SCOPED_TRACE(std::to_string(n) + " " + std::to_string(at) + " " + std::to_string(static_cast<unsigned char>(c)));
+        SCOPED_TRACE(std::to_string(n) + " " + std::to_string(at) + " " +
+                     std::to_string(static_cast<unsigned char>(c)));
         std::string written[2];
         for (const Start start : {Start::Fresh, Start::Parsed}) {
           XmlDocument doc;
