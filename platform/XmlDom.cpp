@@ -1306,26 +1306,23 @@ xml_node AppendNew(xml_node parent, pugi::xml_node_type type, xml_node holder, p
   return parent.append_child(type);
 }
 
-}  // namespace
-
-namespace {
-// A new last child of a built tree's node, or null where the node takes no such child.
-tree::Node* AppendToTree(tree::Arena& arena, void* parent, Kind kind) {
+// A new last child of a built tree's node, with its name (an element's) or its value (a
+// Windows-1252 text); null where the node takes no such child.
+tree::Node* AppendToTree(tree::Arena& arena, void* parent, Kind kind, std::string_view text) {
   if (!tree::Accepts(T(parent)->kind, kind)) return nullptr;
   tree::Node* const n = arena.NewNode(kind);
+  (kind == Kind::Element ? n->name : n->value) = arena.Copy1252(text);
   tree::AppendUnlinked(T(parent), n);
   return n;
 }
+
 }  // namespace
 
 XmlNode XmlNode::AppendElement(std::string_view name) {
   if (!node_ || name.empty()) return XmlNode();
   if (Own()) {
-    tree::Arena& arena = doc_->impl_->own->arena;
-    tree::Node* const n = AppendToTree(arena, node_, Kind::Element);
-    if (!n) return XmlNode();
-    n->name = arena.Copy1252(name);
-    doc_->impl_->built += 2 * name.size() + 5;
+    tree::Node* const n = AppendToTree(doc_->impl_->own->arena, node_, Kind::Element, name);
+    if (n) doc_->impl_->built += 2 * name.size() + 5;
     return XmlNode(n, doc_);
   }
   const Utf8Name utf8Name(name);
@@ -1356,11 +1353,8 @@ void SetNodeValue(xml_node c, std::string_view text1252) {
 XmlNode XmlNode::AppendText(std::string_view text) {
   if (!node_) return XmlNode();
   if (Own()) {
-    tree::Arena& arena = doc_->impl_->own->arena;
-    tree::Node* const n = AppendToTree(arena, node_, Kind::Text);
-    if (!n) return XmlNode();
-    n->value = arena.Copy1252(text);
-    doc_->impl_->built += text.size();
+    tree::Node* const n = AppendToTree(doc_->impl_->own->arena, node_, Kind::Text, text);
+    if (n) doc_->impl_->built += text.size();
     return XmlNode(n, doc_);
   }
   const xml_node holder = P(Holder());
@@ -1377,11 +1371,8 @@ XmlNode XmlNode::AppendText(std::string_view text) {
 XmlNode XmlNode::AppendCData(std::string_view text) {
   if (!node_) return XmlNode();
   if (Own()) {
-    tree::Arena& arena = doc_->impl_->own->arena;
-    tree::Node* const n = AppendToTree(arena, node_, Kind::CData);
-    if (!n) return XmlNode();
-    n->value = arena.Copy1252(text);
-    doc_->impl_->built += text.size() + 12;
+    tree::Node* const n = AppendToTree(doc_->impl_->own->arena, node_, Kind::CData, text);
+    if (n) doc_->impl_->built += text.size() + 12;
     return XmlNode(n, doc_);
   }
   const xml_node holder = P(Holder());

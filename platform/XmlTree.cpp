@@ -11,7 +11,6 @@
 #include <string>
 
 #include "platform/Text1252.h"
-#include "platform/XmlDom.h"
 
 namespace plat::tree {
 
