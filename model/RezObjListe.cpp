@@ -844,6 +844,7 @@ void TRezObjListe::FreeEverything() {
   // By index: a kind's teardown may still free an object of its own.
   for (int i = Count() - 1; i >= 0; --i) {
     if (i >= Count()) continue;
+    FetchAhead(i, -1);
     TRezObj* obj = objects_[static_cast<std::size_t>(i)].get();
     if ((obj->walkMarks_ & kFreeing) != 0) continue;
     obj->walkMarks_ |= kFreeing;
@@ -851,6 +852,7 @@ void TRezObjListe::FreeEverything() {
   }
   ++structureVersion_;
   while (!objects_.empty()) {
+    FetchAhead(Count() - 1, -1);
     TRezObj* obj = objects_.back().release();
     objects_.pop_back();
     obj->Parents.SetChangeCounter(nullptr);

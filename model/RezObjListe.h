@@ -94,6 +94,16 @@ class TRezObjListe {
     return i >= 0 && i < Count() ? objects_[static_cast<std::size_t>(i)].get() : nullptr;
   }
   TRezObj* operator[](int i) const { return Get(i); }
+  // A pass over the objects of a large construction waits on memory for each one: they do
+  // not fit the caches, and the processor cannot tell where the next lies. Such a pass
+  // asks here for the memory of the object some places ahead of i (behind it for a step
+  // of -1) while it works on the object at i.
+  void FetchAhead(int i, int step = 1) const {
+    const int at = i + step * kFetchDistance;
+    if (at < 0 || at >= Count()) return;
+    const char* bytes = reinterpret_cast<const char*>(objects_[static_cast<std::size_t>(at)].get());
+    for (int offset = 0; offset < kFetchBytes; offset += kCacheLine) __builtin_prefetch(bytes + offset);
+  }
   // The object's index, -1 for any pointer of no object in the list (null, an object of
   // another list, one freed long ago).
   int IndexOf(const TRezObj* obj) const;
@@ -440,6 +450,11 @@ class TRezObjListe {
   // The structure version at which the list was last found parents first (none: ~0).
   std::uint64_t orderedAtVersion_ = ~std::uint64_t{0};
   std::vector<TRezObjPtr> objects_;
+  // How far ahead FetchAhead looks, and how much of an object it asks for: the points and
+  // lines of a file take about 380 bytes each.
+  static constexpr int kFetchDistance = 8;
+  static constexpr int kFetchBytes = 384;
+  static constexpr int kCacheLine = 64;
   // The objects of the list in one open-addressed table of pointers: no entry of its own
   // per object, and the membership test is one probe or two, for any pointer (also one
   // of an object freed long ago). The table always holds exactly the objects of the list;

@@ -153,7 +153,10 @@ std::unique_ptr<TRezObjListe> TRezObjListe::CreateFromDocument(const plat::XmlNo
   // later friend adds itself to that friend's list before the friend is resolved, which
   // ends the same (a list keeps the first entry of an object, and the point's entry comes
   // last).
-  for (int i = 0; i < list->Count(); ++i) list->Get(i)->ResolveParents();
+  for (int i = 0; i < list->Count(); ++i) {
+    list->FetchAhead(i);
+    list->Get(i)->ResolveParents();
+  }
   if (plat::XmlNode groups = root.FirstChildElement("grouplist")) list->GroupList->ReadXml(groups);
   list->Animating = 0;
   list->OutputMode = 1;
@@ -442,6 +445,7 @@ void TRezObjListe::UpdateAfterLoad(bool fromXml) {
   const auto indexOf = PlaceLookup();
   bool inOrder = true;
   for (int i = 0; i < Count(); ++i) {
+    FetchAhead(i);
     TRezObj* o = Get(i);
     o->Children.MoveNamesFirst();
     if (auto* p = asPoint(o)) p->UnlinkFriends();
@@ -480,6 +484,7 @@ void TRezObjListe::UpdateAfterLoad(bool fromXml) {
 
   auto pass = [&](auto step) {
     for (int i = 0; i < Count();) {
+      FetchAhead(i);
       TRezObj* o = Get(i);
       // The errors an object's data can cause in its own steps (malformed texts, a broken
       // relation, an operation its parents do not provide, a numeric domain error) remove
@@ -503,10 +508,14 @@ void TRezObjListe::UpdateAfterLoad(bool fromXml) {
   };
   pass([&](TRezObj* o) { o->AfterLoad(fromXml); });
   SetLoading(false);
-  pass([&](TRezObj* o) { o->Recompute(); });
+  // A line notes whether its parents are free points as soon as it is computed: its
+  // parents stand before it and are final then, and an object that fails later is freed
+  // with its dependents, which stand behind it. One pass less over a large construction.
   TCastByType<TGLine> asLine;
-  for (int i = 0; i < Count(); ++i)
-    if (auto* line = asLine(Get(i))) line->UpdateAllParentsFree();
+  pass([&](TRezObj* o) {
+    o->Recompute();
+    if (auto* line = asLine(o)) line->UpdateAllParentsFree();
+  });
 
   if (failed)
     plat::ShowMessageBox(plat::MessageKind::Warning,
