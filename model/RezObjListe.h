@@ -97,10 +97,11 @@ class TRezObjListe {
   // A pass over the objects of a large construction waits on memory for each one: they do
   // not fit the caches, and the processor cannot tell where the next lies. Such a pass
   // asks here for the memory of the object some places ahead of i (behind it for a step
-  // of -1) while it works on the object at i.
+  // of -1) while it works on the object at i. A smaller construction stays in the caches,
+  // where asking only costs.
   void FetchAhead(int i, int step = 1) const {
     const int at = i + step * kFetchDistance;
-    if (at < 0 || at >= Count()) return;
+    if (Count() < kFetchFrom || at < 0 || at >= Count()) return;
     const char* bytes = reinterpret_cast<const char*>(objects_[static_cast<std::size_t>(at)].get());
     for (int offset = 0; offset < kFetchBytes; offset += kCacheLine) __builtin_prefetch(bytes + offset);
   }
@@ -450,9 +451,10 @@ class TRezObjListe {
   // The structure version at which the list was last found parents first (none: ~0).
   std::uint64_t orderedAtVersion_ = ~std::uint64_t{0};
   std::vector<TRezObjPtr> objects_;
-  // How far ahead FetchAhead looks, and how much of an object it asks for: the points and
-  // lines of a file take about 380 bytes each.
-  static constexpr int kFetchDistance = 8;
+  // How far ahead FetchAhead looks, how much of an object it asks for (the points and lines
+  // of a file take about 380 bytes each), and from how many objects on (some 12 MB).
+  static constexpr int kFetchDistance = 16;
+  static constexpr int kFetchFrom = 1 << 15;
   static constexpr int kFetchBytes = 384;
   static constexpr int kCacheLine = 64;
   // The objects of the list in one open-addressed table of pointers: no entry of its own
