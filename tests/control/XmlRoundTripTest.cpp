@@ -19,6 +19,7 @@
 #include "model/RezPoint.h"
 #include "model/terms/TBaum.h"
 #include "model/RezUnknown.h"
+#include "model/XmlAttr.h"
 #include "platform/XmlDom.h"
 #include "support/TestKinds.h"
 
@@ -388,6 +389,55 @@ TEST_F(XmlRoundTripTest, TwoObjectsWithOneIdBothStayAndTheLaterIsReferred) {
   EXPECT_EQ(g->Parents[0], b);
   EXPECT_TRUE(a->Children.IsEmpty());
   EXPECT_TRUE(g->IsValid());
+}
+
+// Beyond some 32,000 objects the passes over a construction ask for its objects' memory
+// ahead of them: a construction of that size reads, computes and goes as a small one does.
+TEST_F(XmlRoundTripTest, AConstructionLargerThanTheCachesReadsAsASmallOneDoes) {
+  // Free points A; a line through each A and the one before (every seventh through the
+  // bound point before instead); a point bound on each line, stored at its middle.
+  constexpr int kSteps = 11000;
+  std::string objects;
+  std::vector<std::pair<double, double>> a, b;
+  int id = 6;
+  auto point = [&](double x, double y, int carrier) {
+    const std::string number = std::to_string(id++);
+    objects += "<Point id=\"" + number + "\" name=\"P" + number + "\">";
+    if (carrier) objects += "<parents>" + std::to_string(carrier) + "</parents>";
+    objects += "<position x=\"" + objxml::NumberText(x) + "\" y=\"" + objxml::NumberText(y) + "\"/></Point>";
+  };
+  int lastA = 0, lastB = 0;
+  for (int i = 0; i < kSteps; ++i) {
+    a.emplace_back(-4 + 8 * ((i * 37) % 1000) / 1000.0, -3 + 6 * (i % 997) / 997.0);
+    const int thisA = id;
+    point(a.back().first, a.back().second, 0);
+    if (i > 0) {
+      const bool throughBound = i % 7 == 0;
+      const int line = id++;
+      objects += "<Line id=\"" + std::to_string(line) + "\" name=\"g" + std::to_string(line) + "\"><parents>" +
+                 std::to_string(throughBound ? lastB : lastA) + ";" + std::to_string(thisA) + "</parents></Line>";
+      const auto from = throughBound ? b.back() : a[a.size() - 2];
+      b.emplace_back((from.first + a.back().first) / 2, (from.second + a.back().second) / 2);
+      lastB = id;
+      point(b.back().first, b.back().second, line);
+    }
+    lastA = thisA;
+  }
+  auto list = Load(Document(objects));
+  ASSERT_EQ(list->Count(), 5 + 3 * kSteps - 2);
+  // After the coordinate system and the first A: the next A, its line and its bound point,
+  // in turn.
+  for (int i = 1; i < kSteps; ++i) {
+    const int at = 3 * i + 4;
+    auto* line = dynamic_cast<TGLine*>(list->Get(at));
+    auto* bound = dynamic_cast<TGPoint*>(list->Get(at + 1));
+    ASSERT_TRUE(line && bound) << i;
+    EXPECT_EQ(line->ParentsFree, i % 7 == 0 ? 0 : 1) << i;
+    ASSERT_TRUE(line->IsValid() && bound->IsValid()) << i;
+    EXPECT_NEAR(bound->X, b[static_cast<std::size_t>(i - 1)].first, 1e-9) << i;
+    EXPECT_NEAR(line->DistanceTo(bound->X, bound->Y), 0, 1e-9) << i;
+  }
+  list.reset();
 }
 
 TEST_F(XmlRoundTripTest, NamesReadBackAsTheyWereWritten) {
