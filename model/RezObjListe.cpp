@@ -842,9 +842,10 @@ void TRezObjListe::FreeEverything() {
   DragList.Clear();
   freeingEverything_ = true;
   // By index: a kind's teardown may still free an object of its own.
+  const bool fetch = WorthFetchingAhead();
   for (int i = Count() - 1; i >= 0; --i) {
     if (i >= Count()) continue;
-    FetchAhead(i, -1);
+    if (fetch) FetchAhead(i, -1);
     TRezObj* obj = objects_[static_cast<std::size_t>(i)].get();
     if ((obj->walkMarks_ & kFreeing) != 0) continue;
     obj->walkMarks_ |= kFreeing;
@@ -852,7 +853,7 @@ void TRezObjListe::FreeEverything() {
   }
   ++structureVersion_;
   while (!objects_.empty()) {
-    FetchAhead(Count() - 1, -1);
+    if (fetch) FetchAhead(Count() - 1, -1);
     TRezObj* obj = objects_.back().release();
     objects_.pop_back();
     obj->Parents.SetChangeCounter(nullptr);

@@ -98,10 +98,11 @@ class TRezObjListe {
   // not fit the caches, and the processor cannot tell where the next lies. Such a pass
   // asks here for the memory of the object some places ahead of i (behind it for a step
   // of -1) while it works on the object at i. A smaller construction stays in the caches,
-  // where asking only costs.
+  // where asking only costs: a pass asks only where WorthFetchingAhead said so before it.
+  bool WorthFetchingAhead() const { return Count() >= kFetchFrom; }
   void FetchAhead(int i, int step = 1) const {
     const int at = i + step * kFetchDistance;
-    if (Count() < kFetchFrom || at < 0 || at >= Count()) return;
+    if (at < 0 || at >= Count()) return;
     const char* bytes = reinterpret_cast<const char*>(objects_[static_cast<std::size_t>(at)].get());
     for (int offset = 0; offset < kFetchBytes; offset += kCacheLine) __builtin_prefetch(bytes + offset);
   }

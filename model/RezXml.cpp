@@ -153,8 +153,9 @@ std::unique_ptr<TRezObjListe> TRezObjListe::CreateFromDocument(const plat::XmlNo
   // later friend adds itself to that friend's list before the friend is resolved, which
   // ends the same (a list keeps the first entry of an object, and the point's entry comes
   // last).
+  const bool fetch = list->WorthFetchingAhead();
   for (int i = 0; i < list->Count(); ++i) {
-    list->FetchAhead(i);
+    if (fetch) list->FetchAhead(i);
     list->Get(i)->ResolveParents();
   }
   if (plat::XmlNode groups = root.FirstChildElement("grouplist")) list->GroupList->ReadXml(groups);
@@ -444,8 +445,9 @@ void TRezObjListe::UpdateAfterLoad(bool fromXml) {
   TCastByType<TGPoint> asPoint;
   const auto indexOf = PlaceLookup();
   bool inOrder = true;
+  const bool fetch = WorthFetchingAhead();
   for (int i = 0; i < Count(); ++i) {
-    FetchAhead(i);
+    if (fetch) FetchAhead(i);
     TRezObj* o = Get(i);
     o->Children.MoveNamesFirst();
     if (auto* p = asPoint(o)) p->UnlinkFriends();
@@ -484,7 +486,7 @@ void TRezObjListe::UpdateAfterLoad(bool fromXml) {
 
   auto pass = [&](auto step) {
     for (int i = 0; i < Count();) {
-      FetchAhead(i);
+      if (fetch) FetchAhead(i);
       TRezObj* o = Get(i);
       // The errors an object's data can cause in its own steps (malformed texts, a broken
       // relation, an operation its parents do not provide, a numeric domain error) remove
