@@ -126,7 +126,7 @@ class TRezClassRegistryScope {
   const TRezClass& Cls::StaticClass() {                                       \
     static const TRezClass cls(                                               \
         #Cls, &Base::StaticClass(),                                           \
-        [](TRezObjListe* owner) -> TRezObjPtr { return TRezObjPtr(new Cls(owner)); }, \
+        [](TRezObjListe* owner) -> TRezObjPtr { return MakeStoredRezObj<Cls>(owner); }, \
         TRezClassTraits{__VA_ARGS__});                                        \
     return cls;                                                               \
   }

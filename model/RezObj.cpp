@@ -63,7 +63,20 @@ TRezObj::~TRezObj() {
 void DestroyRezObj(TRezObj* obj) {
   if (!obj) return;
   obj->BeforeDestroy();
-  delete obj;
+  FreeRezObj(obj);
+}
+
+void FreeRezObj(TRezObj* obj) {
+  if (!obj) return;
+  TRezObjStore* const store = obj->store_;
+  if (!store) {
+    delete obj;
+    return;
+  }
+  const std::size_t size = obj->storeSize_;
+  void* const block = dynamic_cast<void*>(obj);
+  obj->~TRezObj();
+  store->Release(block, size);
 }
 
 void TRezObj::BeforeDestroy() {

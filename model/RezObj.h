@@ -11,6 +11,7 @@
 #include "model/ObjPtrList.h"
 #include "base/PopupMenu.h"
 #include "model/RezClass.h"
+#include "model/RezObjStore.h"
 #include "platform/Color.h"
 #include "platform/Geometry.h"
 #include "platform/XmlDom.h"
@@ -85,6 +86,12 @@ class TRezObj {
   // The index at which the construction last saw this object in its list: its IndexOf
   // tries it before its table (the entry there proves it).
   mutable std::int32_t listIndexHint_ = -1;
+  // The store the object's memory came from (its size there), or null for the heap.
+  template <class Cls>
+  friend TRezObjPtr MakeStoredRezObj(TRezObjListe* owner);
+  friend void FreeRezObj(TRezObj* obj);
+  std::uint32_t storeSize_ = 0;
+  TRezObjStore* store_ = nullptr;
 
  public:
   TDataStack StateStack;
@@ -272,6 +279,32 @@ class TRezObj {
 
 // Frees an object after its teardown; the deleter of TRezObjPtr.
 void DestroyRezObj(TRezObj* obj);
+// Frees an object whose teardown ran: destroyed, and its memory given back to where it
+// came from.
+void FreeRezObj(TRezObj* obj);
+
+// The store of the construction's objects, made when first asked for.
+TRezObjStore& ObjectStoreOf(TRezObjListe& owner);
+
+// A blank object of a kind (constructible as `Cls(owner)`) in the memory of its
+// construction's store; without an owner, or too large for the store, on the heap.
+template <class Cls>
+TRezObjPtr MakeStoredRezObj(TRezObjListe* owner) {
+  static_assert(alignof(Cls) <= TRezObjStore::kGrain);
+  if (!owner || sizeof(Cls) > TRezObjStore::kLargest) return TRezObjPtr(new Cls(owner));
+  TRezObjStore& store = ObjectStoreOf(*owner);
+  void* block = store.Allocate(sizeof(Cls));
+  Cls* obj = nullptr;
+  try {
+    obj = ::new (block) Cls(owner);
+  } catch (...) {
+    store.Release(block, sizeof(Cls));
+    throw;
+  }
+  obj->storeSize_ = static_cast<std::uint32_t>(sizeof(Cls));
+  obj->store_ = &store;
+  return TRezObjPtr(obj);
+}
 
 // The window message by which an object's context-menu item reaches the control.
 constexpr unsigned MSG_OBJ_COMMAND = 0x84BB;

@@ -57,6 +57,13 @@ TRezObjListe::~TRezObjListe() {
   destroying_ = true;
   FreeAll();
   DragList.Clear();
+  // Objects taken out and kept elsewhere keep the store until they go.
+  if (store_) store_->Abandon();
+}
+
+TRezObjStore& ObjectStoreOf(TRezObjListe& owner) {
+  if (!owner.store_) owner.store_ = TRezObjStore::Create();
+  return *owner.store_;
 }
 
 // ---- The list ---------------------------------------------------------------------------
@@ -796,7 +803,7 @@ void TRezObjListe::FreeObjectImpl(TRezObj* obj, bool purgeReferences) {
       TRezObjPtr owned = RemoveRaw(index);
       if (index <= LastActive) --LastActive;
       // The teardown ran already; free without running it twice.
-      delete owned.release();
+      FreeRezObj(owned.release());
     } else if (Contains(obj)) {
       obj->walkMarks_ &= ~kFreeing;
     }
@@ -859,7 +866,7 @@ void TRezObjListe::FreeEverything() {
     obj->Parents.SetChangeCounter(nullptr);
     obj->Children.SetChangeCounter(nullptr);
     // The teardown ran already; free without running it twice.
-    delete obj;
+    FreeRezObj(obj);
   }
   places_ = TPlaceTable();
   placeholders_ = transformations_ = 0;

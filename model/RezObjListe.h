@@ -28,6 +28,7 @@
 #include "platform/Messages.h"
 
 class TRezObj;
+class TRezObjStore;
 class TGParentObj;
 class TRezGroupList;
 namespace plat {
@@ -417,6 +418,9 @@ class TRezObjListe {
   std::int32_t TraceRecordState = 0;
 
  private:
+  friend TRezObjStore& ObjectStoreOf(TRezObjListe& owner);
+  // The memory of the objects its kinds make for it; made with the first.
+  TRezObjStore* store_ = nullptr;
   // The default locus status built from the process options.
   static std::int32_t OptionsLocLineStatus();
   int fileNumberDepth_ = 0;
