@@ -369,7 +369,7 @@ int TRezObjListe::HintedIndex(const TRezObj* obj) const {
 int TRezObjListe::IndexOf(const TRezObj* obj) const {
   // The table answers for any pointer, also one of an object freed long ago; only a
   // member is looked at. While the indexes are up to date every member holds its own.
-  if (!obj || !places_.Contains(obj)) return -1;
+  if (!Contains(obj)) return -1;
   EnsureIndex();
   return obj->listIndexHint_;
 }
@@ -408,11 +408,16 @@ void TRezObjListe::InsertRaw(int index, TRezObjPtr obj) {
   obj->Parents.SetChangeCounter(&structureVersion_);
   obj->Children.SetChangeCounter(&structureVersion_);
   ++structureVersion_;
-  places_.Add(obj.get());
+  const bool appended = index == Count();
+  if (appended) {
+    ++placesBehind_;
+  } else {
+    TakePlaces();
+    places_.Add(obj.get());
+  }
   CountKind(*obj, 1);
   obj->listIndexHint_ = index;
   NameIndexAdd(obj.get());
-  const bool appended = index == Count();
   TRezObj* raw = obj.get();
   objects_.insert(objects_.begin() + index, std::move(obj));
   if (appended && indexValid_)
@@ -421,7 +426,15 @@ void TRezObjListe::InsertRaw(int index, TRezObjPtr obj) {
     InvalidateIndex();
 }
 
+void TRezObjListe::TakePlaces() const {
+  const std::size_t count = objects_.size();
+  places_.Reserve(places_.Size() + placesBehind_);
+  for (std::size_t i = count - placesBehind_; i < count; ++i) places_.Add(objects_[i].get());
+  placesBehind_ = 0;
+}
+
 TRezObjPtr TRezObjListe::RemoveRaw(int index) {
+  TakePlaces();
   TRezObjPtr obj = std::move(objects_[static_cast<std::size_t>(index)]);
   objects_.erase(objects_.begin() + index);
   places_.Erase(obj.get());
@@ -439,6 +452,7 @@ TRezObjPtr TRezObjListe::RemoveRaw(int index) {
 
 void TRezObjListe::MoveObject(int from, int to) {
   if (from < 0 || from >= Count() || to < 0 || to >= Count() || from == to) return;
+  TakePlaces();
   TRezObjPtr obj = std::move(objects_[static_cast<std::size_t>(from)]);
   objects_.erase(objects_.begin() + from);
   objects_.insert(objects_.begin() + to, std::move(obj));
@@ -869,6 +883,7 @@ void TRezObjListe::FreeEverything() {
     FreeRezObj(obj);
   }
   places_ = TPlaceTable();
+  placesBehind_ = 0;
   placeholders_ = transformations_ = 0;
   DropNameIndex();
   idPlaces_.clear();
@@ -1029,6 +1044,7 @@ bool TRezObjListe::SortParentsFirst() {
   }
   if (!cyclic.empty()) {
     // Put the objects of the cycles behind all others, in their order.
+    TakePlaces();
     std::stable_partition(objects_.begin(), objects_.end(),
                           [&](const TRezObjPtr& o) { return !blocked.count(o.get()); });
     InvalidateIndex();
@@ -1087,6 +1103,7 @@ void TRezObjListe::OrderParentsFirst() {
   if (!changed) return;
   std::vector<TRezObjPtr> ordered;
   ordered.reserve(static_cast<std::size_t>(n));
+  TakePlaces();
   for (int i : order) ordered.push_back(std::move(objects_[static_cast<std::size_t>(i)]));
   objects_ = std::move(ordered);
   InvalidateIndex();

@@ -111,7 +111,11 @@ class TRezObjListe {
   // another list, one freed long ago).
   int IndexOf(const TRezObj* obj) const;
   // Whether the object belongs to this construction (constant time).
-  bool Contains(const TRezObj* obj) const { return obj && places_.Contains(obj); }
+  bool Contains(const TRezObj* obj) const {
+    if (!obj) return false;
+    if (placesBehind_ != 0) TakePlaces();
+    return places_.Contains(obj);
+  }
   bool IsActive(const TRezObj* obj) const;  // in the list and at most LastActive
   // The same for an object that is known to be alive (an object asking about itself):
   // the index it keeps answers without the table when it is right.
@@ -464,9 +468,11 @@ class TRezObjListe {
   static constexpr int kCacheLine = 64;
   // The objects of the list in one open-addressed table of pointers: no entry of its own
   // per object, and the membership test is one probe or two, for any pointer (also one
-  // of an object freed long ago). The table always holds exactly the objects of the list;
-  // their list indexes are kept by the objects themselves (TRezObj::listIndexHint_), right
-  // for all of them while indexValid_.
+  // of an object freed long ago). The table holds exactly the objects of the list but
+  // for the last placesBehind_ appended, which go in at the next question or change of
+  // the list: a reader appends thousands at once, and the table then takes them in one
+  // go instead of growing step by step. The list indexes are kept by the objects
+  // themselves (TRezObj::listIndexHint_), right for all of them while indexValid_.
   class TPlaceTable {
    public:
     // Room for `count` objects without growing.
@@ -495,6 +501,9 @@ class TRezObjListe {
     unsigned shift_ = 64;
   };
   mutable TPlaceTable places_;
+  mutable std::size_t placesBehind_ = 0;
+  // Puts the objects appended behind the table into it.
+  void TakePlaces() const;
   // The list index of an object (-1 for a live object of no list or of another), for
   // passes that look up many: the objects' indexes are brought up to date first, and then
   // each object's own index answers.
