@@ -57,8 +57,7 @@ TRezObjListe::~TRezObjListe() {
   destroying_ = true;
   FreeAll();
   DragList.Clear();
-  // Objects taken out and kept elsewhere keep the store until they go.
-  if (store_) store_->Abandon();
+  LetStoreGo();
 }
 
 TRezObjStore& ObjectStoreOf(TRezObjListe& owner) {
@@ -850,6 +849,14 @@ void TRezObjListe::FreeAll() {
   // skipped, since no object is left to hold one.
   while (!objects_.empty()) FreeObjectImpl(objects_.back().get(), false);
   LastActive = -1;
+  LetStoreGo();
+}
+
+void TRezObjListe::LetStoreGo() {
+  // Objects taken out before keep the store until they go; the next objects start a
+  // store of their own.
+  if (store_) store_->Abandon();
+  store_ = nullptr;
 }
 
 void TRezObjListe::FreeEverything() {
@@ -884,6 +891,7 @@ void TRezObjListe::FreeEverything() {
   }
   places_ = TPlaceTable();
   placesBehind_ = 0;
+  LetStoreGo();
   placeholders_ = transformations_ = 0;
   DropNameIndex();
   idPlaces_.clear();

@@ -425,6 +425,8 @@ class TRezObjListe {
   friend TRezObjStore& ObjectStoreOf(TRezObjListe& owner);
   // The memory of the objects its kinds make for it; made with the first.
   TRezObjStore* store_ = nullptr;
+  // Gives the store up once the list holds no object: its memory goes back.
+  void LetStoreGo();
   // The default locus status built from the process options.
   static std::int32_t OptionsLocLineStatus();
   int fileNumberDepth_ = 0;

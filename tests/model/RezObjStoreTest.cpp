@@ -88,6 +88,12 @@ TEST_F(RezObjStoreTest, ReadObjectsLiveInTheStoreAndOneTakenOutOutlivesItsConstr
     kept = list->Extract(list->Get(1));
     ASSERT_NE(kept, nullptr);
     kept->Owner = nullptr;
+    // Emptied, the construction lets its store go and starts a new one for the next
+    // objects; the object taken out still holds the old one.
+    list->FreeAll();
+    EXPECT_EQ(ObjectStoreOf(*list).Live(), 0u);
+    EXPECT_EQ(ObjectStoreOf(*list).Reserved(), 0u);
+    EXPECT_EQ(kept->Name, "B");
   }
   // The construction and its other objects are gone; this one still reads.
   EXPECT_EQ(kept->Name, "B");
