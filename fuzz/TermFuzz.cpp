@@ -72,13 +72,14 @@ std::unique_ptr<TTBaum> WithScaledConstants(const TTBaum& term, double f) {
   return copy;
 }
 
-// Whether a sine, cosine or tangent of the term takes an argument so large at x that the
-// rounding of its last digits (constants folded in another order) moves the value beyond
-// the tolerance: from 1e5 on, a few units in the last place of the argument are 1e-10.
-bool HugeTrigArgument(const TTBaum& term, double x) {
+// Whether a sine, cosine or tangent or a fractional part of the term takes an argument so
+// large at x that the rounding of its last digits (constants folded in another order)
+// moves the value beyond the tolerance: from 1e5 on, a few units in the last place of the
+// argument are 1e-10, and the fractional part of a number near 1e14 is all rounding.
+bool HugePeriodicArgument(const TTBaum& term, double x) {
   bool huge = false;
   ForEachTermNode(term.Root.get(), [&](const TKnoten& n) {
-    if ((n.Op == opSin || n.Op == opCos || n.Op == opTan) && n.Right) {
+    if ((n.Op == opSin || n.Op == opCos || n.Op == opTan || n.Op == opFrac) && n.Right) {
       TTBaum argument(term.ObjList, term.AngleMode);
       argument.Root = TTBaum::CopyTree(n.Right.get());
       argument.Status = TTBaum::stValid;
@@ -124,7 +125,7 @@ void CheckTerm(TRezObjListe& list, const std::string& text, std::uint8_t mode) {
       // order stays within it (0*a*b against 0*(a*b)), or the other way round.
       if (s.ok != v.ok && (s.outOfRange || v.outOfRange)) continue;
       const bool differ = s.ok != v.ok || (v.ok && !fuzz::SameValue(v.value, s.value));
-      if (differ && HugeTrigArgument(term, kSamples[i])) continue;
+      if (differ && HugePeriodicArgument(term, kSamples[i])) continue;
       if (differ && v.ok && IllConditioned(term, kSamples[i], v.value)) continue;
       if (differ) {
         char buf[160];
