@@ -72,19 +72,24 @@ std::unique_ptr<TTBaum> WithScaledConstants(const TTBaum& term, double f) {
   return copy;
 }
 
-// Whether a sine, cosine or tangent or a fractional part of the term takes an argument so
-// large at x that the rounding of its last digits (constants folded in another order)
-// moves the value beyond the tolerance: from 1e5 on, a few units in the last place of the
-// argument are 1e-10, and the fractional part of a number near 1e14 is all rounding.
+// Whether a sine, cosine or tangent or a fractional part of the term takes an argument
+// built at x from parts so large that the rounding of their last digits (constants folded
+// in another order) moves the value beyond the tolerance: from 1e5 on, a few units in the
+// last place are 1e-10, and the fractional part of a number near 1e14 is all rounding.
+// The parts count, not only the argument: two huge parts that cancel leave a small
+// argument with the rounding of the huge ones.
 bool HugePeriodicArgument(const TTBaum& term, double x) {
   bool huge = false;
   ForEachTermNode(term.Root.get(), [&](const TKnoten& n) {
     if ((n.Op == opSin || n.Op == opCos || n.Op == opTan || n.Op == opFrac) && n.Right) {
-      TTBaum argument(term.ObjList, term.AngleMode);
-      argument.Root = TTBaum::CopyTree(n.Right.get());
-      argument.Status = TTBaum::stValid;
-      const Result r = Eval(argument, x);
-      if (r.ok && std::fabs(r.value) > 1e5) huge = true;
+      ForEachTermNode(n.Right.get(), [&](const TKnoten& part) {
+        TTBaum value(term.ObjList, term.AngleMode);
+        value.Root = TTBaum::CopyTree(&part);
+        value.Status = TTBaum::stValid;
+        const Result r = Eval(value, x);
+        if (r.ok && std::fabs(r.value) > 1e5) huge = true;
+        return !huge;
+      });
     }
     return !huge;
   });
