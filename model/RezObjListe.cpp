@@ -57,7 +57,6 @@ TRezObjListe::~TRezObjListe() {
   destroying_ = true;
   FreeAll();
   DragList.Clear();
-  LetStoreGo();
 }
 
 TRezObjStore& ObjectStoreOf(TRezObjListe& owner) {
@@ -843,12 +842,12 @@ void TRezObjListe::FreeAll() {
   PurgeDeleted();
   if (destroying_) {
     FreeEverything();
-    return;
+  } else {
+    // Everything goes: the scan for stale references that freeing one object needs is
+    // skipped, since no object is left to hold one.
+    while (!objects_.empty()) FreeObjectImpl(objects_.back().get(), false);
+    LastActive = -1;
   }
-  // Everything goes: the scan for stale references that freeing one object needs is
-  // skipped, since no object is left to hold one.
-  while (!objects_.empty()) FreeObjectImpl(objects_.back().get(), false);
-  LastActive = -1;
   LetStoreGo();
 }
 
@@ -891,7 +890,6 @@ void TRezObjListe::FreeEverything() {
   }
   places_ = TPlaceTable();
   placesBehind_ = 0;
-  LetStoreGo();
   placeholders_ = transformations_ = 0;
   DropNameIndex();
   idPlaces_.clear();

@@ -40,7 +40,8 @@ void TRezObjStore::NewSlab(std::size_t size) {
   if (nextSlab_ == 0) nextSlab_ = kFirstSlab;
   while (nextSlab_ < size) nextSlab_ *= 2;
   const std::size_t bytes = nextSlab_;
-  slabs_.reserve(slabs_.size() + 1);
+  // Room first, so that a slab once made is always recorded.
+  if (slabs_.size() == slabs_.capacity()) slabs_.reserve(2 * slabs_.size() + 8);
   void* slab = ::operator new(bytes, kAlign);
   slabs_.push_back({slab, bytes});
   MarkUnused(slab, bytes);
