@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -43,6 +44,9 @@ struct XmlDocument::Impl {
   // Whether every name and value is ASCII: set by the parse of a text of ASCII alone (no
   // reference to a character beyond it either), cleared by each call that adds one.
   bool asciiText = false;
+  // Whether the walks read the parsed tree's records in place (records::ReadInPlace when
+  // it was parsed).
+  bool inPlace = false;
 
   void Reset() {
     doc.reset();
@@ -51,6 +55,7 @@ struct XmlDocument::Impl {
     built = 0;
     createIn = nullptr;
     asciiText = false;
+    inPlace = false;
     own.reset();
   }
   std::size_t WrittenSizeEstimate() const { return buffer.size() + built + built / 16; }
@@ -853,17 +858,149 @@ typename Target::Handle CopySubtree(typename Source::Handle top, Target& target)
   }
 }
 
+// pugixml's node and attribute records are plain structs behind its handles, and each
+// field read through a handle is a call into the library. The walks a reader makes over
+// every element (the element tables, the walk to the next element) read the fields where
+// they lie instead. The library keeps that layout to itself, so it is checked once against
+// the library's own answers on a document with a node of every kind; where it does not
+// hold (another build of the library), those walks call the library as all others do.
+// Neither way is given a null record.
+namespace records {
+
+struct Node {
+  std::uintptr_t header;  // the node type in the low bits
+  const char* name;
+  const char* value;
+  pugi::xml_node_struct* parent;
+  pugi::xml_node_struct* firstChild;
+  pugi::xml_node_struct* previousCyclic;
+  pugi::xml_node_struct* nextSibling;
+  pugi::xml_attribute_struct* firstAttribute;
+};
+struct Attribute {
+  std::uintptr_t header;
+  const char* name;
+  const char* value;
+  pugi::xml_attribute_struct* previousCyclic;
+  pugi::xml_attribute_struct* next;
+};
+constexpr std::uintptr_t kTypeMask = 15;
+
+template <class T>
+T At(const void* record, std::size_t offset) {
+  T value;
+  std::memcpy(&value, static_cast<const char*>(record) + offset, sizeof value);
+  return value;
+}
+inline const char* Text(const char* s) { return s ? s : ""; }
+
+// The fields where they lie.
+struct InPlace {
+  static pugi::xml_node_type Type(pugi::xml_node_struct* n) {
+    return static_cast<pugi::xml_node_type>(At<std::uintptr_t>(n, offsetof(Node, header)) & kTypeMask);
+  }
+  static const char* Name(pugi::xml_node_struct* n) { return Text(At<const char*>(n, offsetof(Node, name))); }
+  static const char* Value(pugi::xml_node_struct* n) { return Text(At<const char*>(n, offsetof(Node, value))); }
+  static pugi::xml_node_struct* Parent(pugi::xml_node_struct* n) {
+    return At<pugi::xml_node_struct*>(n, offsetof(Node, parent));
+  }
+  static pugi::xml_node_struct* FirstChild(pugi::xml_node_struct* n) {
+    return At<pugi::xml_node_struct*>(n, offsetof(Node, firstChild));
+  }
+  static pugi::xml_node_struct* NextSibling(pugi::xml_node_struct* n) {
+    return At<pugi::xml_node_struct*>(n, offsetof(Node, nextSibling));
+  }
+  static pugi::xml_attribute_struct* FirstAttribute(pugi::xml_node_struct* n) {
+    return At<pugi::xml_attribute_struct*>(n, offsetof(Node, firstAttribute));
+  }
+  static const char* Name(pugi::xml_attribute_struct* a) { return Text(At<const char*>(a, offsetof(Attribute, name))); }
+  static const char* Value(pugi::xml_attribute_struct* a) {
+    return Text(At<const char*>(a, offsetof(Attribute, value)));
+  }
+  static pugi::xml_attribute_struct* Next(pugi::xml_attribute_struct* a) {
+    return At<pugi::xml_attribute_struct*>(a, offsetof(Attribute, next));
+  }
+};
+
+// The same through the library's handles.
+struct ThroughLibrary {
+  static pugi::xml_attribute A(pugi::xml_attribute_struct* a) { return std::bit_cast<pugi::xml_attribute>(a); }
+  static pugi::xml_node_type Type(pugi::xml_node_struct* n) { return P(n).type(); }
+  static const char* Name(pugi::xml_node_struct* n) { return P(n).name(); }
+  static const char* Value(pugi::xml_node_struct* n) { return P(n).value(); }
+  static pugi::xml_node_struct* Parent(pugi::xml_node_struct* n) { return S(P(n).parent()); }
+  static pugi::xml_node_struct* FirstChild(pugi::xml_node_struct* n) { return S(P(n).first_child()); }
+  static pugi::xml_node_struct* NextSibling(pugi::xml_node_struct* n) { return S(P(n).next_sibling()); }
+  static pugi::xml_attribute_struct* FirstAttribute(pugi::xml_node_struct* n) { return S(P(n).first_attribute()); }
+  static const char* Name(pugi::xml_attribute_struct* a) { return A(a).name(); }
+  static const char* Value(pugi::xml_attribute_struct* a) { return A(a).value(); }
+  static pugi::xml_attribute_struct* Next(pugi::xml_attribute_struct* a) { return S(A(a).next_attribute()); }
+};
+
+// Whether both ways give the same text: the same pointer, or both empty.
+bool SameText(const char* a, const char* b) { return a == b || (*a == '\0' && *b == '\0'); }
+
+// Whether InPlace reads what ThroughLibrary reads, for n and everything below it.
+bool SameBelow(pugi::xml_node_struct* n, int& nodes) {
+  for (; n; n = ThroughLibrary::NextSibling(n)) {
+    ++nodes;
+    if (InPlace::Type(n) != ThroughLibrary::Type(n) || !SameText(InPlace::Name(n), ThroughLibrary::Name(n)) ||
+        !SameText(InPlace::Value(n), ThroughLibrary::Value(n)) || InPlace::Parent(n) != ThroughLibrary::Parent(n) ||
+        InPlace::FirstChild(n) != ThroughLibrary::FirstChild(n) || InPlace::NextSibling(n) != ThroughLibrary::NextSibling(n) ||
+        InPlace::FirstAttribute(n) != ThroughLibrary::FirstAttribute(n))
+      return false;
+    for (pugi::xml_attribute_struct* a = ThroughLibrary::FirstAttribute(n); a; a = ThroughLibrary::Next(a))
+      if (!SameText(InPlace::Name(a), ThroughLibrary::Name(a)) || !SameText(InPlace::Value(a), ThroughLibrary::Value(a)) ||
+          InPlace::Next(a) != ThroughLibrary::Next(a))
+        return false;
+    if (!SameBelow(ThroughLibrary::FirstChild(n), nodes)) return false;
+  }
+  return true;
+}
+
+bool CheckLayout() {
+  static const char kDocument[] =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE r><!--c--><?p q?>"
+      "<r a=\"1\" b=\"\" c=\"x\"><e/>t<![CDATA[d]]><f g=\"h\">v<k/></f><!--m--><?n o?></r>";
+  pugi::xml_document doc;
+  const unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments | pugi::parse_pi |
+                           pugi::parse_doctype;
+  if (!doc.load_string(kDocument, options)) return false;
+  int nodes = 0;
+  pugi::xml_node_struct* const root = S(static_cast<const pugi::xml_node&>(doc));
+  // The document node and the 13 below it.
+  return InPlace::Type(root) == pugi::node_document && SameBelow(root, nodes) && nodes == 14;
+}
+
+// Whether the walks read the records in place; tests may have them call the library.
+bool inPlaceAllowed = true;
+bool ReadInPlace() {
+  static const bool holds = CheckLayout();
+  return holds && inPlaceAllowed;
+}
+
+}  // namespace records
+
 }  // namespace
 
 inline bool XmlNode::Own() const { return doc_ && doc_->own_; }
 
+bool XmlReadsRecordsInPlace() { return records::ReadInPlace(); }
+
+void SetXmlReadsRecordsInPlace(bool inPlace) { records::inPlaceAllowed = inPlace; }
+
 // --- XmlElementTable -------------------------------------------------------------------
 
 XmlElementTable::XmlElementTable(const XmlNode& element) : node_(element.node_), doc_(element.doc_) {
-  if (!node_ || !doc_ || doc_->own_ || P(node_).type() != pugi::node_element) {
+  if (!node_ || !doc_ || doc_->own_ ||
+      !(doc_->impl_->inPlace ? Fill<records::InPlace>(element) : Fill<records::ThroughLibrary>(element)))
     node_ = nullptr;
-    return;
-  }
+}
+
+template <class Access>
+bool XmlElementTable::Fill(const XmlNode& element) {
+  pugi::xml_node_struct* const n = static_cast<pugi::xml_node_struct*>(node_);
+  if (Access::Type(n) != pugi::node_element) return false;
   // Length and character range of a text in one pass.
   auto measure = [](const char* text, std::size_t& length) {
     unsigned char bits = 0;
@@ -873,19 +1010,19 @@ XmlElementTable::XmlElementTable(const XmlNode& element) : node_(element.node_),
     return bits < 0x80;
   };
   // A document of ASCII text alone needs no measuring: its names and values are ASCII.
-  const xml_node n = P(node_);
   const bool measured = !doc_->impl_->asciiText;
   measured_ = measured;
   // The attributes of an element into items[count ..] up to `room`; whether all of them
   // went in and their names are ASCII.
-  auto takeAttributes = [&measure, measured](xml_node e, Item* items, std::uint8_t& count, std::size_t room) {
+  auto takeAttributes = [&measure, measured](pugi::xml_node_struct* e, Item* items, std::uint8_t& count,
+                                             std::size_t room) {
     bool ascii = true;
-    for (pugi::xml_attribute a = e.first_attribute(); S(a); a = a.next_attribute()) {
+    for (pugi::xml_attribute_struct* a = Access::FirstAttribute(e); a; a = Access::Next(a)) {
       if (count == room) return false;
       Item& it = items[count++];
-      it.name = a.name();
-      it.raw = S(a);
-      it.value = a.value();
+      it.name = Access::Name(a);
+      it.raw = a;
+      it.value = Access::Value(a);
       if (measured) {
         ascii = measure(it.name, it.length) && ascii;
         it.valueAscii = measure(it.value, it.valueLength);
@@ -896,16 +1033,16 @@ XmlElementTable::XmlElementTable(const XmlNode& element) : node_(element.node_),
   allAttributes_ = takeAttributes(n, attribute_, attributes_, kItems);
   bool ascii = true, all = true;
   pugi::xml_node_struct* const holder = element.Holder();
-  for (xml_node c = n.first_child(); S(c); c = c.next_sibling()) {
-    if (c.type() != pugi::node_element || S(c) == holder) continue;
+  for (pugi::xml_node_struct* c = Access::FirstChild(n); c; c = Access::NextSibling(c)) {
+    if (Access::Type(c) != pugi::node_element || c == holder) continue;
     if (children_ == kItems) {
       all = false;
       break;
     }
     Item& it = child_[children_++];
-    it.name = c.name();
+    it.name = Access::Name(c);
     if (measured) ascii = measure(it.name, it.length) && ascii;
-    it.raw = S(c);
+    it.raw = c;
     // Its attributes, as many as there is room for.
     it.firstAttribute = childAttributes_;
     it.allAttributes = takeAttributes(c, childAttribute_, childAttributes_, kChildAttributes);
@@ -915,14 +1052,16 @@ XmlElementTable::XmlElementTable(const XmlNode& element) : node_(element.node_),
     it.valueLength = 0;
     it.valueAscii = true;
     it.text = Text::Unknown;
-    const xml_node only = c.first_child();
-    if (!S(only)) {
+    pugi::xml_node_struct* const only = Access::FirstChild(c);
+    if (!only) {
       it.text = Text::None;
-    } else if (S(only) != holder && !S(only.next_sibling()) &&
-               (only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata)) {
-      it.text = Text::Single;
-      it.value = only.value();
-      if (measured) it.valueAscii = measure(it.value, it.valueLength);
+    } else if (only != holder && !Access::NextSibling(only)) {
+      const pugi::xml_node_type type = Access::Type(only);
+      if (type == pugi::node_pcdata || type == pugi::node_cdata) {
+        it.text = Text::Single;
+        it.value = Access::Value(only);
+        if (measured) it.valueAscii = measure(it.value, it.valueLength);
+      }
     }
   }
   allChildren_ = all && ascii;
@@ -930,6 +1069,7 @@ XmlElementTable::XmlElementTable(const XmlNode& element) : node_(element.node_),
   outer_ = doc_->tables_;
   doc_->tables_ = this;
   registered_ = true;
+  return true;
 }
 
 XmlElementTable::~XmlElementTable() {
@@ -985,9 +1125,14 @@ bool XmlNode::HasName(std::string_view name) const {
 
 std::string_view XmlNode::NameView(std::string& scratch) const {
   if (Own()) return node_ && T(node_)->kind == Kind::Element ? View1252(T(node_)->name, scratch) : std::string_view();
-  const xml_node n = P(node_);
-  if (n.type() != pugi::node_element) return {};
-  return doc_ && doc_->impl_->asciiText ? std::string_view(n.name()) : View1252(n.name(), scratch);
+  pugi::xml_node_struct* const n = static_cast<pugi::xml_node_struct*>(node_);
+  if (!n) return {};
+  const auto view = [&](auto access) -> std::string_view {
+    using Access = decltype(access);
+    if (Access::Type(n) != pugi::node_element) return {};
+    return doc_ && doc_->impl_->asciiText ? std::string_view(Access::Name(n)) : View1252(Access::Name(n), scratch);
+  };
+  return doc_ && doc_->impl_->inPlace ? view(records::InPlace()) : view(records::ThroughLibrary());
 }
 
 namespace {
@@ -1072,9 +1217,13 @@ XmlNode XmlNode::NextSiblingElement(std::string_view name) const {
     // The walk over an element's children: the next element, the holder passed over.
     pugi::xml_node_struct* const holder = Holder();
     if (holder && S(n.parent()) == holder) return XmlNode();  // detached
-    for (xml_node s = n.next_sibling(); S(s); s = s.next_sibling())
-      if (S(s) != holder && s.type() == pugi::node_element) return XmlNode(S(s), doc_);
-    return XmlNode();
+    const auto next = [&](auto access) -> XmlNode {
+      using Access = decltype(access);
+      for (pugi::xml_node_struct* s = Access::NextSibling(S(n)); s; s = Access::NextSibling(s))
+        if (s != holder && Access::Type(s) == pugi::node_element) return XmlNode(s, doc_);
+      return XmlNode();
+    };
+    return doc_ && doc_->impl_->inPlace ? next(records::InPlace()) : next(records::ThroughLibrary());
   }
   if (IsDetached()) return XmlNode();
   const xml_node s = NextSiblingElementOf(n, Utf8Name(name), P(Holder()));
@@ -1528,6 +1677,7 @@ XmlParseResult XmlDocument::ParseBuffer() {
   }
   // Only references give a parsed text of ASCII alone a character beyond it.
   impl_->asciiText = !high && !references;
+  impl_->inPlace = records::ReadInPlace();
   result.ok = true;
   return result;
 }

@@ -185,6 +185,10 @@ class XmlElementTable {
     Text text;
     std::uint8_t firstAttribute, attributeCount;
   };
+  // Walks the element (with the document's records read through Access); false when the
+  // node is no element.
+  template <class Access>
+  bool Fill(const XmlNode& element);
   // Whether the table answers for the name: then `found` is the item of that name (the
   // first in document order), or null.
   bool FindAttribute(std::string_view name, const Item*& found) const;
@@ -220,6 +224,14 @@ class XmlElementTable {
   Item child_[kItems];
   Item childAttribute_[kChildAttributes];
 };
+
+// Whether the walks over a parsed document that a reader makes for every element (its
+// table, the step to the next element, its name) read pugixml's records where they lie
+// instead of calling the library for each field: the installed library keeps the layout
+// that is checked for once. Tests may turn it off for the documents parsed afterwards;
+// turned on, it holds only where the layout does.
+bool XmlReadsRecordsInPlace();
+void SetXmlReadsRecordsInPlace(bool inPlace);
 
 // Whether text[0, n) is written as it stands by every writer of XML text: ASCII from the
 // blank to '~' without '&', '<', '>' and '"' (no reference, no conversion). Looked at

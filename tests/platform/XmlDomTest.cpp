@@ -604,6 +604,20 @@ std::vector<std::string> Lookups(const XmlNode& e, const std::vector<std::string
   return out;
 }
 
+// The walks of a reader over a parsed document read the records of the installed library
+// in place; without, reading takes some 10% longer.
+TEST(XmlElementTable, TheInstalledLibraryIsReadInPlace) { EXPECT_TRUE(XmlReadsRecordsInPlace()); }
+
+// The walks read the library's records in place, or call the library for each field as
+// where its layout differs, while it lives.
+class RecordsRead {
+ public:
+  explicit RecordsRead(bool inPlace) { SetXmlReadsRecordsInPlace(inPlace); }
+  ~RecordsRead() { SetXmlReadsRecordsInPlace(true); }
+  RecordsRead(const RecordsRead&) = delete;
+  RecordsRead& operator=(const RecordsRead&) = delete;
+};
+
 TEST(XmlElementTable, AnswersAsTheSearchDoes) {
   std::string many = "<e";
   for (int i = 0; i < 14; ++i) many += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
@@ -628,16 +642,19 @@ TEST(XmlElementTable, AnswersAsTheSearchDoes) {
       "Gr\xC3\xB6\xC3\x9F" "e", std::string("id\0x", 4), std::string("\0", 1), "a0", "a11", "a12", "a13",
       "c0", "c11", "c12", "c13", "c", "x",
   };
-  for (const std::string& text : elements) {
-    XmlDocument doc;
-    ASSERT_TRUE(doc.Parse(text).ok) << text;
-    const XmlNode e = doc.DocumentElement();
-    const std::vector<std::string> searched = Lookups(e, names);
-    const XmlElementTable table(e);
-    EXPECT_EQ(Lookups(e, names), searched) << text;
-    // Its children are no element of the table: they answer as ever.
-    for (XmlNode c = e.FirstChildElement(); c; c = c.NextSiblingElement())
-      EXPECT_EQ(c.AttributeOr("n", "-"), c.Attributes().empty() ? "-" : c.Attributes()[0].second);
+  for (const bool inPlace : {true, false}) {
+    const RecordsRead mode(inPlace);
+    for (const std::string& text : elements) {
+      XmlDocument doc;
+      ASSERT_TRUE(doc.Parse(text).ok) << text;
+      const XmlNode e = doc.DocumentElement();
+      const std::vector<std::string> searched = Lookups(e, names);
+      const XmlElementTable table(e);
+      EXPECT_EQ(Lookups(e, names), searched) << text << (inPlace ? "" : " (through the library)");
+      // Its children are no element of the table: they answer as ever.
+      for (XmlNode c = e.FirstChildElement(); c; c = c.NextSiblingElement())
+        EXPECT_EQ(c.AttributeOr("n", "-"), c.Attributes().empty() ? "-" : c.Attributes()[0].second);
+    }
   }
 }
 
@@ -689,21 +706,25 @@ TEST(XmlElementTable, ChildElementsAnswerAsTheSearchDoes) {
   const std::vector<std::string> names = {
       "n", "x", "y", "id", "", "name", "gr\xF6\xDF" "e", "Gr\xC3\xB6\xC3\x9F" "e", std::string("n\0x", 3), "a0", "a9", "i",
   };
-  for (const std::string& text : elements) {
-    XmlDocument doc;
-    ASSERT_TRUE(doc.Parse(text).ok) << text;
-    const XmlNode e = doc.DocumentElement();
-    const std::vector<std::string> searched = ChildLookups(e, names);
-    {
-      const XmlElementTable table(e);
-      EXPECT_EQ(ChildLookups(e, names), searched) << text;
-      // A table of a child, inside the element's: the child answers as before.
-      if (XmlNode c = e.FirstChildElement()) {
-        const XmlElementTable inner(c);
-        EXPECT_EQ(ChildLookups(e, names), searched) << text;
+  for (const bool inPlace : {true, false}) {
+    const RecordsRead mode(inPlace);
+    const char* const how = inPlace ? "" : " (through the library)";
+    for (const std::string& text : elements) {
+      XmlDocument doc;
+      ASSERT_TRUE(doc.Parse(text).ok) << text;
+      const XmlNode e = doc.DocumentElement();
+      const std::vector<std::string> searched = ChildLookups(e, names);
+      {
+        const XmlElementTable table(e);
+        EXPECT_EQ(ChildLookups(e, names), searched) << text << how;
+        // A table of a child, inside the element's: the child answers as before.
+        if (XmlNode c = e.FirstChildElement()) {
+          const XmlElementTable inner(c);
+          EXPECT_EQ(ChildLookups(e, names), searched) << text << how;
+        }
       }
+      EXPECT_EQ(ChildLookups(e, names), searched) << text << how;
     }
-    EXPECT_EQ(ChildLookups(e, names), searched) << text;
   }
 }
 
