@@ -924,7 +924,7 @@ struct InPlace {
 
 // The same through the library's handles.
 struct ThroughLibrary {
-  static pugi::xml_attribute A(pugi::xml_attribute_struct* a) { return std::bit_cast<pugi::xml_attribute>(a); }
+  static pugi::xml_attribute Handle(pugi::xml_attribute_struct* a) { return std::bit_cast<pugi::xml_attribute>(a); }
   static pugi::xml_node_type Type(pugi::xml_node_struct* n) { return P(n).type(); }
   static const char* Name(pugi::xml_node_struct* n) { return P(n).name(); }
   static const char* Value(pugi::xml_node_struct* n) { return P(n).value(); }
@@ -932,28 +932,29 @@ struct ThroughLibrary {
   static pugi::xml_node_struct* FirstChild(pugi::xml_node_struct* n) { return S(P(n).first_child()); }
   static pugi::xml_node_struct* NextSibling(pugi::xml_node_struct* n) { return S(P(n).next_sibling()); }
   static pugi::xml_attribute_struct* FirstAttribute(pugi::xml_node_struct* n) { return S(P(n).first_attribute()); }
-  static const char* Name(pugi::xml_attribute_struct* a) { return A(a).name(); }
-  static const char* Value(pugi::xml_attribute_struct* a) { return A(a).value(); }
-  static pugi::xml_attribute_struct* Next(pugi::xml_attribute_struct* a) { return S(A(a).next_attribute()); }
+  static const char* Name(pugi::xml_attribute_struct* a) { return Handle(a).name(); }
+  static const char* Value(pugi::xml_attribute_struct* a) { return Handle(a).value(); }
+  static pugi::xml_attribute_struct* Next(pugi::xml_attribute_struct* a) { return S(Handle(a).next_attribute()); }
 };
 
 // Whether both ways give the same text: the same pointer, or both empty.
 bool SameText(const char* a, const char* b) { return a == b || (*a == '\0' && *b == '\0'); }
 
-// Whether InPlace reads what ThroughLibrary reads, for n and everything below it.
+// Whether InPlace reads what ThroughLibrary reads, for n, its siblings and everything below.
 bool SameBelow(pugi::xml_node_struct* n, int& nodes) {
-  for (; n; n = ThroughLibrary::NextSibling(n)) {
+  using In = InPlace;
+  using Lib = ThroughLibrary;
+  for (; n; n = Lib::NextSibling(n)) {
     ++nodes;
-    if (InPlace::Type(n) != ThroughLibrary::Type(n) || !SameText(InPlace::Name(n), ThroughLibrary::Name(n)) ||
-        !SameText(InPlace::Value(n), ThroughLibrary::Value(n)) || InPlace::Parent(n) != ThroughLibrary::Parent(n) ||
-        InPlace::FirstChild(n) != ThroughLibrary::FirstChild(n) || InPlace::NextSibling(n) != ThroughLibrary::NextSibling(n) ||
-        InPlace::FirstAttribute(n) != ThroughLibrary::FirstAttribute(n))
-      return false;
-    for (pugi::xml_attribute_struct* a = ThroughLibrary::FirstAttribute(n); a; a = ThroughLibrary::Next(a))
-      if (!SameText(InPlace::Name(a), ThroughLibrary::Name(a)) || !SameText(InPlace::Value(a), ThroughLibrary::Value(a)) ||
-          InPlace::Next(a) != ThroughLibrary::Next(a))
+    const bool same = In::Type(n) == Lib::Type(n) && SameText(In::Name(n), Lib::Name(n)) &&
+                      SameText(In::Value(n), Lib::Value(n)) && In::Parent(n) == Lib::Parent(n) &&
+                      In::FirstChild(n) == Lib::FirstChild(n) && In::NextSibling(n) == Lib::NextSibling(n) &&
+                      In::FirstAttribute(n) == Lib::FirstAttribute(n);
+    if (!same) return false;
+    for (pugi::xml_attribute_struct* a = Lib::FirstAttribute(n); a; a = Lib::Next(a))
+      if (!SameText(In::Name(a), Lib::Name(a)) || !SameText(In::Value(a), Lib::Value(a)) || In::Next(a) != Lib::Next(a))
         return false;
-    if (!SameBelow(ThroughLibrary::FirstChild(n), nodes)) return false;
+    if (!SameBelow(Lib::FirstChild(n), nodes)) return false;
   }
   return true;
 }
