@@ -608,15 +608,19 @@ std::vector<std::string> Lookups(const XmlNode& e, const std::vector<std::string
 // in place; without, reading takes some 10% longer.
 TEST(XmlElementTable, TheInstalledLibraryIsReadInPlace) { EXPECT_TRUE(XmlReadsRecordsInPlace()); }
 
-// The walks read the library's records in place, or call the library for each field as
-// where its layout differs, while it lives.
-class RecordsRead {
- public:
-  explicit RecordsRead(bool inPlace) { SetXmlReadsRecordsInPlace(inPlace); }
-  ~RecordsRead() { SetXmlReadsRecordsInPlace(true); }
-  RecordsRead(const RecordsRead&) = delete;
-  RecordsRead& operator=(const RecordsRead&) = delete;
-};
+// Runs `check` once with the walks reading the library's records in place and once with
+// them calling the library for each field, as where its layout differs; `check` takes the
+// note for its messages.
+template <class Check>
+void EachWayOfReading(Check check) {
+  struct Restore {
+    ~Restore() { SetXmlReadsRecordsInPlace(true); }
+  } restore;
+  for (const bool inPlace : {true, false}) {
+    SetXmlReadsRecordsInPlace(inPlace);
+    check(inPlace ? "" : " (through the library)");
+  }
+}
 
 TEST(XmlElementTable, AnswersAsTheSearchDoes) {
   std::string many = "<e";
@@ -642,20 +646,19 @@ TEST(XmlElementTable, AnswersAsTheSearchDoes) {
       "Gr\xC3\xB6\xC3\x9F" "e", std::string("id\0x", 4), std::string("\0", 1), "a0", "a11", "a12", "a13",
       "c0", "c11", "c12", "c13", "c", "x",
   };
-  for (const bool inPlace : {true, false}) {
-    const RecordsRead mode(inPlace);
+  EachWayOfReading([&](const char* how) {
     for (const std::string& text : elements) {
       XmlDocument doc;
       ASSERT_TRUE(doc.Parse(text).ok) << text;
       const XmlNode e = doc.DocumentElement();
       const std::vector<std::string> searched = Lookups(e, names);
       const XmlElementTable table(e);
-      EXPECT_EQ(Lookups(e, names), searched) << text << (inPlace ? "" : " (through the library)");
+      EXPECT_EQ(Lookups(e, names), searched) << text << how;
       // Its children are no element of the table: they answer as ever.
       for (XmlNode c = e.FirstChildElement(); c; c = c.NextSiblingElement())
         EXPECT_EQ(c.AttributeOr("n", "-"), c.Attributes().empty() ? "-" : c.Attributes()[0].second);
     }
-  }
+  });
 }
 
 // The lookups of Lookups on each child element of `e`, and the text of each.
@@ -706,9 +709,7 @@ TEST(XmlElementTable, ChildElementsAnswerAsTheSearchDoes) {
   const std::vector<std::string> names = {
       "n", "x", "y", "id", "", "name", "gr\xF6\xDF" "e", "Gr\xC3\xB6\xC3\x9F" "e", std::string("n\0x", 3), "a0", "a9", "i",
   };
-  for (const bool inPlace : {true, false}) {
-    const RecordsRead mode(inPlace);
-    const char* const how = inPlace ? "" : " (through the library)";
+  EachWayOfReading([&](const char* how) {
     for (const std::string& text : elements) {
       XmlDocument doc;
       ASSERT_TRUE(doc.Parse(text).ok) << text;
@@ -725,7 +726,7 @@ TEST(XmlElementTable, ChildElementsAnswerAsTheSearchDoes) {
       }
       EXPECT_EQ(ChildLookups(e, names), searched) << text << how;
     }
-  }
+  });
 }
 
 // A parsed text of ASCII alone, then a name or a value beyond it added, each way there is
