@@ -8,7 +8,12 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+# PLANOXA_JOBS limits the parallel jobs of the build and the tests (every core without it).
+jobs=${PLANOXA_JOBS:-$(nproc 2>/dev/null || echo 2)}
+if ! [[ $jobs =~ ^[1-9][0-9]*$ ]]; then
+  echo "build.sh: PLANOXA_JOBS must be a positive number, not '$jobs'" >&2
+  exit 2
+fi
 
 ./setup.sh
 
