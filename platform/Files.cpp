@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -103,6 +105,18 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsReplaceableFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode);
+  // A dangling link stays replaceable: the write creates the file it names.
+  return errno == ENOENT;
+}
+
 bool DirectoryExists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -129,26 +143,62 @@ bool IsWritable(const std::string& path) {
   return DirectoryExists(dir) && ::access(dir.c_str(), W_OK | X_OK) == 0;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string data;
-  // A regular file is read into a string of its size, not one grown in doublings.
+FileReadResult ReadRegularFile(const std::string& path, std::size_t maxBytes) {
+  FileReadResult result;
+  // Without O_NONBLOCK a pipe with no writer, or a terminal line, would hold the open.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    result.error = errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || errno == ELOOP
+                       ? FileReadError::NotFound
+                   : errno == ENXIO || errno == ENODEV || errno == EISDIR ? FileReadError::NotRegular
+                                                                         : FileReadError::Unreadable;
+    return result;
+  }
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    result.error = FileReadError::Unreadable;
+    return result;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    result.error = FileReadError::NotRegular;
+    return result;
+  }
+  if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+    ::close(fd);
+    result.error = FileReadError::TooLarge;
+    return result;
+  }
+  std::string data;
+  // Read into a string of the file's size, not one grown in doublings.
+  data.reserve(static_cast<std::size_t>(st.st_size));
   char buf[65536];
   for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    // One byte more than the bound tells a file that grew while it was read.
+    const std::size_t room = maxBytes - std::min(maxBytes, data.size()) + 1;
+    const ssize_t n = ::read(fd, buf, std::min(sizeof buf, room));
     if (n < 0) {
       if (errno == EINTR) continue;
       ::close(fd);
-      return std::nullopt;
+      result.error = FileReadError::Unreadable;
+      return result;
     }
     if (n == 0) break;
     data.append(buf, static_cast<std::size_t>(n));
+    if (data.size() > maxBytes) {
+      ::close(fd);
+      result.error = FileReadError::TooLarge;
+      return result;
+    }
   }
   ::close(fd);
-  return data;
+  result.data = std::move(data);
+  return result;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  return ReadRegularFile(path, kMaxWholeFileSize).data;
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& data) {
@@ -163,6 +213,9 @@ bool WriteFileAtomically(const std::string& path, const std::string& data) {
     }
   }
   const bool existed = ::stat(target.c_str(), &st) == 0;
+  // A device, pipe or socket is not a file to replace: the rename would put a regular
+  // file in its place.
+  if (existed && !S_ISREG(st.st_mode)) return false;
 
   std::string dir = DirectoryOf(target);
   if (dir.empty()) dir = ".";
@@ -179,6 +232,9 @@ bool WriteFileAtomically(const std::string& path, const std::string& data) {
   }
   bool ok = WriteAll(fd, data.data(), data.size()) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
+  // What the name stands for may have changed while the data was written.
+  struct stat now {};
+  ok = ok && (::stat(target.c_str(), &now) != 0 ? errno == ENOENT : S_ISREG(now.st_mode));
   ok = ok && ::rename(tmp.c_str(), target.c_str()) == 0;
   if (!ok) {
     ::unlink(tmp.c_str());

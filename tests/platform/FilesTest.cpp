@@ -1,13 +1,19 @@
 #include "platform/Files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <utility>
 
+#include "support/Fifo.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -185,6 +191,98 @@ TEST(Files, AtomicWriteIntoUnwritableFolderFails) {
   chmod((dir / "ro").c_str(), 0755);
   EXPECT_EQ(ReadWholeFile(dir / "ro/f"), "old");
   EXPECT_EQ(dir.Entries("ro"), std::vector<std::string>{"f"});
+}
+
+// Only regular files are read: a pipe is refused without waiting for a writer, devices
+// without reading a byte, and the bound holds also for what the file system reports.
+TEST(Files, ReadingTakesOnlyRegularFilesWithinTheBound) {
+  TempDir dir;
+  ASSERT_TRUE(plat_test::MakeFifo(dir / "pipe"));
+  {
+    plat_test::FifoWatchdog watchdog(dir / "pipe", 2000);
+    const FileReadResult pipe = ReadRegularFile(dir / "pipe", 1000);
+    EXPECT_FALSE(watchdog.Fired()) << "the read waited in open()";
+    EXPECT_FALSE(pipe.data);
+    EXPECT_EQ(pipe.error, FileReadError::NotRegular);
+    EXPECT_FALSE(ReadWholeFile(dir / "pipe"));
+  }
+  ASSERT_EQ(symlink("pipe", (dir / "to-pipe").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/zero", (dir / "to-zero").c_str()), 0);
+  ASSERT_TRUE(WriteFileAtomically(dir / "ten", "0123456789"));
+  // A sparse file as large as the bound allows and one byte larger: nothing is read.
+  for (const auto& [name, size] : {std::pair{"at-bound", std::size_t{4096}}, std::pair{"over-bound", std::size_t{4097}}}) {
+    const int fd = ::open((dir / name).c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+    ::close(fd);
+  }
+  struct Case {
+    std::string path;
+    std::size_t bound;
+    FileReadError error;
+  } cases[] = {
+      {dir / "to-pipe", 1000, FileReadError::NotRegular},
+      {"/dev/zero", 1000, FileReadError::NotRegular},
+      {"/dev/urandom", 1000, FileReadError::NotRegular},
+      {"/dev/null", 1000, FileReadError::NotRegular},
+      {dir / "to-zero", 1000, FileReadError::NotRegular},
+      {dir.Path(), 1000, FileReadError::NotRegular},
+      {dir / "missing", 1000, FileReadError::NotFound},
+      {dir / "ten/below", 1000, FileReadError::NotFound},
+      {dir / "ten", 9, FileReadError::TooLarge},
+      {dir / "ten", 10, FileReadError::None},
+      {dir / "at-bound", 4096, FileReadError::None},
+      {dir / "over-bound", 4096, FileReadError::TooLarge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " within " + std::to_string(c.bound));
+    const FileReadResult read = ReadRegularFile(c.path, c.bound);
+    EXPECT_EQ(read.error, c.error);
+    EXPECT_EQ(read.data.has_value(), c.error == FileReadError::None);
+  }
+  EXPECT_EQ(ReadRegularFile(dir / "at-bound", 4096).data.value_or("").size(), 4096u);
+  // Without a bound of its own, a sparse file beyond the largest one taken is not read.
+  const int fd = ::open((dir / "huge").c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kMaxWholeFileSize) + 1), 0);
+  ::close(fd);
+  EXPECT_FALSE(ReadWholeFile(dir / "huge"));
+  EXPECT_EQ(ReadRegularFile(dir / "huge", kMaxWholeFileSize).error, FileReadError::TooLarge);
+}
+
+// A write replaces only a regular file: a pipe or socket of that name (or behind a link)
+// stays what it is, and no temporary is left.
+TEST(Files, AtomicWriteLeavesPipesAndSocketsAlone) {
+  TempDir dir;
+  ASSERT_TRUE(plat_test::MakeFifo(dir / "pipe"));
+  ASSERT_EQ(symlink("pipe", (dir / "to-pipe").c_str()), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string sockPath = dir / "sock";
+  ASSERT_LT(sockPath.size(), sizeof addr.sun_path);
+  std::copy(sockPath.begin(), sockPath.end(), addr.sun_path);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  for (const char* name : {"pipe", "to-pipe", "sock"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(IsReplaceableFile(dir / name));
+    EXPECT_FALSE(WriteFileAtomically(dir / name, "data"));
+  }
+  ::close(sock);
+  struct stat st {};
+  ASSERT_EQ(::lstat((dir / "pipe").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  ASSERT_EQ(::lstat((dir / "sock").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"pipe", "sock", "to-pipe"}));
+  // A regular file, a file to be and a dangling link may be written.
+  ASSERT_TRUE(WriteFileAtomically(dir / "file", "x"));
+  ASSERT_EQ(symlink("later", (dir / "dangling").c_str()), 0);
+  for (const char* name : {"file", "new", "dangling"}) EXPECT_TRUE(IsReplaceableFile(dir / name)) << name;
+  EXPECT_FALSE(IsReplaceableFile("/dev/null"));
+  EXPECT_TRUE(IsRegularFile(dir / "file"));
+  EXPECT_FALSE(IsRegularFile(dir / "pipe"));
 }
 
 }  // namespace
