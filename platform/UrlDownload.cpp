@@ -1,12 +1,22 @@
 #include "platform/UrlDownload.h"
 
 #include <curl/curl.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
-#include <functional>
+#include <cstdlib>
 #include <mutex>
+#include <random>
+#include <utility>
+#include <vector>
 
 #include "platform/Files.h"
 
@@ -25,34 +35,161 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// Where one URL is kept: a name from a hash of the whole URL and the URL's last segment
-// (letters, digits, '.', '-' and '_' only), so that two URLs never share a file.
-std::string CacheFileName(const std::string& url) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : url) h = (h ^ c) * 1099511628211ull;
+// The last segment of the URL's path (letters, digits, '.', '-' and '_' only, at most 64),
+// so that a cache file tells where it came from.
+std::string UrlTail(const std::string& url) {
   std::string tail;
-  const std::size_t end = url.find_first_of("?#");
-  const std::string path = url.substr(0, end);
+  const std::string path = url.substr(0, url.find_first_of("?#"));
   const std::size_t slash = path.find_last_of('/');
   for (char c : path.substr(slash == std::string::npos ? 0 : slash + 1))
     if (std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_') tail += c;
   if (tail.size() > 64) tail.erase(0, tail.size() - 64);
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
-  return std::string(hex) + (tail.empty() ? "" : "-" + tail);
+  return tail;
 }
 
+std::string RandomHex() {
+  std::random_device device;
+  std::uint64_t bits = (static_cast<std::uint64_t>(device()) << 32) ^ device();
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(bits));
+  return hex;
+}
+
+// The file one request writes. It stays invisible until it is kept: an unnamed file of
+// the folder where the file system has them, else a hidden ".part-PID-..." file that a
+// failure removes (and that a later download removes once its process is gone).
+class CacheFile {
+ public:
+  CacheFile() = default;
+  CacheFile(const CacheFile&) = delete;
+  CacheFile& operator=(const CacheFile&) = delete;
+  ~CacheFile() { Discard(); }
+
+  bool Open(const std::string& folder) {
+    folder_ = folder;
+    fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd_ >= 0) return true;
+    SweepDeadParts();
+    std::string name = folder + "/.part-" + std::to_string(::getpid()) + "-XXXXXX";
+    std::vector<char> buf(name.begin(), name.end());
+    buf.push_back('\0');
+    fd_ = ::mkostemp(buf.data(), O_CLOEXEC);
+    if (fd_ < 0) return false;
+    partial_ = buf.data();
+    return true;
+  }
+
+  bool Write(const char* data, std::size_t size) {
+    while (size > 0) {
+      const ssize_t n = ::write(fd_, data, size);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  // Gives the finished file a name of its own in the folder: "<random>-<tail>".
+  std::optional<std::string> Keep(const std::string& tail) {
+    if (fd_ < 0) return std::nullopt;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+      const std::string target = folder_ + "/" + RandomHex() + (tail.empty() ? "" : "-" + tail);
+      if (partial_.empty()) {
+        // The unnamed file gets its name through the descriptor's entry in /proc.
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+          if (::close(std::exchange(fd_, -1)) != 0) {
+            ::unlink(target.c_str());
+            return std::nullopt;
+          }
+          return target;
+        }
+        if (errno != EEXIST) return std::nullopt;
+        continue;
+      }
+      if (::close(std::exchange(fd_, -1)) != 0) return std::nullopt;
+      // A placeholder reserves a free name; the finished file replaces it.
+      std::string name = target + "-XXXXXX";
+      std::vector<char> buf(name.begin(), name.end());
+      buf.push_back('\0');
+      const int placeholder = ::mkostemp(buf.data(), O_CLOEXEC);
+      if (placeholder < 0) return std::nullopt;
+      ::close(placeholder);
+      if (::rename(partial_.c_str(), buf.data()) != 0) {
+        ::unlink(buf.data());
+        return std::nullopt;
+      }
+      partial_.clear();
+      return std::string(buf.data());
+    }
+    return std::nullopt;
+  }
+
+  // Nothing of the request stays.
+  void Discard() {
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    if (!partial_.empty()) ::unlink(partial_.c_str());
+    partial_.clear();
+  }
+
+ private:
+  // Hidden partial files of processes that are gone.
+  void SweepDeadParts() const {
+    DIR* dir = ::opendir(folder_.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name.rfind(".part-", 0) != 0) continue;
+      const long pid = std::strtol(name.c_str() + 6, nullptr, 10);
+      if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH))
+        ::unlink((folder_ + "/" + name).c_str());
+    }
+    ::closedir(dir);
+  }
+
+  std::string folder_;
+  std::string partial_;
+  int fd_ = -1;
+};
+
 struct Sink {
-  std::FILE* file = nullptr;
+  CacheFile* file = nullptr;
   long long written = 0;
   long long limit = 0;
+  bool tooLarge = false;
+  // The idle check: when bytes last arrived, and how long the transfer may stay without.
+  std::chrono::steady_clock::time_point lastData = std::chrono::steady_clock::now();
+  curl_off_t seen = 0;
+  std::chrono::milliseconds stallLimit{0};
+  bool stalled = false;
 };
+
+// Called by libcurl at least once a second: ends a transfer that has received nothing for
+// the stall time.
+int CheckProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+  auto* sink = static_cast<Sink*>(user);
+  const auto now = std::chrono::steady_clock::now();
+  if (received != sink->seen) {
+    sink->seen = received;
+    sink->lastData = now;
+    return 0;
+  }
+  if (now - sink->lastData < sink->stallLimit) return 0;
+  sink->stalled = true;
+  return 1;
+}
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<Sink*>(user);
   const size_t bytes = size * count;
-  if (sink->written + static_cast<long long>(bytes) > sink->limit) return 0;  // too long: abort
-  if (std::fwrite(data, 1, bytes, sink->file) != bytes) return 0;
+  if (sink->written + static_cast<long long>(bytes) > sink->limit) {
+    sink->tooLarge = true;
+    return 0;  // too long: abort
+  }
+  if (!sink->file->Write(data, bytes)) return 0;
   sink->written += static_cast<long long>(bytes);
   return bytes;
 }
@@ -108,55 +245,66 @@ std::optional<std::string> FileUrlPath(const std::string& url) {
   return path;
 }
 
-UrlDownloadResult DownloadUrl(const std::string& url, const UrlDownloadOptions& options) {
+namespace {
+
+UrlDownloadResult Failed(UrlDownloadFailure failure, std::string error) {
   UrlDownloadResult result;
-  if (url.size() > kMaxUrlLength) {
-    result.error = "URL longer than " + std::to_string(kMaxUrlLength) + " characters";
-    return result;
-  }
-  if (url.find_first_of(std::string("\0\r\n", 3)) != std::string::npos) {
-    result.error = "URL with control characters";
-    return result;
-  }
+  result.failure = failure;
+  result.error = std::move(error);
+  return result;
+}
+
+// "text/html; charset=utf-8" -> "text/html".
+std::string MediaType(const char* contentType) {
+  if (!contentType) return {};
+  std::string type = Lower(contentType);
+  type = type.substr(0, type.find(';'));
+  while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.pop_back();
+  const std::size_t first = type.find_first_not_of(" \t");
+  return first == std::string::npos ? std::string() : type.substr(first);
+}
+
+}  // namespace
+
+bool IsHttpUrl(const std::string& url) {
+  const std::string scheme = UrlScheme(url);
+  return scheme == "http" || scheme == "https";
+}
+
+UrlDownloadResult DownloadUrl(const std::string& url, const UrlDownloadOptions& options) {
+  if (url.size() > kMaxUrlLength)
+    return Failed(UrlDownloadFailure::TooLong, "URL longer than " + std::to_string(kMaxUrlLength) + " characters");
+  if (url.find_first_of(std::string("\0\r\n", 3)) != std::string::npos)
+    return Failed(UrlDownloadFailure::BadUrl, "URL with control characters");
   const std::string scheme = UrlScheme(url);
   if (scheme == "file") {
     auto path = FileUrlPath(url);
-    if (!path) result.error = "malformed file URL";
-    else if (!FileExists(*path)) result.error = "no such file: " + *path;
-    else result.path = std::move(path);
+    if (!path) return Failed(UrlDownloadFailure::BadUrl, "malformed file URL");
+    if (!FileExists(*path)) return Failed(UrlDownloadFailure::NoFile, "no such file: " + *path);
+    UrlDownloadResult result;
+    result.path = std::move(path);
+    result.effectiveUrl = url;
     return result;
   }
-  if (scheme != "http" && scheme != "https") {
-    result.error = scheme.empty() ? "not a URL" : "unsupported scheme " + scheme;
-    return result;
-  }
+  if (scheme != "http" && scheme != "https")
+    return Failed(UrlDownloadFailure::BadUrl, scheme.empty() ? "not a URL" : "unsupported scheme " + scheme);
 
   const std::string folder = options.cacheFolder.empty() ? AppDataFolder() + "/planoxa/cache" : options.cacheFolder;
-  if (!MakeDirectories(folder)) {
-    result.error = "cannot make the cache folder " + folder;
-    return result;
-  }
-  const std::string target = folder + "/" + CacheFileName(url);
-  if (target.size() > kMaxUrlLength) {
-    result.error = "cache path too long";
-    return result;
-  }
-  const std::string partial = target + ".part" + std::to_string(::getpid());
+  if (!MakeDirectories(folder)) return Failed(UrlDownloadFailure::CacheUnwritable, "cannot make the cache folder " + folder);
+  // Room for the name of a file in the folder.
+  if (folder.size() + 100 > kMaxUrlLength) return Failed(UrlDownloadFailure::CacheUnwritable, "cache path too long");
 
   InitCurlOnce();
   CURL* curl = curl_easy_init();
-  if (!curl) {
-    result.error = "cannot start the download";
-    return result;
+  if (!curl) return Failed(UrlDownloadFailure::Broken, "cannot start the download");
+  CacheFile file;
+  if (!file.Open(folder)) {
+    curl_easy_cleanup(curl);
+    return Failed(UrlDownloadFailure::CacheUnwritable, "cannot write into " + folder);
   }
   Sink sink;
+  sink.file = &file;
   sink.limit = options.maxBytes;
-  sink.file = std::fopen(partial.c_str(), "wb");
-  if (!sink.file) {
-    curl_easy_cleanup(curl);
-    result.error = "cannot write " + partial;
-    return result;
-  }
   char errorText[CURL_ERROR_SIZE] = {0};
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -165,27 +313,72 @@ UrlDownloadResult DownloadUrl(const std::string& url, const UrlDownloadOptions& 
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
+  // A transfer slower than one byte a second for the stall time is given up. libcurl judges
+  // that by its average over a window of several seconds, so a stall just after some
+  // bytes would take that much longer: the progress check ends it once nothing has come
+  // for the stall time.
+  const long stallSeconds = std::max(1L, (options.stallTimeoutMs + 999) / 1000);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stallSeconds);
+  sink.stallLimit = std::chrono::milliseconds(stallSeconds * 1000);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CheckProgress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &sink);
+  // A body announced longer than the limit is refused before it comes.
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
   const CURLcode code = curl_easy_perform(curl);
+
+  UrlDownloadResult result;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.httpStatus);
+  const char* contentType = nullptr;
+  if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK) result.contentType = MediaType(contentType);
+  const char* effective = nullptr;
+  if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) result.effectiveUrl = effective;
+  double connectSeconds = 0, totalSeconds = 0;
+  curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME, &connectSeconds);
+  curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME, &totalSeconds);
   curl_easy_cleanup(curl);
-  const bool closed = std::fclose(sink.file) == 0;
-  if (code != CURLE_OK || !closed) {
-    std::remove(partial.c_str());
-    result.error = code == CURLE_WRITE_ERROR ? "download too large or not written"
-                   : errorText[0]                                 ? std::string(errorText)
-                                                                  : std::string(curl_easy_strerror(code));
+
+  if (code != CURLE_OK) {
+    file.Discard();
+    result.error = errorText[0] ? std::string(errorText) : std::string(curl_easy_strerror(code));
+    switch (code) {
+      case CURLE_URL_MALFORMAT:
+      case CURLE_UNSUPPORTED_PROTOCOL: result.failure = UrlDownloadFailure::BadUrl; break;
+      case CURLE_COULDNT_RESOLVE_HOST:
+      case CURLE_COULDNT_RESOLVE_PROXY:
+      case CURLE_COULDNT_CONNECT: result.failure = UrlDownloadFailure::Unreachable; break;
+      case CURLE_HTTP_RETURNED_ERROR: result.failure = UrlDownloadFailure::HttpStatus; break;
+      case CURLE_ABORTED_BY_CALLBACK:
+        result.failure = sink.stalled ? UrlDownloadFailure::Stalled : UrlDownloadFailure::Broken;
+        if (sink.stalled) result.error = "nothing received for " + std::to_string(stallSeconds) + " s";
+        break;
+      case CURLE_FILESIZE_EXCEEDED: result.failure = UrlDownloadFailure::TooLarge; break;
+      case CURLE_WRITE_ERROR:
+        result.failure = sink.tooLarge ? UrlDownloadFailure::TooLarge : UrlDownloadFailure::CacheUnwritable;
+        if (sink.tooLarge) result.error = "download larger than " + std::to_string(options.maxBytes) + " bytes";
+        break;
+      case CURLE_OPERATION_TIMEDOUT:
+        // No connection yet, the whole time used, or a stall before it.
+        result.failure = connectSeconds <= 0                                 ? UrlDownloadFailure::Unreachable
+                         : totalSeconds * 1000 >= options.totalTimeoutMs - 50 ? UrlDownloadFailure::TimedOut
+                                                                               : UrlDownloadFailure::Stalled;
+        break;
+      default: result.failure = UrlDownloadFailure::Broken; break;
+    }
     return result;
   }
-  if (std::rename(partial.c_str(), target.c_str()) != 0) {
-    std::remove(partial.c_str());
-    result.error = "cannot store " + target;
+  result.path = file.Keep(UrlTail(url));
+  if (!result.path) {
+    result.failure = UrlDownloadFailure::CacheUnwritable;
+    result.error = "cannot store the download in " + folder;
     return result;
   }
-  result.path = target;
   result.isRemote = true;
   return result;
 }
