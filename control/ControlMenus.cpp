@@ -4,8 +4,10 @@
 #include <array>
 #include <memory>
 
+#include "base/Declar.h"
 #include "base/Format.h"
 #include "base/GlobVars.h"
+#include "control/FileIO.h"
 #include "model/DrawUtils.h"
 #include "model/RezObjListe.h"
 #include "model/RezTransformation.h"
@@ -199,7 +201,8 @@ std::string SaveTargetName(const std::string& chosen) {
 std::string SaveResultText(int saveResult, const std::string& fileName1252) {
   if (saveResult == 0) return {};
   std::string text = FormatMsg("Die Datei \"%s\"\r\nkonnte nicht gespeichert werden.", {fileName1252});
-  if (saveResult == 2) text += FileMsgText[25];
+  if (saveResult == kSaveNotWritable) text += FileMsgText[25];
+  if (saveResult == kSaveNotRegular) text += LoadResString(kResSaveNotRegular);
   return text;
 }
 

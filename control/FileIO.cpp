@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/DebugLog.h"
+#include "base/Declar.h"
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/GlobVars.h"
@@ -54,8 +55,15 @@ int ParseAndReadHeader(std::string&& utf8, std::unique_ptr<TRezObjListe>& constr
 // Steps of a load that give its result; `fromXml` tells the after-load pass the source.
 int ReadConstructionFile(const std::string& fileName, std::unique_ptr<TRezObjListe>& construction,
                          TValTabData* valueTable, bool& fromXml, std::size_t& replaced) {
-  std::optional<std::string> data = plat::ReadWholeFile(fileName);
-  if (!data) return plat::FileExists(fileName) ? kLoadFailed : kLoadNotFound;
+  plat::FileReadResult read = plat::ReadRegularFile(fileName, kMaxConstructionFileSize);
+  switch (read.error) {
+    case plat::FileReadError::None: break;
+    case plat::FileReadError::NotFound: return kLoadNotFound;
+    case plat::FileReadError::NotRegular: return kLoadNotRegular;
+    case plat::FileReadError::TooLarge: return kLoadTooLarge;
+    case plat::FileReadError::Unreadable: return kLoadFailed;
+  }
+  std::optional<std::string>& data = read.data;
   plat::ByteReader stream(*data);
   const std::string format = DetectFileFormat(stream);
 
@@ -195,7 +203,29 @@ int ReadXmlMacros(const plat::XmlNode& root, TRezObjListe& construction) {
   return 0;
 }
 
+TShownFileName*& InnermostShownName() {
+  static TShownFileName* innermost = nullptr;
+  return innermost;
+}
+
+TShownFileName::TShownFileName(std::string path, std::string shown)
+    : path_(std::move(path)), shown_(std::move(shown)), outer_(InnermostShownName()) {
+  InnermostShownName() = this;
+}
+
+TShownFileName::~TShownFileName() { InnermostShownName() = outer_; }
+
+std::string TShownFileName::Of(const std::string& path) {
+  for (const TShownFileName* s = InnermostShownName(); s; s = s->outer_)
+    if (s->path_ == path) return s->shown_;
+  return path;
+}
+
 std::string LoadResultMessage(int result, const std::string& fileName1252) {
+  if (result == kLoadNotRegular) return FormatMsg(LoadResString(kResNotRegularFile), {fileName1252});
+  if (result == kLoadTooLarge)
+    return FormatMsg(LoadResString(kResFileTooLarge),
+                     {fileName1252, static_cast<unsigned long>(kMaxConstructionFileSize >> 20)});
   int row = 15;
   switch (result) {
     case kLoadNoFormat: row = 16; break;  // the unknown-format text names the cause
@@ -233,10 +263,11 @@ int LoadConstruction(const std::string& fileName, std::unique_ptr<TRezObjListe>&
       result = kLoadFailed;
     }
   }
+  const std::string shown = plat::Utf8ToCp1252(TShownFileName::Of(fileName));
   if (result != kLoadOk)
-    plat::ShowMessageBox(plat::MessageKind::Error, LoadResultMessage(result, plat::Utf8ToCp1252(fileName)));
+    plat::ShowMessageBox(plat::MessageKind::Error, LoadResultMessage(result, shown));
   else if (replaced > 0)
-    plat::ShowMessageBox(plat::MessageKind::Warning, ReplacedCharactersMessage(plat::Utf8ToCp1252(fileName)));
+    plat::ShowMessageBox(plat::MessageKind::Warning, ReplacedCharactersMessage(shown));
   return result;
 }
 
@@ -266,6 +297,7 @@ std::string SavedFileContents(TRezObjListe& construction, const TValTabData* val
 
 int SaveConstruction(const std::string& fileName, TRezObjListe& construction, const TValTabData* valueTable,
                      std::uint8_t mode) {
+  if (!plat::IsReplaceableFile(fileName)) return kSaveNotRegular;
   if (!IsFileWritable(fileName)) return kSaveNotWritable;
   try {
     return plat::WriteFileAtomically(fileName, SavedFileContents(construction, valueTable, mode)) ? kSaveOk

@@ -2,6 +2,7 @@
 // Reading a construction file into a construction and writing a construction to a file.
 // The reader recognises the format by content, never by the file name: the XML format
 // and its zlib-compressed form. The writer writes line-broken XML or the compressed form.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +21,8 @@ enum : int {
   kLoadNoHeader = 16,     // the document has no "header"
   kLoadNoOrigin = 32,     // the header has no "created"
   kLoadSyntaxError = 64,  // the XML parser found a syntax error
+  kLoadNotRegular = 128,  // a folder, device, pipe or socket: never read
+  kLoadTooLarge = 256,    // larger than kMaxConstructionFileSize: never read
 };
 
 // Save results.
@@ -27,12 +30,40 @@ enum : int {
   kSaveOk = 0,
   kSaveFailed = 1,       // not written; an existing file is left as it was
   kSaveNotWritable = 2,  // the target may not be written; nothing was done
+  kSaveNotRegular = 3,   // the target is a device, pipe or socket; nothing was done
+};
+
+// Resource ids of our own for the refusals of the reader and the writer.
+enum : int {
+  kResNotRegularFile = 63100,  // the file is no regular file ("%s" the file)
+  kResFileTooLarge = 63101,    // the file is too large ("%s" the file, "%s" the bound in MB)
+  kResSaveNotRegular = 63102,  // appended to the save failure of result 3
 };
 
 // The largest document a compressed file may announce.
 constexpr std::int64_t kMaxCompressedDocumentSize = std::int64_t{256} << 20;
+// The largest construction file read: as large as the largest document inflated.
+constexpr std::size_t kMaxConstructionFileSize = static_cast<std::size_t>(kMaxCompressedDocumentSize);
 
-// Reads the file (a path in the file system's own form) into a new construction.
+// While it lives, the messages of loading the file `path` name `shown` instead: the
+// control loads the cache copy of a URL and names the URL. Scopes nest; the innermost
+// for a path counts.
+class TShownFileName {
+ public:
+  TShownFileName(std::string path, std::string shown);
+  ~TShownFileName();
+  TShownFileName(const TShownFileName&) = delete;
+  TShownFileName& operator=(const TShownFileName&) = delete;
+  // The name the messages give the file: the one of a scope, else the path itself.
+  static std::string Of(const std::string& path);
+
+ private:
+  std::string path_, shown_;
+  TShownFileName* outer_;
+};
+
+// Reads the file (a path in the file system's own form) into a new construction. Only a
+// regular file of at most kMaxConstructionFileSize bytes is read (128 and 256 else).
 // `construction` is the one shown so far: it lends the new one its window, drawing area
 // and canvas, and is replaced (and freed) once the new one has been built; when null, a
 // bare one stands in. `valueTable` receives the value-table settings (may be null).
@@ -47,7 +78,8 @@ int LoadConstruction(const std::string& fileName, std::unique_ptr<TRezObjListe>&
 // Writes the construction in `mode` (1 compressed, 2 line-broken XML, 3 with TABs by
 // nesting level; other values write the XML pieces on one line). The undo range and
 // unused transformations are dropped first. The file is replaced only once the whole
-// text has been written, so a failed save never loses the old file.
+// text has been written, so a failed save never loses the old file. A device, pipe or
+// socket of that name is never replaced (3).
 int SaveConstruction(const std::string& fileName, TRezObjListe& construction, const TValTabData* valueTable,
                      std::uint8_t mode);
 
@@ -81,6 +113,7 @@ int ReadXmlHeader(plat::XmlDocument& document, std::unique_ptr<TRezObjListe>& co
 int ReadXmlMacros(const plat::XmlNode& root, TRezObjListe& construction);
 
 // The message box text of a load result ("%s" filled with the file name, Windows-1252).
+// Texts of the results 128 and 256 are resources of our own.
 std::string LoadResultMessage(int result, const std::string& fileName1252);
 // The warning after a load in which characters XML cannot hold were replaced.
 std::string ReplacedCharactersMessage(const std::string& fileName1252);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,12 +14,14 @@
 #include "base/Format.h"
 #include "base/GlobVars.h"
 #include "base/Utility.h"
+#include "control/ControlMenus.h"
 #include "control/FileIO.h"
 #include "control/StreamHelpers.h"
 #include "control/Startup.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Text1252.h"
+#include "support/Fifo.h"
 #include "support/TempDir.h"
 #include "support/TestKinds.h"
 #include "support/XmlLayoutReference.h"
@@ -176,6 +179,57 @@ TEST_F(FileIOTest, MissingFileIsNotFound) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], FileMessage(6, path));
   EXPECT_EQ(DisplayDecimalSeparator(), ',');
+}
+
+// Only regular files are read: a pipe without waiting for a writer, a device without
+// reading it, and nothing larger than the largest construction file. Each has its message.
+TEST_F(FileIOTest, PipesDevicesAndHugeFilesAreRefusedWithTheirOwnMessages) {
+  const std::string pipe = dir / "pipe.pnz";
+  ASSERT_TRUE(plat_test::MakeFifo(pipe));
+  ASSERT_EQ(symlink("/dev/urandom", (dir / "random.pnz").c_str()), 0);
+  const std::string huge = dir / "huge.pnz";
+  const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kMaxConstructionFileSize) + 1), 0);
+  ::close(fd);
+  const struct {
+    std::string path;
+    int result;
+    const char* says;
+  } cases[] = {
+      {pipe, kLoadNotRegular, "ist keine gew\xF6hnliche Datei"},
+      {"/dev/zero", kLoadNotRegular, "ist keine gew\xF6hnliche Datei"},
+      {dir / "random.pnz", kLoadNotRegular, "ist keine gew\xF6hnliche Datei"},
+      {huge, kLoadTooLarge, "ist gr\xF6\xDF" "er als 256 MB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    plat_test::FifoWatchdog watchdog(pipe, 2000);
+    EXPECT_EQ(Load(c.path), c.result);
+    EXPECT_FALSE(watchdog.Fired()) << "the load waited on the pipe";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxKinds[0], plat::MessageKind::Error);
+    EXPECT_EQ(boxes[0], LoadResultMessage(c.result, c.path));
+    EXPECT_NE(boxes[0].find("\"" + c.path + "\""), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find(c.says), std::string::npos) << boxes[0];
+  }
+}
+
+// While a scope gives a file another name, the messages of its load use that name.
+TEST_F(FileIOTest, TheMessagesOfALoadNameTheShownName) {
+  const std::string path = Write("cache-copy", Document("", "", false));
+  {
+    const TShownFileName outer(path, "http://example.org/outer.pnz");
+    const TShownFileName inner(path, "http://example.org/figure.pnz");
+    const TShownFileName other(dir / "other", "http://example.org/other.pnz");
+    EXPECT_EQ(Load(path), kLoadNoHeader);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], FileMessage(23, "http://example.org/figure.pnz"));
+    EXPECT_EQ(boxes[0].find(path), std::string::npos);
+  }
+  EXPECT_EQ(Load(path), kLoadNoHeader);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], FileMessage(23, path));
 }
 
 TEST_F(FileIOTest, ValidDocumentReplacesTheConstruction) {
@@ -483,6 +537,28 @@ TEST_F(FileIOTest, UnwritableTargetIsRefusedBeforeAnythingChanges) {
   EXPECT_EQ(SaveConstruction(dir / "ok.pnz", c.list, nullptr, 2), kSaveOk);
   EXPECT_EQ(c.list.LastActive, c.list.Count() - 1);
   EXPECT_EQ(c.list.Count(), count - 1);
+}
+
+// A save never puts a file in the place of a pipe (or of what a link leads to).
+TEST_F(FileIOTest, ASaveOntoAPipeIsRefusedAndLeavesIt) {
+  TestConstruction c;
+  c.Add();
+  const std::string pipe = dir / "pipe.pnz";
+  ASSERT_TRUE(plat_test::MakeFifo(pipe));
+  ASSERT_EQ(symlink("pipe.pnz", (dir / "link.pnz").c_str()), 0);
+  for (const std::string& target : {pipe, dir / "link.pnz"}) {
+    SCOPED_TRACE(target);
+    plat_test::FifoWatchdog watchdog(pipe, 2000);
+    EXPECT_EQ(SaveConstruction(target, c.list, nullptr, 2), kSaveNotRegular);
+    EXPECT_FALSE(watchdog.Fired());
+    struct stat st {};
+    ASSERT_EQ(::lstat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  }
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"link.pnz", "pipe.pnz"}));
+  const std::string text = SaveResultText(kSaveNotRegular, pipe);
+  EXPECT_NE(text.find("\"" + pipe + "\""), std::string::npos) << text;
+  EXPECT_NE(text.find("keine gew\xF6hnliche Datei"), std::string::npos) << text;
 }
 
 TEST_F(FileIOTest, FailedSaveKeepsTheOldFile) {
