@@ -3,10 +3,13 @@
 #include <array>
 #include <cctype>
 
+#include "base/Declar.h"
 #include "base/Format.h"
 #include "base/GlobVars.h"
 #include "base/Utility.h"
+#include "control/FileIO.h"
 #include "platform/Files.h"
+#include "platform/Text1252.h"
 
 namespace {
 
@@ -90,8 +93,40 @@ std::string LoadFailureStatusText(int loadResult, const std::string& dataFile125
     case 2: return FormatMsg(FileMsgText[22], {dataFile1252});
     case 4: return FormatMsg(FileMsgText[16], {dataFile1252});
     case 8: return FormatMsg(FileMsgText[6], {dataFile1252});
+    // The reader's refusals name their cause here as in their message box.
+    case kLoadNotRegular:
+    case kLoadTooLarge: return LoadResultMessage(loadResult, dataFile1252);
     default: return FormatMsg(FileMsgText[23], {dataFile1252});
   }
+}
+
+std::string UrlFailureText(const plat::UrlDownloadResult& download, const std::string& dataFile1252) {
+  using plat::UrlDownloadFailure;
+  if (!IsRemoteDataFile(plat::Cp1252ToUtf8(dataFile1252))) return FormatMsg(FileMsgText[6], {dataFile1252});
+  std::string reason;
+  switch (download.failure) {
+    case UrlDownloadFailure::Unreachable: reason = LoadResString(kResUrlUnreachable); break;
+    case UrlDownloadFailure::HttpStatus: reason = FormatMsg(LoadResString(kResUrlStatus), {download.httpStatus}); break;
+    case UrlDownloadFailure::Stalled: reason = LoadResString(kResUrlStalled); break;
+    case UrlDownloadFailure::TimedOut: reason = LoadResString(kResUrlTimedOut); break;
+    case UrlDownloadFailure::TooLarge:
+      reason = FormatMsg(LoadResString(kResUrlTooLarge), {static_cast<long long>(plat::UrlDownloadOptions{}.maxBytes >> 20)});
+      break;
+    case UrlDownloadFailure::CacheUnwritable: reason = LoadResString(kResUrlCache); break;
+    case UrlDownloadFailure::BadUrl:
+    case UrlDownloadFailure::NoFile: reason = LoadResString(kResUrlBad); break;
+    case UrlDownloadFailure::TooLong:
+      reason = FormatMsg(LoadResString(kResUrlTooLong), {static_cast<unsigned long>(plat::kMaxUrlLength)});
+      break;
+    case UrlDownloadFailure::Broken:
+    case UrlDownloadFailure::None: reason = LoadResString(kResUrlBroken); break;
+  }
+  return FormatMsg(LoadResString(kResUrlFailed), {dataFile1252, reason});
+}
+
+int NextUrlRetryPause(int previousMs) {
+  if (previousMs < kFirstUrlRetryPause) return kFirstUrlRetryPause;
+  return previousMs >= kLongestUrlRetryPause / 2 ? kLongestUrlRetryPause : previousMs * 2;
 }
 
 std::string TitleOfVersion(std::string_view version) {

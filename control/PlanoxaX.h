@@ -2,12 +2,14 @@
 // The logic of the control shell that needs no widget: the members of its automation
 // face, how a property bag's DataFile and a link target become paths and URLs, and the
 // status texts of the load road.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "control/CmdExecuter.h"
+#include "platform/UrlDownload.h"
 
 // Window messages the control window handles (MSG_LOAD_DATAFILE, MSG_ANIM_BUTTON,
 // MSG_ANIM_STEP, MSG_NAVIGATE and MSG_OBJ_COMMAND are declared with their senders).
@@ -52,6 +54,37 @@ std::string NavigationUrl(std::string_view pageUrl, std::string_view target);
 // The status text after a file that was there did not load, by the load step's result
 // (Windows-1252, DataFile for "%s").
 std::string LoadFailureStatusText(int loadResult, const std::string& dataFile1252);
+
+// Resource ids of our own for the URL road and the refusals of the automation face.
+enum : int {
+  kResUrlFailed = 63110,       // "%s" the URL, "%s" the reason; it is tried again
+  kResUrlUnreachable = 63111,  // the reasons follow
+  kResUrlStatus = 63112,
+  kResUrlStalled = 63113,
+  kResUrlTimedOut = 63114,
+  kResUrlTooLarge = 63115,
+  kResUrlBroken = 63116,
+  kResUrlCache = 63117,
+  kResUrlBad = 63118,
+  kResUrlTooLong = 63119,
+  kResDataFileTooLong = 63120,
+  kResDataFileNul = 63121,
+  kResNothingShown = 63122,
+};
+
+// The message after a URL DataFile was not fetched (Windows-1252, the DataFile as given
+// for "%s"): a "file:" URL's file is not found; an http(s) URL names the cause and says
+// that it is tried again.
+std::string UrlFailureText(const plat::UrlDownloadResult& download, const std::string& dataFile1252);
+
+// The pause before the next attempt at an http(s) URL that failed, after `previousMs`
+// (0 before the first): 250 ms, doubled each time up to 30 s.
+int NextUrlRetryPause(int previousMs);
+inline constexpr int kFirstUrlRetryPause = 250;
+inline constexpr int kLongestUrlRetryPause = 30000;
+
+// The longest DataFile the control takes.
+inline constexpr std::size_t kMaxDataFileLength = 4096;
 
 // "PlanoxaX  " with major.minor of a version text "2.6.0.142" (the part before its
 // second point); the bare "PlanoxaX  " when the version has fewer than two points.

@@ -26,6 +26,7 @@
 #include <map>
 #include <vector>
 
+#include "base/Declar.h"
 #include "base/Format.h"
 #include "base/GlobVars.h"
 #include "control/ControlMenus.h"
@@ -63,6 +64,12 @@ int& LiveObjects() {
 std::vector<TPlanoxaX*>& LiveControls() {
   static std::vector<TPlanoxaX*> controls;
   return controls;
+}
+
+// The control whose file is being read: the reader's message boxes are its own.
+TPlanoxaX*& LoadingControl() {
+  static TPlanoxaX* loading = nullptr;
+  return loading;
 }
 
 // The messages break lines with "\r\n" (and a lone "\r"): all as "\n".
@@ -229,6 +236,10 @@ TPlanoxaX::TPlanoxaX(ExecuterFactory makeExecuter)
       paintBox_->update();
   });
   presentTimer_->start();
+  retryTimer_.SetOnTick([this] {
+    retryTimer_.SetEnabled(false);
+    if (executer_) executer_->Timer().StartLoad();
+  });
 
   // The executer with the control window, the tool bar and the paint box.
   if (makeExecuter) executer_ = makeExecuter(ControlWindow(), this, this, this);
@@ -249,6 +260,8 @@ void TPlanoxaX::DestroyHandling() {
   destroyed_ = true;
   Fire(plx::EVENT_OnDestroy);
   std::erase(LiveControls(), this);
+  if (LoadingControl() == this) LoadingControl() = nullptr;
+  retryTimer_.SetEnabled(false);
   // The executer's reset only clears the command from here on.
   paintBoxTag_ = -1;
   if (executer_) {
@@ -320,12 +333,17 @@ plx::HResult TPlanoxaX::GetDataFile(std::string& value) {
 }
 
 plx::HResult TPlanoxaX::PutDataFile(const std::string& value) {
-  if (value.size() > 4096) return Fail(plx::kInvalidArg, "DataFile longer than 4096 characters");
-  if (value.find('\0') != std::string::npos) return Fail(plx::kInvalidArg, "DataFile with a NUL character");
+  if (value.size() > kMaxDataFileLength)
+    return Fail(plx::kInvalidArg, plat::Cp1252ToUtf8(FormatMsg(LoadResString(kResDataFileTooLong),
+                                                               {static_cast<unsigned long>(kMaxDataFileLength)})));
+  if (value.find('\0') != std::string::npos)
+    return Fail(plx::kInvalidArg, plat::Cp1252ToUtf8(LoadResString(kResDataFileNul)));
   if (value == dataFile_) return plx::kOk;
   dataFile_ = value;
-  // A new file may be tried again, whatever the last one did.
+  // A new file may be tried again, whatever the last one did, and at once.
   loadResult_ = 0;
+  retryPauseMs_ = 0;
+  retryTimer_.SetEnabled(false);
   if (executer_) StartLoadTimer();
   return plx::kOk;
 }
@@ -458,7 +476,8 @@ plx::HResult TPlanoxaX::Load(plx::IPropertyBag* bag) {
   }
   bagLoaded_ = true;
   pageUrl_ = site_ ? site_->PageUrl() : std::string();
-  if (auto joined = BagDataFile(pageUrl_, value)) PutDataFile(*joined);
+  // A value the property refuses is the bag's failure too.
+  if (auto joined = BagDataFile(pageUrl_, value)) return PutDataFile(*joined);
   return plx::kOk;
 }
 
@@ -482,7 +501,7 @@ plx::HResult TPlanoxaX::SetClientSite(plx::IControlSite* site) {
 plx::HResult TPlanoxaX::GetLoadState(plx::LoadState& state) {
   state.attempts = attempts_;
   state.fetchResult = lastFetch_;
-  state.pending = executer_ && executer_->Timer().Mode() == TRezTimer::kModeLoad;
+  state.pending = executer_ && (executer_->Timer().Mode() == TRezTimer::kModeLoad || retryTimer_.Enabled());
   state.painted = painted_ && Construction();
   state.statusText = plat::Cp1252ToUtf8(statusText_);
   state.fetchText = plat::Cp1252ToUtf8(fetchText_);
@@ -491,17 +510,34 @@ plx::HResult TPlanoxaX::GetLoadState(plx::LoadState& state) {
 
 plx::HResult TPlanoxaX::SaveCopy(const std::string& path, int mode) {
   const TCallScope scope(*this);
-  if (!Construction()) return Fail(plx::kFalse, "no construction is shown");
+  if (!Construction()) return Fail(plx::kFalse, plat::Cp1252ToUtf8(LoadResString(kResNothingShown)));
   if (mode < 1 || mode > 3) return Fail(plx::kInvalidArg, "save mode 1, 2 or 3");
   const int saved = SaveConstruction(path, *Construction(), nullptr, static_cast<std::uint8_t>(mode));
-  if (saved != kSaveOk) return Fail(plx::kFail, "cannot write " + path);
+  if (saved != kSaveOk)
+    return Fail(plx::kFail, plat::Cp1252ToUtf8(WithLineFeeds(SaveResultText(saved, plat::Utf8ToCp1252(path)))));
   return plx::kOk;
 }
 
 // ---- The load road ----
 
 void TPlanoxaX::StartLoadTimer() {
-  if (executer_) executer_->Timer().StartLoad();
+  if (!executer_ || retryTimer_.Enabled()) return;
+  executer_->Timer().StartLoad();
+}
+
+void TPlanoxaX::ScheduleUrlRetry() {
+  if (!executer_) return;
+  retryPauseMs_ = NextUrlRetryPause(retryPauseMs_);
+  // The pause replaces any request that came meanwhile; its last 250 ms are the load
+  // timer's own delay.
+  if (executer_->Timer().Mode() == TRezTimer::kModeLoad) executer_->Timer().Stop();
+  const int wait = retryPauseMs_ - TRezTimer::kLoadDelay;
+  if (wait <= 0) {
+    executer_->Timer().StartLoad();
+    return;
+  }
+  retryTimer_.SetInterval(wait);
+  retryTimer_.SetEnabled(true);
 }
 
 void TPlanoxaX::LoadDataFileMessage() {
@@ -523,12 +559,19 @@ void TPlanoxaX::LoadDataFileMessage() {
   ++attempts_;
   if (!executer_) return;
   if (result == kFetchShown) {
+    retryPauseMs_ = 0;
     TRezObjListe* list = Construction();
     EnableToolBar(list && !list->Commands.empty());
     if (list) list->SetScreenRect({0, 0, paintBox_->width(), paintBox_->height()});
     statusText_.clear();
     needsRedraw_ = true;
+  } else if (result == kFetchNoFile && IsRemoteDataFile(requested) && dataFile_ == requested) {
+    // A server that fails is asked again after a growing pause; the text names the URL
+    // and its cause and says so.
+    statusText_ = fetchText_;
+    ScheduleUrlRetry();
   } else if (result == kFetchNoFile) {
+    // A missing local file is looked for every 250 ms: it may be about to be saved.
     statusText_ = std::string(FileMsgText[21]);
     StartLoadTimer();
   } else {
@@ -548,12 +591,14 @@ int TPlanoxaX::FetchDataFile() {
   }
   const plat::UrlDownloadResult download = plat::DownloadUrl(dataFile_);
   if (!download.path) {
-    fetchText_ = plat::Utf8ToCp1252(download.error);
+    fetchText_ = UrlFailureText(download, plat::Utf8ToCp1252(dataFile_));
     return kFetchNoFile;
   }
   int result = kFetchNoFile;
   if (plat::FileExists(*download.path)) {
     executer_->FileName = *download.path;
+    // The messages of the load name the URL, not the file it was fetched into.
+    const TShownFileName shown(*download.path, dataFile_);
     result = LoadDataFile();
   } else if (executer_) {
     executer_->FileName.clear();
@@ -586,7 +631,10 @@ int TPlanoxaX::LoadDataFile() {
     QApplication::restoreOverrideCursor();
     return kFetchNoFile;
   }
+  TPlanoxaX* const outerLoad = LoadingControl();
+  LoadingControl() = this;
   loadResult_ = executer_->LoadDrawing({0, 0, paintBox_->width(), paintBox_->height()});
+  LoadingControl() = outerLoad;
   paintBox_->show();
   QApplication::restoreOverrideCursor();
   plat::ProcessPendingMessages();
@@ -1304,7 +1352,7 @@ void PlanoxaXModuleStartup() {
   plat::SetMessageWaker([] { QTimer::singleShot(0, [] { plat::ProcessPendingMessages(); }); });
   // The model's message boxes go over the newest control.
   plat::SetMessageBoxHandler([](plat::MessageKind kind, const std::string& text) {
-    TPlanoxaX* owner = LiveControls().empty() ? nullptr : LiveControls().back();
+    TPlanoxaX* owner = LoadingControl() ? LoadingControl() : LiveControls().empty() ? nullptr : LiveControls().back();
     if (owner) owner->ShowMessage(kind, text);
     else ShowBox(nullptr, true, kind, text);
   });

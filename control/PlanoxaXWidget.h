@@ -21,6 +21,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 #include "platform/Messages.h"
+#include "platform/Timer.h"
 
 class QLabel;
 class QTimer;
@@ -154,7 +155,10 @@ class TPlanoxaX : public QWidget,
   // The create event, once, when a sink is there to hear it.
   void FireCreate();
   void Layout();
+  // Arms the load timer, unless an http(s) DataFile waits for its next attempt.
   void StartLoadTimer();
+  // After a failed http(s) attempt: the next one after a pause that grows with each failure.
+  void ScheduleUrlRetry();
   void LoadDataFileMessage();
   int FetchDataFile();
   int LoadDataFile();
@@ -205,6 +209,10 @@ class TPlanoxaX : public QWidget,
   std::string statusText_;  // Windows-1252
   std::string fetchText_;   // Windows-1252
   int loadResult_ = 0;
+  // An http(s) DataFile that failed waits this long before it is asked for again (0: no
+  // failure yet); the wait runs on retryTimer_, and the load timer takes over at its end.
+  int retryPauseMs_ = 0;
+  plat::Timer retryTimer_;
   int attempts_ = 0;
   int lastFetch_ = 0;
   bool bagLoaded_ = false;

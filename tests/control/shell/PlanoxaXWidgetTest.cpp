@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Declar.h"
+#include "base/Format.h"
 #include "base/GlobVars.h"
 #include "control/FileIO.h"
 #include "control/PlanoxaX.h"
@@ -22,6 +24,7 @@
 #include "platform/Files.h"
 #include "platform/Messages.h"
 #include "platform/Timer.h"
+#include "support/LoopbackHttp.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -211,6 +214,60 @@ TEST_F(ShellTest, AMissingFileIsTriedAgainUntilItAppears) {
   auto bytes = plat::ReadWholeFile(Example("points-and-lines.pnz"));
   ASSERT_TRUE(bytes);
   ASSERT_TRUE(plat::WriteFileAtomically(later, *bytes));
+  Wait(300);
+  EXPECT_EQ(State().fetchResult, 0);
+  ASSERT_NE(control_->Construction(), nullptr);
+}
+
+// An http(s) URL that fails is asked for again after a pause that doubles from 250 ms up
+// to 30 s, not four times a second; its status names the URL and the cause and says so.
+// Once the server has the file, the next attempt shows it.
+TEST_F(ShellTest, AFailingUrlIsTriedAgainAfterAGrowingPause) {
+  plat_test::TempDir cache;
+  const plat_test::ScopedEnv data("XDG_DATA_HOME", cache.Path().c_str());
+  plat_test::LoopbackHttp server(plat_test::HttpResponse("not here", 404));
+  const std::string url = server.Url("/figures/figure.pnz");
+  control_->PutDataFile(url);
+  Wait(60000);
+  // At 0.25, 0.5, 1, 2, 4, 8, 16 and 32 s.
+  EXPECT_GE(server.RequestsFor("/figures/figure.pnz"), 7);
+  EXPECT_LE(server.RequestsFor("/figures/figure.pnz"), 10);
+  EXPECT_EQ(State().fetchResult, kFetchNoFile);
+  EXPECT_TRUE(State().pending);
+  const std::string status = control_->StatusText();
+  EXPECT_EQ(status, FormatMsg(LoadResString(kResUrlFailed), {url, FormatMsg(LoadResString(kResUrlStatus), {404})}));
+  EXPECT_NE(status.find("wachsenden Abst\xE4nden"), std::string::npos) << status;
+  // Paints ask for no attempt in between.
+  const int before = server.Requests();
+  control_->PaintBox()->repaint();
+  Wait(1000);
+  EXPECT_EQ(server.Requests(), before);
+
+  auto bytes = plat::ReadWholeFile(Example("points-and-lines.pnz"));
+  ASSERT_TRUE(bytes);
+  server.Route("/figures/figure.pnz", *bytes);
+  Wait(30000);
+  EXPECT_EQ(State().fetchResult, 0);
+  ASSERT_NE(control_->Construction(), nullptr);
+  EXPECT_FALSE(State().pending);
+  EXPECT_EQ(server.RequestsFor("/figures/figure.pnz"), before + 1);
+}
+
+TEST_F(ShellTest, TheRetryPauseDoublesUpToThirtySeconds) {
+  std::vector<int> pauses;
+  for (int pause = 0, i = 0; i < 10; ++i) pauses.push_back(pause = NextUrlRetryPause(pause));
+  EXPECT_EQ(pauses, (std::vector<int>{250, 500, 1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000}));
+}
+
+// A new DataFile is tried at once, whatever pause the one before had reached.
+TEST_F(ShellTest, ANewDataFileEndsThePauseOfAFailingUrl) {
+  plat_test::TempDir cache;
+  const plat_test::ScopedEnv data("XDG_DATA_HOME", cache.Path().c_str());
+  plat_test::LoopbackHttp server(plat_test::HttpResponse("not here", 404));
+  control_->PutDataFile(server.Url("/a.pnz"));
+  Wait(20000);
+  ASSERT_GE(server.Requests(), 5);
+  control_->PutDataFile(Example("points-and-lines.pnz"));
   Wait(300);
   EXPECT_EQ(State().fetchResult, 0);
   ASSERT_NE(control_->Construction(), nullptr);
