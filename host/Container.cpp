@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QMessageBox>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QTimer>
@@ -10,14 +11,15 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <regex>
+#include <utility>
+
+#include "platform/Files.h"
 
 namespace host {
 
@@ -115,19 +117,227 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// The local path of a page name: a path, or a "file:" URL.
-std::string LocalPathOf(const std::string& name) {
-  if (Lower(name.substr(0, 5)) != "file:") return name;
-  return QUrl(QString::fromStdString(name)).toLocalFile().toStdString();
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+bool StartsNoCase(std::string_view text, std::size_t at, std::string_view prefix) {
+  if (at > text.size() || text.size() - at < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[at + i])) != prefix[i]) return false;
+  return true;
 }
 
-std::string Unescape(std::string s) {
-  static const std::pair<const char*, const char*> entities[] = {
-      {"&quot;", "\""}, {"&apos;", "'"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}};
-  for (const auto& [from, to] : entities)
-    for (std::size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += std::strlen(to))
-      s.replace(at, std::strlen(from), to);
-  return s;
+// Where `needle` (lower case) next starts at or after `from`, in any case; npos if nowhere.
+std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size_t from) {
+  if (needle.empty()) return from;
+  for (std::size_t at = from; at < text.size(); ++at) {
+    at = text.find_first_of(std::string{needle[0], static_cast<char>(std::toupper(static_cast<unsigned char>(needle[0])))}, at);
+    if (at == std::string_view::npos) return at;
+    if (StartsNoCase(text, at, needle)) return at;
+  }
+  return std::string_view::npos;
+}
+
+void AppendUtf8(std::string& out, std::uint32_t cp) {
+  if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Character references decoded in one pass: the five named ones, decimal and hexadecimal.
+std::string Unescape(std::string_view s) {
+  static const std::pair<std::string_view, char> named[] = {
+      {"quot;", '"'}, {"apos;", '\''}, {"lt;", '<'}, {"gt;", '>'}, {"amp;", '&'}};
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '&') {
+      out += s[i];
+      continue;
+    }
+    bool done = false;
+    for (const auto& [name, c] : named)
+      if (s.substr(i + 1, name.size()) == name) {
+        out += c;
+        i += name.size();
+        done = true;
+        break;
+      }
+    if (done) continue;
+    if (i + 2 < s.size() && s[i + 1] == '#') {
+      const bool hex = s[i + 2] == 'x' || s[i + 2] == 'X';
+      std::size_t j = i + (hex ? 3 : 2);
+      std::uint32_t cp = 0;
+      std::size_t digits = 0;
+      for (; j < s.size() && digits < 8; ++j, ++digits) {
+        const char c = s[j];
+        int d = -1;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        if (d < 0) break;
+        cp = cp * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
+      }
+      if (digits > 0 && j < s.size() && s[j] == ';') {
+        AppendUtf8(out, cp);
+        i = j;
+        continue;
+      }
+    }
+    out += '&';
+  }
+  return out;
+}
+
+// "400", "400px" and " 75% " as a browser reads them; none for anything else.
+std::optional<PageLength> LengthOf(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsSpace(text[i])) ++i;
+  long value = 0;
+  std::size_t digits = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits)
+    if (value < 100000) value = value * 10 + (text[i] - '0');
+  if (digits == 0) return std::nullopt;
+  // A fraction counts for nothing.
+  if (i < text.size() && text[i] == '.')
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    }
+  PageLength length;
+  length.value = static_cast<int>(std::min<long>(value, 32767));
+  length.percent = i < text.size() && text[i] == '%';
+  if (length.value <= 0) return std::nullopt;
+  return length;
+}
+
+struct Tag {
+  std::string name;  // lower case
+  std::vector<std::pair<std::string, std::string>> attributes;  // names lower case, values decoded
+  const std::string* Attribute(std::string_view key) const {
+    for (const auto& [k, v] : attributes)
+      if (k == key) return &v;
+    return nullptr;
+  }
+};
+
+// Reads the tag whose name starts at `at` (just behind "<"); `at` ends behind its ">".
+Tag ReadTag(std::string_view text, std::size_t& at) {
+  Tag tag;
+  std::size_t i = at;
+  while (i < text.size() && !IsSpace(text[i]) && text[i] != '>' && text[i] != '/')
+    tag.name += static_cast<char>(std::tolower(static_cast<unsigned char>(text[i++])));
+  for (;;) {
+    while (i < text.size() && (IsSpace(text[i]) || text[i] == '/')) ++i;
+    if (i >= text.size()) break;
+    if (text[i] == '>') {
+      ++i;
+      break;
+    }
+    std::string key;
+    while (i < text.size() && !IsSpace(text[i]) && text[i] != '=' && text[i] != '>' && text[i] != '/')
+      key += static_cast<char>(std::tolower(static_cast<unsigned char>(text[i++])));
+    if (key.empty()) {
+      ++i;  // a stray "=": passed over
+      continue;
+    }
+    while (i < text.size() && IsSpace(text[i])) ++i;
+    std::string value;
+    if (i < text.size() && text[i] == '=') {
+      ++i;
+      while (i < text.size() && IsSpace(text[i])) ++i;
+      if (i < text.size() && (text[i] == '"' || text[i] == '\'')) {
+        const char quote = text[i++];
+        std::size_t end = text.find(quote, i);
+        if (end == std::string_view::npos) end = text.size();
+        value = Unescape(text.substr(i, end - i));
+        i = end < text.size() ? end + 1 : end;
+      } else {
+        const std::size_t from = i;
+        while (i < text.size() && !IsSpace(text[i]) && text[i] != '>') ++i;
+        value = Unescape(text.substr(from, i - from));
+      }
+    }
+    tag.attributes.emplace_back(std::move(key), std::move(value));
+  }
+  at = i;
+  return tag;
+}
+
+bool HasDataFile(const std::map<std::string, std::string>& params) {
+  for (const auto& [key, value] : params)
+    if (Lower(key) == "datafile") return true;
+  return false;
+}
+
+std::string CollapseBlanks(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (IsSpace(c)) {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+    } else {
+      out += c;
+    }
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// The local path of a page name: a path, or a "file:" URL (none for a malformed one).
+std::optional<std::string> LocalPathOf(const std::string& name) {
+  if (plat::UrlScheme(name) != "file") return name;
+  return plat::FileUrlPath(name);
+}
+
+// Why a download failed, in the user's words.
+std::string DownloadReason(const plat::UrlDownloadResult& r) {
+  using plat::UrlDownloadFailure;
+  switch (r.failure) {
+    case UrlDownloadFailure::Unreachable: return "der Server ist nicht erreichbar";
+    case UrlDownloadFailure::HttpStatus: return "der Server antwortet mit dem Status " + std::to_string(r.httpStatus);
+    case UrlDownloadFailure::Stalled: return "der Server sendet nichts mehr";
+    case UrlDownloadFailure::TimedOut: return "die \xC3\x9C" "bertragung dauert zu lange";
+    case UrlDownloadFailure::TooLarge: return "sie ist gr\xC3\xB6\xC3\x9F" "er als " + std::to_string(kMaxPageSize >> 20) + " MB";
+    case UrlDownloadFailure::CacheUnwritable: return "der Zwischenspeicher kann sie nicht aufnehmen";
+    case UrlDownloadFailure::BadUrl:
+    case UrlDownloadFailure::TooLong: return "die Adresse ist ung\xC3\xBCltig";
+    case UrlDownloadFailure::NoFile: return "sie wurde nicht gefunden";
+    case UrlDownloadFailure::Broken:
+    case UrlDownloadFailure::None: break;
+  }
+  return "die \xC3\x9C" "bertragung ist abgebrochen";
+}
+
+std::string ReadReason(plat::FileReadError error) {
+  switch (error) {
+    case plat::FileReadError::NotFound: return "sie wurde nicht gefunden";
+    case plat::FileReadError::NotRegular:
+      return "sie ist keine gew\xC3\xB6hnliche Datei (sondern ein Ordner, ein Ger\xC3\xA4t, eine Pipe oder ein Socket)";
+    case plat::FileReadError::TooLarge: return "sie ist gr\xC3\xB6\xC3\x9F" "er als " + std::to_string(kMaxPageSize >> 20) + " MB";
+    case plat::FileReadError::Unreadable:
+    case plat::FileReadError::None: break;
+  }
+  return "sie kann nicht gelesen werden";
+}
+
+std::string PageFailure(const std::string& page, const std::string& reason) {
+  return "Die Seite \"" + page + "\" kann nicht gezeigt werden: " + reason + ".";
+}
+
+// Whether an http(s) URL names a construction file by its name: no need to look first.
+bool IsConstructionName(const std::string& url) {
+  const std::string lower = Lower(url.substr(0, url.find_first_of("?#")));
+  return lower.ends_with(".pnz");
 }
 
 }  // namespace
@@ -145,31 +355,112 @@ std::string FileUrlOf(const std::string& path) {
       .toStdString();
 }
 
-std::optional<Page> ReadPage(const std::string& pathOrFileUrl) {
-  const std::string path = LocalPathOf(pathOrFileUrl);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (text.size() > (4u << 20)) text.resize(4u << 20);
+std::string DisplayNameOf(const std::string& pathOrUrl) {
+  std::string name;
+  if (plat::UrlScheme(pathOrUrl).empty()) {
+    name = plat::FileNameOf(pathOrUrl);
+  } else {
+    const QUrl url(QString::fromStdString(pathOrUrl));
+    name = url.fileName().toStdString();
+  }
+  return name.empty() ? pathOrUrl : name;
+}
+
+bool LooksLikePage(std::string_view body, std::string_view contentType) {
+  const std::string type = Lower(std::string(contentType));
+  if (type == "text/html" || type == "application/xhtml+xml") return true;
+  if (!type.empty() && type != "text/plain" && type != "application/octet-stream" && type != "unknown/unknown" &&
+      type != "application/unknown")
+    return false;
+  // The first markup, behind a byte order mark and blanks.
+  std::size_t i = body.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  while (i < body.size() && IsSpace(body[i])) ++i;
+  if (StartsNoCase(body, i, "<!--")) return true;
+  for (std::string_view tag : {"<!doctype html", "<html", "<head", "<body", "<title", "<object", "<script"}) {
+    if (!StartsNoCase(body, i, tag)) continue;
+    const std::size_t after = i + tag.size();
+    if (after >= body.size() || IsSpace(body[after]) || body[after] == '>') return true;
+  }
+  return false;
+}
+
+Page ParsePage(std::string_view text, std::string url) {
   Page page;
-  page.url = FileUrlOf(path);
-  // <param name="X" value="Y">, attributes in either order, quoted either way.
-  static const std::regex param(R"re(<param\s+([^>]*)>)re", std::regex::icase);
-  static const std::regex attr(R"re((\w+)\s*=\s*(?:"([^"]*)"|'([^']*)'))re", std::regex::icase);
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), param); it != std::sregex_iterator(); ++it) {
-    const std::string attrs = (*it)[1].str();
-    std::string name, value;
-    bool hasValue = false;
-    for (auto a = std::sregex_iterator(attrs.begin(), attrs.end(), attr); a != std::sregex_iterator(); ++a) {
-      const std::string key = Lower((*a)[1].str());
-      const std::string v = (*a)[2].matched ? (*a)[2].str() : (*a)[3].str();
-      if (key == "name") name = v;
-      else if (key == "value") {
-        value = Unescape(v);
-        hasValue = true;
-      }
+  page.url = std::move(url);
+  struct Object {
+    std::map<std::string, std::string> params;
+    std::optional<PageLength> width, height;
+  };
+  std::vector<Object> objects;     // in the order they open
+  std::vector<std::size_t> open;   // the objects open now, innermost last
+  std::map<std::string, std::string> pageParams;
+  std::size_t i = 0;
+  while ((i = text.find('<', i)) != std::string_view::npos) {
+    if (StartsNoCase(text, i, "<!--")) {
+      const std::size_t end = text.find("-->", i + 4);
+      if (end == std::string_view::npos) break;
+      i = end + 3;
+      continue;
     }
-    if (!name.empty() && hasValue) page.params.emplace(name, value);
+    if (i + 1 >= text.size()) break;
+    const char next = text[i + 1];
+    if (next == '!' || next == '?') {
+      const std::size_t end = text.find('>', i + 2);
+      if (end == std::string_view::npos) break;
+      i = end + 1;
+      continue;
+    }
+    if (next == '/') {
+      std::size_t at = i + 2;
+      const Tag tag = ReadTag(text, at);
+      if (tag.name == "object" && !open.empty()) open.pop_back();
+      i = at;
+      continue;
+    }
+    if (!std::isalpha(static_cast<unsigned char>(next))) {
+      ++i;
+      continue;
+    }
+    std::size_t at = i + 1;
+    Tag tag = ReadTag(text, at);
+    i = at;
+    if (tag.name == "script" || tag.name == "style") {
+      // Their text is no markup.
+      const std::size_t end = FindNoCase(text, "</" + tag.name, i);
+      if (end == std::string_view::npos) break;
+      i = end;
+    } else if (tag.name == "title") {
+      const std::size_t end = FindNoCase(text, "</title", i);
+      if (page.title.empty()) page.title = CollapseBlanks(Unescape(text.substr(i, (end == std::string_view::npos ? text.size() : end) - i)));
+      if (end == std::string_view::npos) break;
+      i = end;
+    } else if (tag.name == "object") {
+      Object object;
+      if (const std::string* w = tag.Attribute("width")) object.width = LengthOf(*w);
+      if (const std::string* h = tag.Attribute("height")) object.height = LengthOf(*h);
+      objects.push_back(std::move(object));
+      open.push_back(objects.size() - 1);
+    } else if (tag.name == "param") {
+      const std::string* name = tag.Attribute("name");
+      const std::string* value = tag.Attribute("value");
+      if (!name || name->empty() || !value) continue;
+      auto& target = open.empty() ? pageParams : objects[open.back()].params;
+      target.emplace(*name, *value);
+    }
+  }
+  for (Object& object : objects)
+    if (HasDataFile(object.params)) {
+      page.params = std::move(object.params);
+      page.width = object.width;
+      page.height = object.height;
+      return page;
+    }
+  // No control element names a file: the parameters of the whole page, the first of a name.
+  page.params = std::move(pageParams);
+  for (const Object& object : objects) page.params.insert(object.params.begin(), object.params.end());
+  if (!objects.empty()) {
+    page.width = objects.front().width;
+    page.height = objects.front().height;
   }
   return page;
 }
@@ -215,11 +506,28 @@ class Container::Sink final : public plx::TSingleInterface<plx::IPlanoxaXEvents,
 Container::Container(ControlModule& module, bool userPresent, QWidget* parent)
     : QWidget(parent), module_(module), userPresent_(userPresent) {
   setWindowTitle(QStringLiteral("Planoxa"));
+  // The page around the control is white, as a browser shows it.
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  setPalette(pal);
+  setAutoFillBackground(true);
+  DownloadOptions.maxBytes = static_cast<long long>(kMaxPageSize);
 }
 
 Container::~Container() { DropControl(); }
 
 plx::IControlSite* Container::ControlSite() const { return site_; }
+
+void Container::Report(const std::string& text) {
+  messages_.push_back(text);
+  if (!userPresent_) {
+    std::fprintf(stderr, "planoxa-view: %s\n", text.c_str());
+    std::fflush(stderr);
+    return;
+  }
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Planoxa"), QString::fromStdString(text), QMessageBox::Ok, this);
+  box.exec();
+}
 
 void Container::DropControl() {
   if (!control_) return;
@@ -249,52 +557,114 @@ bool Container::MakeControl(const std::string& pageUrl, const std::string* dataF
   control_->Advise(sink_);
   site_ = new Site(this, pageUrl);
   control_->SetClientSite(site_);
-  if (auto* form = static_cast<QWidget*>(control_->Window())) form->setGeometry(rect());
+  PlaceControl();
   // The bag comes before the first paint.
-  if (bag) control_->Load(bag);
+  plx::HResult given = plx::kOk;
+  if (bag) given = control_->Load(bag);
   else control_->InitNew();
-  if (dataFile) control_->PutDataFile(*dataFile);
+  if (dataFile && plx::Succeeded(given)) given = control_->PutDataFile(*dataFile);
+  if (!plx::Succeeded(given)) {
+    const std::string why = control_->LastErrorText();
+    const std::string where = bag ? " (Seite \"" + pageUrl + "\")" : std::string();
+    failure_ = (why.empty() ? std::string("DataFile wird nicht angenommen.") : why) + where;
+    Report(failure_);
+  }
   return true;
 }
 
-bool Container::Show(const std::string& dataFileOrPage) {
-  if (IsPageName(dataFileOrPage)) {
-    auto page = ReadPage(dataFileOrPage);
-    if (!page) return MakeControl(std::string(), &dataFileOrPage, nullptr);
-    auto* bag = new PropertyBag;
-    bag->values = page->params;
-    const bool ok = MakeControl(page->url, nullptr, bag);
-    bag->Release();
-    return ok;
+void Container::PlaceControl() {
+  auto* form = control_ ? static_cast<QWidget*>(control_->Window()) : nullptr;
+  if (!form) return;
+  // The control element's size, as a browser sizes it: pixels, or a share of the window;
+  // without one the control fills the window.
+  auto extent = [](const std::optional<PageLength>& length, int window) {
+    if (!length) return window;
+    const long pixels = length->percent ? static_cast<long>(window) * length->value / 100 : length->value;
+    return static_cast<int>(std::clamp<long>(pixels, 1, 16000));
+  };
+  form->setGeometry(0, 0, extent(controlWidth_, width()), extent(controlHeight_, height()));
+}
+
+bool Container::ShowPage(const Page& page) {
+  controlWidth_ = page.width;
+  controlHeight_ = page.height;
+  if (!HasDataFile(page.params)) {
+    failure_ = "Die Seite \"" + page.url + "\" nennt keine Zeichnung: ihr fehlt <param name=\"DataFile\" value=\"...\">.";
+    Report(failure_);
+  }
+  auto* bag = new PropertyBag;
+  bag->values = page.params;
+  const bool ok = MakeControl(page.url, nullptr, bag);
+  bag->Release();
+  return ok;
+}
+
+bool Container::Show(const std::string& target) {
+  failure_.clear();
+  // A page that cannot be shown leaves the one shown before, with its title and size.
+  const QString shownTitle = windowTitle();
+  const auto shownWidth = controlWidth_, shownHeight = controlHeight_;
+  auto keepShown = [&] {
+    if (!control_) return MakeControl(std::string(), nullptr, nullptr);
+    setWindowTitle(shownTitle);
+    controlWidth_ = shownWidth;
+    controlHeight_ = shownHeight;
+    return true;
+  };
+  controlWidth_.reset();
+  controlHeight_.reset();
+  setWindowTitle(QString::fromStdString(DisplayNameOf(target) + " \xE2\x80\x93 Planoxa"));
+  if (plat::IsHttpUrl(target) && !IsConstructionName(target)) {
+    // Fetched first, as a browser would: a page is read as a page, anything else goes to
+    // the control as its construction.
+    const plat::UrlDownloadResult fetched = plat::DownloadUrl(target, DownloadOptions);
+    if (!fetched.path) {
+      failure_ = PageFailure(target, DownloadReason(fetched));
+      Report(failure_);
+      return keepShown();
+    }
+    const plat::FileReadResult body = plat::ReadRegularFile(*fetched.path, kMaxPageSize);
+    std::remove(fetched.path->c_str());
+    if (body.data && LooksLikePage(*body.data, fetched.contentType))
+      return ShowPage(ParsePage(*body.data, fetched.effectiveUrl.empty() ? target : fetched.effectiveUrl));
+    return MakeControl(target, &target, nullptr);
+  }
+  if (IsPageName(target) && !plat::IsHttpUrl(target)) {
+    const std::optional<std::string> path = LocalPathOf(target);
+    const plat::FileReadResult read =
+        path ? plat::ReadRegularFile(*path, kMaxPageSize) : plat::FileReadResult{{}, plat::FileReadError::NotFound};
+    if (!read.data) {
+      failure_ = PageFailure(target, ReadReason(read.error));
+      Report(failure_);
+      return keepShown();
+    }
+    return ShowPage(ParsePage(*read.data, FileUrlOf(*path)));
   }
   // A construction named directly sits on a page in its own folder.
-  const bool isUrl = dataFileOrPage.find("://") != std::string::npos || Lower(dataFileOrPage).starts_with("file:");
-  std::string pageUrl = isUrl ? dataFileOrPage : FileUrlOf(dataFileOrPage);
-  return MakeControl(pageUrl, &dataFileOrPage, nullptr);
+  const bool isUrl = !plat::UrlScheme(target).empty();
+  return MakeControl(isUrl ? target : FileUrlOf(target), &target, nullptr);
 }
 
 void Container::NavigateTo(const std::string& url) {
   navigations_.push_back(url);
-  if (IsPageName(url) && (Lower(url).starts_with("file:") || url.find("://") == std::string::npos)) {
-    if (ReadPage(url)) {
-      Show(url);
-      return;
-    }
+  const std::string lower = Lower(url);
+  const bool local = plat::UrlScheme(url) == "file" || plat::UrlScheme(url).empty();
+  // Pages, local or over http(s), are read here; a page that cannot be read leaves the
+  // one shown as it is.
+  if (IsPageName(url) && (local || plat::IsHttpUrl(url))) {
+    Show(url);
+    return;
   }
   // A link from a construction file is outside input: only web and mail links go to the
   // desktop's opener, which would otherwise run a local program or script it is pointed at.
-  const std::string lower = Lower(url);
   if (!lower.starts_with("http://") && !lower.starts_with("https://") && !lower.starts_with("mailto:")) {
-    std::fprintf(stderr, "Der Link \"%s\" wird nicht ge\xC3\xB6" "ffnet.\n", url.c_str());
+    Report("Der Link \"" + url + "\" wird nicht ge\xC3\xB6" "ffnet.");
     return;
   }
   if (OpenExternal) OpenExternal(url);
   else QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
 }
 
-void Container::resizeEvent(QResizeEvent*) {
-  if (control_)
-    if (auto* form = static_cast<QWidget*>(control_->Window())) form->setGeometry(rect());
-}
+void Container::resizeEvent(QResizeEvent*) { PlaceControl(); }
 
 }  // namespace host

@@ -3,17 +3,23 @@
 //                [--size WxH]
 // It loads the control module, places the control in its window and hands it the file or
 // URL as it stands (or the DataFile of the page's control element); without one, the
-// bundled example. --size gives the window's size (800x600 without it).
+// bundled example. --size gives the window's size (800x600 without it). A batch run
+// (--screenshot, --save-copy) shows no window: it draws on Qt's offscreen platform unless
+// QT_QPA_PLATFORM names another, so it needs no display.
 #include <QApplication>
+#include <QBuffer>
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "host/Container.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -31,7 +37,7 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
     const char* arg = argv[i];
     auto value = [&](std::string& target) {
       if (i + 1 >= argc) {
-        error = std::string(arg) + " needs a file name";
+        error = std::string(arg) + " braucht einen Dateinamen";
         return false;
       }
       target = argv[++i];
@@ -45,7 +51,7 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
       std::string mode;
       if (!value(mode)) return false;
       if (mode != "1" && mode != "2" && mode != "3") {
-        error = "--save-mode takes 1 (compressed), 2 (XML) or 3 (XML with TABs)";
+        error = "--save-mode nimmt 1 (komprimiert), 2 (XML) oder 3 (XML mit TABs)";
         return false;
       }
       out.saveMode = mode[0] - '0';
@@ -54,7 +60,7 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
       if (!value(size)) return false;
       int w = 0, h = 0;
       if (std::sscanf(size.c_str(), "%dx%d", &w, &h) != 2 || w < 50 || h < 50 || w > 8000 || h > 8000) {
-        error = "--size takes WIDTHxHEIGHT, for example 800x600";
+        error = "--size nimmt BREITExH\xC3\x96HE, zum Beispiel 800x600";
         return false;
       }
       out.width = w;
@@ -64,7 +70,7 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
     } else if (std::strcmp(arg, "/debug") == 0 || std::strcmp(arg, "-debug") == 0) {
       // Debug mode is read by the module's start-up from the command line itself.
     } else if (arg[0] == '-' && arg[1] == '-') {
-      error = std::string("unknown option ") + arg;
+      error = std::string("unbekannte Option ") + arg;
       return false;
     } else {
       out.dataFile = arg;
@@ -97,6 +103,13 @@ bool WaitForDrawing(QApplication& app, plx::IPlanoxaX* control, bool needPaint, 
   return false;
 }
 
+// A batch run needs no display: without one (and without a platform the user chose) and
+// with one alike, it draws on Qt's offscreen platform, so no window appears.
+void ChooseBatchPlatform() {
+  const char* chosen = std::getenv("QT_QPA_PLATFORM");
+  if (!chosen || !*chosen) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,8 +126,9 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  QApplication app(argc, argv);
   const bool batch = !options.screenshot.empty() || !options.saveCopy.empty();
+  if (batch) ChooseBatchPlatform();
+  QApplication app(argc, argv);
   const QString platform = QGuiApplication::platformName();
   const bool headless = batch || platform == QStringLiteral("offscreen") || platform == QStringLiteral("minimal");
 
@@ -132,29 +146,39 @@ int main(int argc, char** argv) {
     const std::string file = options.dataFile.empty() ? std::string(PLANOXA_EXAMPLES_DIR) + "/points-and-lines.pnz"
                                                       : options.dataFile;
     if (!window.Show(file) || !window.Control()) {
-      std::fprintf(stderr, "planoxa-view: the control could not be made\n");
+      std::fprintf(stderr, "planoxa-view: das Steuerelement kann nicht erzeugt werden\n");
       return 1;
     }
     if (!batch) return app.exec();
+    // The container has said why nothing loads.
+    if (!window.Failure().empty()) return 1;
 
+    constexpr int kLimitMs = 20000;
     plx::LoadState state;
-    const bool shown = WaitForDrawing(app, window.Control(), !options.screenshot.empty(), 20000, state);
+    const bool shown = WaitForDrawing(app, window.Control(), !options.screenshot.empty(), kLimitMs, state);
     if (!shown) {
-      const std::string why = !state.fetchText.empty() ? state.fetchText : state.statusText;
-      if (!why.empty()) std::fprintf(stderr, "planoxa-view: %s\n", WithLineFeeds(why).c_str());
+      std::string why = !state.fetchText.empty() ? state.fetchText : state.statusText;
+      if (why.empty() || state.attempts == 0)
+        why = "Die Zeichnung \"" + file + "\" wurde nach " + std::to_string(kLimitMs / 1000) +
+              " Sekunden noch nicht gezeigt." + (why.empty() ? std::string() : "\n" + why);
+      std::fprintf(stderr, "planoxa-view: %s\n", WithLineFeeds(why).c_str());
       result = 1;
     }
     if (shown && !options.saveCopy.empty()) {
       if (window.Control()->SaveCopy(options.saveCopy, options.saveMode) != plx::kOk) {
-        std::fprintf(stderr, "planoxa-view: cannot write %s\n", options.saveCopy.c_str());
+        std::fprintf(stderr, "planoxa-view: %s\n", WithLineFeeds(window.Control()->LastErrorText()).c_str());
         result = 1;
       }
     }
     if (!options.screenshot.empty()) {
       app.processEvents();
-      QImage image = window.grab().toImage();
-      if (!image.save(QString::fromStdString(options.screenshot), "PNG")) {
-        std::fprintf(stderr, "planoxa-view: cannot write %s\n", options.screenshot.c_str());
+      const QImage image = window.grab().toImage();
+      // Written like every file of ours: through a temporary file, never over a device or pipe.
+      QByteArray png;
+      QBuffer buffer(&png);
+      buffer.open(QIODevice::WriteOnly);
+      if (!image.save(&buffer, "PNG") || !plat::WriteFileAtomically(options.screenshot, png.toStdString())) {
+        std::fprintf(stderr, "planoxa-view: das Bild \"%s\" kann nicht geschrieben werden\n", options.screenshot.c_str());
         result = 1;
       }
     }

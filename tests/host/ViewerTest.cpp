@@ -1,13 +1,17 @@
 // The viewer program itself: it shows a construction file and writes what it shows.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
 #include "platform/Bitmap.h"
 #include "platform/Files.h"
+#include "support/Fifo.h"
+#include "support/LoopbackHttp.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -115,6 +119,91 @@ TEST(Viewer, HeadlessRunsPrintTheLoadMessagesOnStandardError) {
     if (const std::size_t at = line.find("{}"); at != std::string::npos) line.replace(at, 2, dir.Path());
     EXPECT_NE(err->find(line), std::string::npos) << *err;
     EXPECT_EQ(err->find('\r'), std::string::npos);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+struct ViewerRun {
+  int exitCode = -1;
+  std::string err;
+};
+
+// The viewer with `env` before it (as for env(1)), its standard error kept.
+ViewerRun RunWith(const std::string& env, const std::string& args) {
+  plat_test::TempDir dir;
+  const std::string log = dir / "stderr.txt";
+  const std::string cmd = "env " + env + " " + std::string(PLANOXA_VIEWER) + " " + args + " > /dev/null 2> " + log;
+  const int status = std::system(cmd.c_str());
+  ViewerRun run;
+  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  run.err = plat::ReadWholeFile(log).value_or("");
+  return run;
+}
+
+// A batch run needs no display and no setting: it draws offscreen by itself.
+TEST(Viewer, BatchRunsNeedNoDisplay) {
+  plat_test::TempDir dir;
+  const std::string noDisplay = "-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM";
+  const ViewerRun shot = RunWith(noDisplay, Source("examples/points-and-lines.pnz") + " --size 320x240 --screenshot " + (dir / "shot.png"));
+  ASSERT_EQ(shot.exitCode, 0) << shot.err;
+  plat::Bitmap picture;
+  ASSERT_TRUE(picture.LoadPng(dir / "shot.png"));
+  EXPECT_EQ(picture.Width(), 320);
+  EXPECT_EQ(picture.Height(), 240);
+  const ViewerRun copy = RunWith(noDisplay, Source("examples/points-and-lines.pnz") + " --save-copy " + (dir / "copy.pnz"));
+  ASSERT_EQ(copy.exitCode, 0) << copy.err;
+  EXPECT_EQ(plat::ReadWholeFile(dir / "copy.pnz").value_or("").compare(0, 5, "<?xml"), 0);
+}
+
+// A copy or a picture is never written over a pipe: the run fails with a message naming it.
+TEST(Viewer, ACopyIsNotSavedOntoAPipe) {
+  plat_test::TempDir dir;
+  ASSERT_TRUE(plat_test::MakeFifo(dir / "pipe.pnz"));
+  for (const char* option : {"--save-copy", "--screenshot"}) {
+    SCOPED_TRACE(option);
+    plat_test::FifoWatchdog watchdog(dir / "pipe.pnz", 5000);
+    const ViewerRun run = RunWith("", Source("examples/points-and-lines.pnz") + " " + option + " " + (dir / "pipe.pnz"));
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_FALSE(watchdog.Fired()) << "the picture was written into the pipe";
+    EXPECT_NE(run.err.find(dir / "pipe.pnz"), std::string::npos) << run.err;
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir / "pipe.pnz").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  }
+}
+
+// Whatever keeps a batch run from its drawing is said at once: the page's faults, and what
+// a server does, named by the URL (never by a file of the cache).
+TEST(Viewer, ABatchRunSaysAtOnceWhyNothingIsShown) {
+  plat_test::TempDir dir;
+  plat::WriteFileAtomically(dir / "none.html", "<html><body>Keine Zeichnung</body></html>");
+  plat::WriteFileAtomically(dir / "long.html",
+                            "<object><param name=DataFile value=\"" + std::string(5000, 'x') + ".pnz\"></object>");
+  plat_test::LoopbackHttp server(plat_test::HttpResponse("not here", 404));
+  server.Route("/stalled.pnz", plat_test::HttpResponse::Stalled(""));
+  server.Route("/broken.pnz", std::string("<?xml version=\"1.0\"?><pq:drawing xmlns:pq=\"x\"><header/></pq:drawing>"));
+  const struct {
+    std::string target;
+    const char* says;
+  } cases[] = {
+      {dir / "none.html", "nennt keine Zeichnung"},
+      {dir / "long.html", "DataFile ist l\xC3\xA4nger als 4096 Zeichen"},
+      {server.Url("/missing.pnz"), "Status 404"},
+      {server.Url("/broken.pnz"), "keine korrekten Planoxa-Daten"},
+      {server.Url("/stalled.pnz"), "sendet nichts mehr"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    const auto start = std::chrono::steady_clock::now();
+    const ViewerRun run = RunWith("", c.target + " --screenshot " + (dir / "out.png"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(plat::FileNameOf(c.target)), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("/cache/"), std::string::npos) << run.err;
   }
 }
 

@@ -7,13 +7,17 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "host/Container.h"
+#include "support/Fifo.h"
 #include "support/LoopbackHttp.h"
 
 namespace {
@@ -318,6 +322,7 @@ TEST(Container, NavigationToAPageHappensAfterTheCallAndLoadsItsConstruction) {
   window.Control()->GetDataFile(dataFile);
   EXPECT_EQ(dataFile, "file://" + scratch.Path() + "/site/two.pnz");
   ASSERT_TRUE(RunUntil([&] { return Shown(window.Control()); }));
+  EXPECT_EQ(window.windowTitle().toStdString(), "two.html \xE2\x80\x93 Planoxa");
 
   // Links to local programs or files that are no pages never reach the desktop's opener.
   for (const char* link : {"file:///usr/bin/env", "/bin/sh", "FILE:///tmp/x.desktop", "javascript:alert(1)"})
@@ -325,6 +330,264 @@ TEST(Container, NavigationToAPageHappensAfterTheCallAndLoadsItsConstruction) {
   window.ControlSite()->Navigate("http://127.0.0.1:1/info.pdf");
   ASSERT_TRUE(RunUntil([&] { return !opened.empty(); }));
   EXPECT_EQ(opened, (std::vector<std::string>{"http://127.0.0.1:1/info.pdf"}));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Pages ----
+
+TEST(Container, PagesAreReadForTheirControlElement) {
+  const struct {
+    const char* name;
+    std::string html;
+    std::map<std::string, std::string> params;
+    int width, height;  // 0: none; below 0: that percentage
+    const char* title;
+  } cases[] = {
+      {"both quotings, any case, unquoted",
+       "<html><OBJECT classid='clsid:x' WIDTH=400 height=\"300px\">\n<PARAM NAME=DataFile VALUE=a.pnz>"
+       "<param value='b c' name='Other'></object></html>",
+       {{"DataFile", "a.pnz"}, {"Other", "b c"}}, 400, 300, ""},
+      {"entities", "<object><param name=\"DataFile\" value=\"x&amp;y &#228;&#xE4;&lt;.pnz\"></object>",
+       {{"DataFile", "x&y \xC3\xA4\xC3\xA4<.pnz"}}, 0, 0, ""},
+      {"comments and scripts hold no markup",
+       "<!-- <param name=\"DataFile\" value=\"comment.pnz\"> --><script>var s = '<param name=\"DataFile\" "
+       "value=\"script.pnz\">';</script><object><param name=\"DataFile\" value=\"real.pnz\"/></object>",
+       {{"DataFile", "real.pnz"}}, 0, 0, ""},
+      {"the first element that names a file",
+       "<object width=10 height=10><param name=\"Movie\" value=\"m\"></object>"
+       "<object width=\"50%\" height=\"200\"><param name=\"DataFile\" value=\"second.pnz\"></object>"
+       "<object><param name=\"DataFile\" value=\"third.pnz\"></object>",
+       {{"DataFile", "second.pnz"}}, -50, 200, ""},
+      {"no control element: the whole page",
+       "<title>\n  Eine   Seite </title><param name=\"DataFile\" value=\"loose.pnz\">", {{"DataFile", "loose.pnz"}}, 0,
+       0, "Eine Seite"},
+      {"broken markup", "<object width=abc><param name=\"DataFile\" value=\"cut", {{"DataFile", "cut"}}, 0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const host::Page page = host::ParsePage(c.html, "file:///site/page.html");
+    EXPECT_EQ(page.url, "file:///site/page.html");
+    EXPECT_EQ(page.params, c.params);
+    EXPECT_EQ(page.title, c.title);
+    auto expect = [](const std::optional<host::PageLength>& got, int want) {
+      if (want == 0) {
+        EXPECT_FALSE(got);
+        return;
+      }
+      ASSERT_TRUE(got);
+      EXPECT_EQ(got->value, std::abs(want));
+      EXPECT_EQ(got->percent, want < 0);
+    };
+    expect(page.width, c.width);
+    expect(page.height, c.height);
+  }
+  // Hostile pages take time in proportion to their length and no stack: a long value, a
+  // long name, many open tags.
+  const std::string longValue(200000, 'v');
+  EXPECT_EQ(host::ParsePage("<object><param name=\"DataFile\" value=\"" + longValue + "\"></object>", "u")
+                .params.at("DataFile")
+                .size(),
+            longValue.size());
+  EXPECT_TRUE(host::ParsePage("<param name=\"" + std::string(100000, 'n'), "u").params.empty());
+  EXPECT_TRUE(host::ParsePage(std::string(200000, '<'), "u").params.empty());
+  EXPECT_TRUE(host::ParsePage(std::string(50000, '&') + "<param name=a value=b>", "u").params.count("a"));
+}
+
+TEST(Container, APageIsRecognisedByItsTypeOrItsFirstMarkup) {
+  EXPECT_TRUE(host::LooksLikePage("anything", "text/html"));
+  EXPECT_TRUE(host::LooksLikePage("", "application/xhtml+xml"));
+  EXPECT_FALSE(host::LooksLikePage("<html>", "application/xml"));
+  EXPECT_TRUE(host::LooksLikePage("\xEF\xBB\xBF \r\n<!DOCTYPE html><html>", ""));
+  EXPECT_TRUE(host::LooksLikePage("<HTML lang=de>", "text/plain"));
+  EXPECT_TRUE(host::LooksLikePage("<object>", "application/octet-stream"));
+  EXPECT_FALSE(host::LooksLikePage("<?xml version=\"1.0\"?><pq:drawing/>", ""));
+  EXPECT_FALSE(host::LooksLikePage("<htmlx>", ""));
+  EXPECT_FALSE(host::LooksLikePage(std::string("\x0A\x00VESTRA 3.1", 12), ""));
+}
+
+// Every page that gives the control nothing to load says why at once, naming the page; a
+// long parameter that is not the DataFile does no harm.
+TEST(Container, AHostilePageEndsInItsMessageAtOnce) {
+  Scratch scratch;
+  WriteAll(scratch / "figure.pnz", ReadAll(Example("points-and-lines.pnz")));
+  ASSERT_TRUE(plat_test::MakeFifo(scratch / "pipe.html"));
+  ASSERT_EQ(symlink("/dev/zero", (scratch / "zero.html").c_str()), 0);
+  WriteAll(scratch / "none.html", "<html><object><param name=\"Other\" value=\"x\"></object></html>");
+  WriteAll(scratch / "long.html", "<object><param name=\"DataFile\" value=\"" + std::string(50000, 'a') + ".pnz\"></object>");
+  WriteAll(scratch / "fine.html", "<object><param name=\"Extra\" value=\"" + std::string(50000, 'b') +
+                                      "\"><param name=\"DataFile\" value=\"figure.pnz\"></object>");
+  const struct {
+    const char* page;
+    const char* says;  // empty: the page loads
+  } cases[] = {
+      {"pipe.html", "keine gew\xC3\xB6hnliche Datei"},
+      {"zero.html", "keine gew\xC3\xB6hnliche Datei"},
+      {"missing.html", "nicht gefunden"},
+      {"none.html", "nennt keine Zeichnung"},
+      {"long.html", "DataFile ist l\xC3\xA4nger als 4096 Zeichen"},
+      {"fine.html", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    plat_test::FifoWatchdog watchdog(scratch / "pipe.html", 2000);
+    host::Container window(Module(), false);
+    window.show();
+    ASSERT_TRUE(window.Show(scratch / c.page));
+    EXPECT_FALSE(watchdog.Fired()) << "the page was read from a pipe that waits";
+    ASSERT_NE(window.Control(), nullptr);
+    if (!*c.says) {
+      EXPECT_TRUE(window.Failure().empty()) << window.Failure();
+      EXPECT_TRUE(RunUntil([&] { return Shown(window.Control()); }));
+      continue;
+    }
+    EXPECT_NE(window.Failure().find(c.says), std::string::npos) << window.Failure();
+    EXPECT_NE(window.Failure().find(c.page), std::string::npos) << window.Failure();
+    ASSERT_FALSE(window.Messages().empty());
+    EXPECT_EQ(window.Messages().back(), window.Failure());
+  }
+}
+
+// A DataFile that names a pipe or a device ends its load at once with the cause, by path
+// and by file: URL alike.
+TEST(Container, ADataFileThatIsAPipeOrADeviceFailsAtOnce) {
+  Scratch scratch;
+  ASSERT_TRUE(plat_test::MakeFifo(scratch / "pipe.pnz"));
+  ASSERT_EQ(symlink("/dev/zero", (scratch / "zero.pnz").c_str()), 0);
+  for (const std::string& dataFile : {scratch / "pipe.pnz", "file://" + scratch.Path() + "/pipe.pnz",
+                                      scratch / "zero.pnz", std::string("/dev/urandom")}) {
+    SCOPED_TRACE(dataFile);
+    plat_test::FifoWatchdog watchdog(scratch / "pipe.pnz", 2000);
+    host::Container window(Module(), false);
+    window.show();
+    ASSERT_TRUE(window.Show(dataFile));
+    ASSERT_TRUE(RunUntil([&] { return StateOf(window.Control()).attempts > 0; }));
+    EXPECT_FALSE(watchdog.Fired()) << "the load waited on the pipe";
+    const plx::LoadState state = StateOf(window.Control());
+    EXPECT_EQ(state.fetchResult, -3);
+    EXPECT_NE(state.statusText.find("keine gew\xC3\xB6hnliche Datei"), std::string::npos) << state.statusText;
+    EXPECT_NE(state.statusText.find(dataFile), std::string::npos) << state.statusText;
+  }
+}
+
+// ---- Downloads ----
+
+// Two controls given one URL at the same time each load it: one's load does not take the
+// other's file away.
+TEST(Container, TwoControlsGivenOneHttpUrlBothShowIt) {
+  Scratch scratch;
+  plat_test::LoopbackHttp server(ReadAll(Example("points-and-lines.pnz")));
+  host::Container a(Module(), false), b(Module(), false);
+  a.show();
+  b.show();
+  ASSERT_TRUE(a.Show(server.Url("/figure.pnz")));
+  ASSERT_TRUE(b.Show(server.Url("/figure.pnz")));
+  ASSERT_TRUE(RunUntil([&] { return StateOf(a.Control()).attempts > 0 && StateOf(b.Control()).attempts > 0; }));
+  EXPECT_TRUE(RunUntil([&] { return Shown(a.Control()) && Shown(b.Control()); }))
+      << StateOf(a.Control()).statusText << " / " << StateOf(b.Control()).statusText;
+  EXPECT_EQ(server.Requests(), 2);
+  const std::string cache = scratch / "data/planoxa/cache";
+  EXPECT_TRUE(!fs::exists(cache) || fs::is_empty(cache));
+}
+
+// A page over http is read as a page, known by its type or by its markup; its control
+// loads the DataFile from the page's folder on the server, and links to pages there are
+// followed.
+TEST(Container, APageOverHttpIsReadAsAPage) {
+  Scratch scratch;
+  plat_test::LoopbackHttp server(plat_test::HttpResponse("not here", 404));
+  server.Route("/site/", {"<html><object width=300 height=200><param name=\"DataFile\" value=\"figure.pnz\">"
+                          "</object></html>", 200, "text/html; charset=utf-8"});
+  server.Route("/site/plain", {"\n<!DOCTYPE html><object><param name=\"DataFile\" value=\"figure.pnz\"></object>"});
+  server.Route("/site/two.html", {"<object><param name=\"DataFile\" value=\"two.pnz\"></object>", 200, "text/html"});
+  server.Route("/site/figure.pnz", {ReadAll(Example("points-and-lines.pnz"))});
+  server.Route("/site/two.pnz", {ReadAll(Example("angles.pnz"))});
+  for (const char* path : {"/site/", "/site/plain"}) {
+    SCOPED_TRACE(path);
+    host::Container window(Module(), false);
+    window.show();
+    ASSERT_TRUE(window.Show(server.Url(path)));
+    EXPECT_TRUE(window.Failure().empty()) << window.Failure();
+    std::string dataFile;
+    window.Control()->GetDataFile(dataFile);
+    EXPECT_EQ(dataFile, server.Url("/site/figure.pnz"));
+    ASSERT_TRUE(RunUntil([&] { return Shown(window.Control()); })) << StateOf(window.Control()).statusText;
+  }
+  host::Container window(Module(), false);
+  window.show();
+  ASSERT_TRUE(window.Show(server.Url("/site/")));
+  ASSERT_TRUE(RunUntil([&] { return Shown(window.Control()); }));
+  window.ControlSite()->Navigate(server.Url("/site/two.html"));
+  ASSERT_TRUE(RunUntil([&] { return !window.Navigations().empty(); }));
+  std::string dataFile;
+  window.Control()->GetDataFile(dataFile);
+  EXPECT_EQ(dataFile, server.Url("/site/two.pnz"));
+  EXPECT_TRUE(RunUntil([&] { return Shown(window.Control()); }));
+  EXPECT_EQ(window.windowTitle().toStdString(), "two.html \xE2\x80\x93 Planoxa");
+  // A page that is not there is named with its cause; the page shown stays.
+  window.ControlSite()->Navigate(server.Url("/site/gone.html"));
+  ASSERT_TRUE(RunUntil([&] { return window.Navigations().size() == 2; }));
+  EXPECT_NE(window.Messages().back().find(server.Url("/site/gone.html")), std::string::npos);
+  EXPECT_NE(window.Messages().back().find("Status 404"), std::string::npos) << window.Messages().back();
+  EXPECT_EQ(window.windowTitle().toStdString(), "two.html \xE2\x80\x93 Planoxa");
+}
+
+// What the control says about a URL names the URL, never the file it was fetched into.
+TEST(Container, MessagesAboutAUrlNameTheUrl) {
+  Scratch scratch;
+  plat_test::LoopbackHttp server(plat_test::HttpResponse("not here", 404));
+  server.Route("/broken.pnz", std::string("<?xml version=\"1.0\"?><pq:drawing xmlns:pq=\"x\"><header/></pq:drawing>"));
+  const struct {
+    std::string url;
+    int fetchResult;
+    const char* says;
+  } cases[] = {
+      {server.Url("/broken.pnz"), -3, "keine korrekten Planoxa-Daten"},
+      {server.Url("/missing.pnz"), -1, "Status 404"},
+      {"http://127.0.0.1:1/refused.pnz", -1, "nicht erreichbar"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    host::Container window(Module(), false);
+    window.show();
+    ASSERT_TRUE(window.Show(c.url));
+    ASSERT_TRUE(RunUntil([&] { return StateOf(window.Control()).attempts > 0; }));
+    const plx::LoadState state = StateOf(window.Control());
+    EXPECT_EQ(state.fetchResult, c.fetchResult);
+    EXPECT_NE(state.statusText.find("\"" + c.url + "\""), std::string::npos) << state.statusText;
+    EXPECT_NE(state.statusText.find(c.says), std::string::npos) << state.statusText;
+    EXPECT_EQ(state.statusText.find("cache"), std::string::npos) << state.statusText;
+  }
+}
+
+// ---- What the window shows ----
+
+TEST(Container, TheTitleNamesWhatIsShownAndTheElementSizesTheControl) {
+  Scratch scratch;
+  WriteAll(scratch / "figure.pnz", ReadAll(Example("points-and-lines.pnz")));
+  WriteAll(scratch / "fixed.html", "<object width=300 height=\"200\"><param name=DataFile value=figure.pnz></object>");
+  WriteAll(scratch / "share.html", "<object width=\"50%\" height=\"25%\"><param name=DataFile value=figure.pnz></object>");
+  host::Container window(Module(), false);
+  window.resize(600, 400);
+  window.show();
+  auto form = [&] { return static_cast<QWidget*>(window.Control()->Window())->geometry(); };
+  ASSERT_TRUE(window.Show(scratch / "figure.pnz"));
+  EXPECT_EQ(window.windowTitle().toStdString(), "figure.pnz \xE2\x80\x93 Planoxa");
+  EXPECT_EQ(form(), QRect(0, 0, 600, 400));
+  ASSERT_TRUE(window.Show(scratch / "fixed.html"));
+  EXPECT_EQ(window.windowTitle().toStdString(), "fixed.html \xE2\x80\x93 Planoxa");
+  EXPECT_EQ(form(), QRect(0, 0, 300, 200));
+  ASSERT_TRUE(RunUntil([&] { return Shown(window.Control()); }));
+  window.resize(700, 500);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form(), QRect(0, 0, 300, 200));
+  ASSERT_TRUE(window.Show(scratch / "share.html"));
+  EXPECT_EQ(form(), QRect(0, 0, 350, 125));
+  window.resize(800, 800);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form(), QRect(0, 0, 400, 200));
 }
 
 }  // namespace
