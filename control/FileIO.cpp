@@ -188,7 +188,7 @@ int ReadXmlHeader(plat::XmlDocument& document, std::unique_ptr<TRezObjListe>& co
     else if (unknown == 2)
       plat::ShowMessageBox(plat::MessageKind::Warning, MsgText[60] + MsgText[62] + MsgText[63]);
   } catch (const std::exception& e) {
-    DebugLog("Datei nicht lesbar: %s", {e.what()});
+    DebugLog("Datei nicht lesbar: %s", e.what());
     return kLoadFailed;
   }
   return ReadXmlMacros(root, *construction);
@@ -252,14 +252,14 @@ int LoadConstruction(const std::string& fileName, std::unique_ptr<TRezObjListe>&
   try {
     result = ReadConstructionFile(fileName, construction, valueTable, fromXml, replaced);
   } catch (const std::exception& e) {
-    DebugLog("Datei nicht lesbar: %s", {e.what()});
+    DebugLog("Datei nicht lesbar: %s", e.what());
     result = kLoadFailed;
   }
   if (result == kLoadOk) {
     try {
       construction->UpdateAfterLoad(fromXml);
     } catch (const std::exception& e) {
-      DebugLog("Datei nicht lesbar: %s", {e.what()});
+      DebugLog("Datei nicht lesbar: %s", e.what());
       result = kLoadFailed;
     }
   }

@@ -1,7 +1,5 @@
 #include "control/Startup.h"
 
-#include <cstring>
-
 #include "base/DebugLog.h"
 #include "base/Declar.h"
 #include "base/GlobVars.h"
@@ -9,9 +7,14 @@
 #include "model/terms/TBaum.h"
 #include "platform/Files.h"
 
-void PlanoxaStartup() { PlanoxaStartup(0, nullptr); }
+namespace {
 
-void PlanoxaStartup(int argc, char** argv) {
+// Writes the log's closing rule when the module is unloaded (or the process ends).
+struct TClosingRule {
+  ~TClosingRule() { LogIfDebug("="); }
+};
+
+void RunStartup(int argc, char** argv, bool prepareLog) {
   static bool started = false;
   if (started) return;
   started = true;
@@ -26,13 +29,20 @@ void PlanoxaStartup(int argc, char** argv) {
   LoadLanguageModule(LanguageLookup::Second);
   // 4. The registered path of the control, for the debug log's header.
   InitControlPath();
-  // 5. Debug mode: "/debug" or "-debug" on the host's command line.
-  for (int i = 1; i < argc; ++i)
-    if (argv[i] && (std::strcmp(argv[i], "/debug") == 0 || std::strcmp(argv[i], "-debug") == 0))
-      SetDebugMode(true);
+  // 5. The debug log: its folder, debug mode, the old log deleted, the header.
+  if (prepareLog) {
+    InitDebugLog(ProcessDebugLogSetup(argc, argv));
+    static TClosingRule closingRule;
+  }
   // 6. Tables from the (possibly translated) resources, random seed, defaults.
   FillMessageTables();
   Randomize();
   DefaultTextFont = plat::Font{};
   InitCoordLimits();
 }
+
+}  // namespace
+
+void PlanoxaStartup(int argc, char** argv) { RunStartup(argc, argv, true); }
+
+void PlanoxaStartup() { RunStartup(0, nullptr, false); }

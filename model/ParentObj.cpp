@@ -30,7 +30,7 @@ plat::Point TGParentObj::GetLabelAnchor(double, double) const {
 }
 
 void TGParentObj::ResetOLCPList(TVector3List&) {
-  DebugLog("ERROR: Carrier line %s is unable to reset OLCP list.", {GetName()});
+  DebugLog("ERROR: Carrier line %s is unable to reset OLCP list.", GetName());
 }
 
 double TGParentObj::RandomParam() const { return RandomUniform(); }
@@ -69,8 +69,7 @@ void TGParentObj::AdoptChildren(TGParentObj& other) {
     if (!child) continue;
     int at = child->Parents.IndexOf(&other);
     if (at < 0) {
-      DebugLog("Fatal relation error: missing parent %s in child %s",
-               {other.GetName(), child->GetName()});
+      DebugLog("Fatal relation error: missing parent %s in child %s", other.GetName(), child->GetName());
       continue;
     }
     if (child->Parents.Contains(this))

@@ -404,7 +404,7 @@ std::int32_t TRezObjListe::GiveFreshIdsToEarlierTwins(int first, const std::vect
   std::int32_t next = IdAfter(largest);
   for (TRezObj* o : earlier) o->Id = next++;
   InvalidateIndex();
-  DebugLog("Doppelte Kennungen: %s Objekte mit neuer Kennung", {std::to_string(earlier.size())});
+  DebugLog("Doppelte Kennungen: %d Objekte mit neuer Kennung", earlier.size());
   return next - 1;
 }
 

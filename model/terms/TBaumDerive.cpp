@@ -574,7 +574,7 @@ void TTBaum::Simplify() {
   }
   if (!settled) {
     Root = std::move(backup);  // undone from the copy, not from a text
-    DebugLog("TTBaum.Simplify() failed: f(x) = %s, n = %d", {before, rounds});
+    DebugLog("TTBaum.Simplify() failed: f(x) = %s, n = %d", before, rounds);
   }
   SignsAsTheTextReadsThem(Root.get(), false);
   TreeChanged();

@@ -1,0 +1,30 @@
+# Compiles each case of LogFormatCases.cc on its own: case 0 must compile; cases 1 and 2
+# (a runtime text as the format) must be refused as no constant expression, the others
+# by the format check.
+#   cmake -DCXX=<compiler> -DROOT=<source dir> -P CheckLogFormats.cmake
+cmake_minimum_required(VERSION 3.25)
+set(source ${CMAKE_CURRENT_LIST_DIR}/LogFormatCases.cc)
+set(failed "")
+foreach(case RANGE 0 9)
+  execute_process(COMMAND ${CXX} -std=c++20 -fsyntax-only -x c++ -I${ROOT} -DCASE=${case} ${source}
+                  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(case EQUAL 0)
+    if(NOT result EQUAL 0)
+      list(APPEND failed "case 0 does not compile:\n${out}")
+    endif()
+    continue()
+  endif()
+  if(case LESS 3)
+    set(reason "not a constant expression")
+  else()
+    set(reason "LogFormatDoesNotFitItsArguments")
+  endif()
+  if(result EQUAL 0)
+    list(APPEND failed "case ${case} compiles")
+  elseif(NOT out MATCHES "${reason}")
+    list(APPEND failed "case ${case} is refused for another reason than '${reason}':\n${out}")
+  endif()
+endforeach()
+if(failed)
+  message(FATAL_ERROR "${failed}")
+endif()
