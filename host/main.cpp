@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 #include "host/Container.h"
 #include "platform/Files.h"
@@ -67,8 +68,8 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
       out.height = h;
     } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
       out.help = true;
-    } else if (std::strcmp(arg, "/debug") == 0 || std::strcmp(arg, "-debug") == 0) {
-      // Debug mode is read by the module's start-up from the command line itself.
+    } else if (strcasecmp(arg, "/debug") == 0 || strcasecmp(arg, "-debug") == 0) {
+      // Debug mode (in any case) is read by the module's start-up from the command line itself.
     } else if (arg[0] == '-' && arg[1] == '-') {
       error = std::string("unbekannte Option ") + arg;
       return false;
