@@ -10,13 +10,18 @@ void TLGS::SetSize(int rows, int cols) {
   rows = std::max(rows, 0);
   cols = std::max(cols, 0);
   rows_.assign(static_cast<std::size_t>(rows) + 1, TEquation(static_cast<std::size_t>(cols) + 1, 0.0));
+  sizes_ = rows_;
   rows_[0][0] = StatusUnsolved;
 }
 
 void TLGS::SetRow(int index, const TEquation& eq) {
   if (index < 0 || index > RowCount()) throw std::out_of_range("TLGS: Zeile au\xDF" "erhalb des Systems");
   TEquation& row = rows_[static_cast<std::size_t>(index)];
-  for (std::size_t j = 0; j < row.size(); ++j) row[j] = j < eq.size() ? eq[j] : 0.0;
+  TEquation& size = sizes_[static_cast<std::size_t>(index)];
+  for (std::size_t j = 0; j < row.size(); ++j) {
+    row[j] = j < eq.size() ? eq[j] : 0.0;
+    size[j] = std::fabs(row[j]);
+  }
 }
 
 void TLGS::GetRow(int index, TEquation& eq) const {
@@ -34,14 +39,26 @@ double TLGS::Subtract(double x, double y) {
 void TLGS::SubtractRow(int i, int k, double factor) {
   TEquation& ri = rows_[static_cast<std::size_t>(i)];
   const TEquation& rk = rows_[static_cast<std::size_t>(k)];
-  for (std::size_t j = 0; j < ri.size(); ++j) ri[j] = Subtract(ri[j], factor * rk[j]);
+  TEquation& si = sizes_[static_cast<std::size_t>(i)];
+  const TEquation& sk = sizes_[static_cast<std::size_t>(k)];
+  for (std::size_t j = 0; j < ri.size(); ++j) {
+    ri[j] = Subtract(ri[j], factor * rk[j]);
+    si[j] += std::fabs(factor) * sk[j];
+    // What is left after several steps may be the rounding of earlier ones, which no
+    // single subtraction sees: measured against all the terms, it is noise.
+    if (std::fabs(ri[j]) < CancelTolerance * si[j]) ri[j] = 0;
+  }
 }
 
 void TLGS::DivideRow(int i, double value) {
   for (double& v : rows_[static_cast<std::size_t>(i)]) v /= value;
+  for (double& v : sizes_[static_cast<std::size_t>(i)]) v /= std::fabs(value);
 }
 
-void TLGS::SwapRows(int i, int k) { std::swap(rows_[static_cast<std::size_t>(i)], rows_[static_cast<std::size_t>(k)]); }
+void TLGS::SwapRows(int i, int k) {
+  std::swap(rows_[static_cast<std::size_t>(i)], rows_[static_cast<std::size_t>(k)]);
+  std::swap(sizes_[static_cast<std::size_t>(i)], sizes_[static_cast<std::size_t>(k)]);
+}
 
 void TLGS::PrepareColumn(int col) {
   const int m = RowCount();
@@ -49,12 +66,17 @@ void TLGS::PrepareColumn(int col) {
   if (col >= m) return;
   for (int i = col; i <= m; ++i) {
     TEquation& row = rows_[static_cast<std::size_t>(i)];
+    TEquation& size = sizes_[static_cast<std::size_t>(i)];
     double sum = 0;
     for (int j = col; j <= n; ++j) sum += row[static_cast<std::size_t>(j)] * row[static_cast<std::size_t>(j)];
     if (sum > 0) {
       const double norm = std::sqrt(sum);
-      for (int j = col; j <= n; ++j) row[static_cast<std::size_t>(j)] /= norm;
+      for (int j = col; j <= n; ++j) {
+        row[static_cast<std::size_t>(j)] /= norm;
+        size[static_cast<std::size_t>(j)] /= norm;
+      }
       row[0] /= norm;
+      size[0] /= norm;
     }
   }
   int best = col;

@@ -1,7 +1,10 @@
 #pragma once
 // TLGS: small systems of linear equations solved by Gauss-Jordan elimination with row
 // scaling and partial pivoting. A subtraction that leaves only rounding noise of its
-// operands gives exactly 0, so vanishing pivots are recognised exactly.
+// operands gives exactly 0, so vanishing pivots are recognised exactly. Beside each entry
+// the solver keeps the size of the terms that went into it over all steps; an entry below
+// the cancellation threshold relative to that size is noise of earlier steps and becomes
+// exactly 0 too, so a numerically singular system is not taken for a regular one.
 //
 // Row 0 is no equation: after Solve its entry 0 holds the status and entries 1..n the
 // solution. Rows 1..m are the equations: entry 0 the right-hand side, entries 1..n the
@@ -42,7 +45,8 @@ class TLGS {
   // ---- Steps of the elimination ----
   // x - y, but 0 when |x| + |y| <= 1e-12 or |x - y| is below 1e-12 relative to it.
   static double Subtract(double x, double y);
-  // row i := row i - factor * row k, entry by entry with Subtract.
+  // row i := row i - factor * row k, entry by entry with Subtract; an entry left below
+  // the threshold relative to the size of all terms that went into it becomes 0.
   void SubtractRow(int i, int k, double factor);
   void DivideRow(int i, double value);
   void SwapRows(int i, int k);
@@ -56,4 +60,7 @@ class TLGS {
 
  private:
   std::vector<TEquation> rows_;
+  // For each entry of rows_, the sum of the magnitudes of the terms it was made of (the
+  // entry's own magnitude as set), scaled along with it.
+  std::vector<TEquation> sizes_;
 };
