@@ -16,9 +16,30 @@ bool AllFinite(const double* v, std::size_t n) {
   return true;
 }
 
+// The determinant. The cofactor expansion is exact to rounding where its products cancel
+// little, and is kept there. A conic far from the origin has large entries whose products
+// cancel almost entirely (a thin ellipse keeps two or three digits that way); there a
+// fraction-free elimination with partial pivoting keeps the digits the entries hold, with
+// a single division, so that a matrix of small integers still comes out exact.
 double Det3(const TMatrix3& m) {
-  return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-         m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  const double p[6] = {m[1][1] * m[2][2], m[1][2] * m[2][1], m[1][0] * m[2][2],
+                       m[1][2] * m[2][0], m[1][0] * m[2][1], m[1][1] * m[2][0]};
+  const double det = m[0][0] * (p[0] - p[1]) - m[0][1] * (p[2] - p[3]) + m[0][2] * (p[4] - p[5]);
+  const double size = std::fabs(m[0][0]) * (std::fabs(p[0]) + std::fabs(p[1])) +
+                      std::fabs(m[0][1]) * (std::fabs(p[2]) + std::fabs(p[3])) +
+                      std::fabs(m[0][2]) * (std::fabs(p[4]) + std::fabs(p[5]));
+  if (!(size > 1e4 * std::fabs(det))) return det;
+  // Pivot: the row with the largest entry in the first column.
+  int r0 = 0;
+  for (int i = 1; i < 3; ++i)
+    if (std::fabs(m[i][0]) > std::fabs(m[r0][0])) r0 = i;
+  const double pivot = m[r0][0];
+  if (pivot == 0) return 0;
+  const int r1 = (r0 + 1) % 3, r2 = (r0 + 2) % 3;  // an even permutation of the rows
+  // The 2x2 minors with the pivot row: pivot times the eliminated rows.
+  const double b11 = pivot * m[r1][1] - m[r1][0] * m[r0][1], b12 = pivot * m[r1][2] - m[r1][0] * m[r0][2];
+  const double b21 = pivot * m[r2][1] - m[r2][0] * m[r0][1], b22 = pivot * m[r2][2] - m[r2][0] * m[r0][2];
+  return (b11 * b22 - b12 * b21) / pivot;
 }
 
 // The adjugate (transposed cofactors).
