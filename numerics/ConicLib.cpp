@@ -1,7 +1,9 @@
 #include "numerics/ConicLib.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 
 #include "numerics/LGS.h"
@@ -382,14 +384,70 @@ int SolveQuadratic(double a, double b, double c, double& x1, double& x2) {
 
 namespace {
 
-// Divides the coefficients by the largest magnitude among them, so that the test for a
-// vanishing leading coefficient is relative: a well-posed polynomial with small
-// coefficients keeps its degree. All zero, or one not finite, leaves them as they are.
+// The power of two that brings |x| into [0.5, 1) when multiplied with it (x finite and not
+// 0), read off the exponent bits; a product with it is exact.
+double NormalisingPowerOfTwo(double x) {
+  const int biased = static_cast<int>((std::bit_cast<std::uint64_t>(x) >> 52) & 0x7ff);
+  if (biased == 0 || biased > 2044) {  // subnormal, or so large that the power is subnormal
+    int exponent = 0;
+    std::frexp(x, &exponent);
+    return std::ldexp(1.0, -exponent);
+  }
+  return std::bit_cast<double>(static_cast<std::uint64_t>(2045 - biased) << 52);
+}
+
+// Scales the coefficients by the power of two that brings the largest magnitude among them
+// into [0.5, 1), so that the test for a vanishing leading coefficient is relative (a
+// well-posed polynomial with small coefficients keeps its degree) while the polynomial
+// stays exactly the one given. All zero, or one not finite, leaves them as they are.
 void NormaliseCoefficients(std::initializer_list<double*> coeffs) {
   double largest = 0;
   for (const double* v : coeffs) largest = std::max(largest, std::fabs(*v));
   if (!(largest > 0) || !std::isfinite(largest)) return;
-  for (double* v : coeffs) *v /= largest;
+  const double scale = NormalisingPowerOfTwo(largest);
+  for (double* v : coeffs) *v *= scale;
+}
+
+// The value of the polynomial (coefficients highest first) at x and the size of its
+// terms, sum |p[i]| * |x|^(degree - i): a value below a small multiple of that size is
+// zero within rounding.
+double PolyValue(const double* p, int degree, double x, double& size) {
+  double v = p[0];
+  size = std::fabs(p[0]);
+  for (int i = 1; i <= degree; ++i) {
+    v = v * x + p[i];
+    size = size * std::fabs(x) + std::fabs(p[i]);
+  }
+  return v;
+}
+
+// A value of a polynomial counts as zero when it is below this share of the size of its
+// terms: a few units of rounding of coefficients that came out of a few operations.
+constexpr double kZeroWithinRounding = 1e-13;
+
+// A double root of the polynomial near x0: Newton steps on p' lead to the nearby
+// extremum xc, which is a double root when p and p' vanish there together within
+// rounding (the rounding of the coefficients either splits a double root into two close
+// ones or lifts it off the axis, so the discriminant alone cannot tell).
+bool DoubleRootNear(const double* p, int degree, double x0, double& root) {
+  double d1[4], d2[3];  // p' and p'' (degree <= 4)
+  for (int i = 0; i < degree; ++i) d1[i] = p[i] * (degree - i);
+  for (int i = 0; i < degree - 1; ++i) d2[i] = d1[i] * (degree - 1 - i);
+  double x = x0, size = 0;
+  for (int step = 0; step < 20; ++step) {
+    const double slope = PolyValue(d1, degree - 1, x, size);
+    const double bend = PolyValue(d2, degree - 2, x, size);
+    if (bend == 0) break;
+    const double next = x - slope / bend;
+    if (!std::isfinite(next)) break;
+    const bool same = std::fabs(next - x) <= 4e-16 * std::max(std::fabs(next), std::fabs(x0));
+    x = next;
+    if (same) break;
+  }
+  const double v = PolyValue(p, degree, x, size);
+  if (!(std::fabs(v) <= kZeroWithinRounding * size)) return false;
+  root = x;
+  return true;
 }
 
 }  // namespace
@@ -444,6 +502,11 @@ int SolveQuartic(double a4, double a3, double a2, double a1, double a0, double& 
   if (std::fabs(a4) <= Epsilon) return SolveCubic(a3, a2, a1, a0, x1, x2, x3);
   const double a = a3 / a4, b = a2 / a4, c = a1 / a4, d = a0 / a4;
   if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c) || !std::isfinite(d)) return 0;
+  // The polynomial as given, scaled by the power of two that brings its leading
+  // coefficient into [1, 2): nearly the monic form, but without its rounding. Roots are
+  // polished and checked on it.
+  const double scale = 2 * NormalisingPowerOfTwo(a4);
+  const double p[5] = {a4 * scale, a3 * scale, a2 * scale, a1 * scale, a0 * scale};
   double z[3];
   const int nz = SolveCubic(1, b, a * c - 4 * d, a * a * d - 4 * b * d + c * c, z[0], z[1], z[2]);
   if (nz <= 0) return 0;
@@ -453,40 +516,89 @@ int SolveQuartic(double a4, double a3, double a2, double a1, double a0, double& 
   // A double pair of roots makes w vanish, and rounding may leave it just below 0.
   if (w < -Epsilon * std::max({1.0, half * half, std::fabs(d)})) return 0;
   const double sq = std::sqrt(std::max(w, 0.0));
+  // The quartic is (x^2 + a/2 x + y/2)^2 - (alpha x + sq)^2 = (x^2 + m1 x + n1)(x^2 + m2 x + n2)
+  // with alpha^2 = a^2/4 - b + y and 2 alpha sq = a y/2 - c. One of alpha and sq follows
+  // from the other: alpha from sq by the division of the classic formula, or sq from
+  // alpha. Each square root carries the rounding of its argument, so the one taken is the
+  // one whose argument stands out more clearly from the size of its terms. (A pair of
+  // double roots makes w = 0 but for rounding: the division by its root would be noise.)
+  const double wSize = std::max(half * half, std::fabs(d));
+  const double alpha2 = a * a / 4 - b + y;
+  const double alpha2Size = std::max({a * a / 4, std::fabs(b), std::fabs(y)});
   double n1, n2, m1, m2;
-  if (sq > Epsilon) {
+  if (sq > Epsilon && !(w * alpha2Size < alpha2 * wSize)) {
     n1 = half + sq;
     n2 = half - sq;
     m1 = (a * n1 - c) / (2 * sq);
     m2 = (c - a * n2) / (2 * sq);
   } else {
-    n1 = n2 = half;
-    const int nm = SolveQuadratic(1, -a, b - y, m1, m2);
-    if (nm <= 0) return 0;
-    if (nm == 1) m2 = m1;
+    if (alpha2 < -Epsilon * std::max(1.0, alpha2Size) && !(sq > Epsilon)) return 0;
+    const double alpha = std::sqrt(std::max(alpha2, 0.0));
+    const double t = alpha > 0 ? (a * half - c) / (2 * alpha) : 0;
+    m1 = a / 2 + alpha;
+    m2 = a / 2 - alpha;
+    n1 = half + t;
+    n2 = half - t;
   }
   double roots[4];
+  bool isDouble[4] = {false, false, false, false};
   int n = 0;
   double r1, r2;
   for (const auto& [m, nn] : {std::pair{m1, n1}, std::pair{m2, n2}}) {
+    // A factor whose discriminant vanishes within rounding holds a double root of the
+    // quartic, or a pair of roots too close to tell apart, or none: the quartic decides.
+    const double disc = m * m - 4 * nn;
+    double root;
+    if (std::fabs(disc) <= 1e-6 * (m * m + 4 * std::fabs(nn)) && DoubleRootNear(p, 4, -m / 2, root)) {
+      isDouble[n] = true;
+      roots[n++] = root;
+      continue;
+    }
     const int k = SolveQuadratic(1, m, nn, r1, r2);
     if (k >= 1) roots[n++] = r1;
     if (k == 2) roots[n++] = r2;
   }
-  const double p[5] = {1, a, b, c, d};
   // Ascending, and of two neighbours closer than Epsilon only the first.
-  auto sortUnique = [&roots, &n] {
+  auto sortUnique = [&roots, &isDouble, &n] {
     for (int i = 1; i < n; ++i)  // insertion sort of at most four
-      for (int j = i; j > 0 && roots[j] < roots[j - 1]; --j) std::swap(roots[j], roots[j - 1]);
+      for (int j = i; j > 0 && roots[j] < roots[j - 1]; --j) {
+        std::swap(roots[j], roots[j - 1]);
+        std::swap(isDouble[j], isDouble[j - 1]);
+      }
     int kept = 0;
     for (int i = 0; i < n; ++i)
-      if (kept == 0 || !(roots[i] - roots[kept - 1] < Epsilon)) roots[kept++] = roots[i];
+      if (kept == 0 || !(roots[i] - roots[kept - 1] < Epsilon)) {
+        roots[kept] = roots[i];
+        isDouble[kept++] = isDouble[i];
+      }
     n = kept;
   };
   sortUnique();
-  for (int i = 0; i < n; ++i) roots[i] = Polish(p, 4, roots[i], true);
+  // Newton steps on a double root crawl and may step away; the extremum found is better.
+  for (int i = 0; i < n; ++i)
+    if (!isDouble[i]) roots[i] = Polish(p, 4, roots[i], true);
   // Polishing can bring two neighbours together or past each other.
   sortUnique();
+  // Close neighbours with a double root between them are that one root: a double root
+  // that rounding split in two, or a root of higher multiplicity found more than once.
+  bool merged = false;
+  for (int i = 0; i + 1 < n;) {
+    const double mid = (roots[i] + roots[i + 1]) / 2, near = 1e-3 * (1 + std::fabs(mid));
+    double root;
+    if (roots[i + 1] - roots[i] <= near && DoubleRootNear(p, 4, mid, root) && std::fabs(root - mid) <= near) {
+      roots[i] = root;
+      isDouble[i] = true;
+      for (int j = i + 1; j + 1 < n; ++j) {
+        roots[j] = roots[j + 1];
+        isDouble[j] = isDouble[j + 1];
+      }
+      --n;
+      merged = true;
+    } else {
+      ++i;
+    }
+  }
+  if (merged) sortUnique();
   double* out[4] = {&x1, &x2, &x3, &x4};
   for (int i = 0; i < n; ++i) *out[i] = roots[i];
   return n;

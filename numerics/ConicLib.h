@@ -79,7 +79,9 @@ int SolveQuadratic(double a, double b, double c, double& x1, double& x2);
 // vanishes); three roots come in the order of the trigonometric solution, not sorted.
 int SolveCubic(double a3, double a2, double a1, double a0, double& x1, double& x2, double& x3);
 // Real roots of a quartic, ascending and without duplicates: 0 to 4 (the cubic's answer
-// when a4 vanishes).
+// when a4 vanishes). A double root counts once, also where the rounding of the
+// coefficients has split it into two close roots or lifted it off the axis: a point where
+// the quartic and its derivative vanish together within rounding.
 int SolveQuartic(double a4, double a3, double a2, double a1, double a0, double& x1, double& x2, double& x3,
                  double& x4);
 
