@@ -641,10 +641,62 @@ void IntersectLineConic(const TConicCoeffs& k, const TTriple& line, TFloatPoint&
   }
 }
 
+namespace {
+
+// The meets of the conic with the line pair (or the one line) that the degenerate member n
+// of a pencil consists of; false when n is no such member.
+bool MeetThroughMember(const TConicCoeffs& conic, const TConicCoeffs& n, std::array<TFloatPoint, 4>& points,
+                       std::array<bool, 4>& found) {
+  double angle = 0, semiA = 0, semiB = 0, ecc = 0;
+  int type = 0;
+  TVector3 line1, line2;
+  TFloatPoint rot, centre, focus;
+  AnalyseConic(n, angle, type, line1, line2, semiA, semiB, ecc, rot, centre, focus);
+  if (type != ConicParallelLines && type != ConicDoubleLine && type != ConicCrossingLines && type != ConicHyperbola)
+    return false;
+  IntersectLineConic(conic, {line2.X, line2.Y, line2.Z}, points[0], points[1], found[0], found[1]);
+  if (type != ConicDoubleLine)
+    IntersectLineConic(conic, {line1.X, line1.Y, line1.Z}, points[2], points[3], found[2], found[3]);
+  return true;
+}
+
+// The factor mu with q1 = mu * q2 for the quadratic parts (A, B, C) of two conics, when
+// they are proportional within rounding.
+bool ProportionalQuadraticParts(const TConicCoeffs& c1, const TConicCoeffs& c2, double& mu) {
+  // The symmetric 2x2 matrices [[A, B], [B, C]] compared entry by entry.
+  const double q22 = c2[0] * c2[0] + 2 * c2[1] * c2[1] + c2[2] * c2[2];
+  const double q11 = c1[0] * c1[0] + 2 * c1[1] * c1[1] + c1[2] * c1[2];
+  if (!(q22 > 0) || !(q11 > 0)) return false;
+  mu = (c1[0] * c2[0] + 2 * c1[1] * c2[1] + c1[2] * c2[2]) / q22;
+  const double r0 = c1[0] - mu * c2[0], r1 = c1[1] - mu * c2[1], r2 = c1[2] - mu * c2[2];
+  return r0 * r0 + 2 * r1 * r1 + r2 * r2 <= Epsilon * Epsilon * q11;
+}
+
+}  // namespace
+
 void IntersectConics(const TConicCoeffs& c1, const TConicCoeffs& c2, std::array<TFloatPoint, 4>& points,
                      std::array<bool, 4>& found) {
   found = {false, false, false, false};
-  const TMatrix3 m1 = ConicMatrix(c1), m2 = ConicMatrix(c2);
+  // Each conic scaled by a power of two to coefficients below 1 (the same curves):
+  // the pencil's members and the absolute tolerances of their analysis are then measured
+  // against the size of the conics.
+  TConicCoeffs k1 = c1, k2 = c2;
+  for (TConicCoeffs* k : {&k1, &k2}) {
+    NormaliseCoefficients({&(*k)[0], &(*k)[1], &(*k)[2], &(*k)[3], &(*k)[4], &(*k)[5]});
+    if (!AllFinite(k->data(), k->size())) return;
+  }
+  // Proportional quadratic parts (a conic and its translate, two circles): the conics share
+  // their points at infinity, and the cubic's root mu belongs to the member without a
+  // quadratic part, the line at infinity with the line through the finite meets. The
+  // rounded root would leave a quadratic part of rounding noise, read as a second line
+  // far out; the member is taken exactly instead.
+  double mu = 0;
+  if (ProportionalQuadraticParts(k1, k2, mu)) {
+    const TConicCoeffs n = {0, 0, 0, k1[3] - mu * k2[3], k1[4] - mu * k2[4], k1[5] - mu * k2[5]};
+    MeetThroughMember(k1, n, points, found);
+    return;
+  }
+  const TMatrix3 m1 = ConicMatrix(k1), m2 = ConicMatrix(k2);
   // det(M1 - l*M2) = det M1 - l*tr(adj(M1) M2) + l^2*tr(M1 adj(M2)) - l^3*det M2.
   double l[3];
   const int nl = SolveCubic(-Det3(m2), TraceOfProduct(m1, Adjugate(m2)), -TraceOfProduct(Adjugate(m1), m2), Det3(m1),
@@ -658,18 +710,7 @@ void IntersectConics(const TConicCoeffs& c1, const TConicCoeffs& c2, std::array<
   for (int oi = 0; oi < nl; ++oi) {
     const double lambda = l[order[oi]];
     TConicCoeffs n;
-    for (int i = 0; i < 6; ++i) n[i] = c1[i] - lambda * c2[i];
-    double angle = 0, semiA = 0, semiB = 0, ecc = 0;
-    int type = 0;
-    TVector3 line1, line2;
-    TFloatPoint rot, centre, focus;
-    AnalyseConic(n, angle, type, line1, line2, semiA, semiB, ecc, rot, centre, focus);
-    if (type != ConicParallelLines && type != ConicDoubleLine && type != ConicCrossingLines &&
-        type != ConicHyperbola)
-      continue;
-    IntersectLineConic(c1, {line2.X, line2.Y, line2.Z}, points[0], points[1], found[0], found[1]);
-    if (type != ConicDoubleLine)
-      IntersectLineConic(c1, {line1.X, line1.Y, line1.Z}, points[2], points[3], found[2], found[3]);
-    return;
+    for (int i = 0; i < 6; ++i) n[i] = k1[i] - lambda * k2[i];
+    if (MeetThroughMember(k1, n, points, found)) return;
   }
 }

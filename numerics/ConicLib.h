@@ -90,6 +90,8 @@ int SolveQuartic(double a4, double a3, double a2, double a1, double a0, double& 
 // line without direction or one that lies on the conic meets nothing.
 void IntersectLineConic(const TConicCoeffs& coeffs, const TTriple& line, TFloatPoint& p1, TFloatPoint& p2,
                         bool& found1, bool& found2);
-// Up to four meets of two conics, through a degenerate member of their pencil.
+// Up to four meets of two conics, through a degenerate member of their pencil. Conics
+// whose quadratic parts are proportional (within rounding) meet through the member
+// without quadratic part, taken exactly: the line through their finite meets.
 void IntersectConics(const TConicCoeffs& c1, const TConicCoeffs& c2, std::array<TFloatPoint, 4>& points,
                      std::array<bool, 4>& found);
