@@ -14,6 +14,8 @@ namespace {
 // Drawing sizes beyond this many points are drawn at it: a size read from a file must not
 // make one character cover an unbounded bitmap.
 constexpr int kMaxDrawSize = 400;
+// No text is drawn smaller than this.
+constexpr int kMinDrawSize = 2;
 const plat::Color kRuleColor = plat::MakeColor(192, 192, 192);
 
 const char* const kMarkupError = "Der HTML-Text ist nicht korrekt!";
@@ -56,13 +58,51 @@ bool ParseInt(std::string_view s, int& v) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
-// For each index, the index of the next ">" at or after it (npos when none), so that
-// finding the end of every tag stays linear in the text.
-std::vector<std::size_t> NextCloseTable(std::string_view s) {
-  std::vector<std::size_t> next(s.size() + 1, std::string_view::npos);
-  for (std::size_t i = s.size(); i-- > 0;) next[i] = s[i] == '>' ? i : next[i + 1];
-  return next;
+// Finds the next ">" at or after a position. The positions asked for never go back while
+// a text is read, so each stretch of the text is searched once however many tags it holds.
+class NextClose {
+ public:
+  explicit NextClose(std::string_view s) : s_(s) {}
+  std::size_t From(std::size_t at) {
+    if (none_) return std::string_view::npos;
+    if (found_ != std::string_view::npos && at <= found_) return found_;
+    found_ = s_.find('>', at);
+    none_ = found_ == std::string_view::npos;
+    return found_;
+  }
+
+ private:
+  std::string_view s_;
+  std::size_t found_ = std::string_view::npos;
+  bool none_ = false;
+};
+
+// The line texts of a joined text, between its "<BR>" tags (any case); a closing break
+// makes no empty last line, an empty text gives one empty line.
+template <class F>
+void ForEachLineText(std::string_view text, F&& f) {
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t br = FindNoCaseFrom(text, "<BR>", start);
+    f(text.substr(start, br == std::string_view::npos ? std::string_view::npos : br - start));
+    if (br == std::string_view::npos) break;
+    start = br + 4;
+    if (start >= text.size()) break;
+  }
 }
+
+std::string Joined(const std::vector<std::string>& markup) {
+  std::size_t size = 0;
+  for (const std::string& s : markup) size += s.size();
+  std::string joined;
+  joined.reserve(size);
+  for (const std::string& s : markup) joined += s;
+  return joined;
+}
+
+// The size a superscript or subscript is drawn at: two thirds of its format's drawing
+// size, and never below the smallest drawing size.
+int ScriptSize(int size) { return std::max(kMinDrawSize, size * 2 / 3); }
 
 plat::Rect IntersectRect(const plat::Rect& a, const plat::Rect& b) {
   plat::Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -93,12 +133,6 @@ class CanvasState {
   bool hadClip_;
   plat::Region clip_;
 };
-
-int DrawSize(const TCharacter& ch) {
-  const double s = std::round(ch.Zoom * ch.Font.Size);
-  if (!(s >= 2)) return 2;
-  return s > kMaxDrawSize ? kMaxDrawSize : static_cast<int>(s);
-}
 
 }  // namespace
 
@@ -149,26 +183,26 @@ std::string GetTagAttribute(std::string_view tag, std::string_view name) {
 
 // ---- Lines --------------------------------------------------------------------------------
 
-int TLine::LeftOverhang(int index, int rowStart) const {
-  const TCharacter& ch = Chars[static_cast<std::size_t>(index)];
-  if (!(ch.Font.Style & kFmtItalic)) return 0;
+int TFormatText::LeftOverhang(const TLine& line, int index, int rowStart) const {
+  const TGlyph& g = glyphs_[line.Chars[static_cast<std::size_t>(index)].Glyph];
+  if (!g.Italic) return 0;
   bool runStart = index == rowStart || index == 0;
   if (!runStart) {
-    const TCharacter& prev = Chars[static_cast<std::size_t>(index - 1)];
-    runStart = !(prev.Font.Style & kFmtItalic) || (ch.Font.Script == 0 && prev.Font.Script == 2);
+    const TGlyph& prev = glyphs_[line.Chars[static_cast<std::size_t>(index - 1)].Glyph];
+    runStart = !prev.Italic || (g.Script == 0 && prev.Script == 2);
   }
-  return runStart && ch.A <= 0 ? -ch.A : 0;
+  return runStart && g.Metrics.A <= 0 ? -g.Metrics.A : 0;
 }
 
-int TLine::RightOverhang(int index, int rowEnd) const {
-  const TCharacter& ch = Chars[static_cast<std::size_t>(index)];
-  if (!(ch.Font.Style & kFmtItalic)) return 0;
-  bool runEnd = index == rowEnd || index + 1 >= Length();
+int TFormatText::RightOverhang(const TLine& line, int index, int rowEnd) const {
+  const TGlyph& g = glyphs_[line.Chars[static_cast<std::size_t>(index)].Glyph];
+  if (!g.Italic) return 0;
+  bool runEnd = index == rowEnd || index + 1 >= line.Length();
   if (!runEnd) {
-    const TCharacter& next = Chars[static_cast<std::size_t>(index + 1)];
-    runEnd = !(next.Font.Style & kFmtItalic) || (ch.Font.Script == 0 && next.Font.Script == 1);
+    const TGlyph& next = glyphs_[line.Chars[static_cast<std::size_t>(index + 1)].Glyph];
+    runEnd = !next.Italic || (g.Script == 0 && next.Script == 1);
   }
-  return runEnd && ch.C <= 0 ? -ch.C : 0;
+  return runEnd && g.Metrics.C <= 0 ? -g.Metrics.C : 0;
 }
 
 int TLine::Height() const {
@@ -198,20 +232,57 @@ void TFormatText::SetText(const std::vector<std::string>& markup) {
     SetMarkup(markup, nullptr);
 }
 
-TLine TFormatText::MakeLine() const {
-  TLine line;
-  line.Width = canvas_ ? bounds_.Width() : 32000;
-  return line;
+int TFormatText::RowWidth() const { return canvas_ ? bounds_.Width() : 32000; }
+
+int TFormatText::DrawSize(const TFormatFont& f) const {
+  const double s = std::round(zoom_ * f.Size);
+  if (!(s >= kMinDrawSize)) return kMinDrawSize;
+  return s > kMaxDrawSize ? kMaxDrawSize : static_cast<int>(s);
 }
 
-void TFormatText::ReadLine(std::string_view t, std::vector<TFormatFont>& formats, TLine& line, bool& faulty) {
-  const std::vector<std::size_t> nextClose = NextCloseTable(t);
+void TFormatText::ClearTables() {
+  formats_.clear();
+  formatIndex_.clear();
+  glyphs_.clear();
+  glyphIndex_.clear();
+}
+
+std::uint32_t TFormatText::FormatIndex(const TFormatFont& f) {
+  FormatKey key{f.Script, f.Style, f.Size, f.Face, f.Color, f.Link};
+  const auto it = formatIndex_.find(key);
+  if (it != formatIndex_.end()) return it->second;
+  const auto index = static_cast<std::uint32_t>(formats_.size());
+  formats_.push_back(f);
+  formatIndex_.emplace(std::move(key), index);
+  return index;
+}
+
+std::uint32_t TFormatText::GlyphIndex(std::uint32_t format, unsigned char code) {
+  const std::uint64_t key = (static_cast<std::uint64_t>(format) << 8) | code;
+  const auto it = glyphIndex_.find(key);
+  if (it != glyphIndex_.end()) return it->second;
+  const TFormatFont& f = formats_[format];
+  TGlyph g;
+  g.Format = format;
+  g.Code = code;
+  g.Italic = (f.Style & kFmtItalic) != 0;
+  g.Script = f.Script;
+  Measure(g);
+  const auto index = static_cast<std::uint32_t>(glyphs_.size());
+  glyphs_.push_back(g);
+  glyphIndex_.emplace(key, index);
+  return index;
+}
+
+void TFormatText::ReadLine(std::string_view t, std::vector<TFormatFont>& formats, TLine* line, bool& faulty) {
+  NextClose nextClose(t);
+  // The index of the current format, looked up again after each tag.
+  constexpr std::uint32_t kNoFormat = UINT32_MAX;
+  std::uint32_t format = kNoFormat;
   auto add = [&](unsigned char code) {
-    TCharacter ch;
-    ch.Code = code;
-    ch.Font = formats.back();
-    ch.Zoom = zoom_;
-    line.Chars.push_back(std::move(ch));
+    if (!line) return;
+    if (format == kNoFormat) format = FormatIndex(formats.back());
+    line->Chars.push_back({GlyphIndex(format, code), code});
   };
   auto pop = [&] {
     if (formats.size() < 2)
@@ -252,7 +323,7 @@ void TFormatText::ReadLine(std::string_view t, std::vector<TFormatFont>& formats
       continue;
     }
     if (c == '<') {
-      const std::size_t close = nextClose[i + 1];
+      const std::size_t close = nextClose.From(i + 1);
       if (close == std::string_view::npos) {
         faulty = true;
         ++i;
@@ -270,7 +341,7 @@ void TFormatText::ReadLine(std::string_view t, std::vector<TFormatFont>& formats
           f.Style |= kFmtUnderline;
           f.Color = kLinkColor;
           formats.push_back(std::move(f));
-          links_.push_back(href);
+          if (line) links_.push_back(href);
         }
       } else if (up.size() >= 2 && up[0] == '/' && up[1] == 'A') {
         pop();
@@ -298,91 +369,86 @@ void TFormatText::ReadLine(std::string_view t, std::vector<TFormatFont>& formats
       } else if (up.compare(0, 5, "/FONT") == 0) {
         pop();
       }
+      format = kNoFormat;
       i = close + 1;
       continue;
     }
     add(static_cast<unsigned char>(c));
     ++i;
   }
+  if (line) line->Chars.shrink_to_fit();
 }
 
 void TFormatText::SetMarkup(const std::vector<std::string>& markup, const plat::Font* font, bool showFaults) {
-  std::string joined;
-  for (const std::string& s : markup) joined += s;
+  const std::string joined = Joined(markup);
   default_ = font ? TFormatFont::FromFont(*font) : TFormatFont{};
   std::vector<TFormatFont> formats{default_};
   lines_.clear();
+  ClearTables();
   // The whole text is replaced, its links with it: numbers start at 1 again, so that a
   // text read again and again keeps its link numbers.
   links_.clear();
   bool faulty = false;
-  const std::string_view text(joined);
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t br = FindNoCaseFrom(text, "<BR>", start);
-    const std::string_view piece = text.substr(start, br == std::string_view::npos ? std::string_view::npos : br - start);
-    TLine line = MakeLine();
-    ReadLine(piece, formats, line, faulty);
+  ForEachLineText(joined, [&](std::string_view lineText) {
+    TLine line;
+    ReadLine(lineText, formats, &line, faulty);
     lines_.push_back(std::move(line));
-    if (br == std::string_view::npos) break;
-    start = br + 4;
-    if (start >= text.size()) break;  // a closing break makes no empty last line
-  }
-  for (TLine& line : lines_) MeasureLine(line);
+  });
   WrapAll();
   // One box per reading: a damaged text must not bring up a box for every fault.
   if (faulty && showFaults) ShowErrorBox(kMarkupError);
 }
 
+bool TFormatText::CheckMarkup(const std::vector<std::string>& markup) {
+  TFormatText probe(std::vector<std::string>{}, nullptr, {0, 0, 100, 100});
+  std::vector<TFormatFont> formats{TFormatFont{}};
+  bool faulty = false;
+  ForEachLineText(Joined(markup), [&](std::string_view lineText) { probe.ReadLine(lineText, formats, nullptr, faulty); });
+  if (faulty) ShowErrorBox(kMarkupError);
+  return faulty;
+}
+
 // ---- Measuring and wrapping -----------------------------------------------------------------
 
-void TFormatText::Measure(TCharacter& ch) {
+void TFormatText::Measure(TGlyph& g) {
   if (!canvas_) {
-    ch.Width = ch.Height = ch.Ascent = ch.A = ch.B = ch.C = 0;
-    ch.Font.Shift = 0;
+    g.Metrics = TGlyphMetrics{};
     return;
   }
-  const int size = DrawSize(ch);
-  const MetricsKey key{ch.Font.Face, ch.Font.Style & ~static_cast<unsigned>(kFmtUnderline), size, ch.Font.Script,
-                       ch.Code};
+  const TFormatFont& font = formats_[g.Format];
+  const int size = DrawSize(font);
+  const MetricsKey key{font.Face, font.Style & ~static_cast<unsigned>(kFmtUnderline), size, font.Script, g.Code};
   auto it = metrics_.find(key);
   if (it == metrics_.end()) {
     plat::Canvas& c = *canvas_;
     const plat::Font saved = c.font;
     plat::Font f;
-    f.name = ch.Font.Face;
-    f.style = ch.Font.Style & ~static_cast<unsigned>(plat::kFontUnderline);
+    f.name = font.Face;
+    f.style = font.Style & ~static_cast<unsigned>(plat::kFontUnderline);
     f.size = size;
     f.height = 0;
     c.font = f;
-    const char text = static_cast<char>(ch.Code);
+    const char text = static_cast<char>(g.Code);
     const std::string_view s(&text, 1);
-    Metrics m{};
+    TGlyphMetrics m;
     const int fullHeight = c.TextHeight(s);
-    m.height = fullHeight;
-    m.ascent = c.FontAscent();
-    if (ch.Code == ' ') m.height = m.ascent = 0;
-    if (ch.Font.Script == 1 || ch.Font.Script == 2) {
-      c.font.size = std::max(1, size * 2 / 3);
-      if (ch.Font.Script == 2) m.shift = fullHeight - c.TextHeight(s);
+    m.Height = fullHeight;
+    m.Ascent = c.FontAscent();
+    if (g.Code == ' ') m.Height = m.Ascent = 0;
+    if (font.Script == 1 || font.Script == 2) {
+      c.font.size = ScriptSize(size);
+      if (font.Script == 2) m.Shift = fullHeight - c.TextHeight(s);
     }
-    m.width = c.TextWidth(s);
-    c.CharWidths(ch.Code, m.a, m.b, m.c);
+    m.Width = c.TextWidth(s);
+    c.CharWidths(g.Code, m.A, m.B, m.C);
     c.font = saved;
     it = metrics_.emplace(key, m).first;
   }
-  const Metrics& m = it->second;
-  ch.Width = m.width;
-  ch.Height = m.height;
-  ch.Ascent = m.ascent;
-  ch.A = m.a;
-  ch.B = m.b;
-  ch.C = m.c;
-  ch.Font.Shift = m.shift;
+  g.Metrics = it->second;
 }
 
-void TFormatText::MeasureLine(TLine& line) {
-  for (TCharacter& ch : line.Chars) Measure(ch);
+void TFormatText::MeasureAll() {
+  for (TGlyph& g : glyphs_) Measure(g);
 }
 
 void TFormatText::Wrap(TLine& line) {
@@ -393,18 +459,18 @@ void TFormatText::Wrap(TLine& line) {
     row.First = 0;
     row.Last = n - 1;
     for (int i = 0; i < n; ++i) {
-      const TCharacter& ch = line.Chars[static_cast<std::size_t>(i)];
-      row.Width += ch.Width;
-      if (ch.Height > row.Height) {
-        row.Height = ch.Height;
-        row.Ascent = ch.Ascent;
+      const TGlyphMetrics& m = MetricsOf(line.Chars[static_cast<std::size_t>(i)]);
+      row.Width += m.Width;
+      if (m.Height > row.Height) {
+        row.Height = m.Height;
+        row.Ascent = m.Ascent;
       }
     }
     if (row.Height == 0) row.Height = kDefaultRowHeight;
     line.Rows.push_back(row);
     return;
   }
-  const long long W = line.Width;
+  const long long W = RowWidth();
   TRowInfo row;
   row.First = 0;
   row.Last = -1;
@@ -419,13 +485,14 @@ void TFormatText::Wrap(TLine& line) {
     if (row.Height == 0) row.Height = kDefaultRowHeight;
     // The row's last character now ends a row: its right overhang counts as such.
     if (last >= row.First)
-      rowWidth += line.RightOverhang(last, last) - line.RightOverhang(last, n - 1);
+      rowWidth += RightOverhang(line, last, last) - RightOverhang(line, last, n - 1);
     row.Width = static_cast<int>(std::clamp<long long>(rowWidth, 0, 1 << 30));
     line.Rows.push_back(row);
   };
   for (int i = 0; i < n; ++i) {
     const TCharacter& ch = line.Chars[static_cast<std::size_t>(i)];
-    const int cell = line.CellWidth(i, row.First, n - 1);
+    const TGlyphMetrics& m = MetricsOf(ch);
+    const int cell = CellWidth(line, i, row.First, n - 1);
     const bool breakDue = (ch.Code != ' ' && rowWidth + word.width > W) || rowWidth + word.width + cell > W;
     if (breakDue) {
       const bool rowEmpty = row.Last < row.First;
@@ -452,15 +519,16 @@ void TFormatText::Wrap(TLine& line) {
         row.Last = word.first - 1;
         rowWidth = 0;
         if (word.first < i)
-          word.width += line.LeftOverhang(word.first, word.first) - line.LeftOverhang(word.first, oldStart);
+          word.width += LeftOverhang(line, word.first, word.first) - LeftOverhang(line, word.first, oldStart);
       }
     }
-    if (ch.Height > word.height) {
-      word.height = ch.Height;
-      word.ascent = ch.Ascent;
+    if (m.Height > word.height) {
+      word.height = m.Height;
+      word.ascent = m.Ascent;
     }
-    word.width += line.CellWidth(i, row.First, n - 1);
-    if (ch.Code == ' ' || i == n - 1) {
+    word.width += CellWidth(line, i, row.First, n - 1);
+    const bool rule = ch.Code == kRuleChar;
+    if (ch.Code == ' ' || i == n - 1 || rule) {
       row.Last = i;
       rowWidth += word.width;
       if (word.height > row.Height) {
@@ -469,6 +537,15 @@ void TFormatText::Wrap(TLine& line) {
       }
       word = Word{};
       word.first = i + 1;
+    }
+    // A rule runs to the right edge and ends its row: the page below it starts on the
+    // next row.
+    if (rule && i < n - 1) {
+      closeRow(i);
+      row = TRowInfo{};
+      row.First = i + 1;
+      row.Last = i;
+      rowWidth = 0;
     }
   }
   if (line.Rows.empty() || row.Last >= row.First || row.First < n) closeRow(row.Last);
@@ -482,19 +559,14 @@ void TFormatText::SetCanvas(plat::Canvas* canvas) {
   if (canvas == canvas_) return;
   canvas_ = canvas;
   metrics_.clear();
-  for (TLine& line : lines_) {
-    line.Width = canvas_ ? bounds_.Width() : 32000;
-    MeasureLine(line);
-  }
+  MeasureAll();
   WrapAll();
 }
 
 void TFormatText::SetBounds(const plat::Rect& r) {
   const bool rewrap = r.Width() != bounds_.Width();
   bounds_ = r;
-  if (!rewrap) return;
-  for (TLine& line : lines_) line.Width = canvas_ ? bounds_.Width() : 32000;
-  WrapAll();
+  if (rewrap) WrapAll();
 }
 
 void TFormatText::SetTop(int top) {
@@ -511,12 +583,7 @@ void TFormatText::SetLeft(int left) {
 
 void TFormatText::SetZoom(double zoom) {
   zoom_ = zoom;
-  for (TLine& line : lines_) {
-    for (TCharacter& ch : line.Chars) {
-      ch.Zoom = zoom;
-      Measure(ch);
-    }
-  }
+  MeasureAll();
   WrapAll();
 }
 
@@ -554,7 +621,14 @@ const TCharacter* TFormatText::GetCharAt(TTextPos pos) const {
 const TFormatFont* TFormatText::GetFontAt(TTextPos pos) const {
   const TLine* l = GetLine(pos.Line);
   if (!l || l->Chars.empty() || pos.Index < 0 || pos.Index > l->Length()) return nullptr;
-  return &l->Chars[static_cast<std::size_t>(std::min(pos.Index, l->Length() - 1))].Font;
+  return &FontOf(l->Chars[static_cast<std::size_t>(std::min(pos.Index, l->Length() - 1))]);
+}
+
+bool TFormatText::Contains(unsigned char code) const {
+  for (const TLine& line : lines_)
+    for (const TCharacter& ch : line.Chars)
+      if (ch.Code == code) return true;
+  return false;
 }
 
 bool TFormatText::IsEmpty() const {
@@ -579,8 +653,9 @@ plat::Rect TFormatText::GetCaretRect(TTextPos pos) const {
     const bool last = r + 1 == line.Rows.size();
     if (pos.Index <= row.Last || last) {
       int x = bounds_.left;
-      for (int i = row.First; i < pos.Index && i <= row.Last; ++i) x += line.CellWidth(i, row.First, row.Last);
-      const int w = pos.Index < line.Length() && pos.Index <= row.Last ? line.CellWidth(pos.Index, row.First, row.Last) : 0;
+      for (int i = row.First; i < pos.Index && i <= row.Last; ++i) x += CellWidth(line, i, row.First, row.Last);
+      const int w =
+          pos.Index < line.Length() && pos.Index <= row.Last ? CellWidth(line, pos.Index, row.First, row.Last) : 0;
       return {x, top, x + w, top + row.Height};
     }
     top += row.Height;
@@ -604,7 +679,7 @@ TTextPos TFormatText::PointToPos(plat::Point p) const {
       const int maxIndex = r + 1 == line.Rows.size() ? row.Last + 1 : row.Last;
       long long x = 0;
       for (int i = row.First; i <= row.Last; ++i) {
-        const int w = line.CellWidth(i, row.First, row.Last);
+        const int w = CellWidth(line, i, row.First, row.Last);
         if (p.x < x + w) {
           const int idx = (p.x - x > x + w - p.x) ? i + 1 : i;
           return {std::min(idx, std::max(maxIndex, row.First)), l};
@@ -630,15 +705,11 @@ void TFormatText::ClampPos(TTextPos& pos) const {
 }
 
 void TFormatText::InsertChar(TTextPos pos, unsigned char code, const TFormatFont& format) {
-  if (lines_.empty()) lines_.push_back(MakeLine());
+  if (lines_.empty()) lines_.emplace_back();
   ClampPos(pos);
+  const TCharacter ch = MakeChar(code, format.Copy());
   TLine& line = lines_[static_cast<std::size_t>(pos.Line)];
-  TCharacter ch;
-  ch.Code = code;
-  ch.Font = format.Copy();
-  ch.Zoom = zoom_;
-  Measure(ch);
-  line.Chars.insert(line.Chars.begin() + pos.Index, std::move(ch));
+  line.Chars.insert(line.Chars.begin() + pos.Index, ch);
   Wrap(line);
 }
 
@@ -650,9 +721,9 @@ void TFormatText::DeleteChar(TTextPos pos) {
 }
 
 void TFormatText::SplitLine(TTextPos pos) {
-  if (lines_.empty()) lines_.push_back(MakeLine());
+  if (lines_.empty()) lines_.emplace_back();
   ClampPos(pos);
-  TLine next = MakeLine();
+  TLine next;
   TLine& line = lines_[static_cast<std::size_t>(pos.Line)];
   next.Chars.assign(std::make_move_iterator(line.Chars.begin() + pos.Index), std::make_move_iterator(line.Chars.end()));
   line.Chars.erase(line.Chars.begin() + pos.Index, line.Chars.end());
@@ -668,6 +739,18 @@ void TFormatText::JoinLines(int line) {
   a.Chars.insert(a.Chars.end(), std::make_move_iterator(b.Chars.begin()), std::make_move_iterator(b.Chars.end()));
   lines_.erase(lines_.begin() + line + 1);
   Wrap(lines_[static_cast<std::size_t>(line)]);
+}
+
+void TFormatText::DeleteControlChars(int line) {
+  if (line < 0 || line >= LineCount()) return;
+  TLine& l = lines_[static_cast<std::size_t>(line)];
+  if (std::erase_if(l.Chars, [](const TCharacter& ch) { return ch.Code < 32; }) > 0) Wrap(l);
+}
+
+void TFormatText::DeleteLines(int first, int count) {
+  first = std::clamp(first, 0, LineCount());
+  count = std::clamp(count, 0, LineCount() - first);
+  lines_.erase(lines_.begin() + first, lines_.begin() + first + count);
 }
 
 namespace {
@@ -709,24 +792,20 @@ bool ParseTag(std::string_view tag, TFormatFont& current, TFormatFontStack& stac
 }  // namespace
 
 TTextPos TFormatText::InsertMarkup(TTextPos pos, std::string_view markup) {
-  if (lines_.empty()) lines_.push_back(MakeLine());
+  if (lines_.empty()) lines_.emplace_back();
   ClampPos(pos);
   const TFormatFont* at = GetFontAt(pos);
   TFormatFont current = at ? at->Copy() : default_;
   TFormatFontStack stack;
-  const std::vector<std::size_t> nextClose = NextCloseTable(markup);
+  NextClose nextClose(markup);
   auto insert = [&](unsigned char code) {
+    const TCharacter ch = MakeChar(code, current);
     TLine& line = lines_[static_cast<std::size_t>(pos.Line)];
-    TCharacter ch;
-    ch.Code = code;
-    ch.Font = current;
-    ch.Zoom = zoom_;
-    Measure(ch);
-    line.Chars.insert(line.Chars.begin() + pos.Index, std::move(ch));
+    line.Chars.insert(line.Chars.begin() + pos.Index, ch);
     ++pos.Index;
   };
   auto split = [&] {
-    TLine next = MakeLine();
+    TLine next;
     TLine& line = lines_[static_cast<std::size_t>(pos.Line)];
     next.Chars.assign(std::make_move_iterator(line.Chars.begin() + pos.Index),
                       std::make_move_iterator(line.Chars.end()));
@@ -771,7 +850,7 @@ TTextPos TFormatText::InsertMarkup(TTextPos pos, std::string_view markup) {
         i += 4;
         continue;
       }
-      const std::size_t close = nextClose[i + 1];
+      const std::size_t close = nextClose.From(i + 1);
       if (close != std::string_view::npos && ParseTag(markup.substr(i + 1, close - i - 1), current, stack, false)) {
         i = close + 1;
         continue;
@@ -795,7 +874,8 @@ void TFormatText::ApplyFont(const TTextSelection& sel, const TFormatFont& format
     const int from = l == sel.StartLine ? std::max(sel.StartIndex, 0) : 0;
     const int to = l == sel.EndLine ? std::min(sel.EndIndex, line.Length()) : line.Length();
     for (int i = from; i < to; ++i) {
-      TFormatFont& c = line.Chars[static_cast<std::size_t>(i)].Font;
+      TCharacter& ch = line.Chars[static_cast<std::size_t>(i)];
+      TFormatFont c = FontOf(ch);
       auto bit = [&](unsigned applyBit, unsigned styleBit) {
         if (mask & applyBit) c.Style = (c.Style & ~styleBit) | (f.Style & styleBit);
       };
@@ -807,7 +887,7 @@ void TFormatText::ApplyFont(const TTextSelection& sel, const TFormatFont& format
       if (mask & kApplyFace) c.Face = f.Face;
       if (mask & kApplyLink) c.Link = f.Link;
       if (mask & kApplyColor) c.Color = f.Color;
-      Measure(line.Chars[static_cast<std::size_t>(i)]);
+      ch = MakeChar(ch.Code, c);
     }
     Wrap(line);
   }
@@ -815,12 +895,12 @@ void TFormatText::ApplyFont(const TTextSelection& sel, const TFormatFont& format
 
 // ---- Drawing ------------------------------------------------------------------------------
 
-void TFormatText::DrawLine(TLine& line, int left, int top, const plat::Rect& clip, int lineNo,
+void TFormatText::DrawLine(const TLine& line, int left, int top, const plat::Rect& clip, int lineNo,
                            const TTextSelection* sel, bool transparent, plat::Color color) {
   plat::Canvas& c = *canvas_;
   const plat::Rect clipBox = IntersectRect(clip, c.ClipRect());
   const plat::Color bg = plat::ResolveColor(c.brush.color);
-  const long long right = static_cast<long long>(left) + line.Width;
+  const long long right = static_cast<long long>(left) + RowWidth();
   auto selected = [&](int i) {
     if (!sel || sel->IsNone()) return false;
     const bool afterStart = lineNo > sel->StartLine || (lineNo == sel->StartLine && i >= sel->StartIndex);
@@ -845,7 +925,7 @@ void TFormatText::DrawLine(TLine& line, int left, int top, const plat::Rect& cli
     if (!transparent) {
       for (int i = row.First; i <= row.Last; ++i) {
         const TCharacter& ch = line.Chars[static_cast<std::size_t>(i)];
-        const int w = line.CellWidth(i, row.First, row.Last);
+        const int w = CellWidth(line, i, row.First, row.Last);
         const plat::Color cellBg = selected(i) ? bg ^ 0xFFFFFFu : bg;
         fill(x, rowTop, ch.Code == kRuleChar ? clipBox.right : x + w, rowBottom, cellBg);
         x += w;
@@ -861,11 +941,13 @@ void TFormatText::DrawLine(TLine& line, int left, int top, const plat::Rect& cli
     x = left;
     for (int i = row.First; i <= row.Last; ++i) {
       const TCharacter& ch = line.Chars[static_cast<std::size_t>(i)];
-      const int w = line.CellWidth(i, row.First, row.Last);
+      const TFormatFont& font = FontOf(ch);
+      const TGlyphMetrics& m = MetricsOf(ch);
+      const int w = CellWidth(line, i, row.First, row.Last);
       if (x > clipBox.right) break;
-      plat::Color fg = plat::ResolveColor(ch.Font.Color);
+      plat::Color fg = plat::ResolveColor(font.Color);
       if (transparent) {
-        if (ch.Font.Link == 0) fg = plat::ResolveColor(color);
+        if (font.Link == 0) fg = plat::ResolveColor(color);
       } else if (selected(i)) {
         fg ^= 0xFFFFFFu;
       }
@@ -877,21 +959,21 @@ void TFormatText::DrawLine(TLine& line, int left, int top, const plat::Rect& cli
       }
       if (ch.Code != ' ' && x + w >= clipBox.left) {
         plat::Font f;
-        f.name = ch.Font.Face;
-        f.style = ch.Font.Style & ~static_cast<unsigned>(plat::kFontUnderline);
-        const int size = DrawSize(ch);
-        f.size = ch.Font.Script == 0 ? size : std::max(1, size * 2 / 3);
+        f.name = font.Face;
+        f.style = font.Style & ~static_cast<unsigned>(plat::kFontUnderline);
+        const int size = DrawSize(font);
+        f.size = font.Script == 0 ? size : ScriptSize(size);
         f.color = fg;
         c.font = f;
         c.brush.style = plat::BrushStyle::Clear;
         const char text = static_cast<char>(ch.Code);
-        c.TextOut(static_cast<int>(x) + line.LeftOverhang(i, row.First), baseline + ch.Font.Shift - ch.Ascent,
+        c.TextOut(static_cast<int>(x) + LeftOverhang(line, i, row.First), baseline + m.Shift - m.Ascent,
                   std::string_view(&text, 1));
       }
-      if ((ch.Font.Style & kFmtUnderline) && ch.Font.Script != 2) {
+      if ((font.Style & kFmtUnderline) && font.Script != 2) {
         int y = baseline + 2;
         fill(x, y, x + w, y + 1, fg);
-        for (int n = 1; n <= ch.Zoom - 0.5 && n < 64; ++n) fill(x, y + n, x + w, y + n + 1, fg);
+        for (int n = 1; n <= zoom_ - 0.5 && n < 64; ++n) fill(x, y + n, x + w, y + n + 1, fg);
       }
       x += w;
     }
@@ -914,7 +996,7 @@ void TFormatText::DrawSelected(const TTextSelection& sel, const plat::Rect& clip
     long long y = bounds_.top;
     for (int l = 0; l < LineCount(); ++l) {
       if (y > clipBox.bottom) break;
-      TLine& line = lines_[static_cast<std::size_t>(l)];
+      const TLine& line = lines_[static_cast<std::size_t>(l)];
       canvas_->brush = plat::Brush(bg);
       DrawLine(line, bounds_.left, static_cast<int>(y), clipBox, l, &sel, false, 0);
       y += line.Height();
@@ -938,7 +1020,7 @@ void TFormatText::DrawTransparent(const plat::Rect& clip, plat::Color color, boo
     long long y = bounds_.top;
     for (int l = 0; l < LineCount(); ++l) {
       if (y > clipBox.bottom) break;
-      TLine& line = lines_[static_cast<std::size_t>(l)];
+      const TLine& line = lines_[static_cast<std::size_t>(l)];
       DrawLine(line, bounds_.left, static_cast<int>(y), clipBox, l, nullptr, true, color);
       y += line.Height();
     }
@@ -1018,7 +1100,7 @@ const std::vector<std::string>& TFormatText::GetMarkup(const plat::Font& base) {
       const int last = line.Rows.empty() ? line.Length() - 1 : line.Rows[r].Last;
       for (int i = first; i <= last; ++i) {
         const TCharacter& ch = line.Chars[static_cast<std::size_t>(i)];
-        const TFormatFont& f = ch.Font;
+        const TFormatFont& f = FontOf(ch);
         if (f.Face != st.face || f.Size != st.size || f.Link != st.link) {
           for (std::size_t j = stack.size(); j-- > 0;) out += stack[j];
           stack.clear();

@@ -4,11 +4,13 @@
 // selection, or transparent in one colour), edited character by character and written
 // back as markup. Texts are Windows-1252.
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Color.h"
@@ -41,15 +43,14 @@ struct TFormatFont {
   int Size = 12;
   std::string Face = "Arial";
   plat::Color Color = plat::kBlack;
-  int Link = 0;   // link number (1-based), 0 for none
-  int Shift = 0;  // baseline shift in pixels, set by measuring
+  int Link = 0;  // link number (1-based), 0 for none
 
   // Face, size, style and colour of a platform font, script and link 0.
   static TFormatFont FromFont(const plat::Font& font);
   void AssignFont(const plat::Font& font);
   // A copy with the colour resolved to RGB.
   TFormatFont Copy() const;
-  // Equal formats (the shift does not count).
+  // Equal formats.
   bool SameAs(const TFormatFont& o) const {
     return Script == o.Script && Style == o.Style && Size == o.Size && Face == o.Face && Color == o.Color &&
            Link == o.Link;
@@ -73,13 +74,21 @@ class TFormatFontStack {
   std::vector<TFormatFont> items_;
 };
 
-// One character with its format and its measures on the canvas.
-struct TCharacter {
-  unsigned char Code = 0;
-  TFormatFont Font;
-  double Zoom = 1.0;
+// The measures of a character on the text's canvas at the text's zoom (all 0 without a
+// canvas).
+struct TGlyphMetrics {
   int Width = 0, Height = 0, Ascent = 0;
   int A = 0, B = 0, C = 0;  // glyph widths; A and C negative where the glyph overhangs
+  int Shift = 0;            // baseline shift in pixels
+};
+
+// One character: its code and its entry in the text's table of glyphs, which holds the
+// format and the measures. Equal characters in equal formats share one entry, so that a
+// character costs a few bytes however long the text is (TFormatText::FontOf and
+// TFormatText::MetricsOf give them).
+struct TCharacter {
+  std::uint32_t Glyph = 0;
+  unsigned char Code = 0;
 };
 
 // One display row of a line.
@@ -88,19 +97,13 @@ struct TRowInfo {
   int Height = 0, Width = 0, Ascent = 0;
 };
 
-// One text line (the text between two line breaks).
+// One text line (the text between two line breaks). The width available to its rows is
+// the text's (the bounds' width, 32000 without a canvas).
 struct TLine {
-  int Width = 32000;  // available width
   std::vector<TCharacter> Chars;
   std::vector<TRowInfo> Rows;
 
   int Length() const { return static_cast<int>(Chars.size()); }
-  int LeftOverhang(int index, int rowStart) const;
-  int RightOverhang(int index, int rowEnd) const;
-  int CellWidth(int index, int rowStart, int rowEnd) const {
-    return LeftOverhang(index, rowStart) + Chars[static_cast<std::size_t>(index)].Width +
-           RightOverhang(index, rowEnd);
-  }
   // The sum of the row heights.
   int Height() const;
 };
@@ -124,6 +127,9 @@ class TFormatText {
   // From markup lines with a platform font as the default: no canvas, bounds (0, 0, 100, 100).
   static std::unique_ptr<TFormatText> CreateWithFont(const std::vector<std::string>& markup,
                                                      const plat::Font& font);
+  // Reads the markup as a whole text for its faults only, without building the text, and
+  // shows the box SetMarkup would show; true when there was a fault.
+  static bool CheckMarkup(const std::vector<std::string>& markup);
 
   // SetMarkup with the canvas font as the default (the defaults without a canvas).
   void SetText(const std::vector<std::string>& markup);
@@ -156,6 +162,17 @@ class TFormatText {
   int LineLength(int line) const;
   const TLine* GetLine(int line) const;
   const TCharacter* GetCharAt(TTextPos pos) const;
+  // The format and the measures of a character of this text.
+  const TFormatFont& FontOf(const TCharacter& ch) const { return formats_[glyphs_[ch.Glyph].Format]; }
+  const TGlyphMetrics& MetricsOf(const TCharacter& ch) const { return glyphs_[ch.Glyph].Metrics; }
+  // The width of a character's cell: its width and the italic overhangs at the start
+  // and end of its run.
+  int CellWidth(const TLine& line, int index, int rowStart, int rowEnd) const {
+    return LeftOverhang(line, index, rowStart) + MetricsOf(line.Chars[static_cast<std::size_t>(index)]).Width +
+           RightOverhang(line, index, rowEnd);
+  }
+  // Whether any line holds the character.
+  bool Contains(unsigned char code) const;
   // The format at a position; at a line end that of the last character; null for an
   // empty line or outside.
   const TFormatFont* GetFontAt(TTextPos pos) const;
@@ -173,6 +190,10 @@ class TFormatText {
   void DeleteChar(TTextPos pos);
   void SplitLine(TTextPos pos);
   void JoinLines(int line);
+  // Deletes the characters with a code below 32 from the line.
+  void DeleteControlChars(int line);
+  // Deletes `count` lines from `first` on, at once.
+  void DeleteLines(int first, int count);
   void ApplyFont(const TTextSelection& sel, const TFormatFont& format, unsigned mask);
 
   // The characters of each line, and the markup of the text row by row (both lists are
@@ -184,20 +205,39 @@ class TFormatText {
   double Zoom() const { return zoom_; }
 
  private:
-  struct Metrics {
-    int width, height, ascent, a, b, c, shift;
+  // An entry of the glyph table: a character code in a format, with its measures. The
+  // italic bit and the script are kept beside the format for the loops of wrapping.
+  struct TGlyph {
+    std::uint32_t Format = 0;
+    unsigned char Code = 0;
+    bool Italic = false;
+    std::uint8_t Script = 0;
+    TGlyphMetrics Metrics;
   };
+  using FormatKey = std::tuple<std::uint8_t, unsigned, int, std::string, plat::Color, int>;
   using MetricsKey = std::tuple<std::string, unsigned, int, int, unsigned char>;
 
-  void Measure(TCharacter& ch);
-  void MeasureLine(TLine& line);
+  int LeftOverhang(const TLine& line, int index, int rowStart) const;
+  int RightOverhang(const TLine& line, int index, int rowEnd) const;
+  // The index of a format and of a glyph in the tables, each added when new.
+  std::uint32_t FormatIndex(const TFormatFont& f);
+  std::uint32_t GlyphIndex(std::uint32_t format, unsigned char code);
+  TCharacter MakeChar(unsigned char code, const TFormatFont& format) {
+    return {GlyphIndex(FormatIndex(format), code), code};
+  }
+  void Measure(TGlyph& g);
+  void MeasureAll();
   void Wrap(TLine& line);
   void WrapAll();
-  TLine MakeLine() const;
-  void ReadLine(std::string_view text, std::vector<TFormatFont>& formats, TLine& line, bool& faulty);
-  void DrawLine(TLine& line, int left, int top, const plat::Rect& clip, int lineNo, const TTextSelection* sel,
+  int DrawSize(const TFormatFont& f) const;
+  // The width the rows of every line may take.
+  int RowWidth() const;
+  // Reads one line of markup; with no line, only the faults are looked for.
+  void ReadLine(std::string_view text, std::vector<TFormatFont>& formats, TLine* line, bool& faulty);
+  void DrawLine(const TLine& line, int left, int top, const plat::Rect& clip, int lineNo, const TTextSelection* sel,
                 bool transparent, plat::Color color);
   void ClampPos(TTextPos& pos) const;
+  void ClearTables();
 
   plat::Rect bounds_{0, 0, 100, 100};
   plat::Canvas* canvas_ = nullptr;
@@ -206,9 +246,15 @@ class TFormatText {
   std::vector<std::string> plain_, markup_;
   TFormatFont default_;
   double zoom_ = 1.0;
+  // The formats and glyphs of the text's characters (a deque, so that a format given out
+  // stays where it is while others are added), and where to find each.
+  std::deque<TFormatFont> formats_;
+  std::map<FormatKey, std::uint32_t> formatIndex_;
+  std::vector<TGlyph> glyphs_;
+  std::unordered_map<std::uint64_t, std::uint32_t> glyphIndex_;
   // Measures by face, style, size, script and character: a text measures each kind of
   // character once. Cleared when the canvas changes.
-  std::map<MetricsKey, Metrics> metrics_;
+  std::map<MetricsKey, TGlyphMetrics> metrics_;
 };
 
 // Attribute value of a tag text: the name is found anywhere without regard to case;

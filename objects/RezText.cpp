@@ -589,7 +589,7 @@ void TGComment::RenderText() {
     const bool more = CurrentPage < PageCount;
     ft.InsertMarkup({0, last}, more ? kNextPageMark : kFirstPageMark);
     if (const TCharacter* first = ft.GetCharAt({0, last})) {
-      TFormatFont f = first->Font;
+      TFormatFont f = ft.FontOf(*first);
       f.Color = plat::MakeColor(0, 0, 255);
       f.Link = more ? kNextPageLink : kFirstPageLink;
       ft.ApplyFont({0, last, kMarkLinkExtent, last}, f, kApplyLink | kApplyColor);
@@ -604,7 +604,7 @@ int TGComment::LinkAt(plat::Point pixel) const {
   if (!FormattedText) return 0;
   const TTextPos pos = FormattedText->PointToPos({pixel.x - ScreenX, pixel.y - ScreenY});
   const TCharacter* ch = FormattedText->GetCharAt(pos);
-  return ch ? ch->Font.Link : 0;
+  return ch ? FormattedText->FontOf(*ch).Link : 0;
 }
 
 std::string TGComment::LinkTarget(int n) const { return FormattedText ? FormattedText->GetLink(n) : std::string(); }

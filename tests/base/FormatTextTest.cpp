@@ -1,9 +1,15 @@
 // The formatted-text model: reading and writing markup, the insert path, wrapping,
 // positions and drawing with a selection.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
+
+// The sanitizer runtime's count of the bytes the program holds (its allocator's public
+// interface); null without the sanitizer.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 
 #include "base/FormatText.h"
 #include "platform/Bitmap.h"
@@ -226,7 +232,7 @@ TEST_F(FormatTextTest, BrokenDeepAndHugeMarkupIsReadSafely) {
   plat::Canvas canvas(bmp);
   TFormatText d({"<font size=2000000000>W</font>V"}, &canvas, {0, 0, 200, 100});
   EXPECT_EQ(d.GetFontAt({0, 0})->Size, 2000000000);
-  EXPECT_LT(d.GetLine(0)->Chars[0].Height, 5000);
+  EXPECT_LT(d.MetricsOf(d.GetLine(0)->Chars[0]).Height, 5000);
   d.Draw(false);
   EXPECT_EQ(d.GetMarkupText(canvas.font), "<font size=2000000000>W</font>V");
 }
@@ -239,7 +245,7 @@ class FormatTextCanvasTest : public FormatTextTest {
   static std::vector<int> Cells(const TFormatText& t) {
     std::vector<int> w;
     const TLine* l = t.GetLine(0);
-    for (int i = 0; i < l->Length(); ++i) w.push_back(l->CellWidth(i, 0, l->Length() - 1));
+    for (int i = 0; i < l->Length(); ++i) w.push_back(t.CellWidth(*l, i, 0, l->Length() - 1));
     return w;
   }
 };
@@ -367,6 +373,76 @@ TEST_F(FormatTextCanvasTest, EachRowIsAnEntryOfTheMarkupAndClosingTagsEndTheRowB
   ASSERT_EQ(t.GetLine(0)->Rows.size(), 2u);
   const std::vector<std::string> rows = t.GetMarkup(canvas.font);
   EXPECT_EQ(rows, (std::vector<std::string>{"<b>aaa </b>", "bbb<br>", "c"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A rule ends its row: what follows it on its line starts the next row, below the rule,
+// and the rule's grey does not run over it.
+TEST_F(FormatTextCanvasTest, ARuleEndsItsRowAndTheTextAfterItStartsTheNext) {
+  bmp.Fill(plat::kWhite);
+  canvas.brush = plat::Brush(plat::kWhite);
+  TFormatText t({"A<hr>Weiter"}, &canvas, {0, 0, 300, 120});
+  const TLine* line = t.GetLine(0);
+  ASSERT_EQ(line->Rows.size(), 2u);
+  EXPECT_EQ(line->Rows[0].First, 0);
+  EXPECT_EQ(line->Rows[0].Last, 1);
+  EXPECT_EQ(line->Rows[1].First, 2);
+  EXPECT_EQ(line->Rows[1].Last, 7);
+  t.Draw(false);
+  bmp.SavePng(plat_test::TestOutputPath("formattext-rule-row.png"));
+  const plat::Color grey = plat::MakeColor(192, 192, 192);
+  const int mid0 = line->Rows[0].Height / 2;
+  EXPECT_EQ(bmp.Pixel(150, mid0), grey);  // the rule runs to the right
+  int greyBelow = 0, inkBelow = 0;
+  for (int y = line->Rows[0].Height; y < line->Rows[0].Height + line->Rows[1].Height; ++y)
+    for (int x = 0; x < 300; ++x) {
+      greyBelow += bmp.Pixel(x, y) == grey;
+      inkBelow += bmp.Pixel(x, y) != plat::kWhite;
+    }
+  EXPECT_EQ(greyBelow, 0);
+  EXPECT_GT(inkBelow, 20);  // the word after the rule
+  // Without a canvas every line stays one row.
+  TFormatText plain({"A<hr>Weiter"}, nullptr, {0, 0, 300, 120});
+  EXPECT_EQ(plain.GetLine(0)->Rows.size(), 1u);
+}
+
+// Superscripts and subscripts are drawn at two thirds of their size, but never below the
+// smallest drawing size of 2: a subscript of size 2 is measured as one of size 3 is.
+TEST_F(FormatTextCanvasTest, ScriptsAreNeverSmallerThanTheSmallestDrawingSize) {
+  TFormatText two({"<font size=2><sub>W</sub>W</font>"}, &canvas, {0, 0, 300, 120});
+  TFormatText three({"<font size=3><sub>W</sub></font>"}, &canvas, {0, 0, 300, 120});
+  const TGlyphMetrics& sub2 = two.MetricsOf(two.GetLine(0)->Chars[0]);
+  const TGlyphMetrics& plain2 = two.MetricsOf(two.GetLine(0)->Chars[1]);
+  const TGlyphMetrics& sub3 = three.MetricsOf(three.GetLine(0)->Chars[0]);
+  EXPECT_EQ(sub2.Width, sub3.Width);
+  EXPECT_EQ(sub2.Width, plain2.Width);  // size 2 reduced stays 2
+  EXPECT_EQ(sub2.Shift, 0);             // no smaller font to shift the baseline by
+}
+
+// Bytes the heap holds for the program (what the sanitizer's allocator counts in a
+// sanitized build).
+std::size_t HeapBytesInUse() {
+  if (__sanitizer_get_current_allocated_bytes) return __sanitizer_get_current_allocated_bytes();
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+// A laid-out text holds a few bytes a character, not a format and measures of each.
+TEST_F(FormatTextCanvasTest, ALaidOutTextCostsAFewBytesACharacter) {
+  std::string markup;
+  for (int i = 0; markup.size() < 200000; ++i) markup += i % 7 ? "Wort " : "<b>fett</b> <i>kursiv</i> ";
+  std::size_t chars = 0;
+  const std::size_t before = HeapBytesInUse();
+  {
+    TFormatText t({markup}, &canvas, {0, 0, 300, 120});
+    for (int l = 0; l < t.LineCount(); ++l) chars += static_cast<std::size_t>(t.LineLength(l));
+    const std::size_t held = HeapBytesInUse() - before;
+    ASSERT_GT(chars, 100000u);
+    EXPECT_LT(held, 16 * chars) << held / chars << " bytes a character";
+  }
 }
 
 }  // namespace
