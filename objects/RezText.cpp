@@ -66,6 +66,8 @@ bool TGTextObj::SetTextDragging(bool b) {
 }
 
 void TGTextObj::SetText(const std::string& markup) {
+  // A rendering left from loading is made first, as it stood before the text changed.
+  EnsureRendered();
   Text = markup;
   if (FormattedText) ReadMarkup(Text);
 }
@@ -73,6 +75,12 @@ void TGTextObj::SetText(const std::string& markup) {
 void TGTextObj::ReadMarkup(const std::string& markup) {
   FormattedText->SetMarkup(SplitLines(markup), Owner ? &Owner->StartFont : nullptr, Text != faultsShownFor_);
   faultsShownFor_ = Text;
+}
+
+void TGTextObj::ReportMarkupFaults() {
+  if (Text == faultsShownFor_) return;
+  faultsShownFor_ = Text;
+  TFormatText::CheckMarkup(SplitLines(ShownMarkup()));
 }
 
 void TGTextObj::LoadFormatted(const std::string& markup) {
@@ -85,30 +93,78 @@ void TGTextObj::LoadFormatted(const std::string& markup) {
 }
 
 void TGTextObj::RenderText() {
-  LoadFormatted(Text);
-  FinishRendering();
+  // A layout left from loading comes first: a text sized to itself keeps the size its
+  // first layout gave it, as when it was laid out at once.
+  EnsureLaidOut();
+  pending_ = TPending::None;
+  flatPending_ = false;
+  LayOutText();
+  PaintRendering();
 }
 
-void TGTextObj::FinishRendering() {
-  TFormatText& ft = *FormattedText;
-  // Control characters at the start go, and with them leading empty lines.
-  while (true) {
-    for (int i = ft.LineLength(0) - 1; i >= 0; --i)
-      if (ft.GetCharAt({i, 0})->Code < 32) ft.DeleteChar({i, 0});
-    if (ft.LineLength(0) > 0 || ft.LineCount() <= 1) break;
-    ft.JoinLines(0);  // the first line is empty: this removes it
+void TGTextObj::LayOutText() {
+  LoadFormatted(ShownMarkup());
+  LayOutLoaded();
+}
+
+void TGTextObj::EnsureLaidOut() {
+  if (pending_ != TPending::Layout) return;
+  pending_ = TPending::Paint;
+  // As the fix-up after loading makes it: a text without a canvas, in its default bounds;
+  // the layout puts it on the construction's canvas.
+  if (!FormattedText) FormattedText = TFormatText::CreateWithFont({}, Owner ? Owner->StartFont : plat::Font{});
+  LayOutText();
+}
+
+void TGTextObj::EnsureRendered() {
+  EnsureLaidOut();
+  if (pending_ != TPending::Paint) return;
+  pending_ = TPending::None;
+  // The validity stays the one the recomputation after loading gave.
+  const bool valid = IsValid();
+  PaintRendering();
+  SetValid(valid);
+  if (flatPending_) {
+    flatPending_ = false;
+    RecolorFlat(flatColor_);
   }
+  PlaceBox({ScreenX, ScreenY});
+}
+
+void TGTextObj::RecolorFlatWhenRendered(plat::Color c) {
+  if (pending_ == TPending::None) {
+    RecolorFlat(c);
+    return;
+  }
+  flatPending_ = true;
+  flatColor_ = c;
+}
+
+void TGTextObj::LayOutLoaded() {
+  TFormatText& ft = *FormattedText;
+  // Control characters at the start go, and with them leading empty lines, all at once.
+  int first = 0;
+  while (true) {
+    ft.DeleteControlChars(first);
+    if (ft.LineLength(first) > 0 || first + 1 >= ft.LineCount()) break;
+    ++first;
+  }
+  ft.DeleteLines(0, first);
   if (LayoutWidth <= 0 && LayoutHeight <= 0) {
     LayoutWidth = ft.GetMaxRowWidth() + 10;
     LayoutHeight = ft.GetTextHeight() + 6;
   }
   const int w = std::clamp(LayoutWidth, 1, kMaxLayoutSize), h = std::clamp(LayoutHeight, 1, kMaxLayoutSize);
   ft.SetBounds({0, 0, w, h});
+}
+
+void TGTextObj::PaintRendering() {
+  TFormatText& ft = *FormattedText;
+  const int w = ft.Bounds().Width(), h = ft.Bounds().Height();
   const plat::Color back = plat::ResolveColor(Owner ? Owner->BackColor : plat::kWhite);
   // What lies beyond the text (and beyond a rule, which runs to the right edge) is
   // background, which trimming cuts off: the bitmap need not be larger than the text.
-  bool hasRule = false;
-  for (const std::string& line : ft.GetPlainText()) hasRule = hasRule || line.find(static_cast<char>(kRuleChar)) != std::string::npos;
+  const bool hasRule = ft.Contains(kRuleChar);
   const int bw = hasRule ? w : std::min(w, ft.GetMaxRowWidth() + 2);
   const int bh = std::min(h, ft.GetTextHeight() + 2);
   plat::Bitmap temp(std::max(bw, 1), std::max(bh, 1), back);
@@ -142,6 +198,7 @@ bool TGTextObj::BuildTextMasks() {
 }
 
 void TGTextObj::ClearRendering() {
+  EnsureRendered();
   Erase();
   AndMask = plat::Bitmap();
   OrImage = plat::Bitmap();
@@ -149,7 +206,23 @@ void TGTextObj::ClearRendering() {
 }
 
 plat::Rect TGTextObj::GetBoxRect() const {
+  const_cast<TGTextObj*>(this)->EnsureLaidOut();  // the layout size of a text sized to itself
   return {BoxRect.left, BoxRect.top, BoxRect.left + LayoutWidth + 8, BoxRect.top + LayoutHeight + 8};
+}
+
+bool TGTextObj::GetScreenBox(plat::Rect& box) const {
+  const_cast<TGTextObj*>(this)->EnsureRendered();
+  box = BoxRect;
+  return true;
+}
+
+bool TGTextObj::BoxContains(plat::Point pixel) const {
+  // The box of a text not rendered yet holds the rendered one: outside it, nothing need
+  // be rendered to answer.
+  if (!BoxRect.Contains(pixel)) return false;
+  if (pending_ == TPending::None) return true;
+  const_cast<TGTextObj*>(this)->EnsureRendered();
+  return BoxRect.Contains(pixel);
 }
 
 void TGTextObj::RecolorFlat(plat::Color c) {
@@ -161,6 +234,7 @@ void TGTextObj::RecolorFlat(plat::Color c) {
 
 void TGTextObj::SetColor(plat::Color color) {
   if (color == Color) return;
+  EnsureRendered();
   const bool shown = IsShown();
   if (shown) Erase();
   // Stored also while the object is undefined, so that the colour is there when it shows
@@ -174,6 +248,7 @@ void TGTextObj::SetColor(plat::Color color) {
 }
 
 void TGTextObj::SetVisible(bool b) {
+  EnsureRendered();
   if (b == IsVisible()) {
     if (b)
       Draw();
@@ -194,6 +269,7 @@ void TGTextObj::SetVisible(bool b) {
 
 void TGTextObj::SetMarked(bool b) {
   if (b == IsMarked()) return;
+  EnsureRendered();
   if (!IsShown()) {
     Flags = b ? (Flags | gfMarked) : (Flags & ~gfMarked);
     return;
@@ -209,6 +285,7 @@ void TGTextObj::SetMarked(bool b) {
 }
 
 void TGTextObj::SetScreenPos(plat::Point pixel) {
+  EnsureRendered();
   TRezObj::SetScreenPos(pixel);
   const int w = Rendered.IsEmpty() ? BoxRect.Width() : Rendered.Width() - 1;
   const int h = Rendered.IsEmpty() ? BoxRect.Height() : Rendered.Height() - 1;
@@ -224,12 +301,27 @@ void TGTextObj::UpdateScreen() {
   const plat::Point p = Owner->WorldToScreen(X, Y);
   ScreenX = p.x;
   ScreenY = p.y;
+  PlaceBox(p);
+}
+
+void TGTextObj::PlaceBox(plat::Point p) {
+  if (!Owner) return;
+  const bool deferred = pending_ != TPending::None;
+  int w = Rendered.Width(), h = Rendered.Height();
+  if (deferred) {
+    // The rendering is cut to the layout size (to the largest one for a text sized to
+    // itself): the box it will have lies inside this one.
+    const bool toText = LayoutWidth <= 0 && LayoutHeight <= 0;
+    w = toText ? kMaxLayoutSize : std::clamp(LayoutWidth, 1, kMaxLayoutSize);
+    h = toText ? kMaxLayoutSize : std::clamp(LayoutHeight, 1, kMaxLayoutSize);
+  }
   const double s = Owner->OutputScale;
-  const int w = RoundClamped(Rendered.Width() * s), h = RoundClamped(Rendered.Height() * s);
+  w = RoundClamped(w * s);
+  h = RoundClamped(h * s);
   BoxRect = {p.x, p.y, static_cast<int>(std::min<long long>(static_cast<long long>(p.x) + w, INT32_MAX)),
              static_cast<int>(std::min<long long>(static_cast<long long>(p.y) + h, INT32_MAX))};
   // A text not rendered yet counts by its corner, so that it is drawn (and rendered) at all.
-  if (Rendered.IsEmpty())
+  if (Rendered.IsEmpty() && !deferred)
     SetInWindow(Owner->ScreenRect.Contains(p));
   else
     SetInWindow(BoxRect.Intersects(Owner->ScreenRect));
@@ -264,13 +356,16 @@ void TGTextObj::DrawMasks(plat::Point at) {
 
 void TGTextObj::Draw() {
   if (!IsShown()) return;
+  EnsureRendered();
+  if (!IsShown()) return;
   SetupPenBrush(true);
   DrawMasks({BoxRect.left, BoxRect.top});
 }
 
 void TGTextObj::Erase() {
   plat::Canvas* c = OwnerCanvas();
-  if (!c || !(Flags & (gfGhost | gfInWindow | gfValid))) return;
+  // A text not rendered yet has never been drawn: there is nothing to erase.
+  if (!c || !(Flags & (gfGhost | gfInWindow | gfValid)) || RenderingDeferred()) return;
   SetupPenBrush(false);
   c->FillRect(BoxRect);
 }
@@ -310,6 +405,7 @@ plat::XmlNode TGTextObj::WriteXml(plat::XmlDocument& document) {
   plat::XmlNode pos = e.AppendElement("position");
   pos.SetAttribute("x", objxml::NumberText(X));
   pos.SetAttribute("y", objxml::NumberText(Y));
+  if (LayoutWidth <= 0 && LayoutHeight <= 0) EnsureLaidOut();  // the size of a text sized to itself
   const double sx = Owner ? Owner->ScaleX : 1, sy = Owner ? std::fabs(Owner->ScaleY) : 1;
   const double w = LayoutWidth / sx, h = LayoutHeight / sy;
   const bool ok = std::isfinite(w) && std::isfinite(h);
@@ -321,10 +417,11 @@ plat::XmlNode TGTextObj::WriteXml(plat::XmlDocument& document) {
 
 void TGTextObj::AfterLoad(bool fromXml) {
   if (Text.empty()) return;
-  // Without lines: the rendering reads the text right after.
-  if (!FormattedText) FormattedText = TFormatText::CreateWithFont({}, Owner ? Owner->StartFont : plat::Font{});
   if (!fromXml) LayoutWidth = RoundClamped(LayoutWidth * 1.1) + 20;
-  RenderText();
+  // Laid out and rendered when first needed; a fault of the markup is reported now, while
+  // the file is read.
+  ReportMarkupFaults();
+  DeferRendering();
 }
 
 void TGTextObj::TrackTextDrag() {
@@ -357,10 +454,10 @@ void TGTextObj::Recompute() {
 
 double TGTextObj::DistanceTo(double x, double y) {
   if (!Owner) return LastDistance = 1e300;
-  return LastDistance = BoxRect.Contains(Owner->WorldToScreen(x, y)) ? 0 : 1e300;
+  return LastDistance = BoxContains(Owner->WorldToScreen(x, y)) ? 0 : 1e300;
 }
 
-int TGTextObj::GetCursor(plat::Point pixel) const { return BoxRect.Contains(pixel) ? HandCursor : -2; }
+int TGTextObj::GetCursor(plat::Point pixel) const { return BoxContains(pixel) ? HandCursor : -2; }
 
 // ---- Name labels ----------------------------------------------------------------------------
 
@@ -422,6 +519,8 @@ std::string ValueTextMarkup(std::string_view value) {
 
 void TGName::Draw() {
   if (!IsShown() || !Owner) return;
+  EnsureRendered();
+  if (!IsShown()) return;
   const std::string face = Owner->StartFont.name;
   const int size = Owner->StartFont.size;
   TRezObj* parent = Parent();
@@ -554,6 +653,8 @@ TOwned<TGComment> TGComment::Create(TRezObjListe* owner, plat::Point pixel, int 
 }
 
 void TGComment::SetText(const std::string& markup) {
+  // A layout left from loading is made first, from the text as it stood.
+  EnsureLaidOut();
   std::string text = markup;
   PageCount = CountTextPages(text);
   Text = text;
@@ -581,8 +682,8 @@ std::string TGComment::ExtractPage(int n) const {
   return Text;
 }
 
-void TGComment::RenderText() {
-  LoadFormatted(ExtractPage(CurrentPage));
+void TGComment::LayOutText() {
+  LoadFormatted(ShownMarkup());
   TFormatText& ft = *FormattedText;
   if (PageCount > 0) {
     const int last = ft.LineCount() - 1;
@@ -597,19 +698,27 @@ void TGComment::RenderText() {
       ft.ApplyFont({1, last, 4, last}, f, kApplyUnderline);
     }
   }
-  FinishRendering();
+  LayOutLoaded();
 }
 
 int TGComment::LinkAt(plat::Point pixel) const {
+  const_cast<TGComment*>(this)->EnsureLaidOut();
   if (!FormattedText) return 0;
   const TTextPos pos = FormattedText->PointToPos({pixel.x - ScreenX, pixel.y - ScreenY});
   const TCharacter* ch = FormattedText->GetCharAt(pos);
   return ch ? FormattedText->FontOf(*ch).Link : 0;
 }
 
-std::string TGComment::LinkTarget(int n) const { return FormattedText ? FormattedText->GetLink(n) : std::string(); }
+std::string TGComment::LinkTarget(int n) const {
+  const_cast<TGComment*>(this)->EnsureLaidOut();
+  return FormattedText ? FormattedText->GetLink(n) : std::string();
+}
 
-bool TGComment::HasContent() const { return PageCount > 0 || (FormattedText && FormattedText->LinkCount() > 0); }
+bool TGComment::HasContent() const {
+  if (PageCount > 0) return true;
+  const_cast<TGComment*>(this)->EnsureLaidOut();
+  return FormattedText && FormattedText->LinkCount() > 0;
+}
 
 void TGComment::MoveToScreenPos(plat::Point pixel) {
   if (Owner) Owner->ScreenToWorld(pixel.x, pixel.y, X, Y);
@@ -657,13 +766,16 @@ void TGComment::ConvertLegacyCoords() {
 
 void TGComment::Draw() {
   if (!IsShown()) return;
+  EnsureRendered();
+  if (!IsShown()) return;
   SetupPenBrush(true);
   if (IsValid()) DrawMasks({ScreenX, ScreenY});
 }
 
 void TGComment::Erase() {
   plat::Canvas* c = OwnerCanvas();
-  if (!c || !IsShown()) return;
+  // A box not rendered yet has never been drawn: there is nothing to erase.
+  if (!c || !IsShown() || RenderingDeferred()) return;
   SetupPenBrush(false);
   c->FillRect(BoxRect);
 }
@@ -671,7 +783,7 @@ void TGComment::Erase() {
 void TGComment::AfterLoad(bool fromXml) {
   if (!Text.empty() && !fromXml) LayoutHeight = RoundClamped(LayoutHeight * 1.1) + 20;
   TGTextObj::AfterLoad(fromXml);
-  if (!Text.empty() && !IsVisible()) RecolorFlat(ColorPalette[1]);
+  if (!Text.empty() && !IsVisible()) RecolorFlatWhenRendered(ColorPalette[1]);
   if (TRezObj* p = Parent())
     p->StoreAttachedOffset(*this);
   else
@@ -733,7 +845,7 @@ void TGComment::BuildContextMenu(TPopupMenu& menu) {
 }
 
 int TGComment::GetCursor(plat::Point pixel) const {
-  if (!BoxRect.Contains(pixel) || LinkAt(pixel) != 0) return -2;
+  if (!BoxContains(pixel) || LinkAt(pixel) != 0) return -2;
   return HandCursor;
 }
 

@@ -2,6 +2,12 @@
 // Texts on the drawing: the common text object, which lays its markup out, renders it once
 // into a bitmap in its colour and draws that bitmap through two masks; the name label of
 // another object, which follows that object; and the text box with pages and links.
+//
+// A text read from a file is laid out and rendered when it is first drawn or asked about
+// (its size, a hit test, a link, its layout size), not while the file is read, so that a
+// file of many texts loads in time and memory in proportion to it. Every answer is the
+// one the text laid out at once would give.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -36,6 +42,11 @@ class TGTextObj : public TRezObj {
   virtual void EndTextDrag();
 
   const std::string& GetText() const { return Text; }
+  // What loading left to do, done now: the layout (FormattedText and the layout size), and
+  // with the second the rendering too. Code that reads those fields or Rendered directly
+  // calls one first.
+  void EnsureLaidOut();
+  void EnsureRendered();
   bool BuildTextMasks();
   void ClearRendering();
   plat::Rect GetBoxRect() const;
@@ -66,10 +77,7 @@ class TGTextObj : public TRezObj {
     OffsetX = dx;
     OffsetY = dy;
   }
-  bool GetScreenBox(plat::Rect& box) const override {
-    box = BoxRect;
-    return true;
-  }
+  bool GetScreenBox(plat::Rect& box) const override;
 
  protected:
   // The one parent of an attached text, null for a free one.
@@ -82,14 +90,37 @@ class TGTextObj : public TRezObj {
   // The markup loaded into FormattedText (created on the construction's canvas when
   // missing).
   void LoadFormatted(const std::string& markup);
-  // Steps 2 to 8 of rendering: clean-up, layout size, drawing into the bitmap, masks.
-  void FinishRendering();
+  // The markup the text shows: a text box shows its current page.
+  virtual std::string ShownMarkup() const { return Text; }
+  // Steps 1 to 4 of rendering: the shown markup loaded and laid out in the layout size
+  // (a text box adds its page mark first).
+  virtual void LayOutText();
+  // Steps 2 to 4 on the loaded text: clean-up, layout size, bounds.
+  void LayOutLoaded();
+  // Steps 5 to 8: drawing into the bitmap, trimming, tinting, masks.
+  void PaintRendering();
   // Reads markup into FormattedText; the faults of a text are shown once, however often
   // it is read again (rendering pages, drawing a label with its object's value).
   void ReadMarkup(const std::string& markup);
+  // After loading: the faults of the shown markup are shown now, as its reading would.
+  void ReportMarkupFaults();
+  // Loading leaves the layout and the rendering to the first time they are needed.
+  void DeferRendering() { pending_ = TPending::Layout; }
+  bool RenderingDeferred() const { return pending_ != TPending::None; }
+  // Recolours flat now, or once the deferred rendering is made.
+  void RecolorFlatWhenRendered(plat::Color c);
+  // BoxRect at the pixel, the size of Rendered times the output scale, and the in-window
+  // bit. Before a deferred rendering the box is the largest the rendering can give.
+  void PlaceBox(plat::Point pixel);
+  // Whether the screen pixel lies in the box (the text rendered first when it may).
+  bool BoxContains(plat::Point pixel) const;
 
  private:
+  enum class TPending : std::uint8_t { None, Layout, Paint };
   std::string faultsShownFor_;
+  TPending pending_ = TPending::None;
+  bool flatPending_ = false;
+  plat::Color flatColor_ = 0;
 };
 
 class TGName : public TGTextObj {
@@ -157,9 +188,13 @@ class TGComment : public TGTextObj {
   void BuildContextMenu(TPopupMenu& menu) override;
   int GetCursor(plat::Point pixel) const override;
   void SetText(const std::string& markup) override;
-  void RenderText() override;
   void StartTextDrag(int x, int y) override;
   void EndTextDrag() override;
+
+ protected:
+  std::string ShownMarkup() const override { return ExtractPage(CurrentPage); }
+  // The current page laid out with its page mark.
+  void LayOutText() override;
 };
 
 // "<font face=\"FACE\" size=\"SIZE\">TEXT</font>", empty for an empty text.

@@ -9,6 +9,7 @@
 #include "base/Utility.h"
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
+#include "model/XmlAttr.h"
 #include "objects/RezSegments.h"
 #include "objects/RezText.h"
 #include "platform/XmlDom.h"
@@ -404,9 +405,10 @@ TEST_F(TextObjTest, ALabelReadWithoutTextShowsItsObjectsName) {
   }
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->GetText(), "K");
-  // Sizes beyond reason are rendered at a bounded size.
+  // Sizes beyond reason are rendered at a bounded size (when the box is first drawn).
   auto* huge = dynamic_cast<TGComment*>(read->Get(read->Count() - 1));
   ASSERT_NE(huge, nullptr);
+  huge->EnsureRendered();
   EXPECT_TRUE(huge->IsValid());
   EXPECT_LE(huge->Rendered.Width(), 4096);
   EXPECT_LE(huge->Rendered.Height(), 4096);
@@ -415,8 +417,11 @@ TEST_F(TextObjTest, ALabelReadWithoutTextShowsItsObjectsName) {
   EXPECT_DOUBLE_EQ(label->OffsetY, 0);
   EXPECT_DOUBLE_EQ(label->X, 1.5);
   EXPECT_DOUBLE_EQ(label->Y, 1);
-  // Broken markup in a file is shown as far as it can be read, with one message.
+  // Broken markup in a file is shown as far as it can be read, with one message (while
+  // the file is read, before the box is laid out).
   ASSERT_NE(box, nullptr);
+  EXPECT_EQ(boxes.size(), 1u);
+  box->EnsureLaidOut();
   EXPECT_TRUE(box->IsValid());
   EXPECT_EQ(box->FormattedText->GetPlainText()[0], "broken ");
   EXPECT_EQ(boxes.size(), 1u);
@@ -481,6 +486,114 @@ TEST_F(TextObjTest, AValueLabelShowsTheSymbolsOfTheValueText) {
   EXPECT_EQ(shown.find("font"), std::string::npos) << shown;
   EXPECT_NE(shown.find("-4 x + 2 y = 2;"), std::string::npos) << shown;
   EXPECT_NE(shown.find("\xA3"), std::string::npos) << shown;
+}
+
+// A document of the test's view (400 x 300 pixels, 40 a unit) with the given objects.
+std::string TextDocument(const std::string& objects) {
+  return "<pq:drawing><header><created prog_name=\"\" prog_version=\"3.1\" date=\"\"/></header><windowdata>"
+         "<log_window xmin=\"-5\" xmax=\"5\" ymin=\"-3.75\" ymax=\"3.75\"/><scr_window width=\"400\" height=\"300\"/>"
+         "</windowdata><objlist>" +
+         objects + "</objlist></pq:drawing>";
+}
+
+// Loading leaves a box's layout and rendering for the time it is drawn or asked about;
+// what is asked before drawing is what the box laid out at once would answer.
+TEST_F(TextObjTest, ABoxReadFromAFileIsLaidOutOnlyWhenDrawnOrAskedAbout) {
+  const std::string doc = TextDocument(
+      "<TextBox id=\"6\" name=\"tb1\"><position x=\"-4\" y=\"3\" width=\"5\" height=\"1.5\"/>"
+      "<text><![CDATA[<a href=\"weiter.html\">Weiter</a> und Text]]></text></TextBox>"
+      "<TextBox id=\"7\" name=\"tb2\"><position x=\"-4\" y=\"0\" width=\"0\" height=\"0\"/>"
+      "<text><![CDATA[Nach seinem Text bemessen]]></text></TextBox>"
+      "<TextBox id=\"8\" name=\"tb3\"><position x=\"-4\" y=\"-2\" width=\"5\" height=\"1.5\"/>"
+      "<text><![CDATA[Erst beim Zeichnen]]></text></TextBox>");
+  plat::XmlDocument in;
+  ASSERT_TRUE(in.Parse(doc).ok);
+  auto read = TRezObjListe::CreateFromDocument(in.DocumentElement(), nullptr, c.list);
+  ASSERT_NE(read, nullptr);
+  read->UpdateAfterLoad(true);
+  auto* linked = dynamic_cast<TGComment*>(read->Get(0));
+  auto* sized = dynamic_cast<TGComment*>(read->Get(1));
+  auto* later = dynamic_cast<TGComment*>(read->Get(2));
+  ASSERT_TRUE(linked && sized && later);
+  for (TGComment* box : {linked, sized, later}) {
+    EXPECT_EQ(box->FormattedText, nullptr) << box->Name;
+    EXPECT_TRUE(box->Rendered.IsEmpty()) << box->Name;
+  }
+  // The same boxes laid out at once, as a new box is (the read construction has the
+  // canvas now).
+  auto now = [&](TGComment* like) {
+    auto* box = static_cast<TGComment*>(read->AddObject(TGComment::Create(read.get(), {like->ScreenX, like->ScreenY}, 0)));
+    box->LayoutWidth = like->LayoutWidth;
+    box->LayoutHeight = like->LayoutHeight;
+    box->SetText(like->GetText());
+    box->Recompute();
+    return box;
+  };
+  TGComment* linkedNow = now(linked);
+
+  // A hit test lays the text out and finds the link as it would have.
+  EXPECT_TRUE(linked->HasContent());
+  const plat::Point onLink{linked->ScreenX + 3, linked->ScreenY + 5};
+  EXPECT_EQ(linked->LinkAt(onLink), linkedNow->LinkAt(onLink));
+  EXPECT_EQ(linked->LinkAt(onLink), 1);
+  EXPECT_EQ(linked->GetCursor(onLink), -2);
+  EXPECT_EQ(linked->LinkTarget(1), "weiter.html");
+  // A box sized to its text is laid out as the fix-up after loading lays it out: in the
+  // default bounds of a text made without a canvas, 100 pixels wide. It is written with
+  // that size, and its box is that of its rendering.
+  TFormatText probe({}, read->Canvas, {0, 0, 100, 100});
+  probe.SetMarkup({sized->GetText()}, &read->StartFont);
+  plat::XmlDocument out;
+  const plat::XmlNode e = sized->WriteXml(out);
+  EXPECT_EQ(sized->LayoutWidth, probe.GetMaxRowWidth() + 10);
+  EXPECT_EQ(sized->LayoutHeight, probe.GetTextHeight() + 6);
+  EXPECT_EQ(e.FirstChildElement("position").AttributeOr("width"), objxml::NumberText(sized->LayoutWidth / 40.0));
+  plat::Rect box;
+  ASSERT_TRUE(sized->GetScreenBox(box));
+  ASSERT_FALSE(sized->Rendered.IsEmpty());
+  EXPECT_EQ(box, (plat::Rect{sized->ScreenX, sized->ScreenY, sized->ScreenX + sized->Rendered.Width(),
+                             sized->ScreenY + sized->Rendered.Height()}));
+  EXPECT_GT(box.Height(), probe.GetLine(0)->Rows[0].Height);  // more than one row
+  const plat::Point inside{box.right - 2, box.bottom - 2};
+  EXPECT_EQ(sized->GetCursor(inside), HandCursor);
+  EXPECT_EQ(sized->GetCursor({box.right + 2, inside.y}), -2);
+
+  // The third box is rendered by its first drawing.
+  EXPECT_TRUE(later->Rendered.IsEmpty());
+  c.screen.Fill(plat::kWhite);
+  read->RedrawAll();
+  EXPECT_FALSE(later->Rendered.IsEmpty());
+  EXPECT_GT(Inked(later->BoxRect), 20);
+}
+
+// The empty lines and control characters at the start of a text go, however many there
+// are; what follows them is the text.
+TEST_F(TextObjTest, ManyLeadingEmptyLinesAreRemovedWithTheirControlCharacters) {
+  std::string text;
+  for (int i = 0; i < 60000; ++i) text += i % 1000 == 0 ? "\x01<br>" : "<br>";
+  text += "\x02Text<br>\x03zweite";
+  TGComment* box = Box({20, 20}, text);
+  const auto& lines = box->FormattedText->GetPlainText();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "Text");
+  EXPECT_EQ(lines[1], "\x03zweite");  // only the first line is cleaned
+  Redraw("textobj-leading-lines.png");
+  EXPECT_GT(Inked(box->BoxRect), 20);
+  EXPECT_LT(box->BoxRect.Height(), 60);
+}
+
+// A page's rule ends its row: the next page's text stands below it, not under the rule.
+TEST_F(TextObjTest, TheNextPageStartsBelowTheRuleOfThePageBefore) {
+  TGComment* box = Box({20, 20}, "Seite eins<hr>Seite zwei", 0, 300, 100);
+  box->NextPage();
+  Redraw("textobj-page-rule.png");
+  const TLine* line = box->FormattedText->GetLine(0);
+  ASSERT_EQ(line->Rows.size(), 2u);
+  const int ruleRow = line->Rows[0].Height, nextRow = line->Rows[1].Height;
+  const plat::Color grey = plat::MakeColor(192, 192, 192);
+  EXPECT_GT(Count({box->ScreenX, box->ScreenY, box->ScreenX + 300, box->ScreenY + ruleRow}, grey), 100);
+  EXPECT_EQ(Count({box->ScreenX, box->ScreenY + ruleRow, 400, box->ScreenY + ruleRow + nextRow}, grey), 0);
+  EXPECT_GT(Inked({box->ScreenX, box->ScreenY + ruleRow, 400, box->ScreenY + ruleRow + nextRow}), 20);
 }
 
 }  // namespace
