@@ -255,7 +255,10 @@ bool TGCircle::PointAtParam(double t, double& x, double& y) const {
 }
 
 bool TGCircle::ParamAtPoint(double x, double y, double& t) const {
-  double a = DirectionAngle(x - X1, y - Y1) - StartAngle();
+  // The inverse of PointAtParam: a negative radius puts the point at a parameter on the
+  // far side of the centre, so its direction is seen from the other side.
+  const double dx = x - X1, dy = y - Y1;
+  double a = (Radius < 0 ? DirectionAngle(-dx, -dy) : DirectionAngle(dx, dy)) - StartAngle();
   if (a < 0) a += kTwoPi;
   if (a >= kTwoPi) a -= kTwoPi;
   t = a / kTwoPi;
@@ -267,7 +270,8 @@ void TGCircle::ResetOLCPList(TVector3List& list) { list.InitParams(40, MinParamS
 bool TGCircle::PlaceDragged(TFloatPoint target, double& x, double& y, double& t) const {
   const double dx = target.x - X1, dy = target.y - Y1, n = std::hypot(dx, dy);
   if (!(n > 1e-8)) return false;
-  return ParamAtPoint(X1 + Radius * dx / n, Y1 + Radius * dy / n, t) && PointAtParam(t, x, y);
+  const double r = std::fabs(Radius);
+  return ParamAtPoint(X1 + r * dx / n, Y1 + r * dy / n, t) && PointAtParam(t, x, y);
 }
 
 int TGCircle::MeetCircle(TFloatPoint centre, double radius, TFloatPoint, TFloatPoint meets[2]) const {

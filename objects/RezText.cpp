@@ -448,8 +448,27 @@ void TGTextObj::Recompute() {
     TrackTextDrag();
     return;
   }
-  if (TRezObj* p = Parent()) p->PlaceAttached(*this);
+  if (TRezObj* p = Parent()) PlaceByParent(*p);
   UpdateScreen();
+}
+
+void TGTextObj::KeepReadPlace() {
+  keepReadPlace_ = true;
+  readX_ = X;
+  readY_ = Y;
+}
+
+void TGTextObj::PlaceByParent(TRezObj& parent) {
+  parent.PlaceAttached(*this);
+  if (!keepReadPlace_) return;
+  keepReadPlace_ = false;
+  // Offsets taken from a position and turned back into one (an angle and a distance, a
+  // multiple of a length) meet it again only to rounding.
+  const double within = 1e-9 * (1 + std::fabs(readX_) + std::fabs(readY_));
+  if (std::fabs(X - readX_) <= within && std::fabs(Y - readY_) <= within) {
+    X = readX_;
+    Y = readY_;
+  }
 }
 
 double TGTextObj::DistanceTo(double x, double y) {
@@ -593,6 +612,7 @@ void TGName::AfterLoad(bool fromXml) {
   TGTextObj::AfterLoad(fromXml);
   if (std::fabs(OffsetX) <= Epsilon && std::fabs(OffsetY) <= Epsilon && p) {
     p->StoreAttachedOffset(*this);
+    KeepReadPlace();
     p->Flags |= gfHasLabel;
   }
 }
@@ -603,12 +623,14 @@ void TGName::Recompute() {
   SetValid(p && p->IsValid());
   if (!IsValid()) return;
   if (IsTextDragging()) {
+    ForgetReadPlace();
     TrackTextDrag();
     p->StoreAttachedOffset(*this);
   } else if (Owner && Owner->Count() > 0 && Owner->DraggedObject == Owner->Get(0)) {
+    ForgetReadPlace();
     p->StoreAttachedOffset(*this);
   } else {
-    p->PlaceAttached(*this);
+    PlaceByParent(*p);
   }
   UpdateScreen();
 }
@@ -784,10 +806,12 @@ void TGComment::AfterLoad(bool fromXml) {
   if (!Text.empty() && !fromXml) LayoutHeight = RoundClamped(LayoutHeight * 1.1) + 20;
   TGTextObj::AfterLoad(fromXml);
   if (!Text.empty() && !IsVisible()) RecolorFlatWhenRendered(ColorPalette[1]);
-  if (TRezObj* p = Parent())
+  if (TRezObj* p = Parent()) {
     p->StoreAttachedOffset(*this);
-  else
+    KeepReadPlace();
+  } else {
     OffsetX = OffsetY = 0;
+  }
 }
 
 void TGComment::Recompute() {
@@ -798,7 +822,7 @@ void TGComment::Recompute() {
     return;
   }
   if (TRezObj* p = Parent()) {
-    p->PlaceAttached(*this);
+    PlaceByParent(*p);
     if (!p->IsValid()) SetValid(false);
   } else if (Owner) {
     if (Owner->OutputMode >= 3 && Owner->OutputMode <= 5) {

@@ -114,6 +114,13 @@ class TGTextObj : public TRezObj {
   void PlaceBox(plat::Point pixel);
   // Whether the screen pixel lies in the box (the text rendered first when it may).
   bool BoxContains(plat::Point pixel) const;
+  // The parent has just stored the text's offsets from the position read: its first
+  // placement keeps that position where it differs from it only by rounding, so that
+  // saving and loading again leave the text where it is.
+  void KeepReadPlace();
+  // The parent places the text (see KeepReadPlace).
+  void PlaceByParent(TRezObj& parent);
+  void ForgetReadPlace() { keepReadPlace_ = false; }
 
  private:
   enum class TPending : std::uint8_t { None, Layout, Paint };
@@ -121,6 +128,8 @@ class TGTextObj : public TRezObj {
   TPending pending_ = TPending::None;
   bool flatPending_ = false;
   plat::Color flatColor_ = 0;
+  bool keepReadPlace_ = false;
+  double readX_ = 0, readY_ = 0;
 };
 
 class TGName : public TGTextObj {

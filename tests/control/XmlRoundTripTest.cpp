@@ -463,4 +463,50 @@ TEST_F(XmlRoundTripTest, APlaceholderKeepsAReadableIdSoItsDependentsGoWithIt) {
   ASSERT_NE(list->FindByName("A"), nullptr);
 }
 
+// Saved, loaded and saved again, and again, a construction gives the same text each time:
+// what is read stays where the file put it. A point on a base circle of negative radius
+// keeps its side, and a name label of an angle, whose offsets come from the position
+// read, keeps that position to the last digit.
+TEST_F(XmlRoundTripTest, SavingAndLoadingAgainLeavesEveryPositionAsItWas) {
+  const struct {
+    const char* name;
+    std::string objects;
+  } cases[] = {
+      {"point on a base circle of negative radius",
+       R"(<BasisCircle id="6" name="k"><position x1="0.5" y1="0.25" x2="-1.5" y2="0.25"/><radius>-2</radius></BasisCircle>
+          <Point id="7" name="P"><parents>6</parents><position x="1.7" y="1.85"/></Point>)"},
+      {"labels of angles",
+       R"(<Point id="6" name="A"><position x="1" y="-1"/></Point>
+          <Point id="7" name="B"><position x="-2" y="-1"/></Point>
+          <Point id="8" name="C"><position x="1.3" y="2.2"/></Point>
+          <Angle id="9" name="a"><parents>7;6;8</parents><position x1="-2" y1="-1" x2="1" y2="-1" x3="1.3" y3="2.2"/><line radius="1.1" reversed="false"/></Angle>
+          <ObjectName id="10" name="Name1"><parents>9</parents><position x="0.7" y="-0.35" width="5.25" height="1.75"/><text><![CDATA[<font face="Symbol">a</font>]]></text></ObjectName>
+          <Angle id="11" name="b"><parents>8;7;6</parents><position x1="1.3" y1="2.2" x2="-2" y2="-1" x3="1" y3="-1"/><line radius="0.7" reversed="false"/></Angle>
+          <ObjectName id="12" name="Name2"><parents>11</parents><position x="-1.1" y="-0.3" width="5.25" height="1.75"/><text><![CDATA[<font face="Symbol">b</font>]]></text></ObjectName>
+          <Angle id="13" name="c"><parents>6;8;7</parents><position x1="1" y1="-1" x2="1.3" y2="2.2" x3="-2" y3="-1"/><line radius="0.9" reversed="false"/></Angle>
+          <ObjectName id="14" name="Name3"><parents>13</parents><position x="0.9" y="1.3" width="5.25" height="1.75"/><text><![CDATA[<font face="Symbol">c</font>]]></text></ObjectName>
+          <Point id="15" name="D"><position x="0.2" y="1.4"/></Point>
+          <Point id="16" name="E"><position x="1.4" y="-2.6"/></Point>
+          <Point id="17" name="F"><position x="2.1" y="0.5"/></Point>
+          <Angle id="18" name="d"><parents>15;16;17</parents><position x1="0.2" y1="1.4" x2="1.4" y2="-2.6" x3="2.1" y3="0.5"/><line radius="1" reversed="false"/></Angle>
+          <ObjectName id="19" name="Name4"><parents>18</parents><position x="-3.75" y="2.19" width="5.25" height="1.75"/><text><![CDATA[<font face="Symbol">d</font>]]></text></ObjectName>)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto first = Load(Document(c.objects));
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes.front());
+    if (TRezObj* p = first->FindByName("P")) {
+      EXPECT_EQ(p->X, 1.7);
+      EXPECT_EQ(p->Y, 1.85);
+    }
+    std::string written = Write(*first);
+    for (int round = 1; round <= 3; ++round) {
+      auto next = Load(written);
+      const std::string again = Write(*next);
+      EXPECT_EQ(again, written) << "round " << round;
+      written = again;
+    }
+  }
+}
+
 }  // namespace
