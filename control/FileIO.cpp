@@ -187,6 +187,8 @@ int ReadXmlHeader(plat::XmlDocument& document, std::unique_ptr<TRezObjListe>& co
       plat::ShowMessageBox(plat::MessageKind::Information, MsgText[60] + MsgText[61] + MsgText[63]);
     else if (unknown == 2)
       plat::ShowMessageBox(plat::MessageKind::Warning, MsgText[60] + MsgText[62] + MsgText[63]);
+  } catch (const objxml::EIdTooLarge&) {
+    throw;  // the load fails with a message of its own
   } catch (const std::exception& e) {
     DebugLog("Datei nicht lesbar: %s", e.what());
     return kLoadFailed;
@@ -244,13 +246,23 @@ std::string ReplacedCharactersMessage(const std::string& fileName1252) {
   return FormatMsg(FileMsgText[29], {fileName1252});
 }
 
+std::string IdTooLargeMessage(const std::string& fileName1252, std::int32_t id) {
+  return FormatMsg(LoadResString(kResIdTooLarge), {fileName1252, id});
+}
+
 int LoadConstruction(const std::string& fileName, std::unique_ptr<TRezObjListe>& construction,
                      TValTabData* valueTable) {
   int result = kLoadFailed;
   bool fromXml = false;
   std::size_t replaced = 0;
+  // An id too large for the construction: the load fails with a message of its own.
+  std::optional<std::int32_t> tooLargeId;
   try {
     result = ReadConstructionFile(fileName, construction, valueTable, fromXml, replaced);
+  } catch (const objxml::EIdTooLarge& e) {
+    DebugLog("Datei nicht lesbar: %s", e.what());
+    result = kLoadFailed;
+    tooLargeId = e.Id;
   } catch (const std::exception& e) {
     DebugLog("Datei nicht lesbar: %s", e.what());
     result = kLoadFailed;
@@ -265,7 +277,8 @@ int LoadConstruction(const std::string& fileName, std::unique_ptr<TRezObjListe>&
   }
   const std::string shown = plat::Utf8ToCp1252(TShownFileName::Of(fileName));
   if (result != kLoadOk)
-    plat::ShowMessageBox(plat::MessageKind::Error, LoadResultMessage(result, shown));
+    plat::ShowMessageBox(plat::MessageKind::Error,
+                         tooLargeId ? IdTooLargeMessage(shown, *tooLargeId) : LoadResultMessage(result, shown));
   else if (replaced > 0)
     plat::ShowMessageBox(plat::MessageKind::Warning, ReplacedCharactersMessage(shown));
   return result;

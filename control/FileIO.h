@@ -38,6 +38,7 @@ enum : int {
   kResNotRegularFile = 63100,  // the file is no regular file ("%s" the file)
   kResFileTooLarge = 63101,    // the file is too large ("%s" the file, "%s" the bound in MB)
   kResSaveNotRegular = 63102,  // appended to the save failure of result 3
+  kResIdTooLarge = 63103,      // an object id too large ("%s" the file, "%d" the id)
 };
 
 // The largest document a compressed file may announce.
@@ -104,7 +105,9 @@ void StripXmlLayout(std::string& text);
 // "created", 4 when reading fails (a malformed "sign_code" included); otherwise the
 // construction is replaced by the one the document describes, placeholders for unknown
 // objects are removed (with a message box), and the result is that of ReadXmlMacros.
-// The object elements are removed from the document as they are read.
+// The object elements are removed from the document as they are read. An object id too
+// large to number by raises objxml::EIdTooLarge (the construction stays as it was):
+// LoadConstruction gives 4 for it with a message that names the id.
 int ReadXmlHeader(plat::XmlDocument& document, std::unique_ptr<TRezObjListe>& construction,
                   TValTabData* valueTable);
 // The macro step: macros are not built yet, so the construction keeps the first
@@ -117,5 +120,7 @@ int ReadXmlMacros(const plat::XmlNode& root, TRezObjListe& construction);
 std::string LoadResultMessage(int result, const std::string& fileName1252);
 // The warning after a load in which characters XML cannot hold were replaced.
 std::string ReplacedCharactersMessage(const std::string& fileName1252);
+// The error box text of a file that holds an object id too large to number by.
+std::string IdTooLargeMessage(const std::string& fileName1252, std::int32_t id);
 // The namespace of written documents: "http://" + home-page host + "/xml/pq12".
 std::string ConstructionNamespace();

@@ -338,6 +338,9 @@ void TRezObjListe::ReadObjList(const plat::XmlNode& objList, bool releaseObjects
         obj = std::move(unknown);
       }
     }
+    // Ids past the largest the construction numbers by leave no room for the objects
+    // added after it: the file cannot be read.
+    if (obj->Id > kMaxObjectId) throw objxml::EIdTooLarge(obj->Id);
     TRezObj* raw = Append(std::move(obj));
     readIds.push_back(raw->Id);
     if (legacy) LegacyObjects.push_back(raw);

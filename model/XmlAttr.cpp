@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "base/Errors.h"
 #include "model/ObjPtrList.h"
@@ -252,5 +253,8 @@ bool IsFalse(const plat::XmlNode& element, std::string_view name, bool absent) {
 bool Boolean(const plat::XmlNode& element, std::string_view name, bool fallback) {
   return Optional(element, name, fallback, ToBoolean);
 }
+
+EIdTooLarge::EIdTooLarge(std::int32_t id)
+    : std::runtime_error("Kennung " + std::to_string(id) + " ist zu gro\xDF"), Id(id) {}
 
 }  // namespace objxml

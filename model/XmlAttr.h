@@ -14,6 +14,7 @@
 // Writing: numbers as the shortest text that reads back to the same double ("-0" as "0"),
 // colours as "$" and 8 upper-case hexadecimal digits, Booleans as "true" / "false".
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,15 @@
 class TObjPtrList;
 
 namespace objxml {
+
+// An object id at or above the largest one a construction numbers its objects by: the
+// file cannot be read, and the reader says why (not a malformed value: the element is
+// readable, the construction could not number the objects added after it).
+class EIdTooLarge : public std::runtime_error {
+ public:
+  explicit EIdTooLarge(std::int32_t id);
+  std::int32_t Id;
+};
 
 double ToNumber(std::string_view text);
 std::int32_t ToInteger(std::string_view text);

@@ -91,9 +91,11 @@ class ReadBackTest : public ModelTest {
   std::unique_ptr<TRezObjListe> current;
 };
 
-TEST_F(ReadBackTest, IdsUpToTheLimitLoadAndLargerOnesAreRefusedAsABadFile) {
-  const std::string badFile = BadFileBox();
-  ASSERT_FALSE(badFile.empty());
+// An id above the limit leaves no room to number the objects made after it: the load
+// fails with a message that names the id as too large (not as a file of unknown format),
+// whatever the kind of the element.
+TEST_F(ReadBackTest, IdsUpToTheLimitLoadAndLargerOnesAreRefusedAsTooLarge) {
+  const std::string path = dir.Path() + "/read-back.pnz";
   const struct {
     const char* name;
     std::string objects;
@@ -105,16 +107,19 @@ TEST_F(ReadBackTest, IdsUpToTheLimitLoadAndLargerOnesAreRefusedAsABadFile) {
        "<Point id=\"" + std::to_string(kMaxObjectId) + R"(" name="A"><position x="1" y="1"/></Point>)", true,
        kMaxObjectId + 1},
       {"an id above the limit",
-       "<Point id=\"" + std::to_string(kMaxObjectId + 1) + R"(" name="A"><position x="1" y="1"/></Point>)", false, 0},
-      {"the largest id", R"(<Point id="2147483647" name="A"><position x="1" y="1"/></Point>)", false, 0},
-      {"the largest id on an unknown element", R"(<Zauberkreis id="2147483647" name="z"/>)", false, 0},
+       "<Point id=\"" + std::to_string(kMaxObjectId + 1) + R"(" name="A"><position x="1" y="1"/></Point>)", false,
+       kMaxObjectId + 1},
+      {"the largest id", R"(<Point id="2147483647" name="A"><position x="1" y="1"/></Point>)", false, INT32_MAX},
+      {"the largest id on an unknown element", R"(<Zauberkreis id="2147483647" name="z"/>)", false, INT32_MAX},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const int result = Load(Document(c.objects));
     if (!c.loads) {
       EXPECT_EQ(result, kLoadFailed);
-      EXPECT_EQ(boxes, std::vector<std::string>{badFile});
+      EXPECT_EQ(boxes, std::vector<std::string>{IdTooLargeMessage(path, c.nextId)});
+      EXPECT_NE(boxes.at(0).find(std::to_string(c.nextId) + ". Diese Kennung ist zu gro\xDF"), std::string::npos)
+          << boxes.at(0);
       continue;
     }
     ASSERT_EQ(result, kLoadOk);
