@@ -3,9 +3,12 @@
 # and the include check (tests/IncludeCheck.cmake) fails when a file includes a folder
 # after its own.
 #
-# The object kinds of model/ and objects/ register themselves by static initialisers
-# beside their definitions. Nothing refers to those initialisers, so a plain static link
-# would drop them: the two kind libraries are always linked whole.
+# The object kinds of model/ and objects/ and the rows of the command table in control/
+# register themselves by static initialisers beside their definitions. Nothing refers to
+# those initialisers, so a plain static link would drop them: these libraries are always
+# linked whole.
+set(PLANOXA_WHOLE_LAYERS planoxa_model planoxa_objects planoxa_control)
+
 function(planoxa_layer name)
   cmake_parse_arguments(L "WHOLE" "" "SOURCES;DEPENDS" ${ARGN})
   if(L_SOURCES)
@@ -19,7 +22,7 @@ function(planoxa_layer name)
     set(scope INTERFACE)
   endif()
   foreach(dep ${L_DEPENDS})
-    if(dep STREQUAL "planoxa_model" OR dep STREQUAL "planoxa_objects")
+    if(dep IN_LIST PLANOXA_WHOLE_LAYERS)
       get_target_property(type ${dep} TYPE)
       if(type STREQUAL "STATIC_LIBRARY")
         target_link_libraries(${name} ${scope} "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
@@ -30,9 +33,10 @@ function(planoxa_layer name)
   endforeach()
 endfunction()
 
-# Links a program to a layer (and everything below it), kind libraries linked whole.
+# Links a program to a layer (and everything below it), the registering libraries linked
+# whole.
 function(planoxa_link_layer target layer)
-  if(layer STREQUAL "planoxa_model" OR layer STREQUAL "planoxa_objects")
+  if(layer IN_LIST PLANOXA_WHOLE_LAYERS)
     get_target_property(type ${layer} TYPE)
     if(type STREQUAL "STATIC_LIBRARY")
       target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${layer}>")

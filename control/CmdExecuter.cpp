@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/Declar.h"
 #include "base/Format.h"
 #include "base/GlobVars.h"
 #include "control/FileIO.h"
@@ -12,48 +13,18 @@
 #include "model/RezNumbers.h"
 #include "model/RezObj.h"
 #include "model/RezPoint.h"
-#include "model/terms/TBaum.h"
 
 const std::array<const char*, 5> kCursorResourceNames = {"HAND", "HILFEPFEIL", "KREUZ", "KREUZKREIS", "ZANGE"};
 
-const std::array<TCommandRow, 97> CommandTable = {{
-    {112, {100, 0, 0}}, {113, {11, 0, 0}},    {114, {100, 0, 0}},   {119, {98, 0, 0}},    {121, {0, 0, 0}},
-    {122, {29, 29, 0}}, {45, {29, 32, 0}},    {123, {29, 29, 0}},   {124, {29, 29, 0}},   {130, {29, 29, 29}},
-    {37, {31, 29, 29}}, {126, {0, 0, 0}},     {127, {0, 0, 0}},     {128, {29, 29, 0}},   {68, {0, 0, 0}},
-    {129, {29, 0, 0}},  {65, {0, 0, 0}},      {125, {31, 31, 29}},  {131, {29, 0, 0}},    {33, {29, 29, 0}},
-    {230, {0, 0, 0}},   {221, {29, 0, 0}},    {222, {29, 29, 29}},  {223, {29, 29, 29}},  {224, {29, 29, 29}},
-    {225, {29, 39, 0}}, {226, {29, 0, 0}},    {228, {29, 29, 29}},  {227, {39, 39, 29}},  {109, {48, 0, 0}},
-    {158, {29, 0, 0}},  {132, {53, 53, 0}},   {133, {31, 29, 0}},   {47, {44, 39, 0}},    {49, {44, 29, 0}},
-    {51, {44, 36, 0}},  {53, {44, 29, 85}},   {55, {44, 29, 89}},   {56, {44, 49, 0}},    {58, {44, 0, 0}},
-    {59, {44, 0, 0}},   {57, {39, 0, 0}},     {96, {0, 0, 0}},      {43, {29, 29, 0}},    {135, {31, 29, 0}},
-    {136, {59, 29, 29}}, {210, {59, 29, 29}}, {137, {29, 39, 0}},   {138, {29, 39, 0}},   {134, {29, 39, 0}},
-    {139, {29, 29, 29}}, {36, {29, 29, 29}},  {231, {18, 0, 0}},    {232, {18, 0, 0}},    {34, {29, 56, 0}},
-    {35, {39, 56, 0}},  {32, {34, 34, 0}},    {66, {0, 0, 0}},      {44, {29, 29, 29}},   {81, {90, 0, 0}},
-    {82, {51, 0, 0}},   {141, {45, 0, 0}},    {145, {0, 0, 0}},     {152, {10, 48, 0}},   {153, {10, 0, 0}},
-    {154, {29, 29, 29}}, {155, {59, 29, 29}}, {159, {91, 0, 0}},    {156, {47, 47, 0}},   {89, {31, 10, 0}},
-    {157, {89, 0, 0}},  {78, {0, 0, 0}},      {79, {0, 0, 0}},      {74, {94, 0, 0}},     {76, {0, 0, 0}},
-    {88, {88, 0, 0}},   {245, {88, 69, 0}},   {246, {88, 0, 0}},    {242, {10, 0, 0}},    {243, {16, 0, 0}},
-    {244, {17, 0, 0}},  {42, {0, 0, 0}},      {67, {0, 0, 0}},      {280, {0, 0, 0}},     {237, {19, 0, 0}},
-    {238, {29, 29, 0}}, {117, {0, 0, 0}},     {206, {91, 0, 0}},    {207, {90, 52, 29}},  {233, {95, 29, 29}},
-    {234, {95, 29, 29}}, {77, {0, 0, 0}},     {97, {10, 0, 0}},     {41, {29, 39, 39}},   {94, {100, 0, 0}},
-    {262, {0, 0, 0}},   {30, {29, 29, 29}},
-}};
-
-const TCommandRow* FindCommandRow(int id) {
-  for (const TCommandRow& row : CommandTable)
-    if (row.Id == id) return &row;
-  return nullptr;
-}
-
 namespace {
 
-// Angle terms are in degrees.
-constexpr std::uint8_t kDegreeMode = 0;
-
-// The size of the value dialog that new term objects and term edits centre.
-constexpr int kTermDialogWidth = 516, kTermDialogHeight = 356;
-
 bool IsPoint(const TRezObj* obj) { return obj && obj->InheritsFrom(TGPoint::StaticClass()); }
+
+// An empty place makes a new free point for these inputs.
+bool EmptyPlaceMakesPoint(TInputType code) {
+  using enum TInputType;
+  return code == Point || code == PointOrSegment || code == PointOrVector || code == PointOrAngle;
+}
 
 }  // namespace
 
@@ -87,21 +58,22 @@ TCmdExecuter::~TCmdExecuter() {
 
 // ---- Commands and inputs ----
 
-void TCmdExecuter::SetCommand(int id) {
-  if (id == Command) return;
-  Command = id;
-  if (id == 214 || id == 215) {
-    plat::SendMessage(window_, MSG_ANIM_BUTTON, id);
+void TCmdExecuter::SetCommand(TCommandId id) {
+  if (id == command_) return;
+  command_ = id;
+  const TCommandRow* row = FindCommandRow(id);
+  if (row && row->Animates) {
+    mode_ = TExecuterMode::Animating;
+    plat::SendMessage(window_, MSG_ANIM_BUTTON, static_cast<std::intptr_t>(id));
     StartAnimation();
     return;
   }
+  mode_ = id == TCommandId::None ? TExecuterMode::Idle : TExecuterMode::Constructing;
   PendingChoice = nullptr;
   if (Construction) Construction->SetBuffered(UseBackBuffer);
   BuildInputs(id);
-  if (id == 158 && Construction && Construction->TraceRecordState == 0) {
-    Construction->TraceRecordState = 1;
-    recordedLocusId_ = 0;
-  }
+  // The inputs may have ended the command already (a macro with nothing to ask).
+  if (row && row->WhenChosen && command_ == id) row->WhenChosen(*this);
 }
 
 void TCmdExecuter::ResetCommand() {
@@ -109,11 +81,12 @@ void TCmdExecuter::ResetCommand() {
   timer_->Stop();
   EditedObject = nullptr;
   if (paintBox_->Tag() < 0) {
-    Command = 0;
+    command_ = TCommandId::None;
+    if (mode_ != TExecuterMode::Dragging) mode_ = TExecuterMode::Idle;
     return;
   }
   if (Construction) Construction->ClearGhosts();
-  SetCommand(0);
+  SetCommand(TCommandId::None);
   ClearInputs();
   paintBox_->SetCursor(kCursorDefault);
   plat::SendMessage(window_, MSG_ANIM_BUTTON, 0);
@@ -148,42 +121,21 @@ void TCmdExecuter::ClearInputs() {
   InputIndex = -1;
 }
 
-void TCmdExecuter::BuildInputs(int id) {
+void TCmdExecuter::PrepareInputs() {
+  timer_->Stop();
+  CurrentObject = nullptr;
+}
+
+void TCmdExecuter::BuildInputs(TCommandId id) {
   ClearInputs();
   madeByClicks_.clear();
-  if (id == 145) {
-    int code = 0, step = -1;
-    if (!macros_->NextInput(code, step)) {
-      if (MacroIndex >= 0)
-        FinishMacro();
-      else
-        macros_->Finish();
-      return;
-    }
-    MacroStep = step;
-    Inputs.push_back({code, nullptr});
+  const TCommandRow* row = FindCommandRow(id);
+  if (row && row->BuildInputs) {
+    if (!row->BuildInputs(*this, *row)) return;
   } else {
-    timer_->Stop();
-    CurrentObject = nullptr;
-    const TCommandRow* row = FindCommandRow(id);
+    PrepareInputs();
     if (!row) return;
-    if (id == 30) {
-      // One input per variable line of the task whose value is a kind name.
-      TRezObj* check = Construction ? Construction->FindCheckControl() : nullptr;
-      TTaskCheck* task = check ? check->AsTaskCheck() : nullptr;
-      if (task)
-        for (const std::string& line : task->VariableLines()) {
-          const std::size_t eq = line.find('=');
-          const int code = KindNameToCode(eq == std::string::npos ? std::string_view{} : std::string_view(line).substr(eq + 1));
-          if (code > 0) Inputs.push_back({code, nullptr});
-        }
-    } else {
-      for (std::size_t i = 0; i < row->Inputs.size(); ++i) {
-        if (row->Inputs[i] < 1) break;
-        if (id == 139 && i == 2 && !AskOrientation) break;
-        Inputs.push_back({row->Inputs[i], nullptr});
-      }
-    }
+    for (int i = 0; i < row->InputCount(); ++i) Inputs.push_back({row->Inputs[static_cast<std::size_t>(i)], nullptr});
   }
   if (!Inputs.empty()) {
     InputIndex = 0;
@@ -191,9 +143,9 @@ void TCmdExecuter::BuildInputs(int id) {
   }
 }
 
-int TCmdExecuter::CurrentInputType() const {
-  if (Command == 0 || Inputs.empty()) return 1;
-  if (InputIndex < 0 || InputIndex >= static_cast<int>(Inputs.size())) return -1;
+TInputType TCmdExecuter::CurrentInputType() const {
+  if (!HasCommand() || Inputs.empty()) return TInputType::Draggable;
+  if (InputIndex < 0 || InputIndex >= static_cast<int>(Inputs.size())) return TInputType::Complete;
   return Inputs[InputIndex].InputType;
 }
 
@@ -202,8 +154,8 @@ TRezObj* TCmdExecuter::InputObject(int index) const {
   return Inputs[index].Object;
 }
 
-TRezObj* TCmdExecuter::FindObjectsAt(int x, int y, int code) {
-  if (!Construction || DialogOpen) return nullptr;
+TRezObj* TCmdExecuter::FindObjectsAt(int x, int y, TInputType code) {
+  if (!Construction || DialogOpen()) return nullptr;
   Candidates.clear();
   TRezObjListe& list = *Construction;
   if (!(std::isfinite(list.ScaleX) && list.ScaleX != 0)) return nullptr;
@@ -255,9 +207,11 @@ TRezObj* TCmdExecuter::ChooseFromList(int x, int y) {
   lines.reserve(Candidates.size());
   for (const TRezObj* c : Candidates) lines.push_back(c->GetName());
   const std::vector<TRezObj*> shown = Candidates;
-  DialogOpen = true;
-  const int chosen = dialogs_->ChooseFromList(ScreenPos({x, y}), lines);
-  DialogOpen = false;
+  int chosen = -1;
+  {
+    const TDialogScope dialog(*this);
+    chosen = dialogs_->ChooseFromList(ScreenPos({x, y}), lines);
+  }
   if (chosen < 0 || chosen >= static_cast<int>(shown.size())) return nullptr;
   return shown[chosen];
 }
@@ -272,36 +226,37 @@ void TCmdExecuter::FillInput(TRezObj* obj) {
 void TCmdExecuter::CollectInput(int x, int y) {
   const int count = static_cast<int>(Inputs.size());
   if (InputIndex >= 0 && InputIndex < count && Construction) {
-    const int code = Inputs[InputIndex].InputType;
+    const TInputType code = Inputs[InputIndex].InputType;
     TRezObj* obj = CurrentObject;
     if (obj) {
-      // Besides points only segments answer 31, and only angles 59.
-      if (code == 31 && !IsPoint(obj)) {
+      // Besides points only segments answer PointOrSegment, and only angles PointOrAngle.
+      if (code == TInputType::PointOrSegment && !IsPoint(obj)) {
         // A segment stands for its two end points.
         for (int i = 0; i < 2 && i < obj->Parents.Count() && InputIndex < count; ++i) FillInput(obj->Parents[i]);
-      } else if (code == 59 && !IsPoint(obj)) {
+      } else if (code == TInputType::PointOrAngle && !IsPoint(obj)) {
         // An angle stands for its three points.
         for (int i = 0; i < 3 && i < obj->Parents.Count() && InputIndex < count; ++i) FillInput(obj->Parents[i]);
-      } else if (code == 44) {
+      } else if (code == TInputType::Mappable) {
         // An area stands for its one boundary; with several it cannot be mapped.
         if (!obj->FillsArea())
           FillInput(obj);
         else if (obj->Parents.Count() == 1)
           FillInput(obj->Parents[0]);
-      } else if (code == 31 || code == 59) {
+      } else if (code == TInputType::PointOrSegment || code == TInputType::PointOrAngle) {
         FillInput(obj);
       } else {
-        const bool selectList =
-            std::find(SelectListCmds.begin(), SelectListCmds.end(), Command) != SelectListCmds.end();
+        const TCommandRow* row = FindCommandRow(command_);
+        const bool selectList = std::find(SelectListCmds.begin(), SelectListCmds.end(),
+                                          static_cast<int>(command_)) != SelectListCmds.end();
         if (Candidates.size() > 1 && selectList) {
           obj = ChooseFromList(x, y);
-        } else if (Command == 132 && InputIndex == 1 && obj == Inputs[0].Object) {
-          // The same spot again: the other curve under the cursor.
+        } else if (row && row->SecondInputTakesAnother && InputIndex == 1 && obj == Inputs[0].Object) {
+          // The same spot again: the other object under the cursor.
           obj = Candidates.size() > 1 ? Candidates[1] : nullptr;
         }
         FillInput(obj);
       }
-    } else if (code == 29 || code == 31 || code == 32 || code == 59) {
+    } else if (EmptyPlaceMakesPoint(code)) {
       // Empty space: a new free point at the click.
       double wx = 0, wy = 0;
       Construction->ScreenToWorld(x, y, wx, wy);
@@ -326,19 +281,17 @@ void TCmdExecuter::ApplyToObject(TRezObj* obj, int value) {
 }
 
 void TCmdExecuter::ShowMessageBox(plat::MessageKind kind, const std::string& text) {
-  const bool was = DialogOpen;
-  DialogOpen = true;
+  const TDialogScope dialog(*this);
   dialogs_->ShowMessage(kind, text);
-  DialogOpen = was;
 }
 
 void TCmdExecuter::UpdateCursor(bool shift) {
-  if (Command != 0) {
-    if (Command == 215) {
+  if (HasCommand()) {
+    if (command_ == TCommandId::AnimateForward) {
       paintBox_->SetCursor(kCursorDefault);
       return;
     }
-    const int code = CurrentInputType();
+    const TInputType code = CurrentInputType();
     paintBox_->SetCursor(CurrentObject && CurrentObject->AcceptsInput(code) ? kCursorCrossCircle : kCursorCross);
     return;
   }
@@ -348,9 +301,10 @@ void TCmdExecuter::UpdateCursor(bool shift) {
     paintBox_->SetCursor(shift ? kCursorHand : kCursorDefault);
 }
 
-bool TCmdExecuter::StaysAfterExecution(int id) {
-  static constexpr int kStay[] = {0, 65, 66, 67, 74, 79, 129, 131, 139, 145, 157, 230};
-  return std::find(std::begin(kStay), std::end(kStay), id) != std::end(kStay);
+bool TCmdExecuter::StaysAfterExecution(TCommandId id) {
+  if (id == TCommandId::None) return true;
+  const TCommandRow* row = FindCommandRow(id);
+  return row && row->Stays;
 }
 
 // ---- Helpers ----
@@ -383,6 +337,8 @@ void TCmdExecuter::ForgetObjects() {
   EditedObject = nullptr;
   CurrentTransformation = nullptr;
   recordedLocusId_ = 0;
+  // A drag of the old construction ends with it.
+  if (mode_ == TExecuterMode::Dragging) mode_ = TExecuterMode::Idle;
 }
 
 void TCmdExecuter::DropGoneReferences() {
@@ -404,32 +360,26 @@ void TCmdExecuter::FreeFromConstruction(TRezObj* obj) {
   DropGoneReferences();
 }
 
-TRezObj* TCmdExecuter::AddKind(const char* className, const std::vector<TRezObj*>& parents, const std::string* term) {
-  if (!term) return AddKindPrepared(className, parents, nullptr);
-  if (!Construction) return nullptr;
-  const TRezClass* cls = FindRezClass(className);
-  if (!cls || !cls->IsConcrete()) return nullptr;
-  TRezObjPtr obj = cls->NewBlank(Construction.get());
+TRezObj* TCmdExecuter::MakeObject(const TRezClass& kind, const std::vector<TRezObj*>& parents) {
+  if (!Construction || !kind.IsConcrete()) return nullptr;
+  // A step whose objects are not all there makes nothing.
+  if (std::find(parents.begin(), parents.end(), nullptr) != parents.end()) return nullptr;
+  TRezObjPtr obj = kind.NewBlank(Construction.get());
+  if (!obj) return nullptr;
+  obj->InitCreate(Construction.get(), true);
+  obj->InitWithParents(parents);
+  return Construction->AddObject(std::move(obj), lastAddResult_);
+}
+
+TRezObj* TCmdExecuter::MakeObjectWithTerm(const TRezClass& kind, const std::vector<TRezObj*>& parents,
+                                          const std::string& term) {
+  if (!Construction || !kind.IsConcrete()) return nullptr;
+  TRezObjPtr obj = kind.NewBlank(Construction.get());
   if (!obj) return nullptr;
   obj->InitCreate(Construction.get(), true);
   auto* defined = dynamic_cast<TTermDefined*>(obj.get());
   if (!defined) return nullptr;
-  defined->InitWithTerm(parents, *term);
-  return Construction->AddObject(std::move(obj), lastAddResult_);
-}
-
-TRezObj* TCmdExecuter::AddKindPrepared(const char* className, const std::vector<TRezObj*>& parents,
-                                       const std::function<void(TRezObj&)>& prepare) {
-  if (!Construction) return nullptr;
-  // A step whose objects are not all there makes nothing.
-  if (std::find(parents.begin(), parents.end(), nullptr) != parents.end()) return nullptr;
-  const TRezClass* cls = FindRezClass(className);
-  if (!cls || !cls->IsConcrete()) return nullptr;
-  TRezObjPtr obj = cls->NewBlank(Construction.get());
-  if (!obj) return nullptr;
-  obj->InitCreate(Construction.get(), true);
-  if (prepare) prepare(*obj);
-  obj->InitWithParents(parents);
+  defined->InitWithTerm(parents, term);
   return Construction->AddObject(std::move(obj), lastAddResult_);
 }
 
@@ -438,287 +388,48 @@ TRezObj* TCmdExecuter::AddNew(TRezObjPtr obj) {
   return Construction->AddObject(std::move(obj), lastAddResult_);
 }
 
+void TCmdExecuter::AnswerNotInThisVersion() {
+  ShowMessageBox(plat::MessageKind::Information, LoadResString(kNotInThisVersionTextId));
+  CancelCommand();
+}
+
+bool TCmdExecuter::AskCommandTerm(TCommandId kind, std::string& term) {
+  const plat::Point p = ScreenPos({150, 100});
+  bool ok = false;
+  {
+    const TDialogScope dialog(*this);
+    ok = dialogs_->AskTerm(kind, {p.x + 10, p.y + 10}, nullptr, term);
+  }
+  if (ok) term = term.substr(0, term.find_first_of("\r\n"));
+  return ok;
+}
+
 // ---- Dialog steps ----
-
-bool TCmdExecuter::AskRadiusTerm() {
-  const plat::Point p = ScreenPos({150, 100});
-  std::string term = "2";
-  DialogOpen = true;
-  const bool ok = dialogs_->AskTerm(129, {p.x + 10, p.y + 10}, nullptr, term);
-  DialogOpen = false;
-  if (!ok) return false;
-  TermText = term.substr(0, term.find_first_of("\r\n"));
-  return true;
-}
-
-bool TCmdExecuter::AskAngleTerm() {
-  const plat::Point p = ScreenPos({150, 100});
-  std::string term = "45";
-  DialogOpen = true;
-  const bool ok = dialogs_->AskTerm(139, {p.x + 10, p.y + 10}, nullptr, term);
-  DialogOpen = false;
-  if (!ok) return false;
-  TermText = term.substr(0, term.find_first_of("\r\n"));
-  // A plain number without sign leaves the side open: a third point fixes it.
-  TTBaum tree(Construction.get(), kDegreeMode);
-  AskOrientation = tree.ParseTerm(TermText) && tree.Root && tree.Root->Op == opNumber &&
-                   TermText.find_first_of("+-") == std::string::npos;
-  return true;
-}
-
-void TCmdExecuter::MakeRadiusCircle() {
-  // Without the circle kind of term radius nothing is made.
-  if (TRezObj* centre = InputObject(0)) AddKind("TGXCircle", {centre}, &TermText);
-  ResetCommand();
-}
-
-void TCmdExecuter::MakeAngleLine() {
-  TRezObj* first = InputObject(0);
-  TRezObj* vertex = InputObject(1);
-  TRezObj* third = InputObject(2);
-  if (first && vertex && third) {
-    TTBaum tree(Construction.get(), kDegreeMode);
-    if (tree.ParseTerm(TermText)) {
-      const double angle = tree.Evaluate(0);
-      const double cross = (third->Y - vertex->Y) * (first->X - vertex->X) - (third->X - vertex->X) * (first->Y - vertex->Y);
-      if (cross * angle < 0) {
-        tree.Negate();
-        tree.UpdateText();
-        TermText = tree.Text;
-      }
-    }
-    // The orientation point is auxiliary: one made by this command's click goes again.
-    if (std::find(madeByClicks_.begin(), madeByClicks_.end(), third) != madeByClicks_.end()) {
-      Inputs[2].Object = nullptr;
-      third->SetVisible(false);
-      FreeFromConstruction(third);
-    }
-  }
-  // Without the line kind of term angle nothing is made.
-  if (first && vertex) AddKind("TGXLine", {first, vertex}, &TermText);
-  ResetCommand();
-}
-
-void TCmdExecuter::MakeFunctionGraph() {
-  const plat::Point p = ScreenPos({150, 100});
-  std::string term;
-  DialogOpen = true;
-  const bool ok = dialogs_->AskTerm(230, {p.x + 10, p.y + 10}, nullptr, term);
-  DialogOpen = false;
-  if (ok) {
-    term = term.substr(0, term.find_first_of("\r\n"));
-    // Without the function graph kind nothing is made.
-    if (TRezObj* graph = AddKind("TGFunktion", {}, &term)) graph->SetVisible(graph->IsValid());
-  }
-  ResetCommand();
-}
-
-void TCmdExecuter::NewTermObject() {
-  std::string term;
-  DialogOpen = true;
-  const bool ok = dialogs_->AskTerm(79, CentredDialogPos(kTermDialogWidth, kTermDialogHeight), nullptr, term);
-  DialogOpen = false;
-  if (ok && Construction) {
-    term = term.substr(0, term.find_first_of("\r\n"));
-    TTBaum tree(Construction.get(), kDegreeMode);
-    const bool constant = tree.ParseTerm(term) && tree.IsConstant();
-    Construction->AddObject(TGTermObj::Create(Construction.get(), true, !constant, "", term), lastAddResult_);
-  }
-  ResetCommand();
-}
-
-void TCmdExecuter::EditTermObject() {
-  if (auto* term = dynamic_cast<TGTermObj*>(CurrentObject)) {
-    DialogOpen = true;
-    dialogs_->EditTermObject(*term, CentredDialogPos(kTermDialogWidth, kTermDialogHeight));
-    DialogOpen = false;
-  }
-  ResetCommand();
-}
-
-void TCmdExecuter::EditNumberRange() {
-  auto* slider = dynamic_cast<TGNumberObj*>(CurrentObject);
-  if (!slider) return;
-  DialogOpen = true;
-  dialogs_->EditSliderRange(*slider, FormatMsg(MsgText[25], {slider->GetName()}));
-  DialogOpen = false;
-}
 
 void TCmdExecuter::EditObjectValues() {
   TRezObj* obj = CurrentObject ? CurrentObject : EditedObject;
   if (obj && Construction && Construction->Contains(obj)) {
     const TRezObj* placed = obj;
-    if (Command == 65 && obj->Parents.Count() > 0) placed = obj->Parents[0];
-    if (Command == 66 && obj->Parents.Count() > 1) placed = obj->Parents[1];
+    if (command_ == TCommandId::EditRadiusTerm && obj->Parents.Count() > 0) placed = obj->Parents[0];
+    if (command_ == TCommandId::EditAngleTerm && obj->Parents.Count() > 1) placed = obj->Parents[1];
     const plat::Point at = ObjectScreenPos(placed);
-    DialogOpen = true;
-    if (Command == 67) {
-      if (auto* point = dynamic_cast<TGXPoint*>(obj)) {
-        std::string x = point->XText(), y = point->YText();
-        if (dialogs_->AskCoordinates(at, *point, x, y)) point->SetDefinitionText(x, y);
-      }
-    } else {
-      // The radius, angle or function term of the kind whose menu has the command.
-      if (auto* defined = dynamic_cast<TTermDefined*>(obj)) {
+    {
+      const TDialogScope dialog(*this);
+      if (command_ == TCommandId::EditCoordinateTerms) {
+        if (auto* point = dynamic_cast<TGXPoint*>(obj)) {
+          std::string x = point->XText(), y = point->YText();
+          if (dialogs_->AskCoordinates(at, *point, x, y)) point->SetDefinitionText(x, y);
+        }
+      } else if (auto* defined = dynamic_cast<TTermDefined*>(obj)) {
+        // The radius, angle or function term of the kind whose menu has the command.
         std::string term = defined->DefinitionTerm();
-        if (dialogs_->AskTerm(Command, at, obj, term))
+        if (dialogs_->AskTerm(command_, at, obj, term))
           defined->ReplaceDefinitionTerm(term.substr(0, term.find_first_of("\r\n")));
       }
     }
-    DialogOpen = false;
     Construction->RecomputeAll();
   }
   ResetCommand();
-}
-
-void TCmdExecuter::RenameObject(TRezObj* obj) {
-  if (obj && (obj->IsNameLabel() || obj->FillsArea()) && obj->Parents.Count() > 0) obj = obj->Parents[0];
-  // Text objects carry no name of their own.
-  const bool text = obj && !obj->AcceptsInput(11);
-  ResetCommand();
-  if (!obj || text) return;
-  DialogOpen = true;
-  dialogs_->AskName(*obj, ScreenPos(LastPoint), "Objektnamen \xE4ndern");
-  DialogOpen = false;
-}
-
-void TCmdExecuter::EditComment(TRezObj* textBox) {
-  if (!textBox || !Construction) return;
-  DialogOpen = true;
-  const bool hasText = dialogs_->EditText(textBox, ScreenPos(textBox->GetScreenPos()), "Kommentartext editieren");
-  DialogOpen = false;
-  if (hasText) {
-    textBox->SetVisible(true);
-  } else {
-    if (CurrentObject == textBox) CurrentObject = nullptr;
-    FreeFromConstruction(textBox);
-  }
-  Construction->RedrawAll();
-}
-
-void TCmdExecuter::NewTextBox() {
-  if (!Construction) return;
-  // Without the text box kind nothing is made.
-  const TRezClass* cls = FindRezClass("TGComment");
-  if (!cls || !cls->IsConcrete()) return;
-  TRezObjPtr box = cls->NewBlank(Construction.get());
-  if (!box) return;
-  box->InitCreate(Construction.get(), false);
-  box->SetScreenPos(LastPoint);
-  DialogOpen = true;
-  const bool hasText = dialogs_->EditText(box.get(), ScreenPos(LastPoint), "Kommentartext editieren");
-  DialogOpen = false;
-  if (hasText) {
-    TRezObj* added = Construction->AddObject(std::move(box), lastAddResult_);
-    if (added) added->SetVisible(true);
-  }
-  Construction->RedrawAll();
-}
-
-// ---- Object steps ----
-
-void TCmdExecuter::ToggleVisibility(TRezObj* obj) {
-  if (!obj || !Construction) return;
-  if (IsCoordSystemObject(obj)) {
-    TRezObj* origin = nullptr;
-    for (int i = 0; i < 5 && i < Construction->Count(); ++i)
-      if (Construction->Get(i)->IsClass(TGOrigin::StaticClass())) origin = Construction->Get(i);
-    if (origin) {
-      const bool show = !origin->IsVisible();
-      for (int i = 0; i < 5 && i < Construction->Count(); ++i) {
-        TRezObj* o = Construction->Get(i);
-        if (o->IsClass(TGOrigin::StaticClass()) || o->IsClass(TGAxis::StaticClass()))
-          o->SetVisible(show);
-        else if (o->IsClass(TGaugePoint::StaticClass()))
-          o->SetVisible(false);
-      }
-    }
-  } else {
-    if (obj->IsVisible())
-      if (TRezObj* label = obj->GetNameLabel()) label->SetVisible(false);
-    obj->SetVisible(!obj->IsVisible());
-    if (obj->IsNameLabel() && obj->IsVisible() && obj->Parents.Count() > 0) obj->Parents[0]->SetVisible(true);
-  }
-  InvalidatePaintBox();
-}
-
-void TCmdExecuter::DeleteWithConfirm(TRezObj* obj) {
-  if (!obj || !Construction || !Construction->IsActive(obj)) return;
-  TRezObjListe& list = *Construction;
-  if (IsCoordSystemObject(obj)) {
-    DialogOpen = true;
-    const bool yes = dialogs_->AskYesNo(MsgText[41]);
-    DialogOpen = false;
-    if (yes) {
-      for (int i = 0; i < 5 && i < list.Count(); ++i) {
-        TRezObj* o = list.Get(i);
-        if (o->IsClass(TGOrigin::StaticClass()) || o->IsClass(TGAxis::StaticClass())) o->SetVisible(false);
-      }
-      std::vector<TRezObj*> fixed;
-      for (int i = 0; i <= list.LastActive && i < list.Count(); ++i)
-        if (list.Get(i)->IsClass(TGCoordPt::StaticClass())) fixed.push_back(list.Get(i));
-      for (TRezObj* p : fixed) list.MakeFreePoint(p);
-      DropGoneReferences();
-    }
-  } else {
-    obj->SetMarked(true);
-    bool confirmed = true;
-    if (list.CountMarked() >= 2) {
-      DialogOpen = true;
-      confirmed = dialogs_->AskYesNo(MsgText[1]);
-      DialogOpen = false;
-    }
-    for (int i = 0; i < list.Count(); ++i)
-      if (list.Get(i)->IsMarked()) list.Get(i)->SetMarked(false);
-    if (confirmed) {
-      // A line or circle fitted to a locus stands for the locus.
-      if (obj->InheritsFrom(TGLine::StaticClass()) && obj->Parents.Count() > 0 && obj->Parents[0] &&
-          obj->Parents[0]->AsLocus())
-        obj = obj->Parents[0];
-      CurrentObject = nullptr;
-      TLocus* locus = obj->AsLocus();
-      if (locus && locus->RecordsTrace())
-        FreeFromConstruction(obj);
-      else
-        list.DeleteObject(obj);
-    }
-  }
-  InvalidatePaintBox();
-}
-
-void TCmdExecuter::BindPointToLine(TRezObj* point, TRezObj* line) {
-  auto* p = dynamic_cast<TGPoint*>(point);
-  if (!p || !line || !Construction) return;
-  p->SetDirty(true);
-  if (line->IsDirty()) {
-    // The line is made from the point.
-    p->SetDirty(false);
-    ShowMessageBox(plat::MessageKind::Error, MsgText[8]);
-    return;
-  }
-  if (p->Parents.Count() > 0 && IsPoint(p->Parents[0]) && !p->Parents[0]->IsClass(TGPoint::StaticClass())) {
-    ShowMessageBox(plat::MessageKind::Information, MsgText[43]);
-    return;
-  }
-  UnbindPoint(p);
-  p->AddParent(line);
-  Construction->SortParentsFirst();
-  Construction->StartDrag(p);
-  Construction->DragTo(LastPoint.x, LastPoint.y, false);
-  p->UpdateChildLinesFree();
-  InvalidatePaintBox();
-}
-
-void TCmdExecuter::UnbindPoint(TRezObj* point) {
-  if (!point || !Construction || !point->IsClass(TGPoint::StaticClass()) || point->Parents.Count() == 0) return;
-  TRezObj* carrier = point->Parents[0];
-  // Lines, circles, curves and polygons are all line-like.
-  if (!carrier || !carrier->InheritsFrom(TGLine::StaticClass())) return;
-  TRezObjListe& list = *Construction;
-  for (int i = std::min(list.LastActive, list.Count() - 1); i >= 5; --i)
-    if (TLocus* locus = list.Get(i)->AsLocus()) locus->ReleaseDriver(point);
-  point->RemoveParent(carrier);
-  static_cast<TGPoint*>(point)->UpdateChildLinesFree();
 }
 
 // ---- Drawing ----
@@ -736,7 +447,7 @@ int TCmdExecuter::LoadDrawing(plat::Rect screenRect) {
     Construction.reset();
   }
   // A command under way asks for its inputs again, in the new drawing.
-  if (Command != 0 && Command != 214 && Command != 215) BuildInputs(Command);
+  if (mode_ == TExecuterMode::Constructing) BuildInputs(command_);
   return result;
 }
 

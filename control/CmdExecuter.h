@@ -1,8 +1,10 @@
 #pragma once
-// The command executer: turns clicks into construction steps. A command (an integer id)
-// gets a list of inputs from the command table, each with an input type code that says
-// which objects may fill it; clicks fill the inputs in order (making free points on empty
-// places where the code allows it), and when the last one is filled the command runs.
+// The command executer: turns clicks into construction steps. A command gets a list of
+// inputs from its row of the command table (control/CommandTable.h), each with an input
+// type code that says which objects may fill it; clicks fill the inputs in order (making
+// free points on empty places where the code allows it), and when the last one is filled
+// the row's function runs. Without a command the mouse picks and drags objects; an
+// animation and the executer's modal windows are modes of their own.
 // The executer owns the construction and the timer; it reaches the paint box, the tool
 // bar, the cursors and its modal windows only through the small interfaces below, so
 // that it needs no widget and two executers in one process share nothing.
@@ -13,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "control/CommandTable.h"
 #include "control/RezTimer.h"
+#include "model/CommandCodes.h"
 #include "model/RezObjListe.h"
 #include "platform/Dialogs.h"
 #include "platform/Geometry.h"
@@ -58,20 +62,19 @@ struct TShiftState {
   bool Middle = false;
 };
 
-// One row of the command table: the command id and up to three input type codes; the
-// codes end at the first one below 1.
-struct TCommandRow {
-  int Id;
-  std::array<int, 3> Inputs;
-};
-extern const std::array<TCommandRow, 97> CommandTable;
-// The first row of the id; null when the command has none.
-const TCommandRow* FindCommandRow(int id);
-
 // One input of the current command: its type code and the object that fills it.
 struct TInpObj {
-  std::int32_t InputType = 0;
+  TInputType InputType = TInputType::None;
   TRezObj* Object = nullptr;
+};
+
+// What the mouse and the keys do now.
+enum class TExecuterMode : std::uint8_t {
+  Idle,          // no command: hover, pick, context menu
+  Dragging,      // no command; the object the press picked follows the mouse
+  Constructing,  // a command is current: clicks fill its inputs, then it runs
+  Animating,     // the animation source steps (AnimateBackward, AnimateForward)
+  Dialog,        // one of the executer's modal windows is open: the mouse is not handled
 };
 
 // The paint box the executer draws into and sets the cursor of.
@@ -107,10 +110,11 @@ class TExecuterDialogs {
   // The selection window at a screen point, the first line selected: the confirmed
   // line, -1 when cancelled.
   virtual int ChooseFromList(plat::Point screen, const std::vector<std::string>& lines) { return -1; }
-  // The value dialog of a command (`kind`: 129, 139, 65, 66, 79, 230, 76) at a screen
-  // point; `term` holds the initial text and receives the first line of the term. True
-  // when it was confirmed with a valid term.
-  virtual bool AskTerm(int kind, plat::Point screen, TRezObj* edited, std::string& term) { return false; }
+  // The value dialog of a command (`kind`: CircleWithRadius, LineAtAngle, EditRadiusTerm,
+  // EditAngleTerm, NewTermObject, FunctionGraph, EditFunctionTerm) at a screen point;
+  // `term` holds the initial text and receives the first line of the term. True when it
+  // was confirmed with a valid term.
+  virtual bool AskTerm(TCommandId kind, plat::Point screen, TRezObj* edited, std::string& term) { return false; }
   // The coordinate dialog ("Koordinaten eingeben :") with both term texts.
   virtual bool AskCoordinates(plat::Point screen, TRezObj& obj, std::string& xTerm, std::string& yTerm) {
     return false;
@@ -136,7 +140,7 @@ class TExecuterMacros {
   virtual ~TExecuterMacros() = default;
   // The input type of the running macro's next input and its step index; false when no
   // macro runs or it needs no more inputs.
-  virtual bool NextInput(int& inputType, int& step) { return false; }
+  virtual bool NextInput(TInputType& inputType, int& step) { return false; }
   // The object chosen for the running macro's start step.
   virtual void BindTarget(TRezObj& obj, int step) {}
   virtual void Finish() {}
@@ -145,7 +149,7 @@ class TExecuterMacros {
 class TCmdExecuter {
  public:
   // Installs the cursors through the paint box (an error box names the last one that
-  // could not be loaded), creates the timer; no construction, command 0.
+  // could not be loaded), creates the timer; no construction, no command.
   TCmdExecuter(plat::WindowHandle controlWindow, TExecuterToolBar* toolBar, TExecuterPaintBox* paintBox,
                TExecuterDialogs* dialogs, TExecuterMacros* macros = nullptr);
   virtual ~TCmdExecuter();
@@ -153,7 +157,6 @@ class TCmdExecuter {
   TCmdExecuter& operator=(const TCmdExecuter&) = delete;
 
   // ---- Fields ----
-  int Command = 0;
   std::string TermText;
   std::unique_ptr<TRezObjListe> Construction;
   plat::Point LastPoint;
@@ -168,21 +171,46 @@ class TCmdExecuter {
   int AttributeValue = 0;
   int MacroIndex = -1;
   int MacroStep = -1;
-  bool DialogOpen = false;
   std::string FileName;
   TRezTimer& Timer() { return *timer_; }
   TRezObj* CurrentTransformation = nullptr;
 
+  // ---- Mode and command ----
+  TCommandId Command() const { return command_; }
+  bool HasCommand() const { return command_ != TCommandId::None; }
+  // Dialog while a modal window is open, whatever the mode below it.
+  TExecuterMode Mode() const { return dialogDepth_ > 0 ? TExecuterMode::Dialog : mode_; }
+  bool IsAnimating() const { return mode_ == TExecuterMode::Animating; }
+  bool DialogOpen() const { return dialogDepth_ > 0; }
+  // A modal window of the control opens over the executer, and closes again.
+  void EnterDialog() { ++dialogDepth_; }
+  void LeaveDialog() {
+    if (dialogDepth_ > 0) --dialogDepth_;
+  }
+  // The executer's own modal windows: the dialog mode while the scope lives.
+  class TDialogScope {
+   public:
+    explicit TDialogScope(TCmdExecuter& executer) : executer_(executer) { executer_.EnterDialog(); }
+    ~TDialogScope() { executer_.LeaveDialog(); }
+    TDialogScope(const TDialogScope&) = delete;
+    TDialogScope& operator=(const TDialogScope&) = delete;
+
+   private:
+    TCmdExecuter& executer_;
+  };
+
   // ---- Commands and inputs ----
-  void SetCommand(int id);
+  void SetCommand(TCommandId id);
   void ResetCommand();
   // Esc: an unfinished trace recording loses the locus it made; then reset.
   void CancelCommand();
-  void BuildInputs(int id);
+  void BuildInputs(TCommandId id);
   void ClearInputs();
-  int CurrentInputType() const;
+  // A command's inputs start: the timer stops and the current object is forgotten.
+  void PrepareInputs();
+  TInputType CurrentInputType() const;
   // The objects under a paint-box pixel that accept the code, best first; the first one.
-  TRezObj* FindObjectsAt(int x, int y, int code);
+  TRezObj* FindObjectsAt(int x, int y, TInputType code);
   // Mouse down without a command: chooses the current object among the candidates.
   void PickObject(int x, int y);
   TRezObj* ChooseFromList(int x, int y);
@@ -195,13 +223,14 @@ class TCmdExecuter {
   void ShowMessageBox(plat::MessageKind kind, const std::string& text);
   void UpdateCursor(bool shift);
 
-  // Runs the current command at a paint-box pixel once its inputs are complete, shows the
-  // result of the object it added (an equal object reused, shown or restored), then
-  // resets unless the command left is one that stays or resets itself.
+  // Runs the current command's row at a paint-box pixel once its inputs are complete,
+  // shows the result of the object it added (an equal object reused, shown or restored),
+  // then resets unless the command left is one that stays or resets itself. A command
+  // whose kinds are not part of this version is answered with a message.
   virtual void ExecuteCommand(int x, int y);
   // Commands that are not reset after they ran.
-  static bool StaysAfterExecution(int id);
-  // Starts the animation of the construction's animation source (commands 214, 215).
+  static bool StaysAfterExecution(TCommandId id);
+  // Starts the animation of the construction's animation source.
   virtual void StartAnimation();
 
   // ---- Mouse and animation, as the control's paint box reports them ----
@@ -214,15 +243,32 @@ class TCmdExecuter {
   // "*", "+" and "-" while an animation runs; false when the key was not for it.
   virtual bool AnimationKey(char key, TShiftState shift);
 
-  // ---- Construction steps of ExecuteCommand ----
+  // ---- Steps of the command rows ----
+  // A new object of a kind from parents, added; the object that stands in the list, null
+  // when a parent is missing or the kind cannot be made.
+  TRezObj* MakeObject(const TRezClass& kind, const std::vector<TRezObj*>& parents);
+  // The same for the kinds defined by a term beside their parents.
+  TRezObj* MakeObjectWithTerm(const TRezClass& kind, const std::vector<TRezObj*>& parents, const std::string& term);
+  // Adds a new object and keeps the result; the object that stands in the list.
+  TRezObj* AddNew(TRezObjPtr obj);
+  // The answer to a command (or a case of one) whose kinds are not part of this version:
+  // the message, then the command is cancelled.
+  void AnswerNotInThisVersion();
+  void InvalidatePaintBox();
+
   // Maps an object with the transformation of a map type and defining objects (map
   // type 0: the current transformation).
   void MakeMappedObj(int mapType, TRezObj* obj, bool connect, TRezObj* second, TRezObj* third);
   void AddPolygonVertex();
-  void MakeIntersection(TRezObj* a, TRezObj* b);
   void CheckConstruction();
   void StartMacro(int index);
   void FinishMacro();
+  // The running macro's next start object becomes the input; false when the macro needs
+  // none more (it has finished).
+  bool AskMacroInput();
+  // The chosen object becomes the target of the running macro's step, and the next
+  // step's input is asked for.
+  void BindMacroTarget();
 
   // The trace recording of the current command made this locus: Esc frees it.
   void NoteRecordedLocus(TRezObj* locus);
@@ -232,7 +278,6 @@ class TCmdExecuter {
   bool AskAngleTerm();
   void MakeRadiusCircle();
   void MakeAngleLine();
-  void MakeFunctionGraph();
   void NewTermObject();
   void EditTermObject();
   void EditNumberRange();
@@ -262,13 +307,12 @@ class TCmdExecuter {
   void FillInput(TRezObj* obj);
   // The screen position of an object plus (10, 10), where its dialog opens.
   plat::Point ObjectScreenPos(const TRezObj* obj) const;
-  // A new object of a kind known by class name, made from parents (and a term for the
-  // kinds defined by one); null when the kind is not there.
-  TRezObj* AddKind(const char* className, const std::vector<TRezObj*>& parents, const std::string* term);
-  void InvalidatePaintBox();
   plat::Point ScreenPos(plat::Point pixel) const;
   plat::Point CentredDialogPos(int width, int height) const;
   bool IsCoordSystemObject(const TRezObj* obj) const;
+  // A value dialog of a command at the paint-box point (150, 100) plus (10, 10); the first
+  // line of the term when it was confirmed.
+  bool AskCommandTerm(TCommandId kind, std::string& term);
 
   plat::WindowHandle window_;
   TExecuterToolBar* toolBar_;
@@ -280,6 +324,9 @@ class TCmdExecuter {
   TExecuterDialogs defaultDialogs_;
   TExecuterMacros defaultMacros_;
   std::unique_ptr<TRezTimer> timer_;
+  TCommandId command_ = TCommandId::None;
+  TExecuterMode mode_ = TExecuterMode::Idle;  // never Dialog: the open windows are counted
+  int dialogDepth_ = 0;
   // The locus the current trace recording made (by id: the object may be gone).
   std::int32_t recordedLocusId_ = 0;
   // The points the clicks of the current command made on empty space.
@@ -287,12 +334,6 @@ class TCmdExecuter {
   // The result of the last AddObject of a step.
   int lastAddResult_ = 0;
 
-  // Adds a new object and keeps the result; the object that stands in the list.
-  TRezObj* AddNew(TRezObjPtr obj);
-  // A new object of a kind known by class name from parents, with a preparation of the
-  // blank object before it is made from them; null when the kind is not there.
-  TRezObj* AddKindPrepared(const char* className, const std::vector<TRezObj*>& parents,
-                           const std::function<void(TRezObj&)>& prepare);
   // The add result of an execution, as a message.
   void ShowAddResult(int result);
   // Mapping helpers.

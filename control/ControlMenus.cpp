@@ -105,16 +105,16 @@ TMenuList EntriesOf(const TPopupMenu& menu) {
   return list;
 }
 
-TMenuList AttributeMenu(int command) {
+TMenuList AttributeMenu(TCommandId command) {
   TMenuList list;
   switch (command) {
-    case 62:
+    case TCommandId::ChangePointShape:
       for (int i = 0; i < static_cast<int>(kShapeCaptions.size()); ++i) list.push_back(Item(kShapeCaptions[i], i));
       break;
-    case 63:
+    case TCommandId::ChangeLineStyle:
       for (int i = 0; i < 6; ++i) list.push_back(Item("", i));
       break;
-    case 64:
+    case TCommandId::ChangeFill:
       for (int i = 0; i < static_cast<int>(kPatternCaptions.size()); ++i)
         list.push_back(Item(kPatternCaptions[i], i));
       break;
@@ -129,21 +129,24 @@ TMenuList MacrosMenu(const std::vector<std::string>& macroNames) {
   return list;
 }
 
-bool AppliesDirectly(int command) {
+bool AppliesDirectly(TCommandId command) {
+  using enum TCommandId;
   switch (command) {
-    case 65: case 66: case 67: case 69: case 70: case 72: case 73: case 74: case 75: case 76:
-    case 88: case 97: case 112: case 113: case 152: case 153:
+    case EditRadiusTerm: case EditAngleTerm: case EditCoordinateTerms: case ToggleLineWidth:
+    case ToggleLocusDynamic: case ToggleLocusDots: case EditSliderRange: case EditTermObject:
+    case FitLocusCurve: case EditFunctionTerm: case Reserved88: case SetTracePoint: case HideOrShow:
+    case RenameOrEditText: case BindPoint: case UnbindPoint:
       return true;
     default:
       return false;
   }
 }
 
-void DrawAttributeItem(plat::Canvas& canvas, int command, int index, const plat::Rect& box, bool selected,
+void DrawAttributeItem(plat::Canvas& canvas, TCommandId command, int index, const plat::Rect& box, bool selected,
                        const TMenuColours& colours) {
   const plat::Color ink = selected ? colours.HighlightText : plat::kBlack;
   const int midY = (box.top + box.bottom) / 2;
-  if (command == 63) {
+  if (command == TCommandId::ChangeLineStyle) {
     // Background 3 pixels inside the left and right edges, without outline.
     canvas.brush = plat::Brush(selected ? colours.Highlight : colours.Menu);
     canvas.FillRect({box.left + 3, box.top, box.right - 3, box.bottom});
@@ -167,7 +170,7 @@ void DrawAttributeItem(plat::Canvas& canvas, int command, int index, const plat:
   canvas.pen = plat::Pen{};
   canvas.pen.color = ink;
   const int midX = (box.left + box.right) / 2;
-  if (command == 62) {
+  if (command == TCommandId::ChangePointShape) {
     const int r = std::max(2, std::min(box.right - box.left, box.bottom - box.top) / 4);
     const plat::Rect shape{midX - r, midY - r, midX + r + 1, midY + r + 1};
     switch (index) {
@@ -179,7 +182,7 @@ void DrawAttributeItem(plat::Canvas& canvas, int command, int index, const plat:
       case 5: DrawCrossMark(canvas, 1, midX, midY, r); break;
       default: break;
     }
-  } else if (command == 64) {
+  } else if (command == TCommandId::ChangeFill) {
     const plat::Rect swatch{box.left + 2, box.top + 2, box.right - 2, box.bottom - 2};
     canvas.brush = plat::Brush(plat::kWhite);
     canvas.FillRect(swatch);

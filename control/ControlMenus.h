@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/PopupMenu.h"
+#include "model/CommandCodes.h"
 #include "platform/Canvas.h"
 
 class TRezObjListe;
@@ -65,14 +66,14 @@ TMenuList BuildMainMenu(const TMainMenuState& state, bool& mapMenuMade);
 void FilterContextMenu(TPopupMenu& menu);
 TMenuList EntriesOf(const TPopupMenu& menu);
 
-// The attribute menus of the commands 62 (point shape), 63 (line style), 64 (fill); the
-// item's index is the value. Empty for other commands.
-TMenuList AttributeMenu(int command);
+// The attribute menus of the commands ChangePointShape, ChangeLineStyle and ChangeFill;
+// the item's index is the value. Empty for other commands.
+TMenuList AttributeMenu(TCommandId command);
 // The macros menu: one item per macro name, tagged with its index.
 TMenuList MacrosMenu(const std::vector<std::string>& macroNames);
 
 // Commands a context menu item carries out on its object at once (value 0).
-bool AppliesDirectly(int command);
+bool AppliesDirectly(TCommandId command);
 
 // Draws an attribute menu's item into `box` of the canvas: the line styles as the text
 // has them (80 x 20), the point shapes and fill patterns as small pictures.
@@ -81,7 +82,7 @@ struct TMenuColours {
   plat::Color Highlight = plat::kBlack;
   plat::Color HighlightText = plat::kWhite;
 };
-void DrawAttributeItem(plat::Canvas& canvas, int command, int index, const plat::Rect& box, bool selected,
+void DrawAttributeItem(plat::Canvas& canvas, TCommandId command, int index, const plat::Rect& box, bool selected,
                        const TMenuColours& colours);
 
 // The file a save dialog's choice is written to: its extension replaced by ".pnz".

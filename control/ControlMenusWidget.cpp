@@ -27,7 +27,7 @@ class TLineStyleItem : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     const bool selected = underMouse() || (parentMenu() && parentMenu()->activeAction() == action_);
-    QPainter(this).drawPixmap(0, 0, AttributeItemPixmap(63, index_, size(), selected, palette()));
+    QPainter(this).drawPixmap(0, 0, AttributeItemPixmap(TCommandId::ChangeLineStyle, index_, size(), selected, palette()));
   }
   bool event(QEvent* e) override {
     if (e->type() == QEvent::HoverEnter || e->type() == QEvent::HoverLeave) update();
@@ -74,14 +74,14 @@ QMenu* MakeMenu(const TMenuList& list, QWidget* parent) {
   return menu;
 }
 
-QPixmap AttributeItemPixmap(int command, int index, QSize size, bool selected, const QPalette& palette) {
+QPixmap AttributeItemPixmap(TCommandId command, int index, QSize size, bool selected, const QPalette& palette) {
   plat::Bitmap bitmap(std::max(1, size.width()), std::max(1, size.height()));
   plat::Canvas canvas(bitmap);
   TMenuColours colours;
   colours.Menu = plat::FromQRgb(palette.color(QPalette::Window).rgb());
   colours.Highlight = plat::FromQRgb(palette.color(QPalette::Highlight).rgb());
   colours.HighlightText = plat::FromQRgb(palette.color(QPalette::HighlightedText).rgb());
-  if (command == 63) {
+  if (command == TCommandId::ChangeLineStyle) {
     // The menu's own colour beside the item's background.
     canvas.brush = plat::Brush(colours.Menu);
     canvas.FillRect({0, 0, bitmap.Width(), bitmap.Height()});
@@ -90,9 +90,9 @@ QPixmap AttributeItemPixmap(int command, int index, QSize size, bool selected, c
   return QPixmap::fromImage(plat::ImageOf(bitmap).copy());
 }
 
-QMenu* MakeAttributeMenu(int command, QWidget* parent) {
+QMenu* MakeAttributeMenu(TCommandId command, QWidget* parent) {
   const TMenuList list = AttributeMenu(command);
-  if (command != 63) {
+  if (command != TCommandId::ChangeLineStyle) {
     QMenu* menu = MakeMenu(list, parent);
     const QList<QAction*> actions = menu->actions();
     for (QAction* action : actions) {

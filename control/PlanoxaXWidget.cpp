@@ -55,6 +55,12 @@ namespace {
 constexpr int kToolBarWidth = 50;
 constexpr int kLogoWidth = 50, kLogoHeight = 64;
 
+// The direction a posted animation message names: one of the two animation commands.
+bool IsAnimationDirection(std::intptr_t direction) {
+  return direction == static_cast<std::intptr_t>(TCommandId::AnimateBackward) ||
+         direction == static_cast<std::intptr_t>(TCommandId::AnimateForward);
+}
+
 int& LiveObjects() {
   static int count = 0;
   return count;
@@ -265,7 +271,7 @@ void TPlanoxaX::DestroyHandling() {
   // The executer's reset only clears the command from here on.
   paintBoxTag_ = -1;
   if (executer_) {
-    if (executer_->Command == 214 || executer_->Command == 215) executer_->ResetCommand();
+    if (executer_->IsAnimating()) executer_->ResetCommand();
     executer_->Timer().Stop();
     MenuObject = nullptr;
     executer_->FreeDrawing();
@@ -617,7 +623,7 @@ int TPlanoxaX::LoadDataFile() {
   }
   fetchText_.clear();
   // Nothing may point into the construction that the load replaces.
-  if (executer_->Command != 0) executer_->ResetCommand();
+  if (executer_->HasCommand()) executer_->ResetCommand();
   executer_->Timer().Stop();
   MenuObject = nullptr;
 
@@ -780,7 +786,7 @@ void TPlanoxaX::PaintBoxMouse(int kind, int x, int y, TShiftState shift) {
     case TPlanoxaXPaintBox::kDown:
       if (shift.Right && !shift.Left) {
         // The right button cancels a command, or opens a menu.
-        if (executer_->Command != 0) executer_->ResetCommand();
+        if (executer_->HasCommand()) executer_->ResetCommand();
         else PopupMenuAt(x, y);
       } else if (shift.Left) {
         executer_->MouseDown(x, y, shift);
@@ -836,8 +842,8 @@ void TPlanoxaX::keyPressEvent(QKeyEvent* event) {
 // ---- Menus ----
 
 void TPlanoxaX::PopupMenuAt(int x, int y) {
-  executer_->SetCommand(10);
-  MenuObject = executer_->FindObjectsAt(x, y, 100);
+  executer_->SetCommand(TCommandId::ObjectPick);
+  MenuObject = executer_->FindObjectsAt(x, y, TInputType::Any);
   const QPoint screen = paintBox_->mapToGlobal(QPoint(x, y));
   QPointer<TPlanoxaX> alive(this);
   if (MenuObject) {
@@ -867,7 +873,7 @@ void TPlanoxaX::MainMenuChoice(int tag) {
     if (list && dynamic_cast<TGTransformation*>(transformation) && list->IsActive(transformation)) {
       executer_->ResetCommand();
       executer_->CurrentTransformation = transformation;
-      executer_->SetCommand(58);
+      executer_->SetCommand(TCommandId::MapWithChosenTransformation);
     } else {
       executer_->ResetCommand();
     }
@@ -878,7 +884,7 @@ void TPlanoxaX::MainMenuChoice(int tag) {
     case kMainSave: SaveAs(); break;
     case kMainDelete:
       executer_->ResetCommand();
-      executer_->SetCommand(114);
+      executer_->SetCommand(TCommandId::Delete);
       break;
     case kMainUndelete:
       executer_->ResetCommand();
@@ -917,9 +923,10 @@ void TPlanoxaX::ZoomBy(double factor) {
 }
 
 void TPlanoxaX::ResetDrawing() {
-  const int command = executer_->Command;
+  // Only a command under way is cancelled; without one the file is read again.
+  const bool constructing = executer_->HasCommand() && executer_->Command() != TCommandId::ObjectPick;
   executer_->CancelCommand();
-  if (command <= 10 && !dataFile_.empty()) {
+  if (!constructing && !dataFile_.empty()) {
     // The file again, by the load road (which sets the tool bar by the new tool string).
     loadResult_ = 0;
     LoadDataFileMessage();
@@ -931,35 +938,37 @@ void TPlanoxaX::ResetDrawing() {
 
 void TPlanoxaX::ObjectCommand(int id) {
   TRezObjListe* list = Construction();
-  executer_->SetCommand(id);
+  const TCommandId command = static_cast<TCommandId>(id);
+  executer_->SetCommand(command);
   // The object of the menu may be gone (a reload in between): nothing to act on.
   if (!list || !MenuObject || !list->Contains(MenuObject)) {
     executer_->ResetCommand();
     return;
   }
   QPointer<TPlanoxaX> alive(this);
-  if (id == 61) {
+  if (command == TCommandId::ChangeColor) {
     const QColor initial = plat::ToQColor(MenuObject->Color);
     QColorDialog dialog(initial, this);
     dialog.setObjectName(QStringLiteral("ColorDialog"));
     dialog.setOption(QColorDialog::DontUseNativeDialog);
-    executer_->DialogOpen = true;
+    executer_->EnterDialog();
     const bool confirmed = dialog.exec() == QDialog::Accepted;
     if (!alive || !executer_) return;
-    executer_->DialogOpen = false;
+    executer_->LeaveDialog();
     // A cancelled dialog leaves no command behind that the next click would carry out.
     if (!confirmed || !Construction() || !Construction()->Contains(MenuObject)) executer_->ResetCommand();
     else executer_->ApplyToObject(MenuObject, static_cast<int>(plat::FromQRgb(dialog.selectedColor().rgb())));
-  } else if (id == 62 || id == 63 || id == 64) {
-    std::unique_ptr<QMenu> menu(MakeAttributeMenu(id, this));
-    menu->setObjectName(id == 62 ? QStringLiteral("ShapeMenu") : id == 63 ? QStringLiteral("LinesMenu")
-                                                                            : QStringLiteral("PatternMenu"));
+  } else if (!AttributeMenu(command).empty()) {
+    std::unique_ptr<QMenu> menu(MakeAttributeMenu(command, this));
+    menu->setObjectName(command == TCommandId::ChangePointShape  ? QStringLiteral("ShapeMenu")
+                        : command == TCommandId::ChangeLineStyle ? QStringLiteral("LinesMenu")
+                                                                 : QStringLiteral("PatternMenu"));
     const plat::Point p = ClientToScreen(executer_->LastPoint);
     const int index = RunMenu(*menu, QPoint(p.x, p.y));
     if (!alive || !executer_) return;
     if (index < 0 || !Construction() || !Construction()->Contains(MenuObject)) executer_->ResetCommand();
     else executer_->ApplyToObject(MenuObject, index);
-  } else if (AppliesDirectly(id)) {
+  } else if (AppliesDirectly(command)) {
     executer_->ApplyToObject(MenuObject, 0);
   } else {
     ShowMessage(plat::MessageKind::Error, MsgText[26]);
@@ -987,10 +996,10 @@ void TPlanoxaX::SaveAs() {
   dialog.setDefaultSuffix(QStringLiteral("pnz"));
   dialog.setSizeGripEnabled(true);
   if (!saveFileName_.empty()) dialog.selectFile(QString::fromStdString(saveFileName_));
-  executer_->DialogOpen = true;
+  executer_->EnterDialog();
   const bool confirmed = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
   if (!alive || !executer_) return;
-  executer_->DialogOpen = false;
+  executer_->LeaveDialog();
   if (confirmed) {
     const std::string target = SaveTargetName(dialog.selectedFiles().front().toStdString());
     bool write = true;
@@ -1021,39 +1030,47 @@ void TPlanoxaX::ToolButtonClick(int index, std::int32_t tag) {
   if (!executer_) return;
   ShiftState = ShiftOf(QGuiApplication::keyboardModifiers(), QGuiApplication::mouseButtons());
   QPointer<TPlanoxaX> alive(this);
-  switch (tag) {
-    case 104: SaveAs(); return;
-    case 129:
-    case 139: {
-      const bool confirmed = tag == 129 ? executer_->AskRadiusTerm() : executer_->AskAngleTerm();
+  const TCommandId chosen = static_cast<TCommandId>(tag);
+  switch (chosen) {
+    case TCommandId::SaveAs: SaveAs(); return;
+    case TCommandId::CircleWithRadius:
+    case TCommandId::LineAtAngle: {
+      const bool confirmed =
+          chosen == TCommandId::CircleWithRadius ? executer_->AskRadiusTerm() : executer_->AskAngleTerm();
       if (!alive || !executer_) return;
-      if (confirmed) executer_->SetCommand(tag);
+      if (confirmed) executer_->SetCommand(chosen);
       else executer_->ResetCommand();
       break;
     }
-    case 145:
+    case TCommandId::MacroStep:
       if (macroNames_.empty()) executer_->ResetCommand();
       else if (macroNames_.size() == 1) executer_->StartMacro(0);
       else ChooseMacro(index);
       break;
-    default:
-      executer_->SetCommand(tag == 156 && ShiftState.Alt ? 89 : tag);
-      if (tag == 78 || tag == 79 || tag == 230) executer_->ExecuteCommand(0, 0);
+    default: {
+      const TCommandId command =
+          chosen == TCommandId::MeasureDistance && ShiftState.Alt ? TCommandId::MeasureDistanceToPoint : chosen;
+      executer_->SetCommand(command);
+      // Commands that need no click run at once.
+      if (const TCommandRow* row = FindCommandRow(command); row && row->RunsAtOnce) executer_->ExecuteCommand(0, 0);
       break;
+    }
   }
   if (!alive || !executer_) return;
-  const int command = executer_->Command;
-  if (command != 0 && command != 215 && command != 216 && Construction()) executer_->Timer().StartBlink();
+  const TCommandId command = executer_->Command();
+  if (executer_->HasCommand() && command != TCommandId::AnimateForward && command != TCommandId::AnimationRunning &&
+      Construction())
+    executer_->Timer().StartBlink();
   // A check button stays down while a command runs and stands up when it ended at once
   // (or when its second click only unticked it).
-  if (command == 0) toolBar_->AllUp();
+  if (!executer_->HasCommand()) toolBar_->AllUp();
   else if (QToolButton* button = toolBar_->ButtonWidget(index); button && button->isCheckable())
     button->setChecked(true);
   Present();
 }
 
 void TPlanoxaX::ChooseMacro(int buttonIndex) {
-  executer_->SetCommand(147);
+  executer_->SetCommand(TCommandId::MacrosMenu);
   QToolButton* button = toolBar_->ButtonWidget(buttonIndex);
   const QString hint = button ? button->toolTip() : QString();
   if (button) button->setToolTip(QString());
@@ -1083,7 +1100,7 @@ bool TPlanoxaX::eventFilter(QObject* watched, QEvent* event) {
 void TPlanoxaX::ToolBarMouseUp(int x, int y, Qt::KeyboardModifiers modifiers) {
   const TCallScope scope(*this);
   if (!executer_ || y < toolBar_->Bar()->height() - 34 || x < 6 || x > 36) return;
-  if (executer_->Command != 0 || executer_->Timer().Mode() == TRezTimer::kModeBanner) return;
+  if (executer_->HasCommand() || executer_->Timer().Mode() == TRezTimer::kModeBanner) return;
   if (modifiers & Qt::ControlModifier) ShowBigLogo(!bigLogoOn_);
   else AboutBox();
 }
@@ -1092,7 +1109,7 @@ void TPlanoxaX::LogoMouseUp(int x, int y, Qt::KeyboardModifiers modifiers) {
   const TCallScope scope(*this);
   TRezObjListe* list = Construction();
   if (!executer_ || !list) return;
-  const bool idle = executer_->Command == 0 && executer_->Timer().Mode() != TRezTimer::kModeBanner;
+  const bool idle = !executer_->HasCommand() && executer_->Timer().Mode() != TRezTimer::kModeBanner;
   if (idle && x >= 10 && x <= 38 && y >= 8 && y <= 37) {
     if (modifiers & Qt::ControlModifier) ShowBigLogo(!bigLogoOn_);
     else AboutBox();
@@ -1134,7 +1151,7 @@ std::intptr_t TPlanoxaX::HandleMessage(const plat::WindowMessage& message) {
       break;
     case MSG_ANIM_BUTTON:
       if (message.WParam == 0) SetAnimationButton(*toolBar_, ImgAnimation, CmdAnimation);
-      else if (message.WParam == 214 || message.WParam == 215)
+      else if (IsAnimationDirection(message.WParam))
         SetAnimationButton(*toolBar_, ImgAnimationRunning, CmdAnimationRunning);
       break;
     case MSG_ANIM_STEP: {
@@ -1145,7 +1162,7 @@ std::intptr_t TPlanoxaX::HandleMessage(const plat::WindowMessage& message) {
       QTimer::singleShot(0, this, [self, direction] {
         if (!self || !self->executer_ || self->destroyed_) return;
         const TCallScope scope(*self);
-        if (direction == 214 || direction == 215) self->executer_->AnimationStep();
+        if (IsAnimationDirection(direction)) self->executer_->AnimationStep();
         else self->executer_->ResetCommand();
         if (self->executer_) self->Present();
       });

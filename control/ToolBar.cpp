@@ -2,51 +2,55 @@
 
 #include <exception>
 
+namespace {
+using C = TCommandId;
+}  // namespace
+
 // Rows in the order of the command list; the first row of a command wins.
 const std::array<tTBDataLine, 40> ToolButtonTable{{
-    {0, 121, tbsCheck, "Basispunkt"},
-    {1, 109, tbsCheck, "Punkt auf einer Linie"},
-    {7, 132, tbsCheck, "Schnittpunkt(e) zweier Linien"},
-    {8, 133, tbsCheck, "Mittelpunkt"},
-    {2, 122, tbsCheck, "Strecke zwischen 2 Punkten"},
-    {4, 45, tbsCheck, "Vektor"},
-    {3, 123, tbsCheck, "Gerade durch 2 Punkte"},
-    {27, 139, tbsCheck, "Gerade in bestimmtem Winkel"},
-    {12, 138, tbsCheck, "Lot"},
-    {11, 137, tbsCheck, "Parallele"},
-    {9, 135, tbsCheck, "Mittelsenkrechte"},
-    {10, 136, tbsCheck, "Winkelhalbierende"},
-    {39, 43, tbsCheck, "Halbgerade"},
-    {5, 124, tbsCheck, "Kreis um Mittelpunkt durch Kreispunkt"},
-    {28, 129, tbsCheck, "Kreis mit bestimmtem Radius"},
-    {6, 131, tbsCheck, "N-Eck"},
-    {38, 152, tbsCheck, "Punkt an Linie binden"},
-    {37, 153, tbsCheck, "Punktbindung l\xF6sen"},
-    {13, 47, tbsCheck, "Objekt an Achse spiegeln"},
-    {14, 49, tbsCheck, "Objekt an Punkt spiegeln"},
-    {15, 51, tbsCheck, "Objekt verschieben"},
-    {16, 53, tbsCheck, "Objekt drehen"},
-    {17, 55, tbsCheck, "Objekt zentrisch strecken"},
-    {18, 56, tbsCheck, "Objekt an Kreis spiegeln"},
-    {19, 158, tbsCheck, "Ortslinie aufzeichnen"},
-    {20, 114, tbsCheck, "Objekt l\xF6schen"},
-    {21, 156, tbsCheck, "Abstand messen"},
-    {22, 155, tbsCheck, "Winkelweite messen"},
-    {40, 159, tbsCheck, "Fl\xE4\x63heninhalt messen"},
-    {23, 104, tbsButton, "Zeichnung speichern unter..."},
-    {24, 215, tbsButton, "Animation"},
-    {26, 90, tbsCheck, "Neue Textbox"},
-    {30, 78, tbsCheck, "Zahlobjekt"},
-    {29, 79, tbsCheck, "Termobjekt"},
-    {31, 145, tbsCheck, "Makros"},
-    {32, 30, tbsCheck, "Korrektheits-Pr\xFC\x66ung"},
-    {33, 222, tbsCheck, "Ellipse"},
-    {34, 225, tbsCheck, "Parabel"},
-    {35, 228, tbsCheck, "Hyperbel"},
-    {36, 230, tbsCheck, "Funktion"},
+    {0, C::FreePoint, tbsCheck, "Basispunkt"},
+    {1, C::PointOnLine, tbsCheck, "Punkt auf einer Linie"},
+    {7, C::Intersection, tbsCheck, "Schnittpunkt(e) zweier Linien"},
+    {8, C::Midpoint, tbsCheck, "Mittelpunkt"},
+    {2, C::Segment, tbsCheck, "Strecke zwischen 2 Punkten"},
+    {4, C::Vector, tbsCheck, "Vektor"},
+    {3, C::Line, tbsCheck, "Gerade durch 2 Punkte"},
+    {27, C::LineAtAngle, tbsCheck, "Gerade in bestimmtem Winkel"},
+    {12, C::Perpendicular, tbsCheck, "Lot"},
+    {11, C::Parallel, tbsCheck, "Parallele"},
+    {9, C::PerpendicularBisector, tbsCheck, "Mittelsenkrechte"},
+    {10, C::AngleBisector, tbsCheck, "Winkelhalbierende"},
+    {39, C::Ray, tbsCheck, "Halbgerade"},
+    {5, C::Circle, tbsCheck, "Kreis um Mittelpunkt durch Kreispunkt"},
+    {28, C::CircleWithRadius, tbsCheck, "Kreis mit bestimmtem Radius"},
+    {6, C::Polygon, tbsCheck, "N-Eck"},
+    {38, C::BindPoint, tbsCheck, "Punkt an Linie binden"},
+    {37, C::UnbindPoint, tbsCheck, "Punktbindung l\xF6sen"},
+    {13, C::ReflectInLine, tbsCheck, "Objekt an Achse spiegeln"},
+    {14, C::ReflectInPoint, tbsCheck, "Objekt an Punkt spiegeln"},
+    {15, C::Translate, tbsCheck, "Objekt verschieben"},
+    {16, C::Rotate, tbsCheck, "Objekt drehen"},
+    {17, C::Dilate, tbsCheck, "Objekt zentrisch strecken"},
+    {18, C::InvertInCircle, tbsCheck, "Objekt an Kreis spiegeln"},
+    {19, C::RecordLocus, tbsCheck, "Ortslinie aufzeichnen"},
+    {20, C::Delete, tbsCheck, "Objekt l\xF6schen"},
+    {21, C::MeasureDistance, tbsCheck, "Abstand messen"},
+    {22, C::MeasureAngle, tbsCheck, "Winkelweite messen"},
+    {40, C::MeasureArea, tbsCheck, "Fl\xE4\x63heninhalt messen"},
+    {23, C::SaveAs, tbsButton, "Zeichnung speichern unter..."},
+    {24, C::AnimateForward, tbsButton, "Animation"},
+    {26, C::NewTextBox, tbsCheck, "Neue Textbox"},
+    {30, C::NewSlider, tbsCheck, "Zahlobjekt"},
+    {29, C::NewTermObject, tbsCheck, "Termobjekt"},
+    {31, C::MacroStep, tbsCheck, "Makros"},
+    {32, C::TaskCheck, tbsCheck, "Korrektheits-Pr\xFC\x66ung"},
+    {33, C::EllipseFromFoci, tbsCheck, "Ellipse"},
+    {34, C::ParabolaFromFocus, tbsCheck, "Parabel"},
+    {35, C::HyperbolaFromFoci, tbsCheck, "Hyperbel"},
+    {36, C::FunctionGraph, tbsCheck, "Funktion"},
 }};
 
-const tTBDataLine* FindToolButtonRow(std::int32_t commandId) {
+const tTBDataLine* FindToolButtonRow(TCommandId commandId) {
   for (const tTBDataLine& row : ToolButtonTable)
     if (row.CommandId == commandId) return &row;
   return nullptr;
@@ -96,12 +100,12 @@ void FillToolBar(IToolBar& toolBar, std::string_view toolString) {
     // takes the same button.
     const std::optional<std::int32_t> command = ReadToolCode(code);
     if (!command) continue;
-    const tTBDataLine* row = FindToolButtonRow(*command);
+    const tTBDataLine* row = FindToolButtonRow(static_cast<TCommandId>(*command));
     if (!row) continue;
 
     IToolButton& button = toolBar.Button(index);
     button.SetImageIndex(row->ImageIndex);
-    button.SetTag(row->CommandId);
+    button.SetTag(static_cast<std::int32_t>(row->CommandId));
     button.SetStyle(row->Style);
     button.SetHint(row->Hint);
     button.SetVisible(true);
@@ -121,12 +125,12 @@ void SetupToolBar(IToolBar& toolBar, std::string_view toolString) {
   }
 }
 
-void SetAnimationButton(IToolBar& toolBar, std::int32_t imageIndex, std::int32_t commandId) {
+void SetAnimationButton(IToolBar& toolBar, std::int32_t imageIndex, TCommandId commandId) {
   IToolButton* button = toolBar.AnimationButton();
   if (!button) return;
   try {
     button->SetImageIndex(imageIndex);
-    button->SetTag(commandId);
+    button->SetTag(static_cast<std::int32_t>(commandId));
   } catch (const std::exception&) {
     // The button cannot be changed any more; later calls leave the bar alone.
     toolBar.SetAnimationButtonRef(nullptr);

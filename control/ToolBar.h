@@ -8,10 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "model/CommandCodes.h"
+
 // One tool-button row: picture, command (the button's tag), style and tool tip.
 struct tTBDataLine {
   std::int32_t ImageIndex;
-  std::int32_t CommandId;
+  TCommandId CommandId;
   std::uint8_t Style;     // tbsButton or tbsCheck
   const char* Hint;       // Windows-1252
 };
@@ -20,8 +22,8 @@ inline constexpr std::uint8_t tbsButton = 0;  // a push button
 inline constexpr std::uint8_t tbsCheck = 1;   // stays down until another command starts
 
 // The command that starts and stops an animation, and its pictures.
-inline constexpr std::int32_t CmdAnimation = 215;
-inline constexpr std::int32_t CmdAnimationRunning = 216;
+inline constexpr TCommandId CmdAnimation = TCommandId::AnimateForward;
+inline constexpr TCommandId CmdAnimationRunning = TCommandId::AnimationRunning;
 inline constexpr std::int32_t ImgAnimation = 24;
 inline constexpr std::int32_t ImgAnimationRunning = 25;
 // Pictures of the button image list: one per table row and the running animation.
@@ -30,7 +32,7 @@ inline constexpr int ToolButtonImageCount = 41;
 extern const std::array<tTBDataLine, 40> ToolButtonTable;
 
 // The first row with that command, or none.
-const tTBDataLine* FindToolButtonRow(std::int32_t commandId);
+const tTBDataLine* FindToolButtonRow(TCommandId commandId);
 // A code of a tool string (one or two hexadecimal digits, either case) as a number; none
 // when it is not such a code.
 std::optional<std::int32_t> ReadToolCode(std::string_view code);
@@ -75,4 +77,4 @@ class IToolBar {
 void SetupToolBar(IToolBar& toolBar, std::string_view toolString);
 // Gives the remembered Animation button the picture and the command; nothing without one.
 // When the button cannot take them it is forgotten, silently.
-void SetAnimationButton(IToolBar& toolBar, std::int32_t imageIndex, std::int32_t commandId);
+void SetAnimationButton(IToolBar& toolBar, std::int32_t imageIndex, TCommandId commandId);

@@ -35,8 +35,8 @@ void TGParentObj::ResetOLCPList(TVector3List&) {
 
 double TGParentObj::RandomParam() const { return RandomUniform(); }
 
-bool TGParentObj::AcceptsInput(int code) const {
-  return code == 11 || code == 69 || TRezObj::AcceptsInput(code);
+bool TGParentObj::AcceptsInput(TInputType code) const {
+  return code == TInputType::Nameable || code == TInputType::TextBoxAnchor || TRezObj::AcceptsInput(code);
 }
 
 void TGParentObj::BuildContextMenu(TPopupMenu& menu) {

@@ -33,7 +33,7 @@ class TGParentObj : public TRezObj {
   virtual double RandomParam() const;
   virtual bool SetParam(double t) { return false; }
 
-  bool AcceptsInput(int code) const override;
+  bool AcceptsInput(TInputType code) const override;
   void BuildContextMenu(TPopupMenu& menu) override;
 
   double ClampAniValue(double value) const;

@@ -68,8 +68,8 @@ void TGBaseLine::Recompute() {
   UpdateScreen();
 }
 
-bool TGBaseLine::AcceptsInput(int code) const {
-  if (code == 1 && IsClass(StaticClass())) return true;
+bool TGBaseLine::AcceptsInput(TInputType code) const {
+  if (code == TInputType::Draggable && IsClass(StaticClass())) return true;
   return TGLongLine::AcceptsInput(code);
 }
 

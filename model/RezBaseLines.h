@@ -21,7 +21,7 @@ class TGBaseLine : public TGLongLine {
   void SetValid(bool b) override;
   void Recompute() override;
   bool IsSameAs(const TRezObj&) const override { return false; }
-  bool AcceptsInput(int code) const override;
+  bool AcceptsInput(TInputType code) const override;
   int GetCursor(plat::Point pixel) const override;
   bool AllParentsFree(TObjPtrList* list) const override;
   TRezObj* PointOnByConstruction(int) const override { return nullptr; }

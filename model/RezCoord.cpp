@@ -318,7 +318,9 @@ void TGOrigin::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* own
   }
 }
 
-bool TGOrigin::AcceptsInput(int code) const { return code == 1 || TGPoint::AcceptsInput(code); }
+bool TGOrigin::AcceptsInput(TInputType code) const {
+  return code == TInputType::Draggable || TGPoint::AcceptsInput(code);
+}
 
 int TGOrigin::GetCursor(plat::Point) const { return DragCursor; }
 
@@ -411,7 +413,9 @@ void TGAxis::Recompute() {
   UpdateScreen();
 }
 
-bool TGAxis::AcceptsInput(int code) const { return code == 96 || TGBaseLine::AcceptsInput(code); }
+bool TGAxis::AcceptsInput(TInputType code) const {
+  return code == TInputType::AxisOrGraph || TGBaseLine::AcceptsInput(code);
+}
 
 TRezObj* TGAxis::PointOnByConstruction(int i) const { return i == 1 ? Parents.Get(0) : nullptr; }
 

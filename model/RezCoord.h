@@ -41,7 +41,7 @@ class TGOrigin : public TGPoint {
   void CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner) override;
   void AfterLoad(bool) override {}
   void Recompute() override;
-  bool AcceptsInput(int code) const override;
+  bool AcceptsInput(TInputType code) const override;
   int GetCursor(plat::Point) const override;
 
   // One step along the series ..., 0.1, 0.2, 0.5, 1, 2, 5, 10, ...
@@ -73,7 +73,7 @@ class TGAxis : public TGBaseLine {
   plat::XmlNode WriteXml(plat::XmlDocument& document) override;
   void CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner) override;
   void Recompute() override;
-  bool AcceptsInput(int code) const override;
+  bool AcceptsInput(TInputType code) const override;
   TRezObj* PointOnByConstruction(int i) const override;
 };
 

@@ -13,8 +13,10 @@ REZ_REGISTER_CLASS(TGCurve)
 
 static_assert(std::is_trivially_copyable_v<TVector3>, "samples are saved as raw bytes");
 
-bool TGCurve::AcceptsInput(int code) const {
-  return code == 11 || code == 44 || code == 48 || code == 69 || code == 98 || code == 100;
+bool TGCurve::AcceptsInput(TInputType code) const {
+  using enum TInputType;
+  return code == Nameable || code == Mappable || code == Carrier || code == TextBoxAnchor ||
+         code == AnyButAreaOrPicture || code == Any;
 }
 
 double TGCurve::DistanceTo(double x, double y) {

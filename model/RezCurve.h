@@ -21,7 +21,7 @@ class TGCurve : public TGLine {
   // World samples in curve order.
   TVector3List Samples;
 
-  bool AcceptsInput(int code) const override;
+  bool AcceptsInput(TInputType code) const override;
   // The distance to the nearest sample that lies in the window, or to a chord from it to
   // a neighbour in the window; 1e300 when no such sample exists.
   double DistanceTo(double x, double y) override;

@@ -103,8 +103,9 @@ plat::XmlNode TGLine::WriteXml(plat::XmlDocument& document) {
   return e;
 }
 
-bool TGLine::AcceptsInput(int code) const {
-  return code == 44 || code == 47 || code == 48 || TGParentObj::AcceptsInput(code);
+bool TGLine::AcceptsInput(TInputType code) const {
+  using enum TInputType;
+  return code == Mappable || code == PointOrLine || code == Carrier || TGParentObj::AcceptsInput(code);
 }
 
 void TGLine::SetupPenBrush(bool drawing) {
@@ -314,8 +315,10 @@ void TGStraightLine::GetValueText(std::string& text) const {
   text = "{ " + num(a) + " x " + sign + " " + num(b) + " y = " + num(c) + " }";
 }
 
-bool TGStraightLine::AcceptsInput(int code) const {
-  return code == 38 || code == 39 || code == 45 || code == 53 || TGLine::AcceptsInput(code);
+bool TGStraightLine::AcceptsInput(TInputType code) const {
+  using enum TInputType;
+  return code == PointOrStraightLine || code == StraightLine || code == PointOrFigure || code == Intersectable ||
+         TGLine::AcceptsInput(code);
 }
 
 void TGStraightLine::DrawLine(bool drawing) {
@@ -463,8 +466,9 @@ std::unique_ptr<plat::Region> TGLongLine::GetRegion(bool orientation) {
   return std::make_unique<plat::Region>(plat::Region::FromPolygon(pixels, mode));
 }
 
-bool TGLongLine::AcceptsInput(int code) const {
-  return code == 52 || code == 91 || TGStraightLine::AcceptsInput(code);
+bool TGLongLine::AcceptsInput(TInputType code) const {
+  using enum TInputType;
+  return code == UnboundedOrClosedLine || code == AreaOrBoundary || TGStraightLine::AcceptsInput(code);
 }
 
 TRezObj* TGLongLine::PointOnByConstruction(int i) const {

@@ -77,7 +77,7 @@ class TGLine : public TGParentObj {
 
   void CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) override;
   plat::XmlNode WriteXml(plat::XmlDocument& document) override;
-  bool AcceptsInput(int code) const override;
+  bool AcceptsInput(TInputType code) const override;
   void SetupPenBrush(bool drawing) override;
   void ConvertLegacyCoords() override;
   void PushState() override;
@@ -122,7 +122,7 @@ class TGStraightLine : public TGLine {
   void StoreAttachedOffset(TRezObj& text) override;
   void PlaceAttached(TRezObj& text) override;
   void GetValueText(std::string& text) const override;
-  bool AcceptsInput(int code) const override;
+  bool AcceptsInput(TInputType code) const override;
   void Draw() override;
   void Erase() override;
   void SoftDelete() override;
@@ -158,7 +158,7 @@ class TGLongLine : public TGStraightLine {
   void ResetOLCPList(TVector3List& list) override;
   std::unique_ptr<plat::Region> GetRegion(bool orientation) override;
   double GetValue(int kind) const override { return 0; }
-  bool AcceptsInput(int code) const override;
+  bool AcceptsInput(TInputType code) const override;
   TRezObj* PointOnByConstruction(int i) const override;
   void ConvertLegacyCoords() override;
   std::string_view NamePrefix() const override { return "g"; }

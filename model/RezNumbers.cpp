@@ -175,8 +175,9 @@ void TGNumber::SetupPenBrush(bool drawing) {
   canvas->font.color = drawing ? canvas->pen.color : Owner->BackColor;
 }
 
-bool TGNumber::AcceptsInput(int code) const {
-  return code == 1 || code == 85 || code == 89 || TGParentObj::AcceptsInput(code);
+bool TGNumber::AcceptsInput(TInputType code) const {
+  using enum TInputType;
+  return code == Draggable || code == AngleSize || code == Number || TGParentObj::AcceptsInput(code);
 }
 
 void TGNumber::BuildContextMenu(TPopupMenu& menu) {

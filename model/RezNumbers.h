@@ -46,7 +46,7 @@ class TGNumber : public TGParentObj {
   void AfterZoom() override;
   void ConvertLegacyCoords() override;
   void SetupPenBrush(bool drawing) override;
-  bool AcceptsInput(int code) const override;
+  bool AcceptsInput(TInputType code) const override;
   void BuildContextMenu(TPopupMenu& menu) override;
   void SetName(const std::string& text) override;
   bool GetScreenBox(plat::Rect& box) const override {
@@ -94,7 +94,9 @@ class TGNumberObj : public TGNumber {
   plat::XmlNode WriteXml(plat::XmlDocument& document) override;
   void CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner) override;
   void Recompute() override;
-  bool AcceptsInput(int code) const override { return code == 93 || TGNumber::AcceptsInput(code); }
+  bool AcceptsInput(TInputType code) const override {
+    return code == TInputType::Slider || TGNumber::AcceptsInput(code);
+  }
   void PushState() override;
   void PopState() override;
   void BuildContextMenu(TPopupMenu& menu) override;

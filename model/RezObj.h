@@ -10,6 +10,7 @@
 
 #include "model/ObjPtrList.h"
 #include "base/PopupMenu.h"
+#include "model/CommandCodes.h"
 #include "model/RezClass.h"
 #include "model/RezObjStore.h"
 #include "platform/Color.h"
@@ -180,7 +181,9 @@ class TRezObj {
   virtual void AfterLoad(bool fromXml) {}
   virtual void Recompute() = 0;
   virtual void CompleteLegacyLoad();
-  virtual bool AcceptsInput(int code) const { return code == 98 || code == 100; }
+  virtual bool AcceptsInput(TInputType code) const {
+    return code == TInputType::AnyButAreaOrPicture || code == TInputType::Any;
+  }
   virtual void AddParent(TRezObj* obj);
   virtual void RemoveParent(TRezObj* obj);
   virtual void PushState();

@@ -356,17 +356,19 @@ bool TGPoint::LiesOnByConstruction(const TRezObj* line) const {
          static_cast<const TGLine*>(line)->PassesThroughByConstruction(this);
 }
 
-bool TGPoint::AcceptsInput(int code) const {
+bool TGPoint::AcceptsInput(TInputType code) const {
   TGParentObj* carrier = nullptr;
   const bool bound = GetCarrier(carrier);
+  using enum TInputType;
   switch (code) {
-    case 1:
+    case Draggable:
       return IsPlain() && !(bound && carrier->AsLocus() && !carrier->IsInWindow());
-    case 29: case 31: case 32: case 33: case 34: case 38: case 44: case 45: case 47: case 59:
+    case Point: case PointOrSegment: case PointOrVector: case PointOrArc: case PointOrCircle:
+    case PointOrStraightLine: case Mappable: case PointOrFigure: case PointOrLine: case PointOrAngle:
       return true;
-    case 10: return IsPlain();
-    case 17: return Parents.IsEmpty();
-    case 18: {
+    case BasicPoint: return IsPlain();
+    case FreeOrCoordinatePoint: return Parents.IsEmpty();
+    case PointOnCurve: {
       if (bound && static_cast<TGLine*>(carrier)->IsCurved == 1) return true;
       // A circle or curve among the children that passes through the point.
       for (const auto& e : Children) {
@@ -378,7 +380,7 @@ bool TGPoint::AcceptsInput(int code) const {
       }
       return false;
     }
-    case 19: return !Parents.IsEmpty();
+    case PointWithParents: return !Parents.IsEmpty();
     default: return TGParentObj::AcceptsInput(code);
   }
 }
@@ -920,12 +922,12 @@ bool TGXPoint::IsSameAs(const TRezObj& other) const {
   return other.MatchesDefinition(XText() + "|" + YText());
 }
 
-bool TGXPoint::AcceptsInput(int code) const {
-  if (code == 18) {
+bool TGXPoint::AcceptsInput(TInputType code) const {
+  if (code == TInputType::PointOnCurve) {
     TGParentObj* carrier = nullptr;
     return GetCarrier(carrier);
   }
-  if (code == 16 || code == 17) return true;
+  if (code == TInputType::CoordinatePoint || code == TInputType::FreeOrCoordinatePoint) return true;
   return TGPoint::AcceptsInput(code);
 }
 
@@ -957,8 +959,9 @@ void TGCoordPt::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* ow
   reader.SkipValue();
 }
 
-bool TGCoordPt::AcceptsInput(int code) const {
-  return code == 16 || code == 17 || TGPoint::AcceptsInput(code);
+bool TGCoordPt::AcceptsInput(TInputType code) const {
+  return code == TInputType::CoordinatePoint || code == TInputType::FreeOrCoordinatePoint ||
+         TGPoint::AcceptsInput(code);
 }
 
 // ---- TGMappedPoint --------------------------------------------------------------------------

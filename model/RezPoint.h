@@ -62,7 +62,7 @@ class TGPoint : public TGParentObj {
   void AfterLoad(bool fromXml) override;
   void Recompute() override;
   void CompleteLegacyLoad() override;
-  bool AcceptsInput(int code) const override;
+  bool AcceptsInput(TInputType code) const override;
   void AddParent(TRezObj* obj) override;
   void PushState() override;
   void PopState() override;
@@ -157,7 +157,7 @@ class TGXPoint : public TGPoint {
   // "x term|y term": both halves parse and equal the point's own terms as trees.
   bool MatchesDefinition(std::string_view text) const override;
   bool IsSameAs(const TRezObj& other) const override;
-  bool AcceptsInput(int code) const override;
+  bool AcceptsInput(TInputType code) const override;
   void NamesChanged() override;
   void BuildContextMenu(TPopupMenu& menu) override;
 
@@ -180,7 +180,7 @@ class TGCoordPt : public TGPoint {
   void CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner) override;
   void Recompute() override { UpdateScreen(); }
   bool IsSameAs(const TRezObj&) const override { return false; }
-  bool AcceptsInput(int code) const override;
+  bool AcceptsInput(TInputType code) const override;
 };
 
 // The image of a point under a transformation: parents are the point, then the

@@ -293,8 +293,10 @@ bool TGAngle::IsSameAs(const TRezObj& other) const {
   return true;
 }
 
-bool TGAngle::AcceptsInput(int code) const {
-  return code == 1 || code == 11 || code == 59 || code == 85 || TRezObj::AcceptsInput(code);
+bool TGAngle::AcceptsInput(TInputType code) const {
+  using enum TInputType;
+  return code == Draggable || code == Nameable || code == PointOrAngle || code == AngleSize ||
+         TRezObj::AcceptsInput(code);
 }
 
 void TGAngle::PushState() {

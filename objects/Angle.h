@@ -49,7 +49,7 @@ class TGAngle : public TRezObj {
   plat::XmlNode WriteXml(plat::XmlDocument& document) override;
   void AfterLoad(bool fromXml) override;
   void Recompute() override;
-  bool AcceptsInput(int code) const override;
+  bool AcceptsInput(TInputType code) const override;
   void PushState() override;
   void PopState() override;
   void BuildContextMenu(TPopupMenu& menu) override;

@@ -194,9 +194,12 @@ void TGCircle::Recompute() {
   UpdateScreen();
 }
 
-bool TGCircle::AcceptsInput(int code) const {
+bool TGCircle::AcceptsInput(TInputType code) const {
+  using enum TInputType;
   switch (code) {
-    case 34: case 45: case 49: case 52: case 53: case 56: case 58: case 91: return true;
+    case PointOrCircle: case PointOrFigure: case Circle: case UnboundedOrClosedLine: case Intersectable:
+    case CircleOrConic: case CircleConicOrGraph: case AreaOrBoundary:
+      return true;
     default: return TGLine::AcceptsInput(code);
   }
 }

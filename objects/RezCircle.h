@@ -41,7 +41,7 @@ class TGCircle : public TGLine {
   void CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner) override;
   void AfterLoad(bool fromXml) override;
   void Recompute() override;
-  bool AcceptsInput(int code) const override;
+  bool AcceptsInput(TInputType code) const override;
   void PushState() override;
   void PopState() override;
   double DistanceTo(double x, double y) override;
@@ -85,7 +85,9 @@ class TGBaseCircle : public TGCircle {
   void Recompute() override;
   void ConvertLegacyCoords() override;
   int GetCursor(plat::Point pixel) const override;
-  bool AcceptsInput(int code) const override { return code == 1 || TGCircle::AcceptsInput(code); }
+  bool AcceptsInput(TInputType code) const override {
+    return code == TInputType::Draggable || TGCircle::AcceptsInput(code);
+  }
 
  protected:
   double StartAngle() const override { return 0; }

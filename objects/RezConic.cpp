@@ -816,11 +816,12 @@ TRezObj* TGConic::PointOnByConstruction(int i) const {
 
 void TGConic::ResetOLCPList(TVector3List& list) { list.InitParams(40, 0, 1 - MinParamStep); }
 
-bool TGConic::AcceptsInput(int code) const {
+bool TGConic::AcceptsInput(TInputType code) const {
+  using enum TInputType;
   switch (code) {
-    case 45: case 53: case 56: case 57: return true;
-    case 58: return IsParabola() || IsHyperbola() || IsEllipse();
-    case 52: case 91: return IsEllipse();
+    case PointOrFigure: case Intersectable: case CircleOrConic: case Conic: return true;
+    case CircleConicOrGraph: return IsParabola() || IsHyperbola() || IsEllipse();
+    case UnboundedOrClosedLine: case AreaOrBoundary: return IsEllipse();
     default: return TGCurve::AcceptsInput(code);
   }
 }

@@ -74,7 +74,7 @@ class TGConic : public TGCurve {
   plat::XmlNode WriteMacroXml(plat::XmlDocument& document) override;
   void AfterLoad(bool fromXml) override;
   void Recompute() override;
-  bool AcceptsInput(int code) const override;
+  bool AcceptsInput(TInputType code) const override;
   void PushState() override;
   void PopState() override;
   double DistanceTo(double x, double y) override;

@@ -106,8 +106,8 @@ double TGShortLine::GetValue(int kind) const {
   }
 }
 
-bool TGShortLine::AcceptsInput(int code) const {
-  return code == 31 || code == 37 || TGStraightLine::AcceptsInput(code);
+bool TGShortLine::AcceptsInput(TInputType code) const {
+  return code == TInputType::PointOrSegment || code == TInputType::Segment || TGStraightLine::AcceptsInput(code);
 }
 
 bool TGShortLine::IsSameAs(const TRezObj& other) const {
@@ -452,7 +452,9 @@ double TGVector::GetValue(int kind) const {
   return TGShortLine::GetValue(kind);
 }
 
-bool TGVector::AcceptsInput(int code) const { return code == 32 || code == 36 || TGShortLine::AcceptsInput(code); }
+bool TGVector::AcceptsInput(TInputType code) const {
+  return code == TInputType::PointOrVector || code == TInputType::Vector || TGShortLine::AcceptsInput(code);
+}
 
 bool TGVector::IsSameAs(const TRezObj& other) const {
   if (&other == this || !other.InheritsFrom(StaticClass()) || other.Parents.Count() != Parents.Count()) return false;

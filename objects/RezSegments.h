@@ -21,7 +21,7 @@ class TGShortLine : public TGStraightLine {
   double DistanceTo(double x, double y) override;
   bool ContainsPoint(double x, double y) const override;
   double GetValue(int kind) const override;
-  bool AcceptsInput(int code) const override;
+  bool AcceptsInput(TInputType code) const override;
   bool IsSameAs(const TRezObj& other) const override;
   TRezObj* PointOnByConstruction(int i) const override;
   std::string_view NamePrefix() const override { return "s"; }
@@ -102,7 +102,7 @@ class TGVector : public TGShortLine {
   void Draw() override;
   void Erase() override;
   double GetValue(int kind) const override;
-  bool AcceptsInput(int code) const override;
+  bool AcceptsInput(TInputType code) const override;
   bool IsSameAs(const TRezObj& other) const override;
   std::string_view NamePrefix() const override { return "v"; }
   void GetValueText(std::string& text) const override;

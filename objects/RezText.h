@@ -65,7 +65,9 @@ class TGTextObj : public TRezObj {
   plat::XmlNode WriteXml(plat::XmlDocument& document) override;
   void AfterLoad(bool fromXml) override;
   void Recompute() override;
-  bool AcceptsInput(int code) const override { return code == 1 || TRezObj::AcceptsInput(code); }
+  bool AcceptsInput(TInputType code) const override {
+    return code == TInputType::Draggable || TRezObj::AcceptsInput(code);
+  }
   double DistanceTo(double x, double y) override;
   int GetCursor(plat::Point pixel) const override;
   bool GetAttachOffsets(double& dx, double& dy) const override {
@@ -191,7 +193,9 @@ class TGComment : public TGTextObj {
   void Erase() override;
   void AfterLoad(bool fromXml) override;
   void Recompute() override;
-  bool AcceptsInput(int code) const override { return code == 88 || TGTextObj::AcceptsInput(code); }
+  bool AcceptsInput(TInputType code) const override {
+    return code == TInputType::TextBox || TGTextObj::AcceptsInput(code);
+  }
   void AddParent(TRezObj* obj) override;
   void RemoveParent(TRezObj* obj) override;
   void BuildContextMenu(TPopupMenu& menu) override;

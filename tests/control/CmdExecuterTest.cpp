@@ -14,12 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "base/Declar.h"
 #include "base/GlobVars.h"
+#include "control/CommandTable.h"
 #include "model/KindInterfaces.h"
 #include "model/RezCoord.h"
 #include "model/RezLine.h"
 #include "model/RezNumbers.h"
 #include "model/RezPoint.h"
+#include "objects/AngleLines.h"
 #include "objects/RezCircle.h"
 #include "support/TestFiles.h"
 #include "support/TestKinds.h"
@@ -33,8 +36,8 @@ class TStandIn : public TTestObj {
   TStandIn(TRezObjListe* owner, const TRezClass* cls, std::vector<int> codes)
       : TTestObj(owner, cls), codes_(std::move(codes)) {}
   double DistanceTo(double, double) override { return LastDistance = distance; }
-  bool AcceptsInput(int code) const override {
-    return std::find(codes_.begin(), codes_.end(), code) != codes_.end();
+  bool AcceptsInput(TInputType code) const override {
+    return std::find(codes_.begin(), codes_.end(), static_cast<int>(code)) != codes_.end();
   }
   double distance = 1e300;
 
@@ -59,23 +62,6 @@ class TStandInTask : public TStandIn, public TTaskCheck {
   std::vector<std::string> lines;
 };
 
-// The line at an angle term, as far as the executer needs it.
-class TStandInTermLine : public TTestObj, public TTermDefined {
- public:
-  explicit TStandInTermLine(TRezObjListe* owner) : TTestObj(owner, &Class()) {}
-  static const TRezClass& Class() {
-    return TestClass("TGXLine", TTestObj::StaticClass(),
-                     [](TRezObjListe* owner) -> TRezObjPtr { return TRezObjPtr(new TStandInTermLine(owner)); });
-  }
-  void InitWithTerm(const std::vector<TRezObj*>& parents, std::string_view term) override {
-    for (TRezObj* p : parents) AddParent(p);
-    text = term;
-  }
-  std::string DefinitionTerm() const override { return text; }
-  void ReplaceDefinitionTerm(std::string_view term) override { text = term; }
-  std::string text;
-};
-
 const TRezClass& SegmentClass() { return TestClass("TStandInSegment", nullptr, {.PickRank = 2}); }
 const TRezClass& AngleClass() { return TestClass("TStandInAngle", nullptr, {.PickRank = 4}); }
 const TRezClass& CircleClass() { return TestClass("TStandInCircle", nullptr, {.PickRank = 3}); }
@@ -94,7 +80,7 @@ struct TScriptedDialogs : TExecuterDialogs {
     lists.push_back(lines);
     return choice;
   }
-  bool AskTerm(int kind, plat::Point, TRezObj*, std::string& term) override {
+  bool AskTerm(TCommandId kind, plat::Point, TRezObj*, std::string& term) override {
     termKinds.push_back(kind);
     if (!termAnswer) return false;
     term = termAnswer;
@@ -127,7 +113,7 @@ struct TScriptedDialogs : TExecuterDialogs {
   std::vector<std::string> messages, questions, captions, asked, named;
   std::vector<plat::Point> positions;
   std::vector<std::vector<std::string>> lists;
-  std::vector<int> termKinds;
+  std::vector<TCommandId> termKinds;
 };
 
 struct TRecordingPaintBox : TExecuterPaintBox {
@@ -221,24 +207,22 @@ TEST_F(CmdExecuterTest, CommandsBuildTheirInputsFromTheTable) {
     SCOPED_TRACE(c.id);
     ex->AskOrientation = c.orientation;
     ex->ResetCommand();
-    ex->SetCommand(c.id);
+    ex->SetCommand(static_cast<TCommandId>(c.id));
     std::vector<int> codes;
-    for (const TInpObj& in : ex->Inputs) codes.push_back(in.InputType);
+    for (const TInpObj& in : ex->Inputs) codes.push_back(static_cast<int>(in.InputType));
     EXPECT_EQ(codes, c.codes);
     EXPECT_EQ(ex->InputIndex, c.codes.empty() ? -1 : 0);
     EXPECT_EQ(ex->Timer().Mode(), c.codes.empty() ? TRezTimer::kIdle : TRezTimer::kModeBlink);
-    EXPECT_EQ(ex->CurrentInputType(), c.codes.empty() ? 1 : c.codes[0]);
+    EXPECT_EQ(static_cast<int>(ex->CurrentInputType()), c.codes.empty() ? 1 : c.codes[0]);
   }
-  EXPECT_EQ(CommandTable.size(), 97u);
-  EXPECT_EQ(FindCommandRow(30), &CommandTable.back());
 }
 
 TEST_F(CmdExecuterTest, TheTaskCheckAsksForOneObjectPerKindLine) {
   auto* task = StandIn<TStandInTask>(TaskClass(), {}, {}, "check");
   task->lines = {"@1=Punkt", "@2=Kreis", "@3=Zahl", "@4=Gerade", "@5=Strecke", "ohne"};
-  ex->SetCommand(30);
+  ex->SetCommand(TCommandId::TaskCheck);
   std::vector<int> codes;
-  for (const TInpObj& in : ex->Inputs) codes.push_back(in.InputType);
+  for (const TInpObj& in : ex->Inputs) codes.push_back(static_cast<int>(in.InputType));
   EXPECT_EQ(codes, (std::vector<int>{29, 49, 39, 37}));
 }
 
@@ -278,7 +262,7 @@ TEST_F(CmdExecuterTest, ClicksFillInputsInOrderAndMakePointsOnEmptySpace) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.command);
     ex->ResetCommand();
-    ex->SetCommand(k.command);
+    ex->SetCommand(static_cast<TCommandId>(k.command));
     const int before = list().LastActive;
     for (TRezObj* hit : k.hits) {
       for (TRezObj* o : {s, w, area1, area2}) static_cast<TStandIn*>(o)->distance = o == hit ? 0 : 1e300;
@@ -313,17 +297,17 @@ TEST_F(CmdExecuterTest, HitsComeByPickRankAndLaterObjectsFirst) {
   StandIn(SegmentClass(), {100}, {}, "nan", std::nan(""));
   StandIn(SegmentClass(), {100}, {}, "hidden")->SetVisible(false);
   const plat::Point at = Pixel(1, 1);
-  EXPECT_EQ(ex->FindObjectsAt(at.x, at.y, 100), b);
+  EXPECT_EQ(ex->FindObjectsAt(at.x, at.y, TInputType::Any), b);
   EXPECT_EQ(CandidateNames(), (std::vector<std::string>{"B", "A", "s", "k", "g"}));
   // Only what accepts the code.
-  ex->FindObjectsAt(at.x, at.y, 39);
+  ex->FindObjectsAt(at.x, at.y, TInputType::StraightLine);
   EXPECT_EQ(CandidateNames(), (std::vector<std::string>{"g"}));
   // Beyond 5 pixels nothing but the stand-ins at distance 0.
-  ex->FindObjectsAt(at.x + 6, at.y, 29);
+  ex->FindObjectsAt(at.x + 6, at.y, TInputType::Point);
   EXPECT_EQ(CandidateNames(), (std::vector<std::string>{"s"}));
   (void)g;
-  ex->DialogOpen = true;
-  EXPECT_EQ(ex->FindObjectsAt(at.x, at.y, 100), nullptr);
+  ex->EnterDialog();
+  EXPECT_EQ(ex->FindObjectsAt(at.x, at.y, TInputType::Any), nullptr);
 }
 
 TEST_F(CmdExecuterTest, TwoPointsUnderTheCursorAskWhichOneAndTheNextPressTakesIt) {
@@ -337,7 +321,7 @@ TEST_F(CmdExecuterTest, TwoPointsUnderTheCursorAskWhichOneAndTheNextPressTakesIt
   EXPECT_EQ(ex->CurrentObject, nullptr);
   ASSERT_NE(ex->PendingChoice, nullptr);
   EXPECT_EQ(ex->PendingChoice->GetName(), "A");
-  EXPECT_FALSE(ex->DialogOpen);
+  EXPECT_FALSE(ex->DialogOpen());
   ex->PickObject(at.x, at.y);
   EXPECT_EQ(ex->CurrentObject->GetName(), "A");
   EXPECT_EQ(ex->PendingChoice, nullptr);
@@ -364,7 +348,7 @@ TEST_F(CmdExecuterTest, IntersectingAtTheSameSpotTakesTheOtherLineAndBindingAsks
   Line(a, b, "g");
   Line(c, d, "h");
   const plat::Point cross = Pixel(1, 1);
-  ex->SetCommand(132);
+  ex->SetCommand(TCommandId::Intersection);
   Click(cross);
   Click(cross);
   EXPECT_EQ(InputNames(), (std::vector<std::string>{"h", "g"}));
@@ -372,7 +356,7 @@ TEST_F(CmdExecuterTest, IntersectingAtTheSameSpotTakesTheOtherLineAndBindingAsks
 
   ex->ResetCommand();
   TGPoint* p = Point(3, 3, "P");
-  ex->SetCommand(152);
+  ex->SetCommand(TCommandId::BindPoint);
   Click(p->GetScreenPos());
   dialogs.choice = 1;
   Click(cross);
@@ -384,14 +368,14 @@ TEST_F(CmdExecuterTest, CancelFreesOnlyTheLocusOfTheRecordingUnderWay) {
   TGPoint* a = Point(1, 1, "A");
   TRezObj* earlier = StandIn<TStandInLocus>(LocusClass(), {100}, {a}, "earlier");
   const std::int32_t earlierId = earlier->Id;
-  ex->SetCommand(158);
+  ex->SetCommand(TCommandId::RecordLocus);
   EXPECT_EQ(list().TraceRecordState, 1);
   ex->CancelCommand();
   EXPECT_EQ(list().TraceRecordState, 0);
   EXPECT_EQ(list().FindActiveById(earlierId), earlier);
-  EXPECT_EQ(ex->Command, 0);
+  EXPECT_EQ(ex->Command(), TCommandId::None);
 
-  ex->SetCommand(158);
+  ex->SetCommand(TCommandId::RecordLocus);
   TRezObj* made = StandIn<TStandInLocus>(LocusClass(), {100}, {a}, "made");
   const std::int32_t madeId = made->Id;
   ex->NoteRecordedLocus(made);
@@ -406,16 +390,16 @@ TEST_F(CmdExecuterTest, CancelFreesOnlyTheLocusOfTheRecordingUnderWay) {
 
 TEST_F(CmdExecuterTest, ReloadingWhileACommandHoldsInputsKeepsNoOldObject) {
   TGPoint* a = Point(1, 1, "A");
-  ex->SetCommand(122);
+  ex->SetCommand(TCommandId::Segment);
   Click(a->GetScreenPos());
   ex->PendingChoice = a;
   ex->EditedObject = a;
-  ex->FindObjectsAt(a->GetScreenPos().x, a->GetScreenPos().y, 29);
+  ex->FindObjectsAt(a->GetScreenPos().x, a->GetScreenPos().y, TInputType::Point);
   ASSERT_EQ(ex->InputIndex, 1);
   ex->FileName = SourceDir() + "/examples/points-and-lines.pnz";
   ASSERT_EQ(ex->LoadDrawing({0, 0, 400, 300}), kLoadOk);
   ASSERT_TRUE(ex->Construction);
-  EXPECT_EQ(ex->Command, 122);
+  EXPECT_EQ(ex->Command(), TCommandId::Segment);
   EXPECT_EQ(InputNames(), (std::vector<std::string>{"-", "-"}));
   EXPECT_EQ(ex->InputIndex, 0);
   EXPECT_TRUE(ex->Candidates.empty());
@@ -429,7 +413,7 @@ TEST_F(CmdExecuterTest, ReloadingWhileACommandHoldsInputsKeepsNoOldObject) {
   for (const TInpObj& in : ex->Inputs) EXPECT_TRUE(ex->Construction->IsActive(in.Object));
   ex->CancelCommand();
   // A file that cannot be read leaves no construction and no reference.
-  ex->SetCommand(122);
+  ex->SetCommand(TCommandId::Segment);
   Click({5, 5});
   ex->FileName = SourceDir() + "/examples/no-such-file.pnz";
   EXPECT_EQ(ex->LoadDrawing({0, 0, 400, 300}), kLoadNotFound);
@@ -519,19 +503,17 @@ TEST_F(CmdExecuterTest, HidingAPartOfTheCoordinateSystemHidesOriginAndAxes) {
 
 TEST_F(CmdExecuterTest, AMenuCommandOnNoObjectDoesNothing) {
   TGPoint* a = Point(1, 1, "A");
-  ex->SetCommand(112);
+  ex->SetCommand(TCommandId::HideOrShow);
   ex->ApplyToObject(nullptr, 3);
-  EXPECT_EQ(ex->Command, 112);
+  EXPECT_EQ(ex->Command(), TCommandId::HideOrShow);
   EXPECT_TRUE(a->IsVisible());
   ex->ApplyToObject(a, 3);
   EXPECT_FALSE(a->IsVisible());
   EXPECT_EQ(ex->AttributeValue, 3);
-  EXPECT_EQ(ex->Command, 0);
+  EXPECT_EQ(ex->Command(), TCommandId::None);
 }
 
 TEST_F(CmdExecuterTest, TheAngleLineTakesTheSideOfItsOrientationPoint) {
-  TRezClassRegistryScope scope;
-  RegisterRezClass(TStandInTermLine::Class());
   TGPoint* a = Point(3, 1, "A");
   TGPoint* v = Point(1, 1, "V");
   TGPoint* below = Point(2, 0, "Q");
@@ -553,48 +535,57 @@ TEST_F(CmdExecuterTest, TheAngleLineTakesTheSideOfItsOrientationPoint) {
     ASSERT_TRUE(ex->AskAngleTerm());
     EXPECT_EQ(ex->AskOrientation, c.orientation);
     const int before = list().LastActive;
-    ex->SetCommand(139);
+    ex->SetCommand(TCommandId::LineAtAngle);
     Click(a->GetScreenPos());
     Click(v->GetScreenPos());
     if (c.orientation) Click(c.existingThird ? below->GetScreenPos() : Pixel(2, -1));
     ASSERT_TRUE(ex->InputsComplete());
     ex->ExecuteCommand(0, 0);
-    EXPECT_EQ(ex->Command, 0);
+    EXPECT_EQ(ex->Command(), TCommandId::None);
     // Only the line was added: a point made for the orientation went again.
     ASSERT_EQ(list().LastActive, before + 1);
-    auto* line = dynamic_cast<TStandInTermLine*>(list().Get(list().LastActive));
+    auto* line = dynamic_cast<TGXLine*>(list().Get(list().LastActive));
     ASSERT_NE(line, nullptr);
-    EXPECT_EQ(line->text, c.expected);
+    EXPECT_EQ(line->DefinitionTerm(), c.expected);
     EXPECT_EQ(line->Parents[0], a);
     EXPECT_EQ(line->Parents[1], v);
     EXPECT_TRUE(list().IsActive(below));
     list().FreeObject(line);
   }
-  EXPECT_EQ(dialogs.termKinds, (std::vector<int>{139, 139, 139, 139}));
+  EXPECT_EQ(dialogs.termKinds, std::vector<TCommandId>(4, TCommandId::LineAtAngle));
 }
 
-TEST_F(CmdExecuterTest, StepsOfKindsThatAreNotThereMakeNothing) {
-  TRezClassRegistryScope scope;
-  UnregisterRezClass("TGXCircle");
-  UnregisterRezClass("TGFunktion");
+TEST_F(CmdExecuterTest, CommandsWhoseKindsAreNotThereSaySoAndMakeNothing) {
+  const std::string answer = LoadResString(kNotInThisVersionTextId);
+  EXPECT_NE(answer.find("nicht verf\xFCgbar"), std::string::npos);
   TGPoint* a = Point(1, 1, "A");
-  const int before = list().LastActive;
-  dialogs.termAnswer = "2";
-  ASSERT_TRUE(ex->AskRadiusTerm());
-  ex->SetCommand(129);
-  Click(a->GetScreenPos());
-  ex->ExecuteCommand(0, 0);
-  ex->SetCommand(230);
-  ex->ExecuteCommand(0, 0);
-  EXPECT_EQ(list().LastActive, before);
-  EXPECT_EQ(ex->Command, 0);
+  int answered = 0;
+  for (const TCommandRow* row : CommandRows()) {
+    if (row->Use != TCommandUse::NotInThisVersion) continue;
+    SCOPED_TRACE(row->Id);
+    EXPECT_FALSE(CommandCanAct(row->Id));
+    dialogs.messages.clear();
+    const int before = list().LastActive;
+    ex->SetCommand(row->Id);
+    // The inputs are asked for as for any command; a point input takes A.
+    if (ex->CurrentInputType() == TInputType::Point) Click(a->GetScreenPos());
+    ex->ExecuteCommand(0, 0);
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{answer});
+    EXPECT_EQ(list().LastActive, before);
+    EXPECT_EQ(ex->Command(), TCommandId::None);
+    EXPECT_TRUE(ex->Inputs.empty());
+    // An armed trace recording is disarmed with the command.
+    EXPECT_EQ(list().TraceRecordState, 0);
+    ++answered;
+  }
+  EXPECT_GT(answered, 0);
 }
 
 TEST_F(CmdExecuterTest, TheRadiusCommandMakesACircleWithItsTermAboutThePoint) {
   TGPoint* a = Point(1, 1, "A");
   dialogs.termAnswer = "1.5";
   ASSERT_TRUE(ex->AskRadiusTerm());
-  ex->SetCommand(129);
+  ex->SetCommand(TCommandId::CircleWithRadius);
   Click(a->GetScreenPos());
   ex->ExecuteCommand(0, 0);
   auto* circle = dynamic_cast<TGXCircle*>(list().Get(list().LastActive));
@@ -610,12 +601,12 @@ TEST_F(CmdExecuterTest, TheRadiusCommandMakesACircleWithItsTermAboutThePoint) {
 TEST_F(CmdExecuterTest, ANewTermObjectShowsItsTermUnlessItIsANumber) {
   for (const char* term : {"-3.5", "1+2"}) {
     dialogs.termAnswer = term;
-    ex->SetCommand(79);
+    ex->SetCommand(TCommandId::NewTermObject);
     ex->ExecuteCommand(0, 0);
     auto* t = dynamic_cast<TGTermObj*>(list().Get(list().LastActive));
     ASSERT_NE(t, nullptr) << term;
     EXPECT_EQ(t->ShowTerm, std::string(term) == "1+2") << term;
-    EXPECT_EQ(ex->Command, 0);
+    EXPECT_EQ(ex->Command(), TCommandId::None);
   }
 }
 
@@ -632,26 +623,26 @@ TEST_F(CmdExecuterTest, EditingCoordinateTermsReplacesThemAndTheirParents) {
   TGPoint* a = Point(2, 1, "A");
   TRezObj* p = list().AddObject(TGXPoint::Create(&list(), "1", "2", true));
   const plat::Point at = p->GetScreenPos();
-  ex->SetCommand(67);
+  ex->SetCommand(TCommandId::EditCoordinateTerms);
   ex->ApplyToObject(p, 0);
   ASSERT_EQ(dialogs.asked, (std::vector<std::string>{"1|2"}));
   EXPECT_EQ(dialogs.positions[0], (plat::Point{at.x + 10, at.y + 10}));
   EXPECT_DOUBLE_EQ(p->X, 3);
   EXPECT_DOUBLE_EQ(p->Y, 2);
   EXPECT_TRUE(p->Parents.Contains(a));
-  EXPECT_EQ(ex->Command, 0);
+  EXPECT_EQ(ex->Command(), TCommandId::None);
 }
 
 TEST_F(CmdExecuterTest, RenamingANameLabelRenamesItsObject) {
   TGPoint* a = Point(2, 1, "A");
   TStandIn* label = StandIn(TestClass("TStandInLabel", nullptr, {.PickRank = 8}), {11, 100}, {a}, "label");
   label->nameLabel = true;
-  ex->SetCommand(113);
+  ex->SetCommand(TCommandId::RenameOrEditText);
   ex->ApplyToObject(label, 0);
   EXPECT_EQ(dialogs.named, (std::vector<std::string>{"A"}));
   EXPECT_EQ(dialogs.captions, (std::vector<std::string>{"Objektnamen \xE4ndern"}));
-  EXPECT_FALSE(ex->DialogOpen);
-  EXPECT_EQ(ex->Command, 0);
+  EXPECT_FALSE(ex->DialogOpen());
+  EXPECT_EQ(ex->Command(), TCommandId::None);
 }
 
 TEST_F(CmdExecuterTest, ATextBoxLeftWithoutTextGoes) {
@@ -661,11 +652,11 @@ TEST_F(CmdExecuterTest, ATextBoxLeftWithoutTextGoes) {
   TStandIn* emptied = StandIn(boxClass, {88, 100}, {}, "emptied");
   const std::int32_t emptiedId = emptied->Id;
   dialogs.textReported = true;
-  ex->SetCommand(113);
+  ex->SetCommand(TCommandId::RenameOrEditText);
   ex->ApplyToObject(kept, 0);
   EXPECT_TRUE(kept->IsVisible());
   dialogs.textReported = false;
-  ex->SetCommand(113);
+  ex->SetCommand(TCommandId::RenameOrEditText);
   ex->ApplyToObject(emptied, 0);
   EXPECT_EQ(list().FindById(emptiedId), nullptr);
   EXPECT_EQ(ex->CurrentObject, nullptr);
@@ -675,7 +666,7 @@ TEST_F(CmdExecuterTest, ATextBoxLeftWithoutTextGoes) {
 
 TEST_F(CmdExecuterTest, TheCursorFollowsCommandAndObject) {
   TGPoint* a = Point(1, 1, "A");
-  ex->SetCommand(122);
+  ex->SetCommand(TCommandId::Segment);
   ex->CurrentObject = nullptr;
   ex->UpdateCursor(false);
   EXPECT_EQ(paintBox.cursor, kCursorCross);
@@ -721,15 +712,15 @@ TEST_F(CmdExecuterTest, TwoExecutersKeepTheirOwnCommandsAndDrawings) {
   TCmdExecuter other(plat::WindowHandle(), nullptr, nullptr, &answers);
   other.Construction = std::make_unique<TRezObjListe>(plat::WindowHandle(), plat::Rect{0, 0, 400, 300}, nullptr);
   other.Construction->CreateCoordSystem(200, 150, true, 1, {0, 0, 400, 300});
-  ex->SetCommand(122);
-  other.SetCommand(114);
+  ex->SetCommand(TCommandId::Segment);
+  other.SetCommand(TCommandId::Delete);
   Click(a->GetScreenPos());
-  EXPECT_EQ(other.Command, 114);
+  EXPECT_EQ(other.Command(), TCommandId::Delete);
   EXPECT_EQ(other.InputIndex, 0);
   EXPECT_EQ(ex->InputIndex, 1);
   other.ResetCommand();
-  EXPECT_EQ(ex->Command, 122);
-  EXPECT_EQ(other.FindObjectsAt(a->GetScreenPos().x, a->GetScreenPos().y, 29), nullptr);
+  EXPECT_EQ(ex->Command(), TCommandId::Segment);
+  EXPECT_EQ(other.FindObjectsAt(a->GetScreenPos().x, a->GetScreenPos().y, TInputType::Point), nullptr);
 }
 
 }  // namespace

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "base/Declar.h"
 #include "base/GlobVars.h"
 #include "base/Utility.h"
 #include "control/CmdExecuter.h"
+#include "control/CommandTable.h"
 #include "model/KindInterfaces.h"
 #include "model/RezBaseLines.h"
 #include "model/RezCoord.h"
@@ -75,20 +77,6 @@ struct TAnswers : TExecuterDialogs {
   std::vector<std::string> messages, named;
   std::vector<std::pair<bool, bool>> results;
 };
-
-// Kinds of the objects folder that are not built yet, standing in under their class
-// names: the executer makes them from their parents.
-constexpr const char* kStandInNames[] = {"TGShortLine", "TGVector", "TGHalfLine", "TGCircle"};
-template <int K>
-TRezObjPtr MakeStandIn(TRezObjListe* owner);
-template <int K>
-const TRezClass& StandInKind() {
-  return TestClass(kStandInNames[K], TTestObj::StaticClass(), &MakeStandIn<K>);
-}
-template <int K>
-TRezObjPtr MakeStandIn(TRezObjListe* owner) {
-  return TRezObjPtr(new TTestObj(owner, &StandInKind<K>()));
-}
 
 // The task check with a chosen answer.
 class TTaskStandIn : public TTestObj, public TTaskCheck {
@@ -168,9 +156,6 @@ class CmdExecutionTest : public ModelTest {
 };
 
 TEST_F(CmdExecutionTest, ClicksBuildTheObjectsOfTheCommands) {
-  TRezClassRegistryScope scope;
-  for (const TRezClass* kind : {&StandInKind<0>(), &StandInKind<1>(), &StandInKind<2>(), &StandInKind<3>()})
-    RegisterRezClass(*kind);
   struct Case {
     int command;
     std::vector<const char*> clicks;  // point names; "-" an empty place
@@ -190,7 +175,7 @@ TEST_F(CmdExecutionTest, ClicksBuildTheObjectsOfTheCommands) {
     list().SetViewport({200, 150}, {0, 0, 400, 300}, 40, -40);
     std::map<std::string, TRezObj*> points{{"A", Point(1, 1, "A")}, {"B", Point(-2, 1, "B")}, {"C", Point(0, -2, "C")}};
     const int before = Count();
-    ex->SetCommand(c.command);
+    ex->SetCommand(static_cast<TCommandId>(c.command));
     std::vector<TRezObj*> chosen;
     for (const char* name : c.clicks) {
       const bool empty = std::string(name) == "-";
@@ -198,7 +183,7 @@ TEST_F(CmdExecutionTest, ClicksBuildTheObjectsOfTheCommands) {
       Click(at);
       chosen.push_back(empty ? nullptr : points[name]);
     }
-    EXPECT_EQ(ex->Command, 0);
+    EXPECT_EQ(ex->Command(), TCommandId::None);
     ASSERT_EQ(Count(), before + c.newObjects);
     TRezObj* made = Last();
     EXPECT_TRUE(made->IsClass(c.made)) << made->ClassType().Name();
@@ -238,7 +223,7 @@ TEST_F(CmdExecutionTest, SegmentsVectorsRaysAndCirclesAreMadeFromTheirClicks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     const int before = Count();
-    ex->SetCommand(c.command);
+    ex->SetCommand(static_cast<TCommandId>(c.command));
     Click(Pixel(a->X, a->Y));
     Click(Pixel(b->X, b->Y));
     ASSERT_EQ(Count(), before + 1);
@@ -265,7 +250,7 @@ TEST_F(CmdExecutionTest, AnEqualObjectIsReusedAndNamedInAMessage) {
   TGPoint* a = Point(1, 1, "A");
   TGPoint* b = Point(-2, 1, "B");
   auto line = [&] {
-    ex->SetCommand(123);
+    ex->SetCommand(TCommandId::Line);
     Click(Pixel(a->X, a->Y));
     Click(Pixel(b->X, b->Y));
   };
@@ -290,7 +275,7 @@ TEST_F(CmdExecutionTest, PointOnALineAndCoordinatePointAndSlider) {
   TGPoint* b = Point(-2, 1, "B");
   TRezObj* g = list().AddObject(TGLongLine::Create(&list(), a, b, true));
   // On the line, between the two points.
-  ex->SetCommand(109);
+  ex->SetCommand(TCommandId::PointOnLine);
   const plat::Point on = Pixel((a->X + b->X) / 2, (a->Y + b->Y) / 2);
   Click(on);
   TRezObj* p = Last();
@@ -300,7 +285,7 @@ TEST_F(CmdExecutionTest, PointOnALineAndCoordinatePointAndSlider) {
 
   // The coordinates go into the terms in the parser's form whatever the display uses.
   SetDisplayDecimalSeparator(',');
-  ex->SetCommand(97);
+  ex->SetCommand(TCommandId::SetTracePoint);
   Click(Pixel(a->X, a->Y));
   auto* xp = dynamic_cast<TGXPoint*>(Last());
   ASSERT_NE(xp, nullptr);
@@ -309,7 +294,7 @@ TEST_F(CmdExecutionTest, PointOnALineAndCoordinatePointAndSlider) {
   EXPECT_EQ(xp->Color, 0x0000FFu);
   EXPECT_EQ(xp->BrushStyle, 1);
 
-  ex->SetCommand(78);
+  ex->SetCommand(TCommandId::NewSlider);
   Click(Pixel(-4, -3));
   auto* slider = dynamic_cast<TGNumberObj*>(Last());
   ASSERT_NE(slider, nullptr);
@@ -323,7 +308,7 @@ TEST_F(CmdExecutionTest, PolygonVerticesRefuseARepeatAndCloseOnTheFirst) {
   TGPoint* a = Point(1, 1, "A");
   TGPoint* b = Point(-2, 1, "B");
   TGPoint* c = Point(0, -2, "C");
-  ex->SetCommand(131);
+  ex->SetCommand(TCommandId::Polygon);
   for (TGPoint* p : {a, b, a}) Click(Pixel(p->X, p->Y));
   // The first vertex again as the third input is refused.
   ASSERT_EQ(answers.messages.size(), 1u);
@@ -331,11 +316,11 @@ TEST_F(CmdExecutionTest, PolygonVerticesRefuseARepeatAndCloseOnTheFirst) {
   ASSERT_EQ(ex->Inputs.size(), 3u);
   EXPECT_EQ(ex->InputObject(1), b);
   EXPECT_EQ(ex->InputObject(2), nullptr);
-  EXPECT_EQ(ex->Command, 131);
+  EXPECT_EQ(ex->Command(), TCommandId::Polygon);
   // ... and as the fourth it closes the triangle: the command ends.
   for (TGPoint* p : {c, a}) Click(Pixel(p->X, p->Y));
   EXPECT_EQ(answers.messages.size(), 1u);
-  EXPECT_EQ(ex->Command, 0);
+  EXPECT_EQ(ex->Command(), TCommandId::None);
   EXPECT_TRUE(ex->Inputs.empty());
 }
 
@@ -343,13 +328,17 @@ TEST_F(CmdExecutionTest, MappingNeedsATransformationAndReusesTheImage) {
   TGPoint* a = Point(1, 2, "A");
   TGPoint* b = Point(-2, 1, "B");
   TRezObj* g = list().AddObject(TGLongLine::Create(&list(), a, b, true));
-  // No kind of reflection is there: the step names the missing transformation.
+  // No kind of reflection is there: the command says so once its inputs are chosen.
   const int before = Count();
-  ex->SetCommand(47);
+  ex->SetCommand(TCommandId::ReflectInLine);
   Click(Pixel(a->X, a->Y));
   Click(Pixel((a->X + b->X) / 2, (a->Y + b->Y) / 2));
   EXPECT_EQ(ex->InputObject(1), nullptr);  // reset after the step
-  EXPECT_EQ(ex->Command, 0);
+  EXPECT_EQ(ex->Command(), TCommandId::None);
+  EXPECT_EQ(Count(), before);
+  // Mapping without a chosen transformation names the missing one.
+  ex->SetCommand(TCommandId::MapWithChosenTransformation);
+  Click(Pixel(a->X, a->Y));
   EXPECT_EQ(Count(), before);
   // With a chosen transformation (reflection in the x axis) the point gets its image.
   TOwned<TTestMap> made(new TTestMap(&list()));
@@ -364,16 +353,17 @@ TEST_F(CmdExecutionTest, MappingNeedsATransformationAndReusesTheImage) {
   map->Recompute();
   ex->CurrentTransformation = map;
   for (int round = 0; round < 2; ++round) {
-    ex->SetCommand(58);
+    ex->SetCommand(TCommandId::MapWithChosenTransformation);
     Click(Pixel(a->X, a->Y));
   }
   auto* image = dynamic_cast<TGMappedPoint*>(Last());
   ASSERT_NE(image, nullptr);
   EXPECT_NEAR(image->X, 1, 1e-12);
   EXPECT_NEAR(image->Y, -2, 1e-12);
-  ASSERT_EQ(answers.messages.size(), 2u);
-  EXPECT_EQ(answers.messages[0], "Kein Abbildungsobjekt gefunden!");
-  EXPECT_EQ(answers.messages[1], MsgText[16]);
+  ASSERT_EQ(answers.messages.size(), 3u);
+  EXPECT_EQ(answers.messages[0], LoadResString(kNotInThisVersionTextId));
+  EXPECT_EQ(answers.messages[1], "Kein Abbildungsobjekt gefunden!");
+  EXPECT_EQ(answers.messages[2], MsgText[16]);
   // A line through two points maps as a whole; an object of no mappable kind is refused.
   map->line = [](const TVector3& l, TVector3& image) {
     image = l;
@@ -381,21 +371,21 @@ TEST_F(CmdExecutionTest, MappingNeedsATransformationAndReusesTheImage) {
     return true;
   };
   const plat::Point onLine = Pixel(-0.5, 1.5);
-  ex->SetCommand(58);
+  ex->SetCommand(TCommandId::MapWithChosenTransformation);
   Click(onLine);
   auto* mapped = dynamic_cast<TGMappedLine*>(Last());
   ASSERT_NE(mapped, nullptr);
   EXPECT_EQ(mapped->Parents[0], g);
-  EXPECT_EQ(answers.messages.size(), 2u);
+  EXPECT_EQ(answers.messages.size(), 3u);
   auto* other = new TTestObj(&list());
   other->InitCreate(&list(), true);
   TRezObj* odd = list().AddObject(TOwned<TTestObj>(other));
-  ex->SetCommand(58);
+  ex->SetCommand(TCommandId::MapWithChosenTransformation);
   ex->CurrentObject = odd;
   ex->CollectInput(0, 0);
   ex->ExecuteCommand(0, 0);
-  ASSERT_EQ(answers.messages.size(), 3u);
-  EXPECT_EQ(answers.messages[2], "Die aktuelle Abbildung ist auf dieses Objekt nicht anwendbar.");
+  ASSERT_EQ(answers.messages.size(), 4u);
+  EXPECT_EQ(answers.messages[3], "Die aktuelle Abbildung ist auf dieses Objekt nicht anwendbar.");
 }
 
 TEST_F(CmdExecutionTest, TheMouseDragsAPointAndItsLine) {
@@ -474,7 +464,7 @@ TEST_F(CmdExecutionTest, APointOnALineAnimatesStepByStepAndAClickEndsIt) {
   plat::ProcessPendingMessages();
   window->log.clear();
   const double start = p->GetAniValue();
-  ex->SetCommand(215);
+  ex->SetCommand(TCommandId::AnimateForward);
   // The first step at once, the next one waits in the queue.
   EXPECT_NEAR(p->GetAniValue(), start + 0.05, 1e-12);
   EXPECT_EQ(plat::PendingMessageCount(), 1u);
@@ -489,7 +479,7 @@ TEST_F(CmdExecutionTest, APointOnALineAnimatesStepByStepAndAClickEndsIt) {
   EXPECT_EQ(order, (std::vector<unsigned>{MSG_ANIM_STEP, kTestPaint, kTestClick, MSG_ANIM_STEP}));
   // Two steps ran; the one after the click did nothing.
   EXPECT_NEAR(p->GetAniValue(), start + 0.10, 1e-12);
-  EXPECT_EQ(ex->Command, 0);
+  EXPECT_EQ(ex->Command(), TCommandId::None);
   EXPECT_EQ(list().Animating, 0);
   EXPECT_EQ(plat::PendingMessageCount(), 0u);
   // The point moved along its line all the while.
@@ -502,7 +492,7 @@ TEST_F(CmdExecutionTest, ASliderAnimatesToItsBoundAndRestartsThere) {
   s->AniStep = 0.3;
   std::vector<double> seen;
   window->afterStep = [&] { seen.push_back(s->Value); };
-  ex->SetCommand(215);
+  ex->SetCommand(TCommandId::AnimateForward);
   seen.push_back(s->Value);
   plat::ProcessPendingMessages();
   window->afterStep = nullptr;
@@ -511,19 +501,19 @@ TEST_F(CmdExecutionTest, ASliderAnimatesToItsBoundAndRestartsThere) {
   EXPECT_NEAR(seen[1], 0.6, 1e-12);
   EXPECT_NEAR(seen[2], 0.9, 1e-12);
   EXPECT_EQ(seen[3], 1.0);
-  EXPECT_EQ(ex->Command, 0);
+  EXPECT_EQ(ex->Command(), TCommandId::None);
   EXPECT_EQ(list().Animating, 0);
   // Standing at its maximum it starts again from the minimum.
-  ex->SetCommand(215);
+  ex->SetCommand(TCommandId::AnimateForward);
   EXPECT_NEAR(s->Value, 0.3, 1e-12);
   // "+" enlarges the step only while it is below 0.1; "*" turns the direction.
   s->AniStep = 0.05;
   for (int i = 0; i < 5; ++i) EXPECT_TRUE(ex->AnimationKey('+', {}));
   EXPECT_NEAR(s->AniStep, 0.05 * 1.5 * 1.5, 1e-12);
   EXPECT_TRUE(ex->AnimationKey('*', {}));
-  EXPECT_EQ(ex->Command, 214);
+  EXPECT_EQ(ex->Command(), TCommandId::AnimateBackward);
   ex->MouseDown(1, 1, {.Left = true});
-  EXPECT_EQ(ex->Command, 0);
+  EXPECT_EQ(ex->Command(), TCommandId::None);
   EXPECT_FALSE(ex->AnimationKey('+', {}));
   plat::ProcessPendingMessages();
 }
@@ -534,15 +524,15 @@ TEST_F(CmdExecutionTest, AFailingStepEndsTheAnimationCleanly) {
   auto* source = static_cast<TFailingSource*>(list().AddObject(TOwned<TFailingSource>(src)));
   source->AniStep = 1;
   list().AniSource = source;
-  ex->SetCommand(215);
+  ex->SetCommand(TCommandId::AnimateForward);
   plat::ProcessPendingMessages();
   EXPECT_EQ(source->value, 2);
-  EXPECT_EQ(ex->Command, 0);
+  EXPECT_EQ(ex->Command(), TCommandId::None);
   EXPECT_EQ(list().Animating, 0);
   EXPECT_EQ(plat::PendingMessageCount(), 0u);
   EXPECT_EQ(window->Count(MSG_ANIM_STEP), 2);
   // The control is not frozen: a new command takes clicks.
-  ex->SetCommand(121);
+  ex->SetCommand(TCommandId::FreePoint);
   Click({30, 30});
   EXPECT_TRUE(Last()->IsClass(TGPoint::StaticClass()));
 }
@@ -581,7 +571,7 @@ TEST_F(CmdExecutionTest, TheTaskCheckAnswersThroughItsWindow) {
     }
     list().LinkForward = c.forward;
     list().LinkBack = c.back;
-    ex->SetCommand(30);
+    ex->SetCommand(TCommandId::TaskCheck);
     if (task) {
       ASSERT_EQ(ex->Inputs.size(), 1u);
       Click(Pixel(1, 1));
@@ -603,7 +593,7 @@ TEST_F(CmdExecutionTest, TheTaskCheckAnswersThroughItsWindow) {
         EXPECT_EQ(m.WParam, c.navigate);
       }
     }
-    EXPECT_EQ(ex->Command, 0);
+    EXPECT_EQ(ex->Command(), TCommandId::None);
     if (task) list().FreeObject(task);
     list().FreeObject(a);
   }
@@ -620,7 +610,7 @@ TEST_F(CmdExecutionTest, AHostMayDestroyTheControlWhileItNavigates) {
     window->executer = nullptr;
     ex.reset();
   };
-  ex->SetCommand(30);
+  ex->SetCommand(TCommandId::TaskCheck);
   Click(Pixel(1, 1));
   plat::ProcessPendingMessages();
   EXPECT_EQ(ex, nullptr);
@@ -633,7 +623,7 @@ TEST_F(CmdExecutionTest, ADoubleClickRenamesTheObjectUnderTheMouse) {
   Click(at);
   ex->DblClick();
   EXPECT_EQ(answers.named, std::vector<std::string>{"A"});
-  EXPECT_EQ(ex->Command, 0);
+  EXPECT_EQ(ex->Command(), TCommandId::None);
 }
 
 }  // namespace
@@ -662,7 +652,7 @@ TEST_F(CmdExecutionTest, ADoubleClickOnATextBoxLinkNavigatesAndASingleClickDoesN
     }
   }
   EXPECT_TRUE(answers.named.empty());
-  EXPECT_EQ(ex->Command, 0);
+  EXPECT_EQ(ex->Command(), TCommandId::None);
 }
 
 }  // namespace
@@ -717,11 +707,25 @@ class TLocusStandIn : public TTestObj, public TLocus {
   bool Resample() override { return false; }
 };
 
+// The recording's step as the locus kind carries it out: the locus of the chosen point,
+// while the recording is armed.
+void RecordStandInLocus(TCmdExecuter& ex, const TCommandRow&, plat::Point) {
+  TRezObjListe* list = ex.Construction.get();
+  if (!list || list->TraceRecordState != 1) return;
+  if (TRezObj* locus = ex.MakeObject(TLocusStandIn::Class(), {ex.InputObject(0)})) {
+    ex.NoteRecordedLocus(locus);
+    list->TraceRecordState = 3;
+  }
+}
+
 TEST_F(CmdExecutionTest, ATraceIsArmedChosenRecordedWhileDraggingAndEndsWithTheRelease) {
-  TRezClassRegistryScope scope;
-  RegisterRezClass(TLocusStandIn::Class());
+  TCommandRow row = *FindCommandRow(TCommandId::RecordLocus);
+  row.Run = RecordStandInLocus;
+  row.Use = TCommandUse::Acts;
+  const TCommandTableScope scope;
+  RegisterCommandRow(row);
   TGPoint* p = Point(1.5, 1.5, "P");
-  ex->SetCommand(158);
+  ex->SetCommand(TCommandId::RecordLocus);
   EXPECT_EQ(list().TraceRecordState, 1);
   const plat::Point at = Pixel(1.5, 1.5);
   Click(at);
@@ -729,7 +733,7 @@ TEST_F(CmdExecutionTest, ATraceIsArmedChosenRecordedWhileDraggingAndEndsWithTheR
   ASSERT_TRUE(locus->IsClass("TGLocLine"));
   EXPECT_EQ(locus->Parents[0], p);
   EXPECT_EQ(list().TraceRecordState, 3);
-  EXPECT_EQ(ex->Command, 0);
+  EXPECT_EQ(ex->Command(), TCommandId::None);
   // The drag records; the release ends the recording.
   ex->MouseMove({}, at.x, at.y);
   ex->MouseDown(at.x, at.y, {.Left = true});
@@ -742,9 +746,9 @@ TEST_F(CmdExecutionTest, ATraceIsArmedChosenRecordedWhileDraggingAndEndsWithTheR
 
 // A macro of two start objects.
 struct TTwoStepMacro : TExecuterMacros {
-  bool NextInput(int& inputType, int& step) override {
+  bool NextInput(TInputType& inputType, int& step) override {
     if (next >= 2) return false;
-    inputType = 29;
+    inputType = TInputType::Point;
     step = next++;
     return true;
   }
@@ -761,13 +765,13 @@ TEST_F(CmdExecutionTest, AMacroTakesItsStartObjectsStepByStepAndThenFinishes) {
   TGPoint* a = static_cast<TGPoint*>(own.Construction->AddObject(TGPoint::CreateAtWorld(own.Construction.get(), 1, 1, true)));
   a->Name = "A";
   own.StartMacro(3);
-  EXPECT_EQ(own.Command, 145);
+  EXPECT_EQ(own.Command(), TCommandId::MacroStep);
   EXPECT_EQ(own.MacroStep, 0);
   const plat::Point at = own.Construction->WorldToScreen(1, 1);
   own.MouseMove({}, at.x, at.y);
   own.MouseDown(at.x, at.y, {.Left = true});
   EXPECT_EQ(own.MacroStep, 1);
-  EXPECT_EQ(own.Command, 145);
+  EXPECT_EQ(own.Command(), TCommandId::MacroStep);
   EXPECT_EQ(macro.finished, 0);
   // The second start object is a new point on an empty place.
   own.MouseMove({}, 30, 30);
@@ -777,7 +781,7 @@ TEST_F(CmdExecutionTest, AMacroTakesItsStartObjectsStepByStepAndThenFinishes) {
   EXPECT_EQ(macro.bound[1].second, 1);
   EXPECT_EQ(macro.finished, 1);
   EXPECT_EQ(own.MacroIndex, -1);
-  EXPECT_EQ(own.Command, 0);
+  EXPECT_EQ(own.Command(), TCommandId::None);
   ex->Construction = std::move(own.Construction);
 }
 

@@ -73,15 +73,15 @@ class ConicCommandTest : public ModelTest {
 
 TEST_F(ConicCommandTest, FociCommandsMakeTheirConicsAndFollowADrag) {
   struct Case {
-    int command;
+    TCommandId command;
     const TRezClass& made;
     int type;
     double px, semiA;   // the point on the x axis and the semi-axis it gives
     double dragX, dragSemiA;
   };
   const Case cases[] = {
-      {222, TGEllipseF::StaticClass(), ConicEllipse, 3, 3, 2.5, 2.5},
-      {228, TGHyperbelF::StaticClass(), ConicHyperbola, 1, 1, 1.5, 1.5},
+      {TCommandId::EllipseFromFoci, TGEllipseF::StaticClass(), ConicEllipse, 3, 3, 2.5, 2.5},
+      {TCommandId::HyperbolaFromFoci, TGHyperbelF::StaticClass(), ConicHyperbola, 1, 1, 1.5, 1.5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -91,7 +91,7 @@ TEST_F(ConicCommandTest, FociCommandsMakeTheirConicsAndFollowADrag) {
     ex->SetCommand(c.command);
     for (TRezObj* o : {static_cast<TRezObj*>(f1), static_cast<TRezObj*>(f2), static_cast<TRezObj*>(p)})
       Click(Pixel(o->X, o->Y));
-    EXPECT_EQ(ex->Command, 0);
+    EXPECT_EQ(ex->Command(), TCommandId::None);
     ASSERT_TRUE(Last()->IsClass(c.made)) << Last()->ClassType().Name();
     auto* k = static_cast<TGConic*>(Last());
     ASSERT_EQ(k->Parents.Count(), 3);
@@ -119,7 +119,7 @@ TEST_F(ConicCommandTest, ParabolaFromAFocusAndADirectrix) {
   TGPoint* a = Point(-3, -1);
   TGPoint* b = Point(3, -1);
   auto* directrix = static_cast<TGLongLine*>(list().AddObject(TGLongLine::Create(&list(), a, b, true)));
-  ex->SetCommand(225);
+  ex->SetCommand(TCommandId::ParabolaFromFocus);
   Click(Pixel(f->X, f->Y));
   Click(Pixel(1, -1));  // on the line, away from its points
   ASSERT_TRUE(Last()->IsClass(TGParabelF::StaticClass())) << Last()->ClassType().Name();

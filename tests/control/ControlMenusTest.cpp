@@ -94,12 +94,12 @@ TEST(ControlMenus, TransformationSubmenuStandsAtSixOnceMade) {
 }
 
 TEST(ControlMenus, AttributeMenusIndexTheirValues) {
-  EXPECT_EQ(Tags(AttributeMenu(62)), (std::vector<int>{0, 1, 2, 3, 4, 5}));
-  EXPECT_EQ(AttributeMenu(62)[4].Caption, "Kreuz, aufrecht");
-  EXPECT_EQ(Tags(AttributeMenu(63)), (std::vector<int>{0, 1, 2, 3, 4, 5}));
-  EXPECT_EQ(Tags(AttributeMenu(64)), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
-  EXPECT_EQ(AttributeMenu(64)[8].Caption, "Zufallsmuster");
-  EXPECT_TRUE(AttributeMenu(61).empty());
+  EXPECT_EQ(Tags(AttributeMenu(TCommandId::ChangePointShape)), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(AttributeMenu(TCommandId::ChangePointShape)[4].Caption, "Kreuz, aufrecht");
+  EXPECT_EQ(Tags(AttributeMenu(TCommandId::ChangeLineStyle)), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(Tags(AttributeMenu(TCommandId::ChangeFill)), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(AttributeMenu(TCommandId::ChangeFill)[8].Caption, "Zufallsmuster");
+  EXPECT_TRUE(AttributeMenu(TCommandId::ChangeColor).empty());
   EXPECT_EQ(Tags(MacrosMenu({"M1", "M2"})), (std::vector<int>{0, 1}));
 }
 
@@ -117,7 +117,7 @@ TEST(ControlMenus, LineStyleItemsAreDrawnAsTheirStyle) {
                        Case{3, false, 1, true}, Case{4, true, 1, true}, Case{5, false, 1, true}}) {
     plat::Bitmap bitmap(80, 20, plat::MakeColor(1, 2, 3));
     plat::Canvas canvas(bitmap);
-    DrawAttributeItem(canvas, 63, c.index, {0, 0, 80, 20}, c.selected, colours);
+    DrawAttributeItem(canvas, TCommandId::ChangeLineStyle, c.index, {0, 0, 80, 20}, c.selected, colours);
     const plat::Color back = c.selected ? colours.Highlight : colours.Menu;
     const plat::Color ink = c.selected ? colours.HighlightText : plat::kBlack;
     SCOPED_TRACE(c.index);
@@ -144,7 +144,7 @@ TEST(ControlMenus, LineStyleItemsAreDrawnAsTheirStyle) {
 }
 
 TEST(ControlMenus, ShapeAndPatternPicturesDifferByIndex) {
-  for (int command : {62, 64}) {
+  for (TCommandId command : {TCommandId::ChangePointShape, TCommandId::ChangeFill}) {
     const int count = static_cast<int>(AttributeMenu(command).size());
     std::vector<plat::Bitmap> pictures;
     for (int i = 0; i < count; ++i) {

@@ -21,7 +21,7 @@ namespace {
 
 struct TTermAnswer : TExecuterDialogs {
   void ShowMessage(plat::MessageKind, const std::string& text) override { messages.push_back(text); }
-  bool AskTerm(int, plat::Point, TRezObj*, std::string& term) override {
+  bool AskTerm(TCommandId, plat::Point, TRezObj*, std::string& term) override {
     term = answer;
     return true;
   }
@@ -67,15 +67,15 @@ TEST_F(DerivedLineCommandsTest, ClicksMakeTheDerivedLinesWithTheirParentsInOrder
   TGPoint* b = Point(0, 2);
   TGLongLine* g = static_cast<TGLongLine*>(list().AddObject(TGLongLine::Create(&list(), a, b, true)));
   struct Case {
-    int command;
+    TCommandId command;
     const TRezClass& made;
     std::vector<TRezObj*> clicks;
     double onX, onY;  // a point the new line passes through
   };
-  const Case cases[] = {{135, TGMSenkr::StaticClass(), {a, v}, 1, 3},
-                        {136, TGWHalb::StaticClass(), {a, v, b}, 3, 3},
-                        {137, TGParall::StaticClass(), {v, g}, -1, 1},
-                        {138, TGSenkr::StaticClass(), {v, g}, 1, 1}};
+  const Case cases[] = {{TCommandId::PerpendicularBisector, TGMSenkr::StaticClass(), {a, v}, 1, 3},
+                        {TCommandId::AngleBisector, TGWHalb::StaticClass(), {a, v, b}, 3, 3},
+                        {TCommandId::Parallel, TGParall::StaticClass(), {v, g}, -1, 1},
+                        {TCommandId::Perpendicular, TGSenkr::StaticClass(), {v, g}, 1, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     const int before = list().LastActive;
@@ -92,7 +92,7 @@ TEST_F(DerivedLineCommandsTest, ClicksMakeTheDerivedLinesWithTheirParentsInOrder
   }
   // The same bisector again is the existing one.
   const int before = list().LastActive;
-  ex->SetCommand(136);
+  ex->SetCommand(TCommandId::AngleBisector);
   for (TRezObj* o : {a, v, b}) Click(o, 0, 0);
   EXPECT_EQ(list().LastActive, before);
 }
@@ -102,7 +102,7 @@ TEST_F(DerivedLineCommandsTest, TheAngleCommandMakesALineAtItsTermAndTheMenuChan
   TGPoint* v = Point(0, 0);
   dialogs.answer = "-30";
   ASSERT_TRUE(ex->AskAngleTerm());
-  ex->SetCommand(139);
+  ex->SetCommand(TCommandId::LineAtAngle);
   Click(a, 0, 0);
   Click(v, 0, 0);
   auto* line = dynamic_cast<TGXLine*>(Last());
@@ -114,7 +114,7 @@ TEST_F(DerivedLineCommandsTest, TheAngleCommandMakesALineAtItsTermAndTheMenuChan
   // The angle item of its menu asks for the term and takes the new one.
   dialogs.answer = "90";
   ex->EditedObject = line;
-  ex->SetCommand(66);
+  ex->SetCommand(TCommandId::EditAngleTerm);
   ex->ExecuteCommand(0, 0);
   EXPECT_EQ(line->DefinitionTerm(), "90");
   EXPECT_TRUE(line->ContainsPoint(0, 5));

@@ -113,10 +113,10 @@ TEST_F(TaskFileTest, TheTaskOfTheHeaderBecomesTheCheckObjectAndComesBackOnce) {
 TEST_F(TaskFileTest, TheCheckCommandAsksForTheKindsOfTheTask) {
   TCmdExecuter ex(plat::WindowHandle(), nullptr, nullptr, nullptr);
   ex.Construction = Load(SourceDir() + "/examples/task-check.pnz");
-  ex.SetCommand(30);
+  ex.SetCommand(TCommandId::TaskCheck);
   ASSERT_EQ(ex.Inputs.size(), 2u);
-  EXPECT_EQ(ex.Inputs[0].InputType, 29);  // "Punkt"
-  EXPECT_EQ(ex.Inputs[1].InputType, 39);  // "Gerade"
+  EXPECT_EQ(ex.Inputs[0].InputType, TInputType::Point);  // "Punkt"
+  EXPECT_EQ(ex.Inputs[1].InputType, TInputType::StraightLine);  // "Gerade"
   EXPECT_EQ(ex.InputIndex, 0);
   ex.ResetCommand();
 }

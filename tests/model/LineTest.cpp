@@ -240,7 +240,7 @@ TEST_F(LineTest, AFreeBaseLineMovesParallelAndCarriesItsPoints) {
   EXPECT_DOUBLE_EQ(g->DirX, 3);
   EXPECT_DOUBLE_EQ(g->DirY, 1);
   EXPECT_FALSE(g->AllParentsFree(nullptr));
-  EXPECT_TRUE(g->AcceptsInput(1));
+  EXPECT_TRUE(g->AcceptsInput(TInputType::Draggable));
   TOwned<TGPoint> made = TGPoint::CreateAtWorld(&list, 0, 0, true);
   made->AddParent(g);
   ASSERT_TRUE(made->SetParam(2));

@@ -529,11 +529,11 @@ TEST_F(PointTest, TheContextMenuFollowsTheBinding) {
   EXPECT_EQ(tags(*p), (std::vector<int>{112, 113, 0, 61, 62, 0, 153}));
   a->AddFriend(b);
   EXPECT_EQ(tags(*a), (std::vector<int>{112, 113, 0, 61, 62, 0, 152, 242, 0, 97}));
-  EXPECT_TRUE(a->AcceptsInput(1));
-  EXPECT_TRUE(a->AcceptsInput(17));
-  EXPECT_FALSE(p->AcceptsInput(17));
-  EXPECT_TRUE(p->AcceptsInput(19));
-  EXPECT_FALSE(p->AcceptsInput(18));  // a straight carrier is not curved
+  EXPECT_TRUE(a->AcceptsInput(TInputType::Draggable));
+  EXPECT_TRUE(a->AcceptsInput(TInputType::FreeOrCoordinatePoint));
+  EXPECT_FALSE(p->AcceptsInput(TInputType::FreeOrCoordinatePoint));
+  EXPECT_TRUE(p->AcceptsInput(TInputType::PointWithParents));
+  EXPECT_FALSE(p->AcceptsInput(TInputType::PointOnCurve));  // a straight carrier is not curved
 }
 
 // The typed values of the component stream of files 2.0 to 2.6.

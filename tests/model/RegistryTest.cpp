@@ -135,8 +135,8 @@ TEST_F(RegistryTest, ACurveIsPickedByItsVisibleSamplesAndChords) {
   outside.Samples.InsertSample(1, 20, 20, 0);
   outside.Samples.InsertSample(1, 21, 20, 1);
   EXPECT_GT(outside.DistanceTo(0, 0), 1e299);
-  EXPECT_TRUE(curve.AcceptsInput(48));
-  EXPECT_FALSE(curve.AcceptsInput(38));  // no code of the straight kinds
+  EXPECT_TRUE(curve.AcceptsInput(TInputType::Carrier));
+  EXPECT_FALSE(curve.AcceptsInput(TInputType::PointOrStraightLine));  // no code of the straight kinds
   TVector3 e;
   curve.GetEquation(e);
   EXPECT_FALSE(e.IsValid());

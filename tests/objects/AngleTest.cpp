@@ -248,8 +248,8 @@ TEST_F(AngleTest, KindAnswers) {
   EXPECT_EQ(text, "<font face=\"Symbol\">a1</font>");
   a->GetDefaultName(text);
   EXPECT_EQ(text.substr(0, 1), "a");
-  for (int code : {1, 11, 59, 85, 98, 100}) EXPECT_TRUE(a->AcceptsInput(code)) << code;
-  for (int code : {0, 2, 44}) EXPECT_FALSE(a->AcceptsInput(code)) << code;
+  for (int code : {1, 11, 59, 85, 98, 100}) EXPECT_TRUE(a->AcceptsInput(static_cast<TInputType>(code))) << code;
+  for (int code : {0, 2, 44}) EXPECT_FALSE(a->AcceptsInput(static_cast<TInputType>(code))) << code;
   TPopupMenu menu;
   a->BuildContextMenu(menu);
   ASSERT_EQ(menu.Count(), 5);

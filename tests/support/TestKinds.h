@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "model/CommandCodes.h"
 #include "model/KindInterfaces.h"
 #include "model/ParentObj.h"
 #include "model/RezObjListe.h"
@@ -15,6 +17,10 @@
 #include "model/RezTransformation.h"
 #include "platform/Canvas.h"
 #include "platform/Dialogs.h"
+
+// Command ids and input codes in test messages: their numbers.
+inline std::ostream& operator<<(std::ostream& out, TCommandId id) { return out << static_cast<int>(id); }
+inline std::ostream& operator<<(std::ostream& out, TInputType code) { return out << static_cast<int>(code); }
 
 // The start-up steps the model relies on, once per test program: the message tables
 // from the built-in texts, the term messages and the coordinate limits. (The kinds

@@ -62,7 +62,8 @@ TEST(ToolButtonTable, CodesAreUniqueAndPicturesExist) {
     ASSERT_LT(row.ImageIndex, ToolButtonImageCount);
     EXPECT_FALSE(used[static_cast<std::size_t>(row.ImageIndex)]) << row.ImageIndex;
     used[static_cast<std::size_t>(row.ImageIndex)] = true;
-    EXPECT_EQ(row.Style, row.CommandId == 104 || row.CommandId == 215 ? tbsButton : tbsCheck) << row.Hint;
+    const bool push = row.CommandId == TCommandId::SaveAs || row.CommandId == TCommandId::AnimateForward;
+    EXPECT_EQ(row.Style, push ? tbsButton : tbsCheck) << row.Hint;
   }
   EXPECT_FALSE(used[ImgAnimationRunning]);
 }

@@ -194,7 +194,7 @@ TEST_F(MenusTest, RightClickOnAnObjectOpensItsFilteredContextMenu) {
   EXPECT_EQ(tags, expected);
   EXPECT_NE(std::find(tags.begin(), tags.end(), 61), tags.end());
   // A menu closed without a choice leaves no command.
-  EXPECT_EQ(control_->Executer()->Command, 0);
+  EXPECT_EQ(control_->Executer()->Command(), TCommandId::None);
 }
 
 TEST_F(MenusTest, ColourChosenFromTheMenuRecoloursTheObject) {
@@ -207,7 +207,7 @@ TEST_F(MenusTest, ColourChosenFromTheMenuRecoloursTheObject) {
     dialog->accept();
   });
   EXPECT_EQ(a->Color, plat::MakeColor(200, 10, 20));
-  EXPECT_EQ(control_->Executer()->Command, 0);
+  EXPECT_EQ(control_->Executer()->Command(), TCommandId::None);
 }
 
 TEST_F(MenusTest, CancelledColourDialogLeavesNoCommandForTheNextClick) {
@@ -221,13 +221,13 @@ TEST_F(MenusTest, CancelledColourDialogLeavesNoCommandForTheNextClick) {
     dialog->setCurrentColor(QColor(1, 200, 3));
     dialog->reject();
   });
-  EXPECT_EQ(control_->Executer()->Command, 0);
+  EXPECT_EQ(control_->Executer()->Command(), TCommandId::None);
   // The next click on another object picks it; nothing is recoloured.
   QTest::mouseClick(control_->PaintBox(), Qt::LeftButton, {}, At(b));
   QTest::mouseClick(control_->PaintBox(), Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(a->Color, before);
   EXPECT_EQ(b->Color, beforeB);
-  EXPECT_EQ(control_->Executer()->Command, 0);
+  EXPECT_EQ(control_->Executer()->Command(), TCommandId::None);
 }
 
 TEST_F(MenusTest, AttributeMenusSetTheStyleOrLeaveNoCommand) {
@@ -271,7 +271,7 @@ TEST_F(MenusTest, AttributeMenusSetTheStyleOrLeaveNoCommand) {
   RunUntil([&] { return chosen && !QApplication::activePopupWidget(); });
   RunUntil([&] { return s1->PenStyle == 1; });
   EXPECT_EQ(s1->PenStyle, 1);
-  EXPECT_EQ(control_->Executer()->Command, 0);
+  EXPECT_EQ(control_->Executer()->Command(), TCommandId::None);
 
   // The point's shape menu closed without a choice.
   bool closed = false;
@@ -294,12 +294,12 @@ TEST_F(MenusTest, AttributeMenusSetTheStyleOrLeaveNoCommand) {
   RightClick(At(a));
   RunUntil([&] { return closed && !QApplication::activePopupWidget(); });
   EXPECT_TRUE(closed);
-  EXPECT_EQ(control_->Executer()->Command, 0);
+  EXPECT_EQ(control_->Executer()->Command(), TCommandId::None);
   EXPECT_EQ(a->Shape, shape);
 }
 
 TEST_F(MenusTest, PatternMenuPicture) {
-  std::unique_ptr<QMenu> menu(MakeAttributeMenu(64, nullptr));
+  std::unique_ptr<QMenu> menu(MakeAttributeMenu(TCommandId::ChangeFill, nullptr));
   menu->popup(QPoint(0, 0));
   QCoreApplication::processEvents();
   EXPECT_EQ(Tags(menu.get()), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
@@ -309,8 +309,8 @@ TEST_F(MenusTest, PatternMenuPicture) {
 
 TEST_F(MenusTest, RightClickDuringACommandCancelsItAndOpensNoMenu) {
   Load(Example("segments.pnz"));
-  control_->Executer()->SetCommand(122);
-  ASSERT_EQ(control_->Executer()->Command, 122);
+  control_->Executer()->SetCommand(TCommandId::Segment);
+  ASSERT_EQ(control_->Executer()->Command(), TCommandId::Segment);
   bool menuShown = false;
   WhenShown([&](QWidget* w) {
     menuShown = true;
@@ -319,16 +319,16 @@ TEST_F(MenusTest, RightClickDuringACommandCancelsItAndOpensNoMenu) {
   RightClick(QPoint(20, 20));
   QTest::qWait(30);
   EXPECT_FALSE(menuShown);
-  EXPECT_EQ(control_->Executer()->Command, 0);
+  EXPECT_EQ(control_->Executer()->Command(), TCommandId::None);
 }
 
 TEST_F(MenusTest, EscCancelsACommand) {
   Load(Example("segments.pnz"));
-  control_->Executer()->SetCommand(122);
+  control_->Executer()->SetCommand(TCommandId::Segment);
   QTest::mouseClick(control_->PaintBox(), Qt::LeftButton, {}, QPoint(30, 30));
-  ASSERT_EQ(control_->Executer()->Command, 122);
+  ASSERT_EQ(control_->Executer()->Command(), TCommandId::Segment);
   QTest::keyClick(control_, Qt::Key_Escape);
-  EXPECT_EQ(control_->Executer()->Command, 0);
+  EXPECT_EQ(control_->Executer()->Command(), TCommandId::None);
 }
 
 TEST_F(MenusTest, LettersZoomAndKeypadKeysGoToTheAnimation) {
@@ -388,7 +388,7 @@ TEST_F(SaveTest, SavedFileGetsThePnzExtensionAndLoadsBackEqual) {
   EXPECT_FALSE(std::filesystem::exists(chosen));
   ASSERT_TRUE(std::filesystem::exists(target));
   EXPECT_EQ(control_->SaveFileName(), target);
-  EXPECT_EQ(control_->Executer()->Command, 0);
+  EXPECT_EQ(control_->Executer()->Command(), TCommandId::None);
   std::unique_ptr<TRezObjListe> loaded;
   ASSERT_EQ(LoadConstruction(target, loaded, nullptr), kLoadOk);
   // The same objects, in the same order, with the same attributes.
@@ -416,7 +416,7 @@ TEST_F(SaveTest, ResetReloadsTheFileAndForgetsTheSaveName) {
   ASSERT_NE(control_->Construction(), nullptr);
   EXPECT_EQ(control_->Construction()->ScaleX, scale);
   EXPECT_TRUE(control_->SaveFileName().empty());
-  EXPECT_EQ(control_->Executer()->Command, 0);
+  EXPECT_EQ(control_->Executer()->Command(), TCommandId::None);
 }
 
 TEST_F(SaveTest, ExistingTargetIsAskedAboutUnderItsRealName) {
@@ -439,7 +439,7 @@ TEST_F(SaveTest, ExistingTargetIsAskedAboutUnderItsRealName) {
     box->button(QMessageBox::Yes)->click();
   });
   EXPECT_NE(ReadAll(target), "OLD");
-  EXPECT_EQ(control_->Executer()->Command, 0);
+  EXPECT_EQ(control_->Executer()->Command(), TCommandId::None);
 }
 
 TEST_F(SaveTest, UnwritableTargetIsReported) {
@@ -451,7 +451,7 @@ TEST_F(SaveTest, UnwritableTargetIsReported) {
   EXPECT_FALSE(std::filesystem::exists(target));
   EXPECT_NE(said.find("Offenbar ist die Zieldatei schreibgesch"), std::string::npos) << said;
   EXPECT_NE(said.find("x.pnz"), std::string::npos) << said;
-  EXPECT_EQ(control_->Executer()->Command, 0);
+  EXPECT_EQ(control_->Executer()->Command(), TCommandId::None);
 }
 
 TEST_F(SaveTest, ToolButtonsStartTheirCommandsAndShowTheirState) {
@@ -471,15 +471,15 @@ TEST_F(SaveTest, ToolButtonsStartTheirCommandsAndShowTheirState) {
   ASSERT_EQ(bar->Button(0).Tag(), 121);
   ASSERT_EQ(bar->Button(1).Tag(), 122);
   QTest::mouseClick(segment, Qt::LeftButton);
-  EXPECT_EQ(control_->Executer()->Command, 122);
+  EXPECT_EQ(control_->Executer()->Command(), TCommandId::Segment);
   EXPECT_TRUE(segment->isChecked());
   Shoot(control_, "menus-tool-bar.png");
   QTest::mouseClick(point, Qt::LeftButton);
-  EXPECT_EQ(control_->Executer()->Command, 121);
+  EXPECT_EQ(control_->Executer()->Command(), TCommandId::FreePoint);
   EXPECT_TRUE(point->isChecked());
   EXPECT_FALSE(segment->isChecked());
   QTest::keyClick(control_, Qt::Key_Escape);
-  EXPECT_EQ(control_->Executer()->Command, 0);
+  EXPECT_EQ(control_->Executer()->Command(), TCommandId::None);
   EXPECT_FALSE(point->isChecked());
   // The save button opens the file dialog; cancelled, nothing is written.
   bool asked = false;
@@ -492,7 +492,7 @@ TEST_F(SaveTest, ToolButtonsStartTheirCommandsAndShowTheirState) {
   QTest::mouseClick(bar->ButtonWidget(2), Qt::LeftButton);
   RunUntil([&] { return asked; });
   EXPECT_TRUE(asked);
-  EXPECT_EQ(control_->Executer()->Command, 0);
+  EXPECT_EQ(control_->Executer()->Command(), TCommandId::None);
   EXPECT_TRUE(control_->SaveFileName().empty());
 }
 

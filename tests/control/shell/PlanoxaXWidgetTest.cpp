@@ -41,6 +41,8 @@ class TNotingExecuter : public TCmdExecuter {
                   std::shared_ptr<std::vector<std::string>> log)
       : TCmdExecuter(std::move(w), t, p, d), log_(std::move(log)) {}
   void AnimationStep() override { log_->push_back("step"); }
+  // The animation command is taken without moving anything.
+  void StartAnimation() override {}
   void ExecuteCommand(int x, int y) override { log_->push_back("exec " + std::to_string(x) + "," + std::to_string(y)); }
 
  private:
@@ -325,9 +327,9 @@ TEST_F(ShellTest, AReloadLeavesNoReferenceIntoTheOldConstruction) {
   TRezObj* someObject = (*old)[old->Count() - 1];
   TCmdExecuter& executer = *control_->Executer();
   const TCommandRow* withInputs = nullptr;
-  for (const TCommandRow& row : CommandTable)
-    if (row.Inputs[0] > 0 && row.Id != 214 && row.Id != 215) {
-      withInputs = &row;
+  for (const TCommandRow* row : CommandRows())
+    if (row->InputCount() > 0 && !row->BuildInputs) {
+      withInputs = row;
       break;
     }
   ASSERT_NE(withInputs, nullptr);
@@ -343,7 +345,7 @@ TEST_F(ShellTest, AReloadLeavesNoReferenceIntoTheOldConstruction) {
   control_->PutDataFile(Example("angles.pnz"));
   Wait(300);
   ASSERT_NE(control_->Construction(), nullptr);
-  EXPECT_EQ(executer.Command, 0);
+  EXPECT_EQ(executer.Command(), TCommandId::None);
   EXPECT_EQ(executer.CurrentObject, nullptr);
   EXPECT_EQ(executer.PendingChoice, nullptr);
   EXPECT_TRUE(executer.Candidates.empty());
@@ -365,11 +367,11 @@ TEST_F(ShellTest, AnAnimationStepWaitsForThePendingMessages) {
   QCoreApplication::processEvents();
   EXPECT_EQ(*log_, (std::vector<std::string>{"exec 12,34", "step"}));
   // Any other direction ends the animation.
-  control_->Executer()->Command = 215;
+  control_->Executer()->SetCommand(TCommandId::AnimateForward);
   plat::PostMessage(window, MSG_ANIM_STEP, 7);
   plat::ProcessPendingMessages();
   QCoreApplication::processEvents();
-  EXPECT_EQ(control_->Executer()->Command, 0);
+  EXPECT_EQ(control_->Executer()->Command(), TCommandId::None);
   EXPECT_EQ(log_->size(), 2u);
 }
 
@@ -378,7 +380,7 @@ TEST_F(ShellTest, DestroyingTheControlDuringAnAnimationLeavesNothingBehind) {
   Wait(300);
   ASSERT_NE(control_->Construction(), nullptr);
   const plat::WindowHandle window = control_->ControlWindow();
-  control_->Executer()->Command = 215;
+  control_->Executer()->SetCommand(TCommandId::AnimateForward);
   plat::PostMessage(window, MSG_ANIM_STEP, 215);
   plat::ProcessPendingMessages();
   control_->Release();
