@@ -79,7 +79,7 @@ TCommandUse CommandUseOf(TCommandId id);
 bool CommandCanAct(TCommandId id);
 
 // The resource id of the answer to a command that is not part of this version.
-inline constexpr int kNotInThisVersionTextId = 63101;
+inline constexpr int kNotInThisVersionTextId = 63200;
 
 // The action of the rows that make their first kind from their inputs, in input order.
 void MakeFromInputs(TCmdExecuter& executer, const TCommandRow& row, plat::Point at);
