@@ -769,6 +769,19 @@ TEST(XmlElementTable, ChildAnswersStopWhenTheDocumentChanges) {
   EXPECT_EQ(c.TextContentView(scratch), "v");
 }
 
+// The table answers for its element's name; parsed again while it lives, the document's
+// new root answers with its own (it may stand where the old one stood).
+TEST(XmlElementTable, TheNameAnswersUntilTheDocumentChanges) {
+  XmlDocument doc;
+  ASSERT_TRUE(doc.Parse("<e a=\"1\"><c/></e>").ok);
+  const XmlElementTable table(doc.DocumentElement());
+  std::string scratch;
+  EXPECT_EQ(doc.DocumentElement().NameView(scratch), "e");
+  EXPECT_EQ(doc.DocumentElement().FirstChildElement().NameView(scratch), "c");
+  ASSERT_TRUE(doc.Parse("<gr\xC3\xB6\xC3\x9F" "er a=\"2\"/>").ok);
+  EXPECT_EQ(doc.DocumentElement().NameView(scratch), "gr\xF6\xDF" "er");
+}
+
 TEST(XmlElementTable, TablesNestAndStopAnsweringWhenTheDocumentChanges) {
   XmlDocument doc;
   ASSERT_TRUE(doc.Parse("<e a=\"1\" b=\"2\"><c n=\"x\"/><d n=\"y\"/></e>").ok);
