@@ -4,11 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 #include <vector>
 
 #include "platform/Text1252.h"
@@ -21,7 +19,9 @@ namespace plat {
 // somewhere. Navigation, the root element lookup and the writer all pass over the holder.
 struct XmlDocument::Impl {
   pugi::xml_document doc;
-  pugi::xml_node holder;
+  // The holder's node, null while there is none (kept as the pointer, so that the walks
+  // compare with it without a call into the library).
+  pugi::xml_node_struct* holder = nullptr;
   // The parsed text: the parser works in place, so names and values point into it.
   std::string buffer;
   // What the building calls added in names, values and the marks around them: with the
@@ -44,28 +44,21 @@ struct XmlDocument::Impl {
   // Whether every name and value is ASCII: set by the parse of a text of ASCII alone (no
   // reference to a character beyond it either), cleared by each call that adds one.
   bool asciiText = false;
-  // Whether the walks read the parsed tree's records in place (records::ReadInPlace when
-  // it was parsed).
-  bool inPlace = false;
 
   void Reset() {
     doc.reset();
-    holder = pugi::xml_node();
+    holder = nullptr;
     std::string().swap(buffer);
     built = 0;
     createIn = nullptr;
     asciiText = false;
-    inPlace = false;
     own.reset();
   }
   std::size_t WrittenSizeEstimate() const { return buffer.size() + built + built / 16; }
-  // The document node, without a call into the library.
-  pugi::xml_node_struct* DocNode() const {
-    return std::bit_cast<pugi::xml_node_struct*>(static_cast<const pugi::xml_node&>(doc));
-  }
+  pugi::xml_node_struct* DocNode() const { return doc.internal_object(); }
   pugi::xml_node Holder() {
-    if (!std::bit_cast<pugi::xml_node_struct*>(holder)) holder = doc.append_child(pugi::node_element);
-    return holder;
+    if (!holder) holder = doc.append_child(pugi::node_element).internal_object();
+    return pugi::xml_node(holder);
   }
 };
 
@@ -73,15 +66,14 @@ namespace {
 
 using pugi::xml_node;
 
-// pugixml's handles hold one pointer each, and every operation on them is a call into the
-// library, even wrapping a pointer, a test for null or a comparison. P and S turn handles
-// into pointers and back without one.
-static_assert(sizeof(xml_node) == sizeof(pugi::xml_node_struct*) && std::is_trivially_copyable_v<xml_node>);
-static_assert(sizeof(pugi::xml_attribute) == sizeof(pugi::xml_attribute_struct*) &&
-              std::is_trivially_copyable_v<pugi::xml_attribute>);
-xml_node P(void* n) { return std::bit_cast<xml_node>(static_cast<pugi::xml_node_struct*>(n)); }
-pugi::xml_node_struct* S(xml_node n) { return std::bit_cast<pugi::xml_node_struct*>(n); }
-pugi::xml_attribute_struct* S(pugi::xml_attribute a) { return std::bit_cast<pugi::xml_attribute_struct*>(a); }
+// XmlNode keeps the library's node as the pointer a handle gives (internal_object); P and S
+// turn pointers into handles and back through the library's own constructors. Every
+// operation on a handle is a call into the library, a test for null included, so the walks
+// over every element make as few as they can: one S gives both the pointer and the test.
+xml_node P(void* n) { return xml_node(static_cast<pugi::xml_node_struct*>(n)); }
+pugi::xml_node_struct* S(const xml_node& n) { return n.internal_object(); }
+pugi::xml_attribute_struct* S(const pugi::xml_attribute& a) { return a.internal_object(); }
+pugi::xml_attribute A(void* a) { return pugi::xml_attribute(static_cast<pugi::xml_attribute_struct*>(a)); }
 
 std::string To1252(const char* utf8) { return Utf8ToCp1252(utf8); }
 std::string ToUtf8(std::string_view text) { return Cp1252ToUtf8(text); }
@@ -858,150 +850,21 @@ typename Target::Handle CopySubtree(typename Source::Handle top, Target& target)
   }
 }
 
-// pugixml's node and attribute records are plain structs behind its handles, and each
-// field read through a handle is a call into the library. The walks a reader makes over
-// every element (the element tables, the walk to the next element) read the fields where
-// they lie instead. The library keeps that layout to itself, so it is checked once against
-// the library's own answers on a document with a node of every kind; where it does not
-// hold (another build of the library), those walks call the library as all others do.
-// Neither way is given a null record.
-namespace records {
-
-struct Node {
-  std::uintptr_t header;  // the node type in the low bits
-  const char* name;
-  const char* value;
-  pugi::xml_node_struct* parent;
-  pugi::xml_node_struct* firstChild;
-  pugi::xml_node_struct* previousCyclic;
-  pugi::xml_node_struct* nextSibling;
-  pugi::xml_attribute_struct* firstAttribute;
-};
-struct Attribute {
-  std::uintptr_t header;
-  const char* name;
-  const char* value;
-  pugi::xml_attribute_struct* previousCyclic;
-  pugi::xml_attribute_struct* next;
-};
-constexpr std::uintptr_t kTypeMask = 15;
-
-template <class T>
-T At(const void* record, std::size_t offset) {
-  T value;
-  std::memcpy(&value, static_cast<const char*>(record) + offset, sizeof value);
-  return value;
-}
-inline const char* Text(const char* s) { return s ? s : ""; }
-
-// The fields where they lie.
-struct InPlace {
-  static pugi::xml_node_type Type(pugi::xml_node_struct* n) {
-    return static_cast<pugi::xml_node_type>(At<std::uintptr_t>(n, offsetof(Node, header)) & kTypeMask);
-  }
-  static const char* Name(pugi::xml_node_struct* n) { return Text(At<const char*>(n, offsetof(Node, name))); }
-  static const char* Value(pugi::xml_node_struct* n) { return Text(At<const char*>(n, offsetof(Node, value))); }
-  static pugi::xml_node_struct* Parent(pugi::xml_node_struct* n) {
-    return At<pugi::xml_node_struct*>(n, offsetof(Node, parent));
-  }
-  static pugi::xml_node_struct* FirstChild(pugi::xml_node_struct* n) {
-    return At<pugi::xml_node_struct*>(n, offsetof(Node, firstChild));
-  }
-  static pugi::xml_node_struct* NextSibling(pugi::xml_node_struct* n) {
-    return At<pugi::xml_node_struct*>(n, offsetof(Node, nextSibling));
-  }
-  static pugi::xml_attribute_struct* FirstAttribute(pugi::xml_node_struct* n) {
-    return At<pugi::xml_attribute_struct*>(n, offsetof(Node, firstAttribute));
-  }
-  static const char* Name(pugi::xml_attribute_struct* a) { return Text(At<const char*>(a, offsetof(Attribute, name))); }
-  static const char* Value(pugi::xml_attribute_struct* a) {
-    return Text(At<const char*>(a, offsetof(Attribute, value)));
-  }
-  static pugi::xml_attribute_struct* Next(pugi::xml_attribute_struct* a) {
-    return At<pugi::xml_attribute_struct*>(a, offsetof(Attribute, next));
-  }
-};
-
-// The same through the library's handles.
-struct ThroughLibrary {
-  static pugi::xml_attribute Handle(pugi::xml_attribute_struct* a) { return std::bit_cast<pugi::xml_attribute>(a); }
-  static pugi::xml_node_type Type(pugi::xml_node_struct* n) { return P(n).type(); }
-  static const char* Name(pugi::xml_node_struct* n) { return P(n).name(); }
-  static const char* Value(pugi::xml_node_struct* n) { return P(n).value(); }
-  static pugi::xml_node_struct* Parent(pugi::xml_node_struct* n) { return S(P(n).parent()); }
-  static pugi::xml_node_struct* FirstChild(pugi::xml_node_struct* n) { return S(P(n).first_child()); }
-  static pugi::xml_node_struct* NextSibling(pugi::xml_node_struct* n) { return S(P(n).next_sibling()); }
-  static pugi::xml_attribute_struct* FirstAttribute(pugi::xml_node_struct* n) { return S(P(n).first_attribute()); }
-  static const char* Name(pugi::xml_attribute_struct* a) { return Handle(a).name(); }
-  static const char* Value(pugi::xml_attribute_struct* a) { return Handle(a).value(); }
-  static pugi::xml_attribute_struct* Next(pugi::xml_attribute_struct* a) { return S(Handle(a).next_attribute()); }
-};
-
-// Whether both ways give the same text: the same pointer, or both empty.
-bool SameText(const char* a, const char* b) { return a == b || (*a == '\0' && *b == '\0'); }
-
-// Whether InPlace reads what ThroughLibrary reads, for n, its siblings and everything below.
-bool SameBelow(pugi::xml_node_struct* n, int& nodes) {
-  using In = InPlace;
-  using Lib = ThroughLibrary;
-  for (; n; n = Lib::NextSibling(n)) {
-    ++nodes;
-    const bool same = In::Type(n) == Lib::Type(n) && SameText(In::Name(n), Lib::Name(n)) &&
-                      SameText(In::Value(n), Lib::Value(n)) && In::Parent(n) == Lib::Parent(n) &&
-                      In::FirstChild(n) == Lib::FirstChild(n) && In::NextSibling(n) == Lib::NextSibling(n) &&
-                      In::FirstAttribute(n) == Lib::FirstAttribute(n);
-    if (!same) return false;
-    for (pugi::xml_attribute_struct* a = Lib::FirstAttribute(n); a; a = Lib::Next(a))
-      if (!SameText(In::Name(a), Lib::Name(a)) || !SameText(In::Value(a), Lib::Value(a)) || In::Next(a) != Lib::Next(a))
-        return false;
-    if (!SameBelow(Lib::FirstChild(n), nodes)) return false;
-  }
-  return true;
-}
-
-bool CheckLayout() {
-  static const char kDocument[] =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE r><!--c--><?p q?>"
-      "<r a=\"1\" b=\"\" c=\"x\"><e/>t<![CDATA[d]]><f g=\"h\">v<k/></f><!--m--><?n o?></r>";
-  pugi::xml_document doc;
-  const unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments | pugi::parse_pi |
-                           pugi::parse_doctype;
-  if (!doc.load_string(kDocument, options)) return false;
-  int nodes = 0;
-  pugi::xml_node_struct* const root = S(static_cast<const pugi::xml_node&>(doc));
-  // The document node and the 13 below it.
-  return InPlace::Type(root) == pugi::node_document && SameBelow(root, nodes) && nodes == 14;
-}
-
-// Whether the walks read the records in place; tests may have them call the library.
-bool inPlaceAllowed = true;
-bool ReadInPlace() {
-  static const bool holds = CheckLayout();
-  return holds && inPlaceAllowed;
-}
-
-}  // namespace records
 
 }  // namespace
 
 inline bool XmlNode::Own() const { return doc_ && doc_->own_; }
 
-bool XmlReadsRecordsInPlace() { return records::ReadInPlace(); }
-
-void SetXmlReadsRecordsInPlace(bool inPlace) { records::inPlaceAllowed = inPlace; }
-
 // --- XmlElementTable -------------------------------------------------------------------
 
 XmlElementTable::XmlElementTable(const XmlNode& element) : node_(element.node_), doc_(element.doc_) {
-  if (!node_ || !doc_ || doc_->own_ ||
-      !(doc_->impl_->inPlace ? Fill<records::InPlace>(element) : Fill<records::ThroughLibrary>(element)))
-    node_ = nullptr;
+  if (!node_ || !doc_ || doc_->own_ || !Fill(element)) node_ = nullptr;
 }
 
-template <class Access>
 bool XmlElementTable::Fill(const XmlNode& element) {
-  pugi::xml_node_struct* const n = static_cast<pugi::xml_node_struct*>(node_);
-  if (Access::Type(n) != pugi::node_element) return false;
+  const xml_node n = P(node_);
+  if (n.type() != pugi::node_element) return false;
+  name_ = n.name();
   // Length and character range of a text in one pass.
   auto measure = [](const char* text, std::size_t& length) {
     unsigned char bits = 0;
@@ -1014,16 +877,19 @@ bool XmlElementTable::Fill(const XmlNode& element) {
   const bool measured = !doc_->impl_->asciiText;
   measured_ = measured;
   // The attributes of an element into items[count ..] up to `room`; whether all of them
-  // went in and their names are ASCII.
-  auto takeAttributes = [&measure, measured](pugi::xml_node_struct* e, Item* items, std::uint8_t& count,
+  // went in and their names are ASCII. Four calls into the library an attribute: its
+  // pointer (which is also the test for the end), name, value and the step.
+  auto takeAttributes = [&measure, measured](const xml_node& e, Item* items, std::uint8_t& count,
                                              std::size_t room) {
     bool ascii = true;
-    for (pugi::xml_attribute_struct* a = Access::FirstAttribute(e); a; a = Access::Next(a)) {
+    for (pugi::xml_attribute a = e.first_attribute();; a = a.next_attribute()) {
+      pugi::xml_attribute_struct* const raw = S(a);
+      if (!raw) break;
       if (count == room) return false;
       Item& it = items[count++];
-      it.name = Access::Name(a);
-      it.raw = a;
-      it.value = Access::Value(a);
+      it.name = a.name();
+      it.raw = raw;
+      it.value = a.value();
       if (measured) {
         ascii = measure(it.name, it.length) && ascii;
         it.valueAscii = measure(it.value, it.valueLength);
@@ -1034,16 +900,18 @@ bool XmlElementTable::Fill(const XmlNode& element) {
   allAttributes_ = takeAttributes(n, attribute_, attributes_, kItems);
   bool ascii = true, all = true;
   pugi::xml_node_struct* const holder = element.Holder();
-  for (pugi::xml_node_struct* c = Access::FirstChild(n); c; c = Access::NextSibling(c)) {
-    if (Access::Type(c) != pugi::node_element || c == holder) continue;
+  for (xml_node c = n.first_child();; c = c.next_sibling()) {
+    pugi::xml_node_struct* const raw = S(c);
+    if (!raw) break;
+    if (raw == holder || c.type() != pugi::node_element) continue;
     if (children_ == kItems) {
       all = false;
       break;
     }
     Item& it = child_[children_++];
-    it.name = Access::Name(c);
+    it.name = c.name();
     if (measured) ascii = measure(it.name, it.length) && ascii;
-    it.raw = c;
+    it.raw = raw;
     // Its attributes, as many as there is room for.
     it.firstAttribute = childAttributes_;
     it.allAttributes = takeAttributes(c, childAttribute_, childAttributes_, kChildAttributes);
@@ -1053,14 +921,15 @@ bool XmlElementTable::Fill(const XmlNode& element) {
     it.valueLength = 0;
     it.valueAscii = true;
     it.text = Text::Unknown;
-    pugi::xml_node_struct* const only = Access::FirstChild(c);
-    if (!only) {
+    const xml_node only = c.first_child();
+    pugi::xml_node_struct* const onlyRaw = S(only);
+    if (!onlyRaw) {
       it.text = Text::None;
-    } else if (only != holder && !Access::NextSibling(only)) {
-      const pugi::xml_node_type type = Access::Type(only);
+    } else if (onlyRaw != holder && !S(only.next_sibling())) {
+      const pugi::xml_node_type type = only.type();
       if (type == pugi::node_pcdata || type == pugi::node_cdata) {
         it.text = Text::Single;
-        it.value = Access::Value(only);
+        it.value = only.value();
         if (measured) it.valueAscii = measure(it.value, it.valueLength);
       }
     }
@@ -1080,7 +949,7 @@ XmlElementTable::~XmlElementTable() {
 // --- XmlNode ---------------------------------------------------------------------------
 
 pugi::xml_node_struct* XmlNode::Holder() const {
-  return doc_ && doc_->impl_ ? S(doc_->impl_->holder) : nullptr;
+  return doc_ && doc_->impl_ ? doc_->impl_->holder : nullptr;
 }
 
 bool XmlNode::IsDetached() const {
@@ -1126,14 +995,16 @@ bool XmlNode::HasName(std::string_view name) const {
 
 std::string_view XmlNode::NameView(std::string& scratch) const {
   if (Own()) return node_ && T(node_)->kind == Kind::Element ? View1252(T(node_)->name, scratch) : std::string_view();
-  pugi::xml_node_struct* const n = static_cast<pugi::xml_node_struct*>(node_);
-  if (!n) return {};
-  const auto view = [&](auto access) -> std::string_view {
-    using Access = decltype(access);
-    if (Access::Type(n) != pugi::node_element) return {};
-    return doc_ && doc_->impl_->asciiText ? std::string_view(Access::Name(n)) : View1252(Access::Name(n), scratch);
-  };
-  return doc_ && doc_->impl_->inPlace ? view(records::InPlace()) : view(records::ThroughLibrary());
+  if (!node_) return {};
+  const char* name = nullptr;
+  if (const XmlElementTable* table = Table(); table && table->name_) {
+    name = table->name_;
+  } else {
+    const xml_node n = P(node_);
+    if (n.type() != pugi::node_element) return {};
+    name = n.name();
+  }
+  return doc_ && doc_->impl_->asciiText ? std::string_view(name) : View1252(name, scratch);
 }
 
 namespace {
@@ -1218,13 +1089,11 @@ XmlNode XmlNode::NextSiblingElement(std::string_view name) const {
     // The walk over an element's children: the next element, the holder passed over.
     pugi::xml_node_struct* const holder = Holder();
     if (holder && S(n.parent()) == holder) return XmlNode();  // detached
-    const auto next = [&](auto access) -> XmlNode {
-      using Access = decltype(access);
-      for (pugi::xml_node_struct* s = Access::NextSibling(S(n)); s; s = Access::NextSibling(s))
-        if (s != holder && Access::Type(s) == pugi::node_element) return XmlNode(s, doc_);
-      return XmlNode();
-    };
-    return doc_ && doc_->impl_->inPlace ? next(records::InPlace()) : next(records::ThroughLibrary());
+    for (xml_node s = n.next_sibling();; s = s.next_sibling()) {
+      pugi::xml_node_struct* const raw = S(s);
+      if (!raw) return XmlNode();
+      if (raw != holder && s.type() == pugi::node_element) return XmlNode(raw, doc_);
+    }
   }
   if (IsDetached()) return XmlNode();
   const xml_node s = NextSiblingElementOf(n, Utf8Name(name), P(Holder()));
@@ -1277,7 +1146,7 @@ std::optional<std::string> XmlNode::Attribute(std::string_view name) const {
   }
   pugi::xml_attribute_struct* const a = AttributeNamed(name);
   if (!a) return std::nullopt;
-  return To1252(std::bit_cast<pugi::xml_attribute>(a).value());
+  return To1252(A(a).value());
 }
 
 std::optional<std::string_view> XmlNode::SearchAttributeView(std::string_view name, std::string& scratch) const {
@@ -1317,12 +1186,6 @@ XmlAttribute XmlNode::FirstAttribute() const {
   if (Own()) return XmlAttribute(T(node_)->firstAttr, true);
   return XmlAttribute(S(P(node_).first_attribute()), false);
 }
-
-namespace {
-pugi::xml_attribute A(void* a) {
-  return std::bit_cast<pugi::xml_attribute>(static_cast<pugi::xml_attribute_struct*>(a));
-}
-}  // namespace
 
 XmlAttribute XmlAttribute::Next() const {
   if (!attr_) return XmlAttribute();
@@ -1566,7 +1429,7 @@ bool XmlNode::AppendChild(XmlNode child) {
     // The holder goes once it is empty (the next CreateElement makes it again), so that
     // a built document has none when it is walked or written.
     doc_->impl_->doc.remove_child(holder);
-    doc_->impl_->holder = xml_node();
+    doc_->impl_->holder = nullptr;
   }
   return S(result) != nullptr;
 }
@@ -1599,7 +1462,10 @@ XmlDocument::XmlDocument() : impl_(std::make_unique<Impl>()) {}
 
 void XmlDocument::DropTables() const {
   // The tables live on, but no longer answer.
-  for (XmlElementTable* t = tables_; t; t = t->outer_) t->allAttributes_ = t->allChildren_ = t->answersChildren_ = false;
+  for (XmlElementTable* t = tables_; t; t = t->outer_) {
+    t->allAttributes_ = t->allChildren_ = t->answersChildren_ = false;
+    t->name_ = nullptr;
+  }
 }
 XmlDocument::~XmlDocument() = default;
 
@@ -1678,7 +1544,6 @@ XmlParseResult XmlDocument::ParseBuffer() {
   }
   // Only references give a parsed text of ASCII alone a character beyond it.
   impl_->asciiText = !high && !references;
-  impl_->inPlace = records::ReadInPlace();
   result.ok = true;
   return result;
 }
@@ -1690,7 +1555,7 @@ XmlNode XmlDocument::DocumentElement() const {
     return XmlNode();
   }
   for (xml_node c = impl_->doc.first_child(); c; c = c.next_sibling()) {
-    if (c != impl_->holder && c.type() == pugi::node_element) return XmlNode(c.internal_object(), this);
+    if (S(c) != impl_->holder && c.type() == pugi::node_element) return XmlNode(S(c), this);
   }
   return XmlNode();
 }
@@ -1708,12 +1573,12 @@ XmlNode XmlDocument::CreateDocumentElement(std::string_view name, bool withDecla
   // The new root takes the place of the first old one; any other roots go too.
   xml_node old = P(DocumentElement().Raw());
   xml_node root = old ? doc.insert_child_before(pugi::node_element, old)
-                      : AppendNew(doc, pugi::node_element, impl_->holder, impl_->DocNode());
+                      : AppendNew(doc, pugi::node_element, P(impl_->holder), impl_->DocNode());
   root.set_name(ToUtf8(name).c_str());
   impl_->createIn = nullptr;  // it may be in a removed root
   for (xml_node c = doc.first_child(); c;) {
     const xml_node next = c.next_sibling();
-    if (c.type() == pugi::node_element && c != root && c != impl_->holder) doc.remove_child(c);
+    if (c.type() == pugi::node_element && c != root && S(c) != impl_->holder) doc.remove_child(c);
     c = next;
   }
 
@@ -1775,7 +1640,7 @@ void XmlDocument::CreateElementsIn(XmlNode parent) {
     impl_->createIn = Owns(parent) ? parent.Raw() : nullptr;
     return;
   }
-  impl_->createIn = Owns(parent) && parent.Raw() != S(impl_->holder) ? parent.Raw() : nullptr;
+  impl_->createIn = Owns(parent) && parent.Raw() != impl_->holder ? parent.Raw() : nullptr;
 }
 
 XmlNode XmlDocument::CreateElement(std::string_view name) {
@@ -1826,7 +1691,7 @@ std::string XmlDocument::WriteUtf8() const {
     if (own_) {
       if (impl_->own) SerializeTree(out, &impl_->own->docNode);
     } else {
-      Serialize(out, impl_->doc, S(impl_->holder));
+      Serialize(out, impl_->doc, impl_->holder);
     }
   }
   return text;
@@ -1840,7 +1705,7 @@ std::string XmlDocument::WriteUtf8(XmlNode node) const {
     if (own_)
       SerializeTree(out, T(node.Raw()));
     else
-      Serialize(out, P(node.Raw()), S(impl_->holder));
+      Serialize(out, P(node.Raw()), impl_->holder);
   }
   return text;
 }

@@ -147,7 +147,9 @@ class XmlNode {
 // The attributes and child elements of one element, walked once, for a reader that looks
 // up many names on it (most of which the element does not have): while the table lives,
 // the lookups by name on that element (FirstChildElement, HasAttribute, Attribute,
-// AttributeOr, AttributeView) answer from it, with the results of a search. The same walk
+// AttributeOr, AttributeView) answer from it, with the results of a search, and so does
+// NameView. Each field of a parsed document is a call into the library; the walk makes
+// each call once. The same walk
 // takes the attributes of its child elements and their text where it is a single text or
 // CDATA node (or none), so that the attribute lookups and TextContentView on those
 // children answer from it too. The element and its children must not change while it
@@ -185,9 +187,7 @@ class XmlElementTable {
     Text text;
     std::uint8_t firstAttribute, attributeCount;
   };
-  // Walks the element (with the document's records read through Access); false when the
-  // node is no element.
-  template <class Access>
+  // Walks the element; false when the node is no element.
   bool Fill(const XmlNode& element);
   // Whether the table answers for the name: then `found` is the item of that name (the
   // first in document order), or null.
@@ -208,6 +208,9 @@ class XmlElementTable {
   void* node_ = nullptr;
   const XmlDocument* doc_ = nullptr;
   XmlElementTable* outer_ = nullptr;
+  // The element's name as the document holds it, for NameView; null once the document
+  // changes.
+  const char* name_ = nullptr;
   bool registered_ = false;
   // Whether the table answers for attributes and for child elements: all of them are in
   // it (at most kItems of each) and their names are ASCII, which a name given to a lookup
@@ -224,14 +227,6 @@ class XmlElementTable {
   Item child_[kItems];
   Item childAttribute_[kChildAttributes];
 };
-
-// Whether the walks over a parsed document that a reader makes for every element (its
-// table, the step to the next element, its name) read pugixml's records where they lie
-// instead of calling the library for each field: the installed library keeps the layout
-// that is checked for once. Tests may turn it off for the documents parsed afterwards;
-// turned on, it holds only where the layout does.
-bool XmlReadsRecordsInPlace();
-void SetXmlReadsRecordsInPlace(bool inPlace);
 
 // Whether text[0, n) is written as it stands by every writer of XML text: ASCII from the
 // blank to '~' without '&', '<', '>' and '"' (no reference, no conversion). Looked at

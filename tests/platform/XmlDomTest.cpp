@@ -604,24 +604,6 @@ std::vector<std::string> Lookups(const XmlNode& e, const std::vector<std::string
   return out;
 }
 
-// The walks of a reader over a parsed document read the records of the installed library
-// in place; without, reading takes some 10% longer.
-TEST(XmlElementTable, TheInstalledLibraryIsReadInPlace) { EXPECT_TRUE(XmlReadsRecordsInPlace()); }
-
-// Runs `check` once with the walks reading the library's records in place and once with
-// them calling the library for each field, as where its layout differs; `check` takes the
-// note for its messages.
-template <class Check>
-void EachWayOfReading(Check check) {
-  struct Restore {
-    ~Restore() { SetXmlReadsRecordsInPlace(true); }
-  } restore;
-  for (const bool inPlace : {true, false}) {
-    SetXmlReadsRecordsInPlace(inPlace);
-    check(inPlace ? "" : " (through the library)");
-  }
-}
-
 TEST(XmlElementTable, AnswersAsTheSearchDoes) {
   std::string many = "<e";
   for (int i = 0; i < 14; ++i) many += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
@@ -646,19 +628,17 @@ TEST(XmlElementTable, AnswersAsTheSearchDoes) {
       "Gr\xC3\xB6\xC3\x9F" "e", std::string("id\0x", 4), std::string("\0", 1), "a0", "a11", "a12", "a13",
       "c0", "c11", "c12", "c13", "c", "x",
   };
-  EachWayOfReading([&](const char* how) {
-    for (const std::string& text : elements) {
-      XmlDocument doc;
-      ASSERT_TRUE(doc.Parse(text).ok) << text;
-      const XmlNode e = doc.DocumentElement();
-      const std::vector<std::string> searched = Lookups(e, names);
-      const XmlElementTable table(e);
-      EXPECT_EQ(Lookups(e, names), searched) << text << how;
-      // Its children are no element of the table: they answer as ever.
-      for (XmlNode c = e.FirstChildElement(); c; c = c.NextSiblingElement())
-        EXPECT_EQ(c.AttributeOr("n", "-"), c.Attributes().empty() ? "-" : c.Attributes()[0].second);
-    }
-  });
+  for (const std::string& text : elements) {
+    XmlDocument doc;
+    ASSERT_TRUE(doc.Parse(text).ok) << text;
+    const XmlNode e = doc.DocumentElement();
+    const std::vector<std::string> searched = Lookups(e, names);
+    const XmlElementTable table(e);
+    EXPECT_EQ(Lookups(e, names), searched) << text;
+    // Its children are no element of the table: they answer as ever.
+    for (XmlNode c = e.FirstChildElement(); c; c = c.NextSiblingElement())
+      EXPECT_EQ(c.AttributeOr("n", "-"), c.Attributes().empty() ? "-" : c.Attributes()[0].second);
+  }
 }
 
 // The lookups of Lookups on each child element of `e`, and the text of each.
@@ -709,24 +689,22 @@ TEST(XmlElementTable, ChildElementsAnswerAsTheSearchDoes) {
   const std::vector<std::string> names = {
       "n", "x", "y", "id", "", "name", "gr\xF6\xDF" "e", "Gr\xC3\xB6\xC3\x9F" "e", std::string("n\0x", 3), "a0", "a9", "i",
   };
-  EachWayOfReading([&](const char* how) {
-    for (const std::string& text : elements) {
-      XmlDocument doc;
-      ASSERT_TRUE(doc.Parse(text).ok) << text;
-      const XmlNode e = doc.DocumentElement();
-      const std::vector<std::string> searched = ChildLookups(e, names);
-      {
-        const XmlElementTable table(e);
-        EXPECT_EQ(ChildLookups(e, names), searched) << text << how;
-        // A table of a child, inside the element's: the child answers as before.
-        if (XmlNode c = e.FirstChildElement()) {
-          const XmlElementTable inner(c);
-          EXPECT_EQ(ChildLookups(e, names), searched) << text << how;
-        }
+  for (const std::string& text : elements) {
+    XmlDocument doc;
+    ASSERT_TRUE(doc.Parse(text).ok) << text;
+    const XmlNode e = doc.DocumentElement();
+    const std::vector<std::string> searched = ChildLookups(e, names);
+    {
+      const XmlElementTable table(e);
+      EXPECT_EQ(ChildLookups(e, names), searched) << text;
+      // A table of a child, inside the element's: the child answers as before.
+      if (XmlNode c = e.FirstChildElement()) {
+        const XmlElementTable inner(c);
+        EXPECT_EQ(ChildLookups(e, names), searched) << text;
       }
-      EXPECT_EQ(ChildLookups(e, names), searched) << text << how;
     }
-  });
+    EXPECT_EQ(ChildLookups(e, names), searched) << text;
+  }
 }
 
 // A parsed text of ASCII alone, then a name or a value beyond it added, each way there is
@@ -789,6 +767,19 @@ TEST(XmlElementTable, ChildAnswersStopWhenTheDocumentChanges) {
   c = doc.DocumentElement().FirstChildElement("c");
   EXPECT_EQ(c.AttributeOr("n"), "z");
   EXPECT_EQ(c.TextContentView(scratch), "v");
+}
+
+// The table answers for its element's name; parsed again while it lives, the document's
+// new root answers with its own (it may stand where the old one stood).
+TEST(XmlElementTable, TheNameAnswersUntilTheDocumentChanges) {
+  XmlDocument doc;
+  ASSERT_TRUE(doc.Parse("<e a=\"1\"><c/></e>").ok);
+  const XmlElementTable table(doc.DocumentElement());
+  std::string scratch;
+  EXPECT_EQ(doc.DocumentElement().NameView(scratch), "e");
+  EXPECT_EQ(doc.DocumentElement().FirstChildElement().NameView(scratch), "c");
+  ASSERT_TRUE(doc.Parse("<gr\xC3\xB6\xC3\x9F" "er a=\"2\"/>").ok);
+  EXPECT_EQ(doc.DocumentElement().NameView(scratch), "gr\xF6\xDF" "er");
 }
 
 TEST(XmlElementTable, TablesNestAndStopAnsweringWhenTheDocumentChanges) {
