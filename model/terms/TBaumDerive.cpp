@@ -73,8 +73,11 @@ class TDeriver {
         if (IsConstant(v)) return Bin(opDiv, std::move(du), CopyConstant(v));
         auto dv = D(v);
         if (!dv) return nullptr;
+        // Divided by v twice, not by sqr(v): each divisor is one the term itself accepts,
+        // where a square would fall below the divisor bound for |v| < 1e-6 and overflow for
+        // |v| > 1e154.
         auto num = Bracket(Bin(opSub, Bin(opMul, std::move(du), Copy(v)), Bin(opMul, Copy(u), std::move(dv))));
-        return Bin(opDiv, std::move(num), Fn(opSqr, Copy(v)));
+        return Bin(opDiv, Bin(opDiv, std::move(num), Copy(v)), Copy(v));
       }
       case opPow: return DPow(u, v);
       case opBracket:
@@ -82,8 +85,9 @@ class TDeriver {
       case opSin: return Chain(v, [&] { return Fn(opCos, Copy(v)); }, true);
       case opCos: return Chain(v, [&] { return Neg(Fn(opSin, Copy(v))); }, true);
       case opTan: {
+        // Divided by the cosine twice: defined wherever the tangent is (|cos| >= 1e-12).
         auto du = TrigChain(v, true);
-        return du ? Bin(opDiv, std::move(du), Fn(opSqr, Fn(opCos, Copy(v)))) : nullptr;
+        return du ? Bin(opDiv, Bin(opDiv, std::move(du), Fn(opCos, Copy(v))), Fn(opCos, Copy(v))) : nullptr;
       }
       case opSqrt: {
         auto du = D(v);

@@ -107,7 +107,7 @@ TEST_F(SimplifierTest, DerivativesOfTermsWithConstantParts) {
       {"a*x^2", "2*x*a"},
       {"x^2 + a", "2*x"},
       {"sin(a*x)", "a*cos(a*x)"},
-      {"a/x", "( -a )/sqr(x)"},
+      {"a/x", "( -a )/x/x"},
       {"sqrt(a)*x", "sqrt(a)"},
       {"x^a", "x^a*( a/x )"},
       {"ln(a)*x + y(A)", "ln(a)"},
