@@ -164,8 +164,9 @@ char* Describe(char (&buf)[200], const char* what, double x, std::uint8_t mode, 
 // term's value there is v. Richardson's step (h and h/2) leaves an error of h^4 for a
 // smooth term; points where the quotient says little are left out: where the two steps
 // disagree (a kink, a jump or a fast oscillation inside the step), where a step function
-// of the term jumps inside the step, where the rounding of the term's values over the
-// step outweighs the tolerance, or where the term or the derivative is ill-conditioned.
+// of the term jumps inside the step, where the derivative varies inside the step, where
+// the rounding of the term's values over the step outweighs the tolerance, or where the
+// term or the derivative is ill-conditioned.
 void CheckSlope(TTBaum& term, TTBaum& derivative, double x, double v, double d, const std::string& text,
                 std::uint8_t mode) {
   const double h = std::ldexp(std::fmax(1.0, std::fabs(x)), -12);
@@ -188,6 +189,13 @@ void CheckSlope(TTBaum& term, TTBaum& derivative, double x, double v, double d, 
   if (miss <= tolerance || step > 1e-4 * scale) return;
   const double points[5] = {x, at[0], at[1], at[2], at[3]};
   if (StepsBetween(term, points)) return;
+  // The quotient is the mean of the derivative over the step: where the derivative varies
+  // inside the step by as much as the quotient misses it (a part oscillating too fast for
+  // the step, a pole nearby), the mean says nothing about the value at x.
+  for (double p : at) {
+    const Result r = Eval(derivative, p);
+    if (!r.ok || !(std::fabs(r.value - d) < miss / 2)) return;
+  }
   // A few hundred units in the last place of the largest part, in each of the values.
   const double rounding = 1e-13 * LargestPart(term, x) / h;
   if (miss <= tolerance + 10 * rounding || rounding > 1e-4 * scale) return;
