@@ -4,12 +4,14 @@
 // term's values and the values of the simplified term's derivative (where they are
 // defined), and both text forms must read back: the display text as a term with the same
 // texts, the stored text (object ids) as a term with the same stored text.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "fuzz/FuzzSupport.h"
 #include "model/terms/BoolBaum.h"
@@ -62,13 +64,25 @@ void CheckTexts(TRezObjListe& list, TTBaum& term, std::uint8_t mode) {
     fuzz::Fail("stored text reads back to another stored text", stored, fromStored.GetStoredText());
 }
 
-// Scales the constants of a copy of the term by f, but for small whole numbers: an
-// exponent of 2 must stay 2, or a negative base would have no power.
+// Scales the constants of a copy of the term by f, but for whole numbers whose last digits
+// decide a step: an exponent (of 2 a negative base has a power, of 2.0000000000002 none) and
+// the operand of int, floor, ceil, rnd, frac or sgn. Numbers that hold object ids are no
+// constants.
 std::unique_ptr<TTBaum> WithScaledConstants(const TTBaum& term, double f) {
   std::unique_ptr<TTBaum> copy = TTBaum::CreateCopy(term);
-  ForEachTermNode(copy->Root.get(), [f](const TKnoten& n) {
-    const bool small = std::fabs(n.Value) < 1e15 && n.Value == std::trunc(n.Value);
-    if (n.IsNumber() && !small) const_cast<TKnoten&>(n).Value *= f;
+  std::vector<const TKnoten*> steps;
+  ForEachTermNode(copy->Root.get(), [&](const TKnoten& n) {
+    const bool step = n.Op == opPow || n.Op == opInt || n.Op == opFloor || n.Op == opCeil || n.Op == opRnd ||
+                      n.Op == opFrac || n.Op == opSgn;
+    const TKnoten* operand = n.Right.get();
+    while (step && operand && (operand->Op == opBracket || operand->Op == opNeg)) operand = operand->Right.get();
+    if (step && operand) steps.push_back(operand);
+    return true;
+  });
+  ForEachTermNode(copy->Root.get(), [&](const TKnoten& n) {
+    const bool whole = n.Value == std::trunc(n.Value);
+    const bool step = whole && std::find(steps.begin(), steps.end(), &n) != steps.end();
+    if (n.IsNumber() && n.N == std::array<std::int32_t, 4>{} && !step) const_cast<TKnoten&>(n).Value *= f;
     return true;
   });
   copy->TreeChanged();
