@@ -1,15 +1,20 @@
 // Fuzz target of the term language: the input is a term text. A text that parses is
 // evaluated in degree and radian mode, derived and simplified; the simplified term must
-// have the values of the term (or fail where it fails), and both text forms must read back:
-// the display text as a term with the same texts, the stored text (object ids) as a term
-// with the same stored text.
+// have the values of the term (or fail where it fails), the derivative the slope of the
+// term's values and the values of the simplified term's derivative (where they are
+// defined), and both text forms must read back: the display text as a term with the same
+// texts, the stored text (object ids) as a term with the same stored text.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "fuzz/FuzzSupport.h"
+#include "model/terms/BoolBaum.h"
 #include "model/terms/TBaum.h"
 
 namespace {
@@ -59,13 +64,25 @@ void CheckTexts(TRezObjListe& list, TTBaum& term, std::uint8_t mode) {
     fuzz::Fail("stored text reads back to another stored text", stored, fromStored.GetStoredText());
 }
 
-// Scales the constants of a copy of the term by f, but for small whole numbers: an
-// exponent of 2 must stay 2, or a negative base would have no power.
+// Scales the constants of a copy of the term by f, but for whole numbers whose last digits
+// decide a step: an exponent (of 2 a negative base has a power, of 2.0000000000002 none) and
+// the operand of int, floor, ceil, rnd, frac or sgn. Numbers that hold object ids are no
+// constants.
 std::unique_ptr<TTBaum> WithScaledConstants(const TTBaum& term, double f) {
   std::unique_ptr<TTBaum> copy = TTBaum::CreateCopy(term);
-  ForEachTermNode(copy->Root.get(), [f](const TKnoten& n) {
-    const bool small = std::fabs(n.Value) < 1e15 && n.Value == std::trunc(n.Value);
-    if (n.IsNumber() && !small) const_cast<TKnoten&>(n).Value *= f;
+  std::vector<const TKnoten*> steps;
+  ForEachTermNode(copy->Root.get(), [&](const TKnoten& n) {
+    const bool step = n.Op == opPow || n.Op == opInt || n.Op == opFloor || n.Op == opCeil || n.Op == opRnd ||
+                      n.Op == opFrac || n.Op == opSgn;
+    const TKnoten* operand = n.Right.get();
+    while (step && operand && (operand->Op == opBracket || operand->Op == opNeg)) operand = operand->Right.get();
+    if (step && operand) steps.push_back(operand);
+    return true;
+  });
+  ForEachTermNode(copy->Root.get(), [&](const TKnoten& n) {
+    const bool whole = n.Value == std::trunc(n.Value);
+    const bool step = whole && std::find(steps.begin(), steps.end(), &n) != steps.end();
+    if (n.IsNumber() && n.N == std::array<std::int32_t, 4>{} && !step) const_cast<TKnoten&>(n).Value *= f;
     return true;
   });
   copy->TreeChanged();
@@ -110,6 +127,110 @@ bool IllConditioned(TTBaum& term, double x, double value) {
   return false;
 }
 
+// The largest magnitude that a part of the term takes at x: the rounding of the term's
+// value is a few units in the last place of it, not of the value (1E20 + x - 1E20 is 0
+// near x = 1.5, all rounding).
+double LargestPart(const TTBaum& term, double x) {
+  double largest = 0;
+  ForEachTermNode(term.Root.get(), [&](const TKnoten& part) {
+    TTBaum value(term.ObjList, term.AngleMode);
+    value.Root = TTBaum::CopyTree(&part);
+    value.Status = TTBaum::stValid;
+    const Result r = Eval(value, x);
+    if (r.ok) largest = std::fmax(largest, std::fabs(r.value));
+    return true;
+  });
+  return largest;
+}
+
+// Whether a step of the term (int, floor, ceil, rnd, frac, sgn or the condition of an IF)
+// takes other values at the points: the difference quotient then measures its jumps (many
+// of them, at a steep argument, which look like a slope), not the term's derivative.
+template <std::size_t N>
+bool StepsBetween(const TTBaum& term, const double (&at)[N]) {
+  bool steps = false;
+  ForEachTermNode(term.Root.get(), [&](const TKnoten& n) {
+    if (n.Op == opIf && n.Cond) {
+      for (double p : at) steps = steps || n.Cond->Evaluate(p) != n.Cond->Evaluate(at[0]);
+    } else if (n.Op == opInt || n.Op == opFloor || n.Op == opCeil || n.Op == opRnd || n.Op == opFrac ||
+               n.Op == opSgn) {
+      TTBaum step(term.ObjList, term.AngleMode);
+      step.Root = TTBaum::CopyTree(&n);
+      if (n.Op == opFrac) step.Root->Op = opInt;  // the jumps of frac(u) are those of int(u)
+      step.Status = TTBaum::stValid;
+      const Result first = Eval(step, at[0]);
+      for (double p : at) {
+        const Result r = Eval(step, p);
+        steps = steps || r.ok != first.ok || r.value != first.value;
+      }
+    }
+    return !steps;
+  });
+  return steps;
+}
+
+char* Describe(char (&buf)[200], const char* what, double x, std::uint8_t mode, double a, double b) {
+  std::snprintf(buf, sizeof buf, "%s at x=%g (%s): %.17g against %.17g", what, x, ModeName(mode).c_str(), a, b);
+  return buf;
+}
+
+// The derivative against the central difference quotient of the term at x, where the
+// term's value there is v. Richardson's step (h and h/2) leaves an error of h^4 for a
+// smooth term; points where the quotient says little are left out: where the two steps
+// disagree (a kink, a jump or a fast oscillation inside the step), where a step function
+// of the term jumps inside the step, where the derivative varies inside the step, where
+// the rounding of the term's values over the step outweighs the tolerance, or where the
+// term or the derivative is ill-conditioned.
+void CheckSlope(TTBaum& term, TTBaum& derivative, double x, double v, double d, const std::string& text,
+                std::uint8_t mode) {
+  const double h = std::ldexp(std::fmax(1.0, std::fabs(x)), -12);
+  double f[4];
+  const double at[4] = {x + h, x - h, x + h / 2, x - h / 2};
+  for (int i = 0; i < 4; ++i) {
+    const Result r = Eval(term, at[i]);
+    if (!r.ok) return;  // a bound or a pole inside the step
+    f[i] = r.value;
+  }
+  const double wide = (f[0] - f[1]) / (2 * h);
+  const double narrow = (f[2] - f[3]) / h;
+  const double slope = narrow + (narrow - wide) / 3;
+  if (!std::isfinite(slope)) return;
+  const double scale = std::fmax(std::fabs(slope), std::fabs(d));
+  const double miss = std::fabs(slope - d);
+  // The change between the steps bounds the error of the quotient's terms in h^2.
+  const double step = std::fabs(narrow - wide);
+  const double tolerance = 1e-6 * scale + 10 * step;
+  if (miss <= tolerance || step > 1e-4 * scale) return;
+  const double points[5] = {x, at[0], at[1], at[2], at[3]};
+  if (StepsBetween(term, points)) return;
+  // The quotient is the mean of the derivative over the step: where the derivative varies
+  // inside the step by as much as the quotient misses it (a part oscillating too fast for
+  // the step, a pole nearby), the mean says nothing about the value at x.
+  for (double p : at) {
+    const Result r = Eval(derivative, p);
+    if (!r.ok || !(std::fabs(r.value - d) < miss / 2)) return;
+  }
+  // A few hundred units in the last place of the largest part, in each of the values.
+  const double rounding = 1e-13 * LargestPart(term, x) / h;
+  if (miss <= tolerance + 10 * rounding || rounding > 1e-4 * scale) return;
+  if (HugePeriodicArgument(term, x) || IllConditioned(term, x, v) || IllConditioned(derivative, x, d)) return;
+  char buf[200];
+  fuzz::Fail(Describe(buf, "derivative is not the slope of the term", x, mode, d, slope), text, derivative.Text);
+}
+
+// The derivatives of the term and of its simplified form at x, where both are defined.
+void CheckSimplifiedDerivative(TTBaum& derivative, TTBaum& simpleDerivative, double x, double d,
+                               const std::string& text, std::uint8_t mode) {
+  const Result s = Eval(simpleDerivative, x);
+  if (!s.ok || fuzz::SameValue(d, s.value)) return;
+  if (HugePeriodicArgument(derivative, x) || IllConditioned(derivative, x, d) ||
+      IllConditioned(simpleDerivative, x, s.value))
+    return;
+  char buf[200];
+  fuzz::Fail(Describe(buf, "derivative of the simplified term differs", x, mode, d, s.value), text,
+             derivative.Text + " | " + simpleDerivative.Text);
+}
+
 void CheckTerm(TRezObjListe& list, const std::string& text, std::uint8_t mode) {
   TTBaum term(&list, mode);
   if (!term.ParseTerm(text)) return;
@@ -144,7 +265,15 @@ void CheckTerm(TRezObjListe& list, const std::string& text, std::uint8_t mode) {
 
   std::unique_ptr<TTBaum> derivative = TTBaum::CreateDerivative(term);
   if (derivative->IsValid()) {
-    for (double x : kSamples) Eval(*derivative, x);
+    std::unique_ptr<TTBaum> simpleDerivative = TTBaum::CreateDerivative(*simple);
+    const bool simpleDerived = simpleDerivative->IsValid();
+    for (std::size_t i = 0; i < kSamples.size(); ++i) {
+      const Result d = Eval(*derivative, kSamples[i]);
+      if (random || !d.ok) continue;
+      if (values[i].ok) CheckSlope(term, *derivative, kSamples[i], values[i].value, d.value, text, mode);
+      if (simpleDerived)
+        CheckSimplifiedDerivative(*derivative, *simpleDerivative, kSamples[i], d.value, text, mode);
+    }
     std::string display, error;
     derivative->BuildDisplayText(display, error);
     // The derivative is a term of its own: its texts read back as well.

@@ -1,6 +1,7 @@
 // The symbolic derivative and the simplifier of derived trees.
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "base/DebugLog.h"
 #include "model/terms/BoolBaum.h"
@@ -73,8 +74,11 @@ class TDeriver {
         if (IsConstant(v)) return Bin(opDiv, std::move(du), CopyConstant(v));
         auto dv = D(v);
         if (!dv) return nullptr;
+        // Divided by v twice, not by sqr(v): each divisor is one the term itself accepts,
+        // where a square would fall below the divisor bound for |v| < 1e-6 and overflow for
+        // |v| > 1e154.
         auto num = Bracket(Bin(opSub, Bin(opMul, std::move(du), Copy(v)), Bin(opMul, Copy(u), std::move(dv))));
-        return Bin(opDiv, std::move(num), Fn(opSqr, Copy(v)));
+        return Bin(opDiv, Bin(opDiv, std::move(num), Copy(v)), Copy(v));
       }
       case opPow: return DPow(u, v);
       case opBracket:
@@ -82,8 +86,9 @@ class TDeriver {
       case opSin: return Chain(v, [&] { return Fn(opCos, Copy(v)); }, true);
       case opCos: return Chain(v, [&] { return Neg(Fn(opSin, Copy(v))); }, true);
       case opTan: {
+        // Divided by the cosine twice: defined wherever the tangent is (|cos| >= 1e-12).
         auto du = TrigChain(v, true);
-        return du ? Bin(opDiv, std::move(du), Fn(opSqr, Fn(opCos, Copy(v)))) : nullptr;
+        return du ? Bin(opDiv, Bin(opDiv, std::move(du), Fn(opCos, Copy(v))), Fn(opCos, Copy(v))) : nullptr;
       }
       case opSqrt: {
         auto du = D(v);
@@ -285,22 +290,74 @@ struct Carrier {
   TKnoten* node;
   TKnoten* parent;
   bool denominator;
+  std::vector<const TKnoten*> divisors;  // the divisors of the chain that hold the carrier
 };
 
 bool CarriesConst(const TKnoten* n) {
   return (IsProd(n) && (IsNum(n->Left.get()) || IsNum(n->Right.get()))) || (IsQuot(n) && IsNum(n->Left.get()));
 }
 
-void Collect(TKnoten* n, TKnoten* parent, bool denominator, std::vector<Carrier>& out) {
+void Collect(TKnoten* n, TKnoten* parent, bool denominator, std::vector<Carrier>& out,
+             std::vector<const TKnoten*>& divisors) {
   if (!n) return;
-  if (CarriesConst(n)) out.push_back({n, parent, denominator});
-  if (IsProd(n)) {
-    if (IsProd(n->Left.get()) || IsQuot(n->Left.get())) Collect(n->Left.get(), n, denominator, out);
-    if (IsProd(n->Right.get()) || IsQuot(n->Right.get())) Collect(n->Right.get(), n, denominator, out);
-  } else if (IsQuot(n)) {
-    if (IsProd(n->Left.get()) || IsQuot(n->Left.get())) Collect(n->Left.get(), n, denominator, out);
-    if (IsProd(n->Right.get()) || IsQuot(n->Right.get())) Collect(n->Right.get(), n, !denominator, out);
+  if (CarriesConst(n)) out.push_back({n, parent, denominator, divisors});
+  auto chain = [](const TKnoten* k) { return IsProd(k) || IsQuot(k); };
+  if (chain(n->Left.get())) Collect(n->Left.get(), n, denominator, out, divisors);
+  if (IsProd(n) && chain(n->Right.get())) Collect(n->Right.get(), n, denominator, out, divisors);
+  if (IsQuot(n) && chain(n->Right.get())) {
+    divisors.push_back(n->Right.get());
+    Collect(n->Right.get(), n, !denominator, out, divisors);
+    divisors.pop_back();
   }
+}
+
+std::vector<Carrier> Collect(TKnoten* n) {
+  std::vector<Carrier> out;
+  std::vector<const TKnoten*> divisors;
+  Collect(n, nullptr, false, out, divisors);
+  return out;
+}
+
+// A number of a product and quotient chain with the value it is about to take.
+struct NewValue {
+  const TKnoten* number;
+  double value;
+};
+
+// The binary logarithm of the magnitude of a divisor's constant: the product of the numbers
+// of its product and quotient chain (those under a bar of the divisor dividing), with the
+// new values of the numbers given. False when one of them is 0.
+bool ConstantScale(const TKnoten* n, bool inverted, const NewValue (&changed)[2], double& log2Scale) {
+  if (IsNum(n)) {
+    double v = n->Value;
+    for (const NewValue& c : changed)
+      if (c.number == n) v = c.value;
+    if (v == 0 || !std::isfinite(v)) return false;
+    log2Scale += inverted ? -std::log2(std::fabs(v)) : std::log2(std::fabs(v));
+    return true;
+  }
+  if (!IsProd(n) && !IsQuot(n)) return true;  // a factor without a constant of the chain
+  return ConstantScale(n->Left.get(), inverted, changed, log2Scale) &&
+         ConstantScale(n->Right.get(), IsQuot(n) ? !inverted : inverted, changed, log2Scale);
+}
+
+// A divisor fails below the bound 1e-12, whatever the rest of the term, so a fold must not
+// shrink a divisor of the chain that its constants leave or join: the divisor's constant
+// must stay at least 1, or at least what it was when it was smaller. A divisor c*w then
+// fails only where w, as the term has it, lies below the bound. (Gathering the 1E13 of
+// 1E13/x into the 2 of a divisor 2*sqrt(x + 1) would leave 2E-13*sqrt(x + 1), below the
+// bound at every x, and taking the 1E20 out of a divisor 1E20*x/1E20 would leave x/1E20.)
+bool KeepsDivisors(const Carrier& k1, const Carrier& k2, const NewValue (&changed)[2]) {
+  constexpr NewValue kNone[2] = {{nullptr, 0}, {nullptr, 0}};
+  for (const Carrier* k : {&k1, &k2}) {
+    for (const TKnoten* divisor : k->divisors) {
+      double before = 0, after = 0;
+      if (!ConstantScale(divisor, false, kNone, before) || !ConstantScale(divisor, false, changed, after))
+        return false;
+      if (after < std::fmin(0.0, before) - 1e-9) return false;
+    }
+  }
+  return true;
 }
 
 // Whether a node evaluates without error to a finite value at every finite x, whatever
@@ -349,25 +406,38 @@ bool ChainStaysInRange(const TKnoten* n, double& v) {
 // evaluation takes near the limits of the range.
 bool FoldAt(TKnoten* n) {
   if (double v = 1; !ChainStaysInRange(n, v)) return true;  // the factors inside may still fold
+  // Carriers whose constant stays where it is (see KeepsDivisors) come first after K1.
+  std::size_t kept = 0;
   for (;;) {
-    std::vector<Carrier> ks;
-    Collect(n, nullptr, false, ks);
-    if (ks.size() < 2) break;
-    Carrier k1 = ks[0], k2 = ks[1];
+    const std::vector<Carrier> ks = Collect(n);
+    if (ks.size() < 2 + kept) break;
+    const Carrier& k1 = ks[0];
+    const Carrier& k2 = ks[1 + kept];
     TKnoten* k2n = k2.node;
     TKnoten* num = IsNum(k1.node->Left.get()) ? k1.node->Left.get() : k1.node->Right.get();
     TKnoten* p = k2.parent;
-    double c;
+    TKnoten* k2num;
     if (IsProd(k2n)) {
-      c = (IsNum(k2n->Left.get()) ? k2n->Left : k2n->Right)->Value;
+      k2num = (IsNum(k2n->Left.get()) ? k2n->Left : k2n->Right).get();
     } else {
       // c/w under a product p becomes p's divisor w. Under a quotient it would become a
       // factor, and w would lose the check of a divisor: no fold.
       if (!p || !IsProd(p) || (p->Left.get() != k2n && p->Right.get() != k2n)) return false;
-      c = k2n->Left->Value;
+      k2num = k2n->Left.get();
     }
+    const double c = k2num->Value;
     const double v = k1.denominator == k2.denominator ? num->Value * c : (c != 0 ? num->Value / c : NAN);
     if (!std::isfinite(v)) return false;
+    // The constants gather in another order than the evaluation multiplies them: where
+    // their product underflows on the way (2*1E-200*1E-200 before the 1E150 of a later
+    // carrier), the evaluation's may not. Such a constant stays in its carrier, as one whose
+    // fold would shrink a divisor does (c leaves K2 as a factor 1 would, K1's number
+    // becomes v).
+    const bool underflows = v == 0 ? num->Value != 0 && c != 0 : !std::isnormal(v);
+    if (underflows || !KeepsDivisors(k1, k2, {{num, v}, {k2num, 1}})) {
+      ++kept;
+      continue;
+    }
     if (IsProd(k2n)) {
       if (IsNum(k2n->Left.get()))
         k2n->ReplaceByRight();
@@ -381,8 +451,7 @@ bool FoldAt(TKnoten* n) {
     }
     num->Value = v;
   }
-  std::vector<Carrier> ks;
-  Collect(n, nullptr, false, ks);
+  const std::vector<Carrier> ks = Collect(n);
   if (ks.size() == 1) {
     TKnoten* k = ks[0].node;
     if (IsNum(k->Left.get()) && IsNum(k->Right.get())) {

@@ -95,6 +95,25 @@ TEST_F(SimplifierTest, SimplifiedTermsKeepTheirValues) {
     SCOPED_TRACE(t.Text);
     expectSameValues(t);
   }
+  // Chains without brackets, as derivatives hold them. No constant gathers into a divisor
+  // so that the divisor falls below the bound, and none leaves one so: (x/(2*x))*(1E13*x)
+  // would divide by 2E-13*x, 3*(x/(1E20*x/1E20)) by x/1E20, (x/(1E-7*x))/(1E-7*x)*x by
+  // 1E-14*x. And 2*1E-200*1E-200, gathered before the 1E150 that follows, would underflow.
+  std::vector<TNodePtr> chains;
+  chains.push_back(node(opMul, node(opDiv, x(), node(opMul, num(2), x())), node(opMul, num(1e13), x())));
+  chains.push_back(node(opMul, num(3), node(opDiv, x(), node(opDiv, node(opMul, num(1e20), x()), num(1e20)))));
+  chains.push_back(node(opMul, node(opDiv, node(opDiv, x(), node(opMul, num(1e-7), x())), node(opMul, num(1e-7), x())),
+                        x()));
+  chains.push_back(node(opMul, node(opMul, num(2), node(opMul, num(1e-200), node(opAdd, x(), num(1e150)))),
+                        node(opMul, num(1e-200), node(opMul, num(1e150), x()))));
+  for (TNodePtr& chain : chains) {
+    TTBaum t(&list, 1);
+    t.Root = std::move(chain);
+    t.Status = TTBaum::stValid;
+    t.UpdateText();
+    SCOPED_TRACE(t.Text);
+    expectSameValues(t);
+  }
 }
 
 // Derivatives whose parts with a zero inner derivative go before the simplifier runs:
@@ -107,7 +126,7 @@ TEST_F(SimplifierTest, DerivativesOfTermsWithConstantParts) {
       {"a*x^2", "2*x*a"},
       {"x^2 + a", "2*x"},
       {"sin(a*x)", "a*cos(a*x)"},
-      {"a/x", "( -a )/sqr(x)"},
+      {"a/x", "( -a )/x/x"},
       {"sqrt(a)*x", "sqrt(a)"},
       {"x^a", "x^a*( a/x )"},
       {"ln(a)*x + y(A)", "ln(a)"},

@@ -856,6 +856,67 @@ TEST_F(TermTest, DerivativeTextsAndFailures) {
   EXPECT_DOUBLE_EQ(v, -1);
 }
 
+// Derivatives with large and small constants and nested quotients are defined where the
+// term's divisors pass the bound, with the values of their closed forms: no divisor of the
+// derivative is the square of one of the term's, and the simplifier neither gathers a
+// constant into a divisor so that it falls below the bound (1E13/x*sqrt(x + 1) would divide
+// by 2E-13*sqrt(x + 1)) nor gathers constants to 0 on the way.
+TEST_F(TermTest, DerivativesWithLargeAndSmallConstants) {
+  const double pi = std::numbers::pi;
+  const double r2 = std::sqrt(2.0), r03 = std::sqrt(0.3);
+  struct Case {
+    const char* text;
+    std::uint8_t mode;
+    double x;
+    double derivative;
+  } cases[] = {
+      {"1E13/x*sqrt(x+1)", 1, 1, 1e13 * (0.5 / r2 - r2)},  // -10606601717798.2
+      {"1E13/x*sqrt(x+1)", 1, -0.7, 1e13 * (0.5 / (-0.7 * r03) - r03 / 0.49)},
+      {"2E12/x*sqrt(x+1)", 1, -0.7, 2e12 * (0.5 / (-0.7 * r03) - r03 / 0.49)},
+      {"1E20/x^2*sqrt(x+3)", 1, 1, 1e20 * (1.0 / 4 - 4)},
+      {"x/sqrt(1E13)*x/ln(1E20*x/1E20)", 1, 0.5,
+       (2 * 0.5 * std::log(0.5) - 0.5) / (std::sqrt(1e13) * std::log(0.5) * std::log(0.5))},
+      {"1/(1E-7*x)", 1, 2, -2.5e6},
+      {"x/(1E-7*x+1E-7)", 1, 1, 2.5e6},
+      {"1/(1E200*x)", 1, 0.5, -4e-200},
+      {"1/(1/(1E7*x))", 1, 3, 1e7},
+      {"(x+1)/(x/(1E-7*x))", 1, 2, 1e-7},
+      {"1/(x-1)", 1, 1 + 1e-7, -1 / (1e-7 + 1 - 1) / (1e-7 + 1 - 1)},
+      // Found by the fuzz target: the simplifier gathered 2*1E-200*1E-200 to 0.
+      {"normal(x*1E150*x*1E-200)", 1, 1.5,
+       -2 * 2.25e-50 * 3e-50 * std::exp(-2.25e-50 * 2.25e-50) / std::sqrt(2 * pi)},
+      {"tan(x)", 1, pi / 2 - 1e-7, 1 / (std::cos(pi / 2 - 1e-7) * std::cos(pi / 2 - 1e-7))},
+      {"tan(x)", 0, 90 - 1e-5, pi / 180 / std::pow(std::cos((90 - 1e-5) * pi / 180), 2)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.x) + (c.mode ? " rad" : " deg"));
+    auto t = Parse(c.text, c.mode);
+    ASSERT_TRUE(t->IsValid()) << t->ErrorText;
+    double v = 0;
+    ASSERT_TRUE(t->Evaluate(c.x, v)) << t->ErrorText;
+    auto d = TTBaum::CreateDerivative(*t);
+    ASSERT_TRUE(d->IsValid());
+    double dv = 0;
+    if (!d->Evaluate(c.x, dv)) {
+      ADD_FAILURE() << d->Text << ": " << d->ErrorText;
+      continue;
+    }
+    EXPECT_NEAR(dv, c.derivative, 1e-7 * std::fabs(c.derivative)) << d->Text;
+    // The display text reads back with the same value.
+    auto reread = Parse(d->Text, c.mode);
+    double rv = 0;
+    ASSERT_TRUE(reread->Evaluate(c.x, rv)) << d->Text << ": " << reread->ErrorText;
+    EXPECT_NEAR(rv, dv, 1e-12 * std::fabs(dv)) << d->Text;
+  }
+  // The bound stays where the term itself divides by less than 1e-12.
+  auto d = TTBaum::CreateDerivative(*Parse("1/x", 1));
+  double dv = 0;
+  EXPECT_FALSE(d->Evaluate(1e-13, dv));
+  EXPECT_EQ(d->ErrorText, "Division durch Null !");
+  EXPECT_TRUE(d->Evaluate(1e-11, dv));
+  EXPECT_NEAR(dv, -1e22, 1e10);
+}
+
 TEST_F(TermTest, SimplifierOnBuiltTrees) {
   auto num = [](double v) { return std::make_unique<TKnoten>(opNumber, v); };
   auto x = [] { return std::make_unique<TKnoten>(opX); };
