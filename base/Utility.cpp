@@ -3,9 +3,11 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "base/GlobVars.h"
 #include "platform/Dialogs.h"
@@ -320,55 +322,72 @@ std::string SingleLineToLines(std::string_view text) {
   return out;
 }
 
+// One pass: the opening tags that stand directly one after the other at the end of the
+// output so far are kept on a stack, so that a pair removed inside one makes the pair
+// around it empty in turn. (Removing a pair and searching again from the start would take
+// time quadratic in the length of a long text.)
 std::string RemoveEmptyTagPairs(std::string_view text) {
-  std::string s(text);
-  std::size_t from = 0;
+  struct Open {
+    std::size_t start;  // where the tag begins in the output
+    std::string close;  // the tag that would close it
+  };
+  std::vector<Open> open;
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
   for (;;) {
-    std::size_t lt = s.find('<', from);
-    if (lt == std::string::npos || lt + 1 >= s.size()) break;
-    std::size_t delim = s.find_first_of(" >", lt + 1);
-    if (delim == std::string::npos) break;
-    std::string close = "</" + s.substr(lt + 1, delim - lt - 1) + ">";
-    std::size_t gt = s.find('>', delim);
-    if (gt == std::string::npos) break;
-    if (s.compare(gt + 1, close.size(), close) == 0) {
-      s.erase(gt + 1, close.size());
-      s.erase(lt, gt + 1 - lt);
-      from = 0;
-    } else {
-      from = gt + 1;
+    const std::size_t lt = text.find('<', i);
+    if (lt == std::string_view::npos || lt + 1 >= text.size()) break;
+    const std::size_t delim = text.find_first_of(" >", lt + 1);
+    if (delim == std::string_view::npos) break;
+    const std::size_t gt = text.find('>', delim);
+    if (gt == std::string_view::npos) break;
+    if (lt > i) {
+      out.append(text, i, lt - i);
+      open.clear();
     }
+    const std::string_view tag = text.substr(lt, gt + 1 - lt);
+    if (!open.empty() && tag == open.back().close) {
+      out.resize(open.back().start);
+      open.pop_back();
+    } else {
+      open.push_back({out.size(), "</" + std::string(text.substr(lt + 1, delim - lt - 1)) + ">"});
+      out += tag;
+    }
+    i = gt + 1;
   }
-  return s;
+  out.append(text, i);
+  return out;
 }
 
+// One pass per tag: a tag that repeats the kind (opening or closing) of the tag before it
+// goes, as does a closing tag before the first opening one.
 std::string MergeScriptTags(std::string_view text) {
-  std::string s(text);
-  std::size_t lead = s.find_first_not_of(' ');
-  s.erase(0, lead == std::string::npos ? s.size() : lead);
+  const std::size_t lead = text.find_first_not_of(' ');
+  std::string s(lead == std::string_view::npos ? std::string_view{} : text.substr(lead));
   for (std::string_view tag : {std::string_view("sup>"), std::string_view("sub>")}) {
+    std::string out;
+    out.reserve(s.size());
     bool seenOpen = false;
     bool lastOpen = false;
-    std::size_t pos = 0;
-    while ((pos = s.find(tag, pos)) != std::string::npos) {
-      bool open = pos > 0 && s[pos - 1] == '<';
-      if (!seenOpen && !open) {
-        std::size_t start = pos >= 2 ? pos - 2 : 0;
-        s.erase(start, pos + tag.size() - start);
-        pos = start;
+    std::size_t i = 0;
+    for (std::size_t pos; (pos = s.find(tag, i)) != std::string::npos; i = pos + tag.size()) {
+      out.append(s, i, pos - i);
+      const bool isOpen = !out.empty() && out.back() == '<';
+      if (seenOpen && isOpen != lastOpen) {
+        lastOpen = isOpen;
+      } else if (!seenOpen && isOpen) {
+        seenOpen = lastOpen = true;
+      } else {
+        // Dropped with the "<" or "</" before it.
+        const std::size_t back = seenOpen && isOpen ? 1 : 2;
+        out.resize(out.size() - std::min(back, out.size()));
         continue;
       }
-      if (!seenOpen || open != lastOpen) {
-        seenOpen = true;
-        lastOpen = open;
-        pos += tag.size();
-        continue;
-      }
-      std::size_t back = open ? 1 : 2;
-      std::size_t start = pos >= back ? pos - back : 0;
-      s.erase(start, pos + tag.size() - start);
-      pos = start;
+      out += tag;
     }
+    out.append(s, i);
+    s = std::move(out);
   }
   return s;
 }

@@ -139,6 +139,9 @@ TEST(Utility, MarkupRoutines) {
   EXPECT_EQ(RemoveEmptyTagPairs("<B></b>"), "<B></b>");
   EXPECT_EQ(RemoveEmptyTagPairs("<font color=1></font>a"), "a");
   EXPECT_EQ(RemoveEmptyTagPairs("<b>x</b><"), "<b>x</b><");
+  // A pair removed inside another leaves that one empty in turn, text between keeps it.
+  EXPECT_EQ(RemoveEmptyTagPairs("<b><i><u></u></i>x</b><i><b></b></i>"), "<b>x</b>");
+  EXPECT_EQ(RemoveEmptyTagPairs("<b> <i></i></b><u></u"), "<b> </b><u></u");
   EXPECT_EQ(StripTags("a>b<c>d"), "abd");
   EXPECT_EQ(StripTags("a<b"), "a<b");
   EXPECT_EQ(StripTags("<i>x</i> <b>y"), "x y");
@@ -147,6 +150,7 @@ TEST(Utility, MarkupRoutines) {
   EXPECT_EQ(MergeScriptTags("x</sup>a<sup>2<sup>3</sup></sup>"), "xa<sup>23</sup>");
   EXPECT_EQ(MergeScriptTags("  <sub>1</sub><sub>2</sub>"), "<sub>1</sub><sub>2</sub>");
   EXPECT_EQ(MergeScriptTags("<sub>1<sub>2</sub>"), "<sub>12</sub>");
+  EXPECT_EQ(MergeScriptTags("</sub><sup><sup>a</sup></sup>b<sub>i</sub></sub>"), "<sup>a</sup>b<sub>i</sub>");
   EXPECT_EQ(FirstVisibleCharPos("<b> </b>x", 1), 9);
   EXPECT_EQ(FirstVisibleCharPos("<b>  ", 1), 0);
   EXPECT_EQ(FirstVisibleCharPos("ab", 2), 2);
