@@ -336,6 +336,25 @@ TEST_F(EditorDialogs, TheExecutersValueDialogAnswersOnlyForOkayWithAValidTerm) {
   EXPECT_EQ(term, "30");
 }
 
+TEST_F(EditorDialogs, AnObjectNamedInTheDialogGoesToItsActiveField) {
+  TRezObj* a = Point(1, 2, "A");
+  TRezObj* slider = list->AddObject(TGNumberObj::Create(list.get(), true, 0, 1, 5, 100));
+  slider->Name = "t";
+  TKoordEingabeDlg dialog(nullptr, {0, 0}, list.get(), nullptr, "", "");
+  ShowActive(dialog);
+  Type(dialog.XField, "2*");
+  dialog.InsertObjectName(*slider);
+  dialog.YField->setFocus();
+  Type(dialog.YField, "y(");
+  dialog.InsertObjectName(*a);
+  Type(dialog.YField, ")");
+  EXPECT_EQ(TTermForm::FirstLine(*dialog.XField), "2* t ");
+  EXPECT_EQ(TTermForm::FirstLine(*dialog.YField), "y(A)");
+  Key(dialog.YField, Qt::Key_Return);
+  EXPECT_TRUE(dialog.Valid);
+  EXPECT_EQ(TTermForm::TermOf(*dialog.XField), "2*t");
+}
+
 // ---- Coordinate dialog ---------------------------------------------------------------------
 
 TEST_F(EditorDialogs, TheCoordinateDialogChecksXThenY) {
