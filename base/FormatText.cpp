@@ -753,6 +753,24 @@ void TFormatText::DeleteLines(int first, int count) {
   lines_.erase(lines_.begin() + first, lines_.begin() + first + count);
 }
 
+void TFormatText::DeleteRange(TTextPos from, TTextPos to) {
+  if (lines_.empty()) return;
+  ClampPos(from);
+  ClampPos(to);
+  if (to.Line < from.Line || (to.Line == from.Line && to.Index <= from.Index)) return;
+  TLine& first = lines_[static_cast<std::size_t>(from.Line)];
+  if (from.Line == to.Line) {
+    first.Chars.erase(first.Chars.begin() + from.Index, first.Chars.begin() + to.Index);
+  } else {
+    TLine& last = lines_[static_cast<std::size_t>(to.Line)];
+    first.Chars.erase(first.Chars.begin() + from.Index, first.Chars.end());
+    first.Chars.insert(first.Chars.end(), std::make_move_iterator(last.Chars.begin() + to.Index),
+                       std::make_move_iterator(last.Chars.end()));
+    lines_.erase(lines_.begin() + from.Line + 1, lines_.begin() + to.Line + 1);
+  }
+  Wrap(lines_[static_cast<std::size_t>(from.Line)]);
+}
+
 namespace {
 
 // A tag of the insert path; false when it is not one of them.

@@ -194,6 +194,9 @@ class TFormatText {
   void DeleteControlChars(int line);
   // Deletes `count` lines from `first` on, at once.
   void DeleteLines(int first, int count);
+  // Deletes the characters from one position up to another (exclusive), joining the lines
+  // between; each line is wrapped once.
+  void DeleteRange(TTextPos from, TTextPos to);
   void ApplyFont(const TTextSelection& sel, const TFormatFont& format, unsigned mask);
 
   // The characters of each line, and the markup of the text row by row (both lists are

@@ -133,12 +133,19 @@ class TPlanoxaX : public QWidget,
   void AllButtonsUp() override;
 
  public:
-  // ---- TExecuterDialogs (the term, name and text dialogs are not there yet: they
-  // answer "cancelled") ----
+  // ---- TExecuterDialogs ----
   void ShowMessage(plat::MessageKind kind, const std::string& text) override;
   bool AskYesNo(const std::string& question) override;
   int ChooseFromList(plat::Point screen, const std::vector<std::string>& lines) override;
   bool ShowTaskResult(bool success, bool offerLink) override;
+  // The term, value, range, name and text dialogs (control/PlanoxaXDialogsWidget.cpp);
+  // without a user to answer they are cancelled.
+  bool AskTerm(int kind, plat::Point screen, TRezObj* edited, std::string& term) override;
+  bool AskCoordinates(plat::Point screen, TRezObj& obj, std::string& xTerm, std::string& yTerm) override;
+  bool EditTermObject(TGTermObj& obj, plat::Point screen) override;
+  bool EditSliderRange(TGNumberObj& slider, const std::string& caption) override;
+  bool AskName(TRezObj& obj, plat::Point screen, const std::string& caption) override;
+  bool EditText(TRezObj* textBox, plat::Point screen, const std::string& caption) override;
 
  private:
   class TWindowProc;

@@ -186,6 +186,28 @@ void TGTextObj::PaintRendering() {
   SetValid(BuildTextMasks());
 }
 
+namespace {
+
+// The editor's markup as the text reads it back: against the construction's start font,
+// which is the default format of every text object.
+std::string EditedMarkup(TFormatEdit& editor, const TRezObjListe* owner) {
+  return owner ? editor.GetMarkupText(owner->StartFont) : editor.GetMarkupText();
+}
+
+}  // namespace
+
+void TGTextObj::ApplyEdit(TFormatEdit& editor) {
+  // The box as the caller set it: a rendering left from loading must not resize it.
+  const int width = BoxRect.Width(), height = BoxRect.Height();
+  SetText(EditedMarkup(editor, Owner));
+  LayoutWidth = width;
+  LayoutHeight = height;
+  RenderText();
+  SetInWindow(IsValid());
+  Recompute();
+  if (Owner) Owner->Modified = true;
+}
+
 bool TGTextObj::BuildTextMasks() {
   if (Rendered.IsEmpty()) return false;
   AndMask = Rendered;
@@ -882,4 +904,16 @@ void TGComment::StartTextDrag(int x, int y) {
 void TGComment::EndTextDrag() {
   if (TRezObj* p = Parent()) p->StoreAttachedOffset(*this);
   SetTextDragging(false);
+}
+
+void TGComment::ApplyEdit(TFormatEdit& editor) {
+  // What loading left to do is done with the old size, before the new one is set.
+  EnsureRendered();
+  const plat::Point size = editor.ControlSize();
+  LayoutWidth = size.x;
+  LayoutHeight = size.y;
+  SetText(EditedMarkup(editor, Owner));  // renders
+  SetInWindow(IsValid());
+  Recompute();
+  if (Owner) Owner->Modified = true;
 }

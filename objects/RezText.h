@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "base/FormatEdit.h"
 #include "base/FormatText.h"
 #include "model/RezObj.h"
 #include "platform/Bitmap.h"
@@ -40,6 +41,9 @@ class TGTextObj : public TRezObj {
   virtual void TrackTextDrag();
   virtual void StartTextDrag(int x, int y);
   virtual void EndTextDrag();
+  // Takes the text and its formats from an editor, laid out in the box as it stands now;
+  // rendered and placed again, and the construction is modified.
+  virtual void ApplyEdit(TFormatEdit& editor);
 
   const std::string& GetText() const { return Text; }
   // What loading left to do, done now: the layout (FormattedText and the layout size), and
@@ -203,6 +207,8 @@ class TGComment : public TGTextObj {
   void SetText(const std::string& markup) override;
   void StartTextDrag(int x, int y) override;
   void EndTextDrag() override;
+  // As for every text, but laid out in the size of the editor control.
+  void ApplyEdit(TFormatEdit& editor) override;
 
  protected:
   std::string ShownMarkup() const override { return ExtractPage(CurrentPage); }

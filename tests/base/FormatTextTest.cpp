@@ -375,6 +375,26 @@ TEST_F(FormatTextCanvasTest, EachRowIsAnEntryOfTheMarkupAndClosingTagsEndTheRowB
   EXPECT_EQ(rows, (std::vector<std::string>{"<b>aaa </b>", "bbb<br>", "c"}));
 }
 
+TEST_F(FormatTextTest, ARangeIsDeletedAtOnceAndItsLinesJoin) {
+  struct Case {
+    TTextPos from, to;
+    const char* plain;
+  } cases[] = {
+      {{1, 0}, {2, 2}, "af"},        // over two breaks
+      {{1, 1}, {3, 1}, "ab|c|def"},  // within a line
+      {{2, 0}, {0, 1}, "abcd|def"},  // just the break
+      {{0, 0}, {3, 2}, ""},          // everything
+      {{2, 1}, {1, 1}, "ab|cd|def"},  // backwards: nothing
+      {{-5, -1}, {9, 0}, "|cd|def"},  // clamped to the text
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.plain);
+    TFormatText t({"ab<br>cd<br>def"}, nullptr, {0, 0, 100, 100});
+    t.DeleteRange(c.from, c.to);
+    EXPECT_EQ(Plain(t), c.plain);
+  }
+}
+
 }  // namespace
 
 namespace {
