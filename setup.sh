@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
+  # Qt's own dialogs (colour and file dialogs, the buttons of questions) in German.
+  qt6-translations-l10n
   libpugixml-dev zlib1g-dev libcurl4-openssl-dev libpng-dev
   googletest libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2

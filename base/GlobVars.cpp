@@ -220,12 +220,12 @@ int KindNameToCode(std::string_view name) {
 // ---- Version and path services ------------------------------------------------------------
 
 const std::string_view ControlClassId = "{6A1F3C52-8B47-4E2D-9C15-3F7A2B9D0E81}";
-const std::string_view ControlFileVersion = "3.1.0.1";
+const std::string_view ControlFileVersion = PLANOXA_VERSION;
 
 namespace {
 // The version record that a module file carries: this marker followed by the four
 // numbers. It is kept in every binary built from this library.
-[[gnu::used]] const char kVersionRecord[] = "PLANOXA-FILE-VERSION:3.1.0.1";
+[[gnu::used]] const char kVersionRecord[] = "PLANOXA-FILE-VERSION:" PLANOXA_VERSION;
 
 bool ParseVersion(std::string_view text, std::array<unsigned, 4>& out) {
   std::size_t i = 0;

@@ -224,7 +224,9 @@ int KindNameToCode(std::string_view name);
 
 // The control's class id, under which it is registered.
 extern const std::string_view ControlClassId;  // "{...}"
-// The version of this build of the control, as GetFileVersionText reports it.
+// The version of this build of the control module, as GetFileVersionText reports it for
+// the module (and every program built with this library): saved files name it and the
+// about box shows it.
 extern const std::string_view ControlFileVersion;
 
 // "major.minor.release.build" of a module file; "1.0.0.0" when the file carries no

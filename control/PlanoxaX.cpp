@@ -137,30 +137,3 @@ std::string TitleOfVersion(std::string_view version) {
   if (second == std::string_view::npos) return title;
   return title + std::string(version.substr(0, second));
 }
-
-namespace {
-constexpr char kVersionMarker[] = "PlanoxaX-Version:";
-// Kept in the binary even when nothing reads it.
-[[gnu::used]] const char kVersionRecord[] = "PlanoxaX-Version:2.6.0.142";
-}  // namespace
-
-const char* ModuleVersionRecord() { return kVersionRecord; }
-
-std::string ModuleVersionOf(const std::string& modulePath) {
-  auto bytes = plat::ReadWholeFile(modulePath);
-  if (!bytes) return {};
-  const std::string_view text(*bytes);
-  for (std::size_t at = text.find(kVersionMarker); at != std::string_view::npos;
-       at = text.find(kVersionMarker, at + 1)) {
-    std::size_t i = at + sizeof kVersionMarker - 1, points = 0;
-    const std::size_t start = i;
-    while (i < text.size() && i - start < 24 &&
-           (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.')) {
-      points += text[i] == '.';
-      ++i;
-    }
-    // A record is four numbers; the marker text itself (in the code that looks) is not.
-    if (points == 3 && i < text.size() && text[i] == '\0') return std::string(text.substr(start, i - start));
-  }
-  return {};
-}

@@ -90,8 +90,3 @@ inline constexpr std::size_t kMaxDataFileLength = 4096;
 // second point); the bare "PlanoxaX  " when the version has fewer than two points.
 std::string TitleOfVersion(std::string_view version);
 
-// The version record a module file carries: the marker "PlanoxaX-Version:" followed by
-// major.minor.release.build; empty when the file has none or cannot be read.
-std::string ModuleVersionOf(const std::string& modulePath);
-// The record this build carries (so that the module holds it).
-const char* ModuleVersionRecord();

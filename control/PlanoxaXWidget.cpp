@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QCursor>
@@ -111,6 +114,30 @@ void ShowBox(QWidget* owner, bool userPresent, plat::MessageKind kind, const std
   box.exec();
 }
 
+// A question with Qt's buttons "Ja" and "Nein" (in the dialogs' language).
+std::unique_ptr<QMessageBox> QuestionBox(QWidget* owner, const std::string& question1252) {
+  auto box = std::make_unique<QMessageBox>(QMessageBox::Question, plat::ToQString("Frage"),
+                                           plat::ToQString(WithLineFeeds(question1252)),
+                                           QMessageBox::Yes | QMessageBox::No, owner);
+  box->setObjectName(QStringLiteral("Question"));
+  return box;
+}
+
+// Where the save dialog starts when no name was chosen yet: the construction's own file,
+// in its folder; a construction from the web keeps its name and starts in the home folder.
+QString SaveDialogStart(const std::string& dataFile) {
+  if (dataFile.empty()) return {};
+  if (IsRemoteDataFile(dataFile)) {
+    const QString name = QUrl(QString::fromStdString(dataFile)).fileName();
+    return name.isEmpty() ? QString() : QDir::home().filePath(name);
+  }
+  if (IsUrlDataFile(dataFile)) {
+    const std::optional<std::string> path = plat::FileUrlPath(dataFile);
+    return path ? QFileInfo(QString::fromStdString(*path)).absoluteFilePath() : QString();
+  }
+  return QFileInfo(QString::fromStdString(dataFile)).absoluteFilePath();
+}
+
 TShiftState ShiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
   TShiftState s;
   s.Shift = mods & Qt::ShiftModifier;
@@ -179,16 +206,8 @@ TPlanoxaX::TPlanoxaX(ExecuterFactory makeExecuter)
   formFont.setPixelSize(13);
   setFont(formFont);
 
-  // Version and title: the registered module's own version record when there is one.
-  const plat::Registry store;
-  if (auto module = store.ReadValue("CLSID\\" + std::string(plx::CLSID_PlanoxaX) + "\\InprocServer32");
-      module && !module->empty()) {
-    // The module file is read once per process for its version record.
-    static std::map<std::string, std::string> versions;
-    auto known = versions.find(*module);
-    if (known == versions.end()) known = versions.emplace(*module, ModuleVersionOf(*module)).first;
-    if (!known->second.empty()) versionText_ = known->second;
-  }
+  // Version and title: the version this module was built as, the one saved files name.
+  versionText_ = std::string(ControlFileVersion);
   titleText_ = TitleOfVersion(versionText_);
 
   // The form: paint box, tool bar and logo.
@@ -995,7 +1014,12 @@ void TPlanoxaX::SaveAs() {
   dialog.setNameFilter(plat::ToQString("Planoxa-Dateien (*.pnz)"));
   dialog.setDefaultSuffix(QStringLiteral("pnz"));
   dialog.setSizeGripEnabled(true);
-  if (!saveFileName_.empty()) dialog.selectFile(QString::fromStdString(saveFileName_));
+  const QString start =
+      saveFileName_.empty() ? SaveDialogStart(dataFile_) : QFileInfo(QString::fromStdString(saveFileName_)).absoluteFilePath();
+  if (!start.isEmpty()) {
+    dialog.setDirectory(QFileInfo(start).absolutePath());
+    dialog.selectFile(QFileInfo(start).fileName());
+  }
   executer_->EnterDialog();
   const bool confirmed = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
   if (!alive || !executer_) return;
@@ -1004,12 +1028,10 @@ void TPlanoxaX::SaveAs() {
     const std::string target = SaveTargetName(dialog.selectedFiles().front().toStdString());
     bool write = true;
     if (plat::FileExists(target)) {
-      QMessageBox question(QMessageBox::Question, plat::ToQString("Frage"),
-                           plat::ToQString(WithLineFeeds(OverwriteQuestion(plat::Utf8ToCp1252(target)))),
-                           QMessageBox::Yes | QMessageBox::No, this);
-      question.setObjectName(QStringLiteral("OverwriteQuestion"));
-      question.setDefaultButton(QMessageBox::No);
-      write = question.exec() == QMessageBox::Yes;
+      const std::unique_ptr<QMessageBox> question = QuestionBox(this, OverwriteQuestion(plat::Utf8ToCp1252(target)));
+      question->setObjectName(QStringLiteral("OverwriteQuestion"));
+      question->setDefaultButton(QMessageBox::No);
+      write = question->exec() == QMessageBox::Yes;
       if (!alive || !executer_) return;
     }
     if (write && Construction()) {
@@ -1241,8 +1263,7 @@ void TPlanoxaX::ShowMessage(plat::MessageKind kind, const std::string& text) {
 bool TPlanoxaX::AskYesNo(const std::string& question) {
   const TCallScope scope(*this);
   if ((site_ && !site_->UserPresent()) || Headless()) return false;
-  return QMessageBox::question(this, plat::ToQString("Frage"), plat::ToQString(WithLineFeeds(question))) ==
-         QMessageBox::Yes;
+  return QuestionBox(this, question)->exec() == QMessageBox::Yes;
 }
 
 bool TPlanoxaX::ShowTaskResult(bool success, bool offerLink) {
@@ -1327,6 +1348,20 @@ class TPropertyPageObject final : public plx::TSingleInterface<plx::IPropertyPag
   QPointer<TPLXPropPage1> page_;
 };
 
+// The language of Qt's dialogs: that of the installed translation module, else German.
+std::string DialogLanguage() {
+  const std::shared_ptr<const TResourceModule> module = CurrentResourceModule();
+  if (!module) return "de";
+  const std::string name = plat::FileNameOf(module->Path);
+  const std::size_t dot = name.rfind('.');
+  const std::string extension = dot == std::string::npos ? std::string() : plat::UpperCase1252(name.substr(dot));
+  if (extension == ".ENG") return "en";
+  if (extension == ".FRA") return "fr";
+  if (extension == ".DAN") return "da";
+  if (extension == ".SLV") return "sl";
+  return "de";
+}
+
 // The host program's command line, for the start-up (debug switches).
 std::vector<std::string> CommandLine() {
   std::ifstream in("/proc/self/cmdline", std::ios::binary);
@@ -1373,7 +1408,8 @@ void PlanoxaXModuleStartup() {
     if (owner) owner->ShowMessage(kind, text);
     else ShowBox(nullptr, true, kind, text);
   });
-  (void)ModuleVersionRecord();
+  // Qt's own dialogs speak the language of our texts.
+  plat::InstallDialogTranslations(DialogLanguage());
 }
 
 plx::IPlanoxaX* NewPlanoxaXControl() {

@@ -211,7 +211,7 @@ class TPlanoxaX : public QWidget,
   std::string dataFile_;  // UTF-8, as the container gave it
   std::string pageUrl_;
   std::string saveFileName_;
-  std::string versionText_ = "2.6.0.142";
+  std::string versionText_;
   std::string titleText_ = "PlanoxaX  2.6";
   std::string statusText_;  // Windows-1252
   std::string fetchText_;   // Windows-1252

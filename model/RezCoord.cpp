@@ -177,7 +177,12 @@ void TGOrigin::DrawAxesAndGrid() {
       canvas->LineTo(s.x, s.y + t + 1);
       if (numbers) {
         const std::string text = FloatToStrDot(x, 5, false, o.DecimalSeparator());
-        canvas->TextOut(s.x - canvas->TextWidth(text) / 2, s.y + 2 * t, text);
+        const int w = canvas->TextWidth(text);
+        int left = s.x - w / 2;
+        // The number of a tick inside the area stays whole inside it, also at its edges.
+        if (s.x >= o.ScreenRect.left && s.x < o.ScreenRect.right)
+          left = std::max(std::min(left, o.ScreenRect.right - w), o.ScreenRect.left);
+        canvas->TextOut(left, s.y + 2 * t, text);
       }
     }
   }
@@ -188,7 +193,11 @@ void TGOrigin::DrawAxesAndGrid() {
       const plat::Point s = o.WorldToScreen(0, y);
       if (numbers) {
         const std::string text = FloatToStrDot(y, 5, false, o.DecimalSeparator());
-        canvas->TextOut(s.x + 3 * t, s.y - canvas->TextHeight(text) / 2, text);
+        const int h = canvas->TextHeight(text);
+        int top = s.y - h / 2;
+        if (s.y >= o.ScreenRect.top && s.y < o.ScreenRect.bottom)
+          top = std::max(std::min(top, o.ScreenRect.bottom - h), o.ScreenRect.top);
+        canvas->TextOut(s.x + 3 * t, top, text);
       }
       canvas->MoveTo(s.x - t, s.y);
       canvas->LineTo(s.x + t + 1, s.y);

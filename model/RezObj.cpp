@@ -565,12 +565,19 @@ void TRezObj::BlinkDraw() {
 void TRezObj::StartBlinking(bool b) {
   if (!b) return;
   TRezObj* label = GetNameLabel();
-  if (Owner && Owner->BlinkPhase == 0) {
-    Erase();
-    if (label) label->Erase();
-  }
+  const bool offNow = Owner && Owner->BlinkPhase == 0;
   SetBlinking(true);
   if (label) label->SetBlinking(true);
+  if (!offNow) return;
+  if (Owner->Buffered && Owner->BackBuffer && Owner->CanDraw()) {
+    // Off at once as an off phase draws it, with what lies under it; the next tick
+    // draws it again.
+    Owner->BlinkPhase = 1;
+    Owner->BlinkStep();
+    return;
+  }
+  Erase();
+  if (label) label->Erase();
 }
 
 void TRezObj::ApplyStyle(int kind, int shape, plat::Color color, int brush) {

@@ -388,6 +388,21 @@ void TRezObjListe::DrawTextLines(const std::vector<std::string>& lines, int size
 
 void TRezObjListe::BlinkStep() {
   if (!CanDraw()) return;
+  if (Buffered && BackBuffer && Canvas == bufferCanvas_.get() && !CopyrightShown) {
+    // The picture is drawn anew in the order of a full redraw, in the off phase without
+    // the blinking objects: what lies under them shows (erasing them would cut a gap into
+    // a line through a blinking point).
+    const bool off = BlinkPhase != 0;
+    std::vector<TRezObj*> order;
+    BuildDrawOrder(LastActive, order);
+    BackBuffer->Fill(BackColor);
+    for (TRezObj* o : order)
+      if (!off || !o->IsBlinking()) o->Draw();
+    DrawLogo();
+    BlinkPhase = off ? 0 : 1;
+    CopyBufferToScreen();
+    return;
+  }
   const int last = std::min(LastActive, Count() - 1);
   for (int i = 0; i <= std::min(4, last); ++i) Get(i)->BlinkDraw();
   auto isArea = [](const TRezObj* o) { return o->FillsArea(); };

@@ -52,11 +52,9 @@ std::string NowText() {
   return buf;
 }
 
-// The program file does not change while it runs: its version is read once.
-std::string HostVersion() {
-  static const std::string version = GetFileVersionText(plat::HostExecutablePath());
-  return version;
-}
+// The version of the program that writes: the control module's, which is the one the
+// about box shows (a container carries no version of its own).
+std::string HostVersion() { return std::string(ControlFileVersion); }
 
 std::int32_t ClampDecimals(std::int32_t d) { return std::clamp(d, 0, 15); }
 

@@ -34,4 +34,13 @@ QFont ToQFont(const Font& font);
 // The text as drawn in that font: Windows-1252, or Symbol codes mapped to Unicode.
 QString FontText(const Font& font, std::string_view text);
 
+// Qt's own dialogs (colour and file dialogs, the buttons of message boxes) in the
+// language of the interface: "de" by default, "fr", "da" and the like for a translation
+// module, "en" or "" for Qt's own English texts. Qt's translation file qtbase_<language>
+// is read from `folder` (empty: Qt's translations folder). For German, what that file
+// lacks, or everything when it is not installed, comes from a table of our own. Replaces
+// what an earlier call installed; needs a Qt application. Returns whether Qt's file was
+// found.
+bool InstallDialogTranslations(const std::string& language, const QString& folder = QString());
+
 }  // namespace plat

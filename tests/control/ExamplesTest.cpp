@@ -1,14 +1,20 @@
-// Every bundled example loads, and writing it back keeps its whole content.
+// Every bundled example loads, writing it back keeps its whole content, and every link
+// in it leads to a page of the examples that shows one of them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <dirent.h>
 #include <map>
+#include <regex>
+#include <set>
 #include <unistd.h>
 
 #include "control/FileIO.h"
+#include "control/PlanoxaX.h"
 #include "control/Startup.h"
+#include "objects/RezText.h"
 #include "platform/Files.h"
+#include "platform/UrlDownload.h"
 #include "platform/XmlDom.h"
 #include "support/TestKinds.h"
 
@@ -19,16 +25,24 @@ std::string ExamplesDir() {
   return std::string(src ? src : ".") + "/examples";
 }
 
-std::vector<std::string> ExampleFiles() {
+std::vector<std::string> ExampleFiles(const std::string& extension = ".pnz") {
   std::vector<std::string> files;
   if (DIR* d = opendir(ExamplesDir().c_str())) {
     while (dirent* e = readdir(d)) {
       std::string name = e->d_name;
-      if (name.size() > 4 && name.substr(name.size() - 4) == ".pnz") files.push_back(ExamplesDir() + "/" + name);
+      if (name.size() > extension.size() && name.ends_with(extension)) files.push_back(ExamplesDir() + "/" + name);
     }
     closedir(d);
   }
   std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The constructions a page shows: the values of its DataFile parameters.
+std::vector<std::string> PageDataFiles(const std::string& html) {
+  static const std::regex param(R"rx(<param\s+name\s*=\s*"DataFile"\s+value\s*=\s*"([^"]*)")rx", std::regex::icase);
+  std::vector<std::string> files;
+  for (std::sregex_iterator i(html.begin(), html.end(), param), end; i != end; ++i) files.push_back((*i)[1]);
   return files;
 }
 
@@ -116,6 +130,40 @@ TEST_F(ExamplesTest, TheCompressedExampleIsItsPlainForm) {
   ASSERT_TRUE(da.Parse(a).ok);
   ASSERT_TRUE(db.Parse(b).ok);
   ExpectSameElement(da.DocumentElement(), db.DocumentElement(), "compressed");
+}
+
+TEST_F(ExamplesTest, EveryLinkLeadsToAPageOfTheExamples) {
+  std::set<std::string> pagesLinked;
+  int links = 0;
+  for (const std::string& file : ExampleFiles()) {
+    auto list = Load(file);
+    std::vector<std::string> targets = {list->LinkForward, list->LinkBack};
+    for (int i = 0; i < list->Count(); ++i)
+      if (auto* box = dynamic_cast<TGComment*>(list->Get(i)); box && box->FormattedText)
+        for (int n = 1; n <= box->FormattedText->LinkCount(); ++n) targets.push_back(box->LinkTarget(n));
+    for (const std::string& target : targets) {
+      if (target.empty()) continue;
+      ++links;
+      // As the control navigates from a construction shown on its own.
+      const std::string url = NavigationUrl("file://" + file, target);
+      const std::optional<std::string> page = plat::FileUrlPath(url);
+      ASSERT_TRUE(page) << file << ": " << target << " -> " << url;
+      EXPECT_TRUE(plat::FileExists(*page)) << file << " links to " << target << ", but there is no " << *page;
+      pagesLinked.insert(*page);
+    }
+  }
+  EXPECT_GE(links, 2);
+  // Every page shows a construction of the examples.
+  for (const std::string& page : ExampleFiles(".html")) {
+    const std::vector<std::string> shown = PageDataFiles(plat::ReadWholeFile(page).value_or(""));
+    ASSERT_EQ(shown.size(), 1u) << page;
+    const std::string file = ExamplesDir() + "/" + shown.front();
+    EXPECT_TRUE(plat::FileExists(file)) << page << " shows " << file;
+    if (plat::FileExists(file)) Load(file);
+    pagesLinked.erase(page);
+  }
+  EXPECT_TRUE(pagesLinked.empty()) << *pagesLinked.begin() << " is linked but is no page of the examples";
+  EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0]);
 }
 
 }  // namespace

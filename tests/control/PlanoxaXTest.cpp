@@ -108,20 +108,10 @@ TEST(PlanoxaXShell, AFailedLoadNamesItsCauseNotAMissingFile) {
     EXPECT_EQ(LoadFailureStatusText(result, file).find("gefunden"), std::string::npos) << result;
 }
 
-TEST(PlanoxaXShell, TitleAndVersionRecord) {
+TEST(PlanoxaXShell, TitleOfVersion) {
   EXPECT_EQ(TitleOfVersion("2.6.0.142"), "PlanoxaX  2.6");
   EXPECT_EQ(TitleOfVersion("3.10"), "PlanoxaX  ");
   EXPECT_EQ(TitleOfVersion(""), "PlanoxaX  ");
-  plat_test::TempDir dir;
-  const std::string module = dir / "module.so";
-  std::string bytes = "\x7F" "ELF junk PlanoxaX-Version: PlanoxaX-Version:9.8.7";
-  bytes += '\0';
-  bytes += "more PlanoxaX-Version:4.5.6.789";
-  bytes += '\0';
-  ASSERT_TRUE(plat::WriteFileAtomically(module, bytes));
-  EXPECT_EQ(ModuleVersionOf(module), "4.5.6.789");
-  EXPECT_EQ(ModuleVersionOf(dir / "none.so"), "");
-  EXPECT_NE(std::string(ModuleVersionRecord()).find("2.6.0.142"), std::string::npos);
 }
 
 }  // namespace

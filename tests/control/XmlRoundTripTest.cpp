@@ -169,7 +169,8 @@ TEST_F(XmlRoundTripTest, ReadingThatReleasesTheObjectElementsBuildsTheSameConstr
 }
 
 TEST_F(XmlRoundTripTest, ExampleObjectsStandWhereTheirDefinitionsPutThem) {
-  auto list = Load(ReadText(SourceDir() + "/examples/points-and-lines.pnz"));
+  // Points bound to a line and to a base line, a point by coordinate terms, a step width.
+  auto list = Load(ReadText(SourceDir() + "/tests/fixtures/lines-and-term-points.pnz"));
   ASSERT_EQ(list->Count(), 13);
   auto* c = dynamic_cast<TGPoint*>(list->FindByName("C"));
   auto* d = dynamic_cast<TGXPoint*>(list->FindByName("D"));

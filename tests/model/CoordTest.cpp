@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <string>
 
 #include "base/GlobVars.h"
 #include "model/RezCoord.h"
@@ -105,6 +106,42 @@ TEST_F(CoordTest, TicksNumbersAndGridAtTwoZoomLevels) {
   EXPECT_GT(Marks(248, 154, 272, 170), 0);  // "0.5"
   EXPECT_EQ(Marks(192, 154, 209, 170), 0);
   EXPECT_EQ(c.canvas.Pixel(258, 90), grey);  // a cross at (0.5, 1)
+}
+
+// A tick at the very edge of the area gets its whole number, moved inside the area.
+TEST_F(CoordTest, TickNumbersAtTheEdgesAreWhole) {
+  plat::Canvas measure(c.screen);
+  measure.font = list.StartFont;
+  const int h = measure.TextHeight("-5");
+  struct Case {
+    plat::Point origin;
+    const char* number;
+    plat::Rect box;  // where the number must stand whole
+  };
+  const Case cases[] = {
+      {{200, 150}, "-5", {0, 154, 25, 154 + h}},     // the x tick at the left edge
+      {{199, 150}, "5", {375, 154, 400, 154 + h}},   // the x tick at the right edge
+      {{200, 139}, "-4", {206, 300 - h, 236, 300}},  // the y tick at the bottom edge
+  };
+  for (const Case& k : cases) {
+    list.SetOrigin(k.origin);
+    list.RedrawAll();
+    // The number alone, as the origin writes it (its first two rows aside, which the
+    // arrow of the x axis may touch at the right edge).
+    plat::Bitmap alone(100, 40, plat::kWhite);
+    plat::Canvas canvas(alone);
+    canvas.font = list.StartFont;
+    canvas.TextOut(0, 0, k.number);
+    int expected = 0;
+    for (int y = 2; y < h; ++y)
+      for (int x = 0; x < 100; ++x) expected += alone.Pixel(x, y) != plat::kWhite;
+    ASSERT_GT(expected, 10) << k.number;
+    int drawn = 0;
+    for (int y = k.box.top + 2; y < k.box.bottom; ++y)
+      for (int x = k.box.left; x < k.box.right; ++x) drawn += c.canvas.Pixel(x, y) != list.BackColor;
+    EXPECT_EQ(drawn, expected) << k.number;
+    Save((std::string("coord-edge-") + k.number + ".png").c_str());
+  }
 }
 
 TEST_F(CoordTest, GridLinesOnlyWithACoordinateSystemTypeAndNumbersCanBeHidden) {

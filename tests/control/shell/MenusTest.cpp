@@ -3,6 +3,10 @@
 // its file dialog, the keys, and the tool buttons.
 #include <QApplication>
 #include <QColorDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTranslator>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -19,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +36,7 @@
 #include "control/ToolBarWidget.h"
 #include "model/RezObj.h"
 #include "platform/Messages.h"
+#include "platform/QtBridge.h"
 #include "platform/Text1252.h"
 #include "platform/Timer.h"
 #include "support/TempDir.h"
@@ -494,6 +500,165 @@ TEST_F(SaveTest, ToolButtonsStartTheirCommandsAndShowTheirState) {
   EXPECT_TRUE(asked);
   EXPECT_EQ(control_->Executer()->Command(), TCommandId::None);
   EXPECT_TRUE(control_->SaveFileName().empty());
+}
+
+// The save dialog starts beside the construction's own file, under its name, and then
+// with the name chosen last.
+TEST_F(SaveTest, TheSaveDialogStartsAtTheConstructionsFileAndThenAtTheLastName) {
+  Load(Example("segments.pnz"));
+  auto startOfDialog = [&] {
+    std::pair<QString, QString> start;
+    bool asked = false;
+    WhenShown([&](QWidget* w) {
+      auto* menu = qobject_cast<QMenu*>(w);
+      ASSERT_NE(menu, nullptr);
+      WhenShown(
+          [&](QWidget* d) {
+            auto* dialog = qobject_cast<QFileDialog*>(d);
+            ASSERT_NE(dialog, nullptr);
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            start = {dialog->directory().absolutePath(), name->text()};
+            Shoot(dialog, "save-dialog.png");
+            asked = true;
+            dialog->reject();
+          },
+          menu);
+      Choose(menu, kMainSave);
+    });
+    RightClick(QPoint(3, 3));
+    RunUntil([&] { return asked && !QApplication::activeModalWidget(); });
+    EXPECT_TRUE(asked);
+    return start;
+  };
+  const auto first = startOfDialog();
+  EXPECT_EQ(first.first, QFileInfo(QString::fromStdString(Example(""))).absolutePath());
+  EXPECT_EQ(first.second, QStringLiteral("segments.pnz"));
+  SaveAs(dir_ / "copy.pnz");
+  const auto second = startOfDialog();
+  EXPECT_EQ(second.first, QString::fromStdString(dir_.Path()));
+  EXPECT_EQ(second.second, QStringLiteral("copy.pnz"));
+  EXPECT_EQ(control_->Executer()->Command, 0);
+}
+
+// Notes every text Qt asks a translation for and finds none for: installed before the
+// dialog translations, it is asked after them.
+class TUntranslatedTexts : public QTranslator {
+ public:
+  QString translate(const char* context, const char* source, const char*, int) const override {
+    const std::string c = context ? context : "", t = source ? source : "";
+    // Key names of shortcuts, the layout direction and the writer of the test's pictures
+    // are no texts of a dialog.
+    if (!t.empty() && c != "QShortcut" && c != "QGuiApplication" && c != "QImageWriter") missing.insert(c + ": " + t);
+    return {};
+  }
+  bool isEmpty() const override { return false; }
+  mutable std::set<std::string> missing;
+};
+
+class GermanDialogsTest : public SaveTest {
+ protected:
+  void SetUp() override {
+    SaveTest::SetUp();
+    QCoreApplication::installTranslator(&untranslated_);
+  }
+  void TearDown() override {
+    QCoreApplication::removeTranslator(&untranslated_);
+    plat::InstallDialogTranslations("de");
+    SaveTest::TearDown();
+  }
+  // Every text of the colour dialog, the save dialog and a question over the control, as
+  // the user sees them (also as pictures, under `name`).
+  std::vector<QString> DialogTexts(const std::string& name) {
+    std::vector<QString> texts;
+    auto collect = [&texts](QWidget* w) {
+      texts.push_back(w->windowTitle());
+      for (QWidget* c : w->findChildren<QWidget*>()) {
+        if (auto* l = qobject_cast<QLabel*>(c)) texts.push_back(l->text());
+        if (auto* b = qobject_cast<QAbstractButton*>(c)) texts.push_back(b->text() + b->toolTip());
+      }
+    };
+    Load(Example("segments.pnz"));
+    ColourFromMenu(Named("A"), [&](QColorDialog* dialog) {
+      collect(dialog);
+      Shoot(dialog, name + "-colour.png");
+      dialog->reject();
+    });
+    bool saved = false;
+    WhenShown([&](QWidget* w) {
+      auto* menu = qobject_cast<QMenu*>(w);
+      ASSERT_NE(menu, nullptr);
+      WhenShown(
+          [&](QWidget* d) {
+            collect(d);
+            Shoot(d, name + "-save.png");
+            static_cast<QDialog*>(d)->reject();
+            saved = true;
+          },
+          menu);
+      Choose(menu, kMainSave);
+    });
+    RightClick(QPoint(3, 3));
+    RunUntil([&] { return saved && !QApplication::activeModalWidget(); });
+    const std::string target = dir_ / "copy.pnz";
+    { std::ofstream(target) << "OLD"; }
+    SaveAs(target, [&](QWidget* w) {
+      collect(w);
+      Shoot(w, name + "-question.png");
+      auto* box = qobject_cast<QMessageBox*>(w);
+      ASSERT_NE(box, nullptr);
+      yes = box->button(QMessageBox::Yes)->text();
+      no = box->button(QMessageBox::No)->text();
+      box->button(QMessageBox::No)->click();
+    });
+    return texts;
+  }
+  static bool Shows(const std::vector<QString>& texts, const QString& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  }
+  TUntranslatedTexts untranslated_;
+  QString yes, no;
+};
+
+std::string Joined(const std::set<std::string>& texts) {
+  std::string all;
+  for (const std::string& t : texts) all += t + "\n";
+  return all;
+}
+
+TEST_F(GermanDialogsTest, QtsDialogsAndQuestionsAreGerman) {
+  ASSERT_TRUE(plat::InstallDialogTranslations("de")) << "Qt's German translation is not installed";
+  const std::vector<QString> texts = DialogTexts("german");
+  EXPECT_EQ(yes, QStringLiteral("&Ja"));
+  EXPECT_EQ(no, QStringLiteral("&Nein"));
+  EXPECT_TRUE(untranslated_.missing.empty()) << Joined(untranslated_.missing);
+  for (const char* english : {"Select Color", "&Basic colors", "Look in:", "File &name:", "&Save", "&Yes", "&No"})
+    EXPECT_FALSE(Shows(texts, QString::fromUtf8(english))) << english;
+}
+
+// Without Qt's translation file our own German texts stand in, for every text of them.
+TEST_F(GermanDialogsTest, WithoutQtsTranslationOurOwnGermanTextsStandIn) {
+  TempDir empty;
+  EXPECT_FALSE(plat::InstallDialogTranslations("de", QString::fromStdString(empty.Path())));
+  const std::vector<QString> texts = DialogTexts("own-german");
+  EXPECT_EQ(yes, QStringLiteral("&Ja"));
+  EXPECT_EQ(no, QStringLiteral("&Nein"));
+  EXPECT_TRUE(untranslated_.missing.empty()) << Joined(untranslated_.missing);
+  EXPECT_TRUE(Shows(texts, QString::fromUtf8("Farbe w\xC3\xA4hlen")));
+  EXPECT_TRUE(Shows(texts, QStringLiteral("Suchen in:")));
+  EXPECT_TRUE(Shows(texts, QStringLiteral("&Speichern")));
+}
+
+// With an English translation module Qt's dialogs speak Qt's own English; a French one
+// gets Qt's French.
+TEST_F(GermanDialogsTest, OtherLanguagesGetQtsOwnTexts) {
+  EXPECT_FALSE(plat::InstallDialogTranslations("en"));
+  DialogTexts("english");
+  EXPECT_EQ(yes, QStringLiteral("&Yes"));
+  if (plat::InstallDialogTranslations("fr")) {
+    DialogTexts("french");
+    EXPECT_EQ(yes, QStringLiteral("&Oui"));
+  }
 }
 
 }  // namespace

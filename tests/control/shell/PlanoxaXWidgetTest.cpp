@@ -133,6 +133,28 @@ TEST_F(ShellTest, TheExecutersCursorsAreOurOwnPicturesWithTheirHotSpots) {
   EXPECT_EQ(control_->PaintBox()->cursor().shape(), Qt::ArrowCursor);
 }
 
+// The about box and saved files name one version: the module's.
+TEST_F(ShellTest, SavedFilesNameTheVersionTheAboutBoxShows) {
+  EXPECT_EQ(control_->VersionText(), std::string(ControlFileVersion));
+  EXPECT_EQ(control_->TitleText(), TitleOfVersion(control_->VersionText()));
+  ASSERT_EQ(control_->PutDataFile(Example("segments.pnz")), plx::kOk);
+  for (int t = 0; t < 3000 && !control_->Construction(); t += 50) Wait(50);
+  ASSERT_NE(control_->Construction(), nullptr);
+  // A construction without a version of its own gets this one as its creator's.
+  control_->Construction()->ProgVersion.clear();
+  control_->Construction()->Date.clear();
+  plat_test::TempDir dir;
+  ASSERT_EQ(control_->SaveCopy(dir / "copy.pnz", 2), plx::kOk);
+  const std::string saved = plat::ReadWholeFile(dir / "copy.pnz").value_or("");
+  const std::string version = "prog_version=\"" + control_->VersionText() + "\"";
+  const std::size_t created = saved.find("<created "), edited = saved.find("<edited ");
+  ASSERT_NE(created, std::string::npos);
+  ASSERT_NE(edited, std::string::npos);
+  EXPECT_EQ(saved.find(version, created), saved.find("prog_version=", created)) << saved.substr(0, 400);
+  EXPECT_EQ(saved.find(version, edited), saved.find("prog_version=", edited)) << saved.substr(0, 400);
+  EXPECT_EQ(saved.find("1.0.0.0"), std::string::npos);
+}
+
 TEST_F(ShellTest, WritingTheSameDataFileTwiceLoadsOnce) {
   EXPECT_EQ(control_->PutDataFile(Example("points-and-lines.pnz")), plx::kOk);
   EXPECT_EQ(control_->PutDataFile(Example("points-and-lines.pnz")), plx::kOk);
