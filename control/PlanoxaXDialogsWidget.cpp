@@ -6,7 +6,7 @@
 #include "control/dialogs/TextWin.h"
 #include "model/RezNumbers.h"
 
-bool TPlanoxaX::AskTerm(int kind, plat::Point screen, TRezObj* edited, std::string& term) {
+bool TPlanoxaX::AskTerm(TCommandId kind, plat::Point screen, TRezObj* edited, std::string& term) {
   const TCallScope scope(*this);
   if (site_ && !site_->UserPresent()) return false;
   return RunValueDialog(this, kind, screen, Construction(), edited, term);

@@ -140,7 +140,7 @@ class TPlanoxaX : public QWidget,
   bool ShowTaskResult(bool success, bool offerLink) override;
   // The term, value, range, name and text dialogs (control/PlanoxaXDialogsWidget.cpp);
   // without a user to answer they are cancelled.
-  bool AskTerm(int kind, plat::Point screen, TRezObj* edited, std::string& term) override;
+  bool AskTerm(TCommandId kind, plat::Point screen, TRezObj* edited, std::string& term) override;
   bool AskCoordinates(plat::Point screen, TRezObj& obj, std::string& xTerm, std::string& yTerm) override;
   bool EditTermObject(TGTermObj& obj, plat::Point screen) override;
   bool EditSliderRange(TGNumberObj& slider, const std::string& caption) override;

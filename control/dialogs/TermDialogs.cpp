@@ -43,7 +43,7 @@ plat::Point OnDesktop(plat::Point p, QSize size) {
 
 // ---- Term form ---------------------------------------------------------------------------------
 
-TTermForm::TTermForm(QWidget* owner, int kind, plat::Point position, TRezObjListe* list, TRezObj* edited)
+TTermForm::TTermForm(QWidget* owner, TCommandId kind, plat::Point position, TRezObjListe* list, TRezObj* edited)
     : QDialog(owner), Kind(kind), Edited(edited), List(list), position_(position) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
   setModal(true);
@@ -133,20 +133,20 @@ bool TTermForm::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- Value dialog ------------------------------------------------------------------------------
 
-std::string TWertEingabeDlg::CaptionFor(int kind) {
+std::string TWertEingabeDlg::CaptionFor(TCommandId kind) {
   switch (kind) {
-    case 129:
-    case 65: return " Kreisradius : ";
-    case 139:
-    case 66: return " Winkelgr\xF6\xDF" "e : ";
-    case 79: return " Term : ";
-    case 230:
-    case 76: return " Funktions-Term f(x) = ";
+    case TCommandId::CircleWithRadius:
+    case TCommandId::EditRadiusTerm: return " Kreisradius : ";
+    case TCommandId::LineAtAngle:
+    case TCommandId::EditAngleTerm: return " Winkelgr\xF6\xDF" "e : ";
+    case TCommandId::NewTermObject: return " Term : ";
+    case TCommandId::FunctionGraph:
+    case TCommandId::EditFunctionTerm: return " Funktions-Term f(x) = ";
     default: return "Wert-Eingabe";
   }
 }
 
-TWertEingabeDlg::TWertEingabeDlg(QWidget* owner, int kind, plat::Point position, TRezObjListe* list,
+TWertEingabeDlg::TWertEingabeDlg(QWidget* owner, TCommandId kind, plat::Point position, TRezObjListe* list,
                                  TRezObj* edited, const std::string& term)
     : TTermForm(owner, kind, position, list, edited) {
   setWindowTitle(plat::ToQString(CaptionFor(kind)));
@@ -189,7 +189,7 @@ class TCaretToEndOnEntry : public QObject {
 
 TKoordEingabeDlg::TKoordEingabeDlg(QWidget* owner, plat::Point position, TRezObjListe* list, TRezObj* edited,
                                    const std::string& xTerm, const std::string& yTerm)
-    : TTermForm(owner, 67, position, list, edited) {
+    : TTermForm(owner, TCommandId::EditCoordinateTerms, position, list, edited) {
   setWindowTitle(Q("Koordinaten eingeben :"));
   XField = NewTermField(this, "Arial");
   YField = NewTermField(this, "Arial");
@@ -234,7 +234,7 @@ bool TKoordEingabeDlg::CheckAndApply() {
 // ---- Term edit dialog --------------------------------------------------------------------------
 
 TTermEditDlg::TTermEditDlg(QWidget* owner, plat::Point position, TRezObjListe* list, TGTermObj& term)
-    : TTermForm(owner, 74, position, list, &term), term_(term) {
+    : TTermForm(owner, TCommandId::EditTermObject, position, list, &term), term_(term) {
   setWindowTitle(Q("Term editieren"));
   TermField = NewTermField(this, nullptr);
   TermField->installEventFilter(this);
@@ -500,7 +500,7 @@ void TRangeEditWin::showEvent(QShowEvent* event) {
 
 // ---- The executer's calls ----------------------------------------------------------------------
 
-bool RunValueDialog(QWidget* owner, int kind, plat::Point screen, TRezObjListe* list, TRezObj* edited,
+bool RunValueDialog(QWidget* owner, TCommandId kind, plat::Point screen, TRezObjListe* list, TRezObj* edited,
                     std::string& term) {
   TWertEingabeDlg dialog(owner, kind, screen, list, edited, term);
   if (dialog.exec() != QDialog::Accepted || !dialog.Valid) return false;

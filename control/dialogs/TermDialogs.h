@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/Geometry.h"
+#include "model/CommandCodes.h"
 
 class QBoxLayout;
 class QCheckBox;
@@ -28,9 +29,9 @@ struct TSliderRange;
 class TTermForm : public QDialog {
  public:
   // `position`: the dialog's top left on the screen, kept on the desktop when shown.
-  TTermForm(QWidget* owner, int kind, plat::Point position, TRezObjListe* list, TRezObj* edited);
+  TTermForm(QWidget* owner, TCommandId kind, plat::Point position, TRezObjListe* list, TRezObj* edited);
 
-  int Kind;
+  TCommandId Kind;
   TRezObj* Edited;
   TRezObjListe* List;
   // The dialog closed with valid terms.
@@ -68,11 +69,11 @@ class TTermForm : public QDialog {
 // The value dialog: one term field, its caption by command.
 class TWertEingabeDlg : public TTermForm {
  public:
-  TWertEingabeDlg(QWidget* owner, int kind, plat::Point position, TRezObjListe* list, TRezObj* edited,
+  TWertEingabeDlg(QWidget* owner, TCommandId kind, plat::Point position, TRezObjListe* list, TRezObj* edited,
                   const std::string& term);
   TFormatEditWidget* TermField = nullptr;
   // The caption of a command's dialog.
-  static std::string CaptionFor(int kind);
+  static std::string CaptionFor(TCommandId kind);
   std::string Term();
 
  protected:
@@ -164,7 +165,7 @@ class TRangeEditWin : public QDialog {
 };
 
 // The dialogs as the command executer opens them: true when confirmed with valid input.
-bool RunValueDialog(QWidget* owner, int kind, plat::Point screen, TRezObjListe* list, TRezObj* edited,
+bool RunValueDialog(QWidget* owner, TCommandId kind, plat::Point screen, TRezObjListe* list, TRezObj* edited,
                     std::string& term);
 bool RunCoordDialog(QWidget* owner, plat::Point screen, TRezObjListe* list, TRezObj& point, std::string& xTerm,
                     std::string& yTerm);

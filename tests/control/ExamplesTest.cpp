@@ -139,8 +139,11 @@ TEST_F(ExamplesTest, EveryLinkLeadsToAPageOfTheExamples) {
     auto list = Load(file);
     std::vector<std::string> targets = {list->LinkForward, list->LinkBack};
     for (int i = 0; i < list->Count(); ++i)
-      if (auto* box = dynamic_cast<TGComment*>(list->Get(i)); box && box->FormattedText)
-        for (int n = 1; n <= box->FormattedText->LinkCount(); ++n) targets.push_back(box->LinkTarget(n));
+      if (auto* box = dynamic_cast<TGComment*>(list->Get(i))) {
+        box->EnsureLaidOut();
+        if (box->FormattedText)
+          for (int n = 1; n <= box->FormattedText->LinkCount(); ++n) targets.push_back(box->LinkTarget(n));
+      }
     for (const std::string& target : targets) {
       if (target.empty()) continue;
       ++links;

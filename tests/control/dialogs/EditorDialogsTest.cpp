@@ -242,7 +242,7 @@ TEST_F(EditorDialogs, TheValueDialogTakesAValidTermAndRefusesOthersWithTheirMess
   TRezObj* a = Point(0, 0, "A");
   TRezObj* k = list->AddObject(TGXCircle::Create(list.get(), true, "2", a));
   k->Name = "k";
-  TWertEingabeDlg dialog(nullptr, 65, {100, 100}, list.get(), k, "2");
+  TWertEingabeDlg dialog(nullptr, TCommandId::EditRadiusTerm, {100, 100}, list.get(), k, "2");
   ShowActive(dialog);
   QApplication::processEvents();
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral(" Kreisradius : "));
@@ -294,7 +294,7 @@ TEST_F(EditorDialogs, TheValueDialogTakesAValidTermAndRefusesOthersWithTheirMess
 TEST_F(EditorDialogs, EscapeAndTheCloseBoxCancelWithoutAnyCheck) {
   for (int way = 0; way < 3; ++way) {
     SCOPED_TRACE(way);
-    TWertEingabeDlg dialog(nullptr, 129, {100, 100}, list.get(), nullptr, "2");
+    TWertEingabeDlg dialog(nullptr, TCommandId::CircleWithRadius, {100, 100}, list.get(), nullptr, "2");
     ShowActive(dialog);
     QApplication::processEvents();
     Key(dialog.TermField, Qt::Key_A, Qt::ControlModifier);
@@ -312,14 +312,20 @@ TEST_F(EditorDialogs, EscapeAndTheCloseBoxCancelWithoutAnyCheck) {
 
 TEST_F(EditorDialogs, CaptionsAndStartTextsByCommand) {
   struct Case {
-    int kind;
+    TCommandId kind;
     const char* caption;
-  } cases[] = {{129, " Kreisradius : "}, {139, " Winkelgr\xF6\xDF" "e : "}, {65, " Kreisradius : "},
-               {66, " Winkelgr\xF6\xDF" "e : "}, {79, " Term : "}, {230, " Funktions-Term f(x) = "},
-               {76, " Funktions-Term f(x) = "}, {1, "Wert-Eingabe"}};
-  for (const Case& c : cases) EXPECT_EQ(TWertEingabeDlg::CaptionFor(c.kind), c.caption) << c.kind;
+  } cases[] = {{TCommandId::CircleWithRadius, " Kreisradius : "},
+               {TCommandId::LineAtAngle, " Winkelgr\xF6\xDF" "e : "},
+               {TCommandId::EditRadiusTerm, " Kreisradius : "},
+               {TCommandId::EditAngleTerm, " Winkelgr\xF6\xDF" "e : "},
+               {TCommandId::NewTermObject, " Term : "},
+               {TCommandId::FunctionGraph, " Funktions-Term f(x) = "},
+               {TCommandId::EditFunctionTerm, " Funktions-Term f(x) = "},
+               {TCommandId::None, "Wert-Eingabe"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(TWertEingabeDlg::CaptionFor(c.kind), c.caption) << static_cast<int>(c.kind);
   // A term with markup characters stands in the field as typed.
-  TWertEingabeDlg dialog(nullptr, 230, {0, 0}, list.get(), nullptr, "if(x<1;x;2)");
+  TWertEingabeDlg dialog(nullptr, TCommandId::FunctionGraph, {0, 0}, list.get(), nullptr, "if(x<1;x;2)");
   EXPECT_EQ(dialog.Term(), "if(x<1;x;2)");
 }
 
@@ -329,10 +335,10 @@ TEST_F(EditorDialogs, TheExecutersValueDialogAnswersOnlyForOkayWithAValidTerm) {
     Type(QApplication::focusWidget(), "30");
     Key(QApplication::focusWidget(), Qt::Key_Return);
   });
-  ASSERT_TRUE(RunValueDialog(nullptr, 139, {50, 50}, list.get(), nullptr, term));
+  ASSERT_TRUE(RunValueDialog(nullptr, TCommandId::LineAtAngle, {50, 50}, list.get(), nullptr, term));
   EXPECT_EQ(term, "30");
   WhenModal([] { Key(QApplication::focusWidget(), Qt::Key_Escape); });
-  EXPECT_FALSE(RunValueDialog(nullptr, 139, {50, 50}, list.get(), nullptr, term));
+  EXPECT_FALSE(RunValueDialog(nullptr, TCommandId::LineAtAngle, {50, 50}, list.get(), nullptr, term));
   EXPECT_EQ(term, "30");
 }
 

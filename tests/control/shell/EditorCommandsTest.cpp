@@ -101,7 +101,7 @@ TEST_F(EditorCommands, TheRadiusCommandAsksForItsTermAndMakesTheCircle) {
   });
   ASSERT_TRUE(ex().AskRadiusTerm());
   EXPECT_EQ(ex().TermText, "1.5");
-  ex().SetCommand(129);
+  ex().SetCommand(TCommandId::CircleWithRadius);
   // The mouse comes over the point, then clicks it.
   QTest::mouseMove(control_->PaintBox(), QPoint(a->ScreenX, a->ScreenY));
   QTest::mouseClick(control_->PaintBox(), Qt::LeftButton, {}, QPoint(a->ScreenX, a->ScreenY));
@@ -124,7 +124,7 @@ TEST_F(EditorCommands, TheRadiusCommandAsksForItsTermAndMakesTheCircle) {
     KeyIntoFocus(Qt::Key_Return);
   });
   messages.clear();
-  ex().SetCommand(65);
+  ex().SetCommand(TCommandId::EditRadiusTerm);
   ex().ApplyToObject(circle, 0);
   EXPECT_EQ(messages, (std::vector<std::string>{MsgText[85]}));
   EXPECT_DOUBLE_EQ(circle->Radius, 2.5);
@@ -135,7 +135,7 @@ TEST_F(EditorCommands, ANewTermObjectAndItsEditDialog) {
     TypeIntoFocus("2*3");
     KeyIntoFocus(Qt::Key_Return);
   });
-  ex().SetCommand(79);
+  ex().SetCommand(TCommandId::NewTermObject);
   ex().ExecuteCommand(0, 0);
   auto* term = dynamic_cast<TGTermObj*>(list()->Get(list()->LastActive));
   ASSERT_NE(term, nullptr);
@@ -167,7 +167,7 @@ TEST_F(EditorCommands, RenamingFromTheCommandRenamesAndLabels) {
   auto* label = dynamic_cast<TGTextObj*>(a->GetNameLabel());
   ASSERT_NE(label, nullptr);
   EXPECT_NE(label->GetText().find('Q'), std::string::npos);
-  EXPECT_FALSE(ex().DialogOpen);
+  EXPECT_FALSE(ex().DialogOpen());
 }
 
 TEST_F(EditorCommands, ANewTextBoxAndEmptyingItAgain) {
@@ -179,7 +179,7 @@ TEST_F(EditorCommands, ANewTextBoxAndEmptyingItAgain) {
     win->close();
   });
   ex().LastPoint = {60, 70};
-  ex().SetCommand(90);
+  ex().SetCommand(TCommandId::NewTextBox);
   ex().ExecuteCommand(60, 70);
   ASSERT_EQ(list()->LastActive, before + 1);
   auto* box = dynamic_cast<TGComment*>(list()->Get(list()->LastActive));

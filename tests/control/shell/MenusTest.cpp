@@ -538,7 +538,7 @@ TEST_F(SaveTest, TheSaveDialogStartsAtTheConstructionsFileAndThenAtTheLastName) 
   const auto second = startOfDialog();
   EXPECT_EQ(second.first, QString::fromStdString(dir_.Path()));
   EXPECT_EQ(second.second, QStringLiteral("copy.pnz"));
-  EXPECT_EQ(control_->Executer()->Command, 0);
+  EXPECT_EQ(control_->Executer()->Command(), TCommandId::None);
 }
 
 // Notes every text Qt asks a translation for and finds none for: installed before the
