@@ -42,7 +42,7 @@ TObjNameDlg::TObjNameDlg(QWidget* owner) : QDialog(owner) {
   OkayButton = new QPushButton(Q("Okay"), this);
   CancelButton = new QPushButton(Q("Abbrechen"), this);
   OkayButton->setDefault(true);
-  CancelButton->setAutoDefault(false);
+  CancelButton->setAutoDefault(true);  // Enter on a focused Abbrechen cancels
   connect(OkayButton, &QPushButton::clicked, this, [this] { TryAccept(); });
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 

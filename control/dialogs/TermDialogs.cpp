@@ -50,8 +50,10 @@ TTermForm::TTermForm(QWidget* owner, TCommandId kind, plat::Point position, TRez
   OkayButton = new QPushButton(Q("Okay"), this);
   CancelButton = new QPushButton(Q("Abbrechen"), this);
   OkayButton->setDefault(true);
+  // Enter presses the focused button, else Okay: with the focus on Abbrechen the dialog
+  // closes without checks.
   OkayButton->setAutoDefault(true);
-  CancelButton->setAutoDefault(false);
+  CancelButton->setAutoDefault(true);
   connect(OkayButton, &QPushButton::clicked, this, [this] {
     Valid = CheckAndApply();
     if (Valid)
@@ -384,7 +386,7 @@ TRangeEditWin::TRangeEditWin(QWidget* owner, TGNumberObj& slider, const std::str
   OkayButton = new QPushButton(Q("Okay"), this);
   CancelButton = new QPushButton(Q("Abbrechen"), this);
   OkayButton->setDefault(true);
-  CancelButton->setAutoDefault(false);
+  CancelButton->setAutoDefault(true);
 
   auto* grid = new QGridLayout;
   grid->addWidget(new QLabel(Q("Untere Grenze :"), this), 0, 0);

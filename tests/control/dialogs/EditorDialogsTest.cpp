@@ -310,6 +310,43 @@ TEST_F(EditorDialogs, EscapeAndTheCloseBoxCancelWithoutAnyCheck) {
   }
 }
 
+TEST_F(EditorDialogs, EnterOnTheFocusedCancelButtonCancelsWithoutAnyCheck) {
+  TRezObj* a = Point(0, 0, "A");
+  auto* slider = static_cast<TGNumberObj*>(list->AddObject(TGNumberObj::Create(list.get(), true, 0, 1, 2, 100)));
+  TWertEingabeDlg value(nullptr, TCommandId::CircleWithRadius, {100, 100}, list.get(), nullptr, "");
+  TKoordEingabeDlg coordinates(nullptr, {100, 100}, list.get(), nullptr, "", "");
+  TRangeEditWin range(nullptr, *slider, "Zahlobjekt", {20, 20});
+  TObjNameDlg name(nullptr);
+  name.SetObject(*a);
+  struct Case {
+    QDialog* dialog;
+    QPushButton* cancel;
+    QWidget* field;
+  } cases[] = {{&value, value.CancelButton, value.TermField},
+               {&coordinates, coordinates.CancelButton, coordinates.XField},
+               {&range, range.CancelButton, range.UpperEdit},
+               {&name, name.CancelButton, name.NameEdit}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog->windowTitle().toStdString());
+    ShowActive(*c.dialog);
+    // What stands in the field would be refused or would change the object.
+    c.field->setFocus();
+    Key(c.field, Qt::Key_A, Qt::ControlModifier);
+    Key(c.field, Qt::Key_Delete);
+    Type(c.field, "9");
+    Key(c.field, Qt::Key_Home);
+    Type(c.field, "_");
+    c.cancel->setFocus();
+    messages.clear();
+    Key(c.cancel, Qt::Key_Return);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_FALSE(c.dialog->isVisible());
+    EXPECT_EQ(c.dialog->result(), QDialog::Rejected);
+  }
+  EXPECT_EQ(a->GetName(), "A");
+  EXPECT_DOUBLE_EQ(slider->MaxValue, 2);
+}
+
 TEST_F(EditorDialogs, CaptionsAndStartTextsByCommand) {
   struct Case {
     TCommandId kind;
