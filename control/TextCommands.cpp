@@ -19,6 +19,8 @@ REGISTER_COMMAND_ROWS(kTextRows)
 
 void TCmdExecuter::EditComment(TRezObj* textBox) {
   if (!textBox || !Construction) return;
+  // Rendered again from its text when it is next drawn, whatever the window does.
+  if (auto* text = dynamic_cast<TGTextObj*>(textBox)) text->ClearRendering();
   bool hasText = false;
   {
     const TDialogScope dialog(*this);

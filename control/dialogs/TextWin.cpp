@@ -147,6 +147,18 @@ void TTextWin::Commit() {
   accept();
 }
 
+void TTextWin::reject() {
+  if (!taken_) {
+    taken_ = true;
+    // The executer cleared the box's rendering while the window covers it.
+    if (auto* comment = dynamic_cast<TGComment*>(box_); comment && existing_) {
+      comment->RenderText();
+      comment->SetInWindow(comment->IsValid());
+    }
+  }
+  QDialog::reject();
+}
+
 void TTextWin::closeEvent(QCloseEvent* event) {
   TakeText();
   event->accept();

@@ -29,6 +29,8 @@ class TTextWin : public QDialog {
   void Commit();
   // The window grows when the editor's free height falls below two lines.
   void GrowToText();
+  // Escape: the box keeps its text and is rendered again as it was.
+  void reject() override;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -22,6 +23,8 @@
 #include "control/dialogs/TextWin.h"
 #include "model/RezNumbers.h"
 #include "model/RezObj.h"
+#include "model/RezPoint.h"
+#include "objects/AngleLines.h"
 #include "objects/RezCircle.h"
 #include "objects/RezText.h"
 #include "platform/Dialogs.h"
@@ -130,6 +133,78 @@ TEST_F(EditorCommands, TheRadiusCommandAsksForItsTermAndMakesTheCircle) {
   EXPECT_DOUBLE_EQ(circle->Radius, 2.5);
 }
 
+TEST_F(EditorCommands, TheAngleLineAsksForItsAngleAndTakesTheSideFromAThirdPoint) {
+  TRezObj* f = Named("F");
+  TRezObj* g = Named("G");
+  TRezObj* a = Named("A");
+  ASSERT_TRUE(f && g && a);
+  WhenShown([](QWidget* w) {
+    auto* dialog = dynamic_cast<TWertEingabeDlg*>(w);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8(" Winkelgr\u00f6\u00dfe : "));
+    EXPECT_EQ(TTermForm::FirstLine(*dialog->TermField), "45");
+    TypeIntoFocus("30");
+    KeyIntoFocus(Qt::Key_Return);
+  });
+  ASSERT_TRUE(ex().AskAngleTerm());
+  EXPECT_EQ(ex().TermText, "30");
+  // A plain number leaves the side open: the third point decides it.
+  EXPECT_TRUE(ex().AskOrientation);
+  ex().SetCommand(TCommandId::LineAtAngle);
+  for (TRezObj* p : {f, g, a}) {
+    QTest::mouseMove(control_->PaintBox(), QPoint(p->ScreenX, p->ScreenY));
+    QTest::mouseClick(control_->PaintBox(), Qt::LeftButton, {}, QPoint(p->ScreenX, p->ScreenY));
+  }
+  auto* line = dynamic_cast<TGXLine*>(list()->Get(list()->LastActive));
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->Parents.Get(0), f);
+  EXPECT_EQ(line->Parents.Get(1), g);
+  // A lies clockwise of G->F: the angle turns that way.
+  EXPECT_EQ(line->TermText(), "-30");
+  EXPECT_NEAR(line->Angle * 180 / M_PI, -30, 1e-9);
+
+  // The angle again, from the line's context menu.
+  WhenShown([](QWidget* w) {
+    auto* dialog = dynamic_cast<TWertEingabeDlg*>(w);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(TTermForm::FirstLine(*dialog->TermField), "-30");
+    KeyIntoFocus(Qt::Key_A, Qt::ControlModifier);
+    TypeIntoFocus("2*x(B)+62");
+    KeyIntoFocus(Qt::Key_Return);
+  });
+  ex().SetCommand(TCommandId::EditAngleTerm);
+  ex().ApplyToObject(line, 0);
+  EXPECT_NEAR(line->Angle * 180 / M_PI, 60, 1e-9);
+  // The point the term names became a parent: the angle follows it.
+  EXPECT_TRUE(line->Parents.Contains(Named("B")));
+}
+
+TEST_F(EditorCommands, TheCoordinateTermsOfAPointChangeInTheirDialog) {
+  TRezObj* p = list()->AddObject(TGXPoint::Create(list(), "1", "x(A)", true));
+  ASSERT_NE(p, nullptr);
+  p->SetName("P");
+  WhenShown([](QWidget* w) {
+    auto* dialog = dynamic_cast<TKoordEingabeDlg*>(w);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(TTermForm::FirstLine(*dialog->XField), "1");
+    EXPECT_EQ(TTermForm::FirstLine(*dialog->YField), "x(A)");
+    KeyIntoFocus(Qt::Key_A, Qt::ControlModifier);
+    TypeIntoFocus("2");
+    KeyIntoFocus(Qt::Key_Tab);
+    KeyIntoFocus(Qt::Key_A, Qt::ControlModifier);
+    TypeIntoFocus("y(B)");
+    KeyIntoFocus(Qt::Key_Return);
+  });
+  ex().SetCommand(TCommandId::EditCoordinateTerms);
+  ex().ApplyToObject(p, 0);
+  auto* point = static_cast<TGXPoint*>(p);
+  EXPECT_EQ(point->XText(), "2");
+  EXPECT_EQ(point->YText(), "y(B)");
+  EXPECT_DOUBLE_EQ(point->X, 2);
+  EXPECT_DOUBLE_EQ(point->Y, 3);
+  EXPECT_FALSE(ex().DialogOpen());
+}
+
 TEST_F(EditorCommands, ANewTermObjectAndItsEditDialog) {
   WhenShown([](QWidget*) {
     TypeIntoFocus("2*3");
@@ -187,6 +262,15 @@ TEST_F(EditorCommands, ANewTextBoxAndEmptyingItAgain) {
   EXPECT_EQ(box->GetText(), "Notiz");
   EXPECT_TRUE(box->IsVisible());
   EXPECT_EQ(box->GetScreenPos(), (plat::Point{60, 70}));
+  // Escape leaves the box as it was, drawn again.
+  WhenShown([](QWidget*) {
+    TypeIntoFocus("xyz");
+    KeyIntoFocus(Qt::Key_Escape);
+  });
+  ex().EditComment(box);
+  EXPECT_EQ(box->GetText(), "Notiz");
+  EXPECT_TRUE(box->IsShown());
+  EXPECT_FALSE(box->AndMask.IsEmpty());
   WhenShown([](QWidget* w) {
     KeyIntoFocus(Qt::Key_A, Qt::ControlModifier);
     KeyIntoFocus(Qt::Key_Delete);
