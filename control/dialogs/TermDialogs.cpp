@@ -490,6 +490,12 @@ void TRangeEditWin::Apply() {
   const double s = StepBox->isChecked() ? std::fabs(StepEdit->Value()) : 0;
   slider_.SetSliderRange(RoundToStep(LowerEdit->Value(), s), RoundToStep(ValueEdit->Value(), s),
                          RoundToStep(UpperEdit->Value(), s), s);
+  // The range took the slider as if dragged: that ends here, and what depends on the
+  // slider follows its new value.
+  if (TRezObjListe* list = slider_.Owner) {
+    list->EndDrag(true);
+    list->UpdateDependents(&slider_);
+  }
   accept();
 }
 

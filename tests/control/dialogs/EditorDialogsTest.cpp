@@ -498,6 +498,8 @@ TEST_F(EditorDialogs, TheRangeWindowKeepsItsBoundsInOrder) {
   auto* slider = static_cast<TGNumberObj*>(list->AddObject(TGNumberObj::Create(list.get(), true, 0, 1, 2, 100)));
   slider->Name = "t";
   slider->Quant = 0;
+  auto* twice = static_cast<TGTermObj*>(list->AddObject(TGTermObj::Create(list.get(), true, true, "", "2*t")));
+  ASSERT_DOUBLE_EQ(twice->Value, 2);
   TRangeEditWin win(nullptr, *slider, "Zahlobjekt t editieren", {20, 20});
   ShowActive(win);
   QApplication::processEvents();
@@ -536,6 +538,9 @@ TEST_F(EditorDialogs, TheRangeWindowKeepsItsBoundsInOrder) {
   EXPECT_DOUBLE_EQ(slider->MaxValue, 4);
   EXPECT_DOUBLE_EQ(slider->Value, 3);
   EXPECT_DOUBLE_EQ(slider->Quant, 0.001);
+  // What depends on the slider follows it, and no drag is left behind.
+  EXPECT_DOUBLE_EQ(twice->Value, 6);
+  EXPECT_EQ(list->DraggedObject, nullptr);
 }
 
 TEST_F(EditorDialogs, TheNumberFieldFiltersKeys) {
