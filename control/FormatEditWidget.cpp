@@ -72,15 +72,31 @@ void TFormatEditWidget::SetOneLine(bool on) {
   if (on) {
     vBar_->hide();
     hBar_->hide();
-    setFixedHeight(HeightForLines(1));
   }
   edit_.SetWordWrap(!on);
+  FitOneLine();
 }
 
 void TFormatEditWidget::SetDefaultFont(const plat::Font& font) {
   edit_.SetDefaultFont(font);
-  if (oneLine_) setFixedHeight(HeightForLines(1));
+  FitOneLine();
   updateGeometry();
+}
+
+void TFormatEditWidget::Repaint() {
+  update();
+  FitOneLine();
+}
+
+void TFormatEditWidget::FitOneLine() {
+  if (!oneLine_ || fitting_) return;
+  const int h = std::max(HeightForLines(1), edit_.GetTextExtent().y + 4);
+  if (h == height() && minimumHeight() == h && maximumHeight() == h) return;
+  // The editor lays its text out again in the new height.
+  fitting_ = true;
+  setFixedHeight(h);
+  SyncSize();
+  fitting_ = false;
 }
 
 int TFormatEditWidget::HeightForLines(int lines) const {

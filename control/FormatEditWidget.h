@@ -20,7 +20,7 @@ class TFormatEditWidget : public QWidget, public TFormatEditHost {
   TFormatEdit& Edit() { return edit_; }
   const TFormatEdit& Edit() const { return edit_; }
   // One line: no returns, no wrapping and no scroll bars; the height of one line of the
-  // default font.
+  // default font, or of the text where a larger size makes it higher.
   void SetOneLine(bool on);
   void SetDefaultFont(const plat::Font& font);
   // The height that shows `lines` lines of the default font.
@@ -36,7 +36,7 @@ class TFormatEditWidget : public QWidget, public TFormatEditHost {
   // ---- TFormatEditHost ----
   plat::Point ClientSize() const override;
   plat::Point ControlSize() const override { return {width(), height()}; }
-  void Repaint() override { update(); }
+  void Repaint() override;
   void SetScrollRange(bool vertical, int max, int pos) override;
   void TakeFocus() override;
 
@@ -56,6 +56,8 @@ class TFormatEditWidget : public QWidget, public TFormatEditHost {
  private:
   void PlaceBars();
   void PaintBuffer();
+  // A one-line field as high as its line.
+  void FitOneLine();
 
   plat::Bitmap buffer_;
   plat::Canvas canvas_;
@@ -64,5 +66,6 @@ class TFormatEditWidget : public QWidget, public TFormatEditHost {
   QTimer caretTimer_;
   bool settingBars_ = false;
   bool oneLine_ = false;
+  bool fitting_ = false;
   TFormatEdit edit_;
 };

@@ -620,6 +620,29 @@ TEST_F(EditorDialogs, TheNameDialogRefusesBadNamesWithTheirMessage) {
   EXPECT_EQ(label->LayoutWidth, NameBoxSize.x);
 }
 
+TEST_F(EditorDialogs, TheNameFieldGrowsWithTheSizeChosenForTheName) {
+  TRezObj* a = Point(0, 0, "A");
+  TObjNameDlg dialog(nullptr);
+  dialog.SetObject(*a);
+  ShowActive(dialog);
+  TFormatEditWidget* field = dialog.NameEdit;
+  const int oneLine = field->height();
+  EXPECT_GE(field->Edit().GetFreeHeight(), 0);
+  // The name is selected: a larger size applies to it, and the field shows it whole.
+  dialog.ToolRow->SizeField->setCurrentText("36");
+  emit dialog.ToolRow->SizeField->activated(0);
+  QApplication::processEvents();
+  EXPECT_EQ(field->Edit().GetFontAt({0, 0})->Size, 36);
+  EXPECT_GT(field->height(), oneLine);
+  EXPECT_GE(field->Edit().GetFreeHeight(), 0);
+  EXPECT_GE(dialog.height(), field->height());
+  Shoot(dialog, "dialog-name-large.png");
+  // Back to the start font's size: one line of it again.
+  field->Edit().SetSelection(0, 0, -1, 0);
+  field->Edit().SetFontSize(10);
+  EXPECT_EQ(field->height(), oneLine);
+}
+
 TEST_F(EditorDialogs, AnAngleSharesItsNamesOnlyWithAngles) {
   TRezObj* a = Point(0, 0, "A");
   TRezObj* b = Point(1, 0, "B");
