@@ -120,7 +120,8 @@ std::string NameFieldMarkup(std::string_view labelMarkup) {
 }
 
 std::string WrapNameInFormat(std::string_view name, const TFormatFont& format) {
-  std::string open = "<font name=\"" + format.Face + "\" size=\"" + std::to_string(format.Size) + "\">";
+  // The face under the attribute the markup reads it from.
+  std::string open = "<font face=\"" + format.Face + "\" size=\"" + std::to_string(format.Size) + "\">";
   std::string close;
   if (format.Style & kFmtBold) {
     open += "<b>";

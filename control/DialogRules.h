@@ -48,7 +48,7 @@ TNameCheck CheckObjectName(std::string_view name, const TRezObjListe* list, cons
 // A label's markup as the name field takes it: blanks outside tags removed, empty tag
 // pairs dropped.
 std::string NameFieldMarkup(std::string_view labelMarkup);
-// The name wrapped in the markup font tag ("name" and "size" attributes) and the tags of
+// The name wrapped in the markup font tag ("face" and "size" attributes) and the tags of
 // the style bits of the format.
 std::string WrapNameInFormat(std::string_view name, const TFormatFont& format);
 // The text a term field gets when an object is named in it.

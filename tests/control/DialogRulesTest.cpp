@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "base/FormatEdit.h"
 #include "base/GlobVars.h"
 #include "model/RezNumbers.h"
 #include "model/RezObjListe.h"
@@ -138,7 +139,14 @@ TEST_F(DialogRulesTest, NameMarkup) {
   f.Face = "Symbol";
   f.Size = 14;
   f.Style = kFmtBold | kFmtUnderline;
-  EXPECT_EQ(WrapNameInFormat("a", f), "<font name=\"Symbol\" size=\"14\"><b><u>a</u></b></font>");
+  EXPECT_EQ(WrapNameInFormat("a", f), "<font face=\"Symbol\" size=\"14\"><b><u>a</u></b></font>");
+  // Inserted into an editor, the name takes the face and the style (an inserted size is
+  // not taken).
+  TFormatEdit editor;
+  editor.InsertMarkup(WrapNameInFormat("a", f));
+  ASSERT_NE(editor.GetFontAt({0, 0}), nullptr);
+  EXPECT_EQ(editor.GetFontAt({0, 0})->Face, "Symbol");
+  EXPECT_EQ(editor.GetFontAt({0, 0})->Style, kFmtBold | kFmtUnderline);
   EXPECT_EQ(TermNameOf(*a), "A");
   TRezObj* slider = list->AddObject(TGNumberObj::Create(list.get(), true, 0, 1, 5, 100));
   slider->Name = "t";
