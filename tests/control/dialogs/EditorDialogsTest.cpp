@@ -254,7 +254,8 @@ TEST_F(EditorDialogs, TheValueDialogTakesAValidTermAndRefusesOthersWithTheirMess
   struct Case {
     const char* typed;
     std::string message;
-  } refused[] = {{"   ", MsgText[34]}, {"radius(k)*2", MsgText[85]}};
+    bool lineSelected;  // else the caret stands before the fault
+  } refused[] = {{"   ", MsgText[34], true}, {"radius(k)*2", MsgText[85], false}};
   for (const Case& c : refused) {
     SCOPED_TRACE(c.typed);
     Key(field, Qt::Key_A, Qt::ControlModifier);
@@ -266,8 +267,9 @@ TEST_F(EditorDialogs, TheValueDialogTakesAValidTermAndRefusesOthersWithTheirMess
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(dialog.Valid);
     EXPECT_EQ(Focused(), field);
+    EXPECT_EQ(field->Edit().HasSelection(), c.lineSelected);
   }
-  // The empty line is selected; the circular one has the caret before the name.
+  // The circular term has the caret before the name.
   EXPECT_EQ(field->Edit().CaretPos(), (TTextPos{7, 0}));
   // A syntax error: the parser's message and the caret before the fault.
   Key(field, Qt::Key_A, Qt::ControlModifier);
