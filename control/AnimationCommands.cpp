@@ -1,7 +1,11 @@
 // The animation commands: the construction's animation source steps backwards or forwards
-// as a chain of posted messages until a bound, a click or a reset ends it.
+// as a chain of posted messages until a bound, a click or a reset ends it. The steps keep
+// the pace of a screen: after a step the next is posted at the next frame (at most one per
+// kAnimationFrameMs), so that input and painting run between them and a step's size, and
+// the keys that change it, mean the same speed on every machine.
 #include <exception>
 
+#include "base/Declar.h"
 #include "control/CmdExecuter.h"
 #include "control/CommandTable.h"
 #include "model/ParentObj.h"
@@ -9,11 +13,14 @@
 
 namespace {
 
+// The Animation button pressed again while it runs: the animation ends (choosing the
+// command has ended it already) and the button stands up again.
+void EndRunningAnimation(TCmdExecuter& executer) { executer.ResetCommand(); }
+
 constexpr TCommandRow kAnimationRows[] = {
     {.Id = TCommandId::AnimateBackward, .Animates = true},
     {.Id = TCommandId::AnimateForward, .Animates = true},
-    // A click on the Animation button while it runs: the steps stop, the next click resets.
-    {.Id = TCommandId::AnimationRunning, .Use = TCommandUse::ByControl},
+    {.Id = TCommandId::AnimationRunning, .Use = TCommandUse::ByControl, .WhenChosen = EndRunningAnimation},
 };
 
 bool IsAnimationCommand(TCommandId id) { return id == TCommandId::AnimateBackward || id == TCommandId::AnimateForward; }
@@ -23,7 +30,12 @@ bool IsAnimationCommand(TCommandId id) { return id == TCommandId::AnimateBackwar
 REGISTER_COMMAND_ROWS(kAnimationRows)
 
 void TCmdExecuter::StartAnimation() {
-  if (!Construction || !Construction->AniSource) return;
+  if (!Construction || !Construction->AniSource) {
+    // Nothing to animate: said once, and the button does not stay in its running state.
+    ShowMessageBox(plat::MessageKind::Information, LoadResString(kNoAnimationSourceTextId));
+    ResetCommand();
+    return;
+  }
   TRezObjListe& list = *Construction;
   TGParentObj* source = list.AniSource;
   list.SetBuffered(true);
@@ -37,21 +49,40 @@ void TCmdExecuter::StartAnimation() {
     EndAnimation();
     return;
   }
-  AnimationStep();
+  RunAnimationStep();
 }
 
-void TCmdExecuter::EndAnimation() {
+void TCmdExecuter::LeaveAnimation() {
+  frameTimer_.SetEnabled(false);
+  stepDue_ = false;
+  stepPosted_ = false;
+  if (mode_ == TExecuterMode::Animating) mode_ = TExecuterMode::Idle;
   if (Construction) {
     Construction->Animating = 0;
     Construction->EndDrag(true);
   }
+}
+
+void TCmdExecuter::EndAnimation() {
+  LeaveAnimation();
   ResetCommand();
 }
 
 void TCmdExecuter::AnimationStep() {
   if (Destroying()) return;
-  // A click or a reset ended the animation while this step waited.
-  if (!Construction || !IsAnimating() || !Construction->Animating) return;
+  // Only the step this animation posted: one left over from an animation that ended (and
+  // perhaps started again) would run out of pace.
+  if (!stepPosted_) return;
+  stepPosted_ = false;
+  RunAnimationStep();
+}
+
+void TCmdExecuter::RunAnimationStep() {
+  if (!IsAnimating()) return;
+  if (!Construction || !Construction->Animating) {
+    EndAnimation();
+    return;
+  }
   int next = 0;
   try {
     next = Construction->AniStep(static_cast<int>(command_));
@@ -64,6 +95,19 @@ void TCmdExecuter::AnimationStep() {
     EndAnimation();
     return;
   }
+  stepDue_ = true;
+  frameTimer_.SetEnabled(true);
+}
+
+void TCmdExecuter::AnimationFrame() {
+  if (!IsAnimating()) {
+    frameTimer_.SetEnabled(false);
+    return;
+  }
+  // A step whose message still waits (the loop was busy) takes this frame too.
+  if (!stepDue_ || stepPosted_) return;
+  stepDue_ = false;
+  stepPosted_ = true;
   plat::PostMessage(window_, MSG_ANIM_STEP, static_cast<std::intptr_t>(command_));
 }
 

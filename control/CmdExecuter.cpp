@@ -48,6 +48,8 @@ TCmdExecuter::TCmdExecuter(plat::WindowHandle controlWindow, TExecuterToolBar* t
     return s && s->RepeatSliderButton();
   };
   timer_ = std::make_unique<TRezTimer>(window_, std::move(hooks));
+  frameTimer_.SetInterval(kAnimationFrameMs);
+  frameTimer_.SetOnTick([this] { AnimationFrame(); });
 }
 
 TCmdExecuter::~TCmdExecuter() {
@@ -60,8 +62,14 @@ TCmdExecuter::~TCmdExecuter() {
 
 void TCmdExecuter::SetCommand(TCommandId id) {
   if (id == command_) return;
-  command_ = id;
   const TCommandRow* row = FindCommandRow(id);
+  // Any other command ends a running animation, whatever chose it, and the Animation
+  // button stands up again.
+  if (IsAnimating() && !(row && row->Animates)) {
+    LeaveAnimation();
+    if (!Destroying()) plat::SendMessage(window_, MSG_ANIM_BUTTON, 0);
+  }
+  command_ = id;
   if (row && row->Animates) {
     mode_ = TExecuterMode::Animating;
     plat::SendMessage(window_, MSG_ANIM_BUTTON, static_cast<std::intptr_t>(id));
@@ -77,6 +85,7 @@ void TCmdExecuter::SetCommand(TCommandId id) {
 }
 
 void TCmdExecuter::ResetCommand() {
+  if (IsAnimating()) LeaveAnimation();
   toolBar_->AllButtonsUp();
   timer_->Stop();
   EditedObject = nullptr;
@@ -435,6 +444,8 @@ void TCmdExecuter::EditObjectValues() {
 // ---- Drawing ----
 
 int TCmdExecuter::LoadDrawing(plat::Rect screenRect) {
+  // An animation of the old construction ends with it (the button stands up again).
+  if (IsAnimating()) ResetCommand();
   // The old construction goes once the new one is read: nothing may point into it.
   ForgetObjects();
   if (!Construction)
@@ -461,6 +472,7 @@ void TCmdExecuter::FitDrawing(plat::Rect screenRect) {
 }
 
 void TCmdExecuter::FreeDrawing() {
+  if (IsAnimating()) ResetCommand();
   timer_->Stop();
   ForgetObjects();
   Construction.reset();

@@ -22,6 +22,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Geometry.h"
 #include "platform/Messages.h"
+#include "platform/Timer.h"
 
 class TRezObj;
 class TGNumberObj;
@@ -33,12 +34,17 @@ class XmlDocument;
 // Sent to the control window when the animation buttons change (0: none pressed).
 inline constexpr unsigned MSG_ANIM_BUTTON = 0x84BF;
 // Posted to the control window between two animation steps (214 backwards, 215
-// forwards): its handler runs AnimationStep once the messages before it have run.
+// forwards): its handler runs AnimationStep once the messages before it have run. The
+// executer posts it at the next frame of the animation's pace, not at once.
 inline constexpr unsigned MSG_ANIM_STEP = 0x84C0;
 // Posted to the control window to follow a link: 1302 the next task, 1300 the one
 // before, or a text-box link id. Posted, never sent: a host that destroys the control
 // while navigating cannot pull the executer away under a running step.
 inline constexpr unsigned MSG_NAVIGATE = 0x84C2;
+
+// The resource id of the answer to the Animation button in a drawing without an object
+// to animate.
+inline constexpr int kNoAnimationSourceTextId = 63201;
 
 // The screen cursors the executer names (0 is the system's default arrow).
 enum : int {
@@ -232,13 +238,17 @@ class TCmdExecuter {
   static bool StaysAfterExecution(TCommandId id);
   // Starts the animation of the construction's animation source.
   virtual void StartAnimation();
+  // The pace of an animation: one step per frame of this many milliseconds at most, about
+  // the refresh rate of a screen, so that a step's size means the same on every machine.
+  static constexpr int kAnimationFrameMs = 17;
 
   // ---- Mouse and animation, as the control's paint box reports them ----
   virtual void MouseDown(int x, int y, TShiftState shift);
   virtual void MouseMove(TShiftState shift, int x, int y);
   virtual void MouseUp(int x, int y, TShiftState shift);
   virtual void DblClick();
-  // One step of a running animation (posted by the control window between steps).
+  // One step of a running animation, run by the control window's handler of the step
+  // message; a message left over from an animation that has ended does nothing.
   virtual void AnimationStep();
   // "*", "+" and "-" while an animation runs; false when the key was not for it.
   virtual bool AnimationKey(char key, TShiftState shift);
@@ -344,4 +354,18 @@ class TCmdExecuter {
   bool Destroying() const { return paintBox_->Tag() < 0; }
   // Ends a running animation: the flag cleared and the command reset.
   void EndAnimation();
+  // What every end of an animation undoes, whatever ends it (a bound, a click, a reset,
+  // another command, a new drawing): the construction's animating flag and the drag of
+  // the source, and the pace of the steps.
+  void LeaveAnimation();
+  // One step of the construction; the next waits for the animation's next frame.
+  void RunAnimationStep();
+  // A frame of the animation's pace: the step that is due is posted.
+  void AnimationFrame();
+
+  // The pace of the animation's steps, and its state: a step has run and the next is
+  // due at the next frame; the message of a step has been posted and not yet handled.
+  plat::Timer frameTimer_;
+  bool stepDue_ = false;
+  bool stepPosted_ = false;
 };

@@ -1,6 +1,7 @@
 // The executer driven as the control drives it: mouse events build the objects of the
-// commands, drag and pan; the animation runs as a chain of posted messages; the task
-// check answers through its result window and posts its navigation.
+// commands, drag and pan; the animation runs as a chain of posted messages at the pace of
+// its frames and ends on every way out; the task check answers through its result window
+// and posts its navigation.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,6 +30,7 @@
 #include "objects/RezText.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
+#include "platform/Timer.h"
 #include "support/TempDir.h"
 #include "support/TestKinds.h"
 
@@ -147,7 +149,29 @@ class CmdExecutionTest : public ModelTest {
   }
   int Count() const { return ex->Construction->LastActive + 1; }
   TRezObj* Last() { return list().Get(list().LastActive); }
+  // One frame of the animation's pace passes, and the messages it brought run.
+  void Frame() {
+    clock.Advance(TCmdExecuter::kAnimationFrameMs);
+    plat::ProcessPendingMessages();
+  }
+  // Frames pass until the animation has ended (at most `limit`); the frames it took.
+  int FramesUntilTheEnd(int limit = 10000) {
+    int frames = 0;
+    while (ex->IsAnimating() && frames < limit) {
+      Frame();
+      ++frames;
+    }
+    return frames;
+  }
+  // The last state the animation button was sent (-1: none).
+  std::intptr_t LastAnimationButton() const {
+    std::intptr_t state = -1;
+    for (const auto& m : window->log)
+      if (m.Msg == MSG_ANIM_BUTTON) state = m.WParam;
+    return state;
+  }
 
+  plat::ManualClock clock;  // the executer's timers follow it
   plat::Bitmap screen{400, 300};
   plat::Canvas canvas{screen};
   std::shared_ptr<TControlWindow> window;
@@ -465,23 +489,28 @@ TEST_F(CmdExecutionTest, APointOnALineAnimatesStepByStepAndAClickEndsIt) {
   window->log.clear();
   const double start = p->GetAniValue();
   ex->SetCommand(TCommandId::AnimateForward);
-  // The first step at once, the next one waits in the queue.
+  // The first step at once; the next one waits for the next frame.
   EXPECT_NEAR(p->GetAniValue(), start + 0.05, 1e-12);
-  EXPECT_EQ(plat::PendingMessageCount(), 1u);
+  EXPECT_EQ(plat::PendingMessageCount(), 0u);
   EXPECT_EQ(list().Animating, 1);
-  // A paint request and a click come while it runs: each is handled after one more step.
+  Frame();
+  EXPECT_NEAR(p->GetAniValue(), start + 0.10, 1e-12);
+  // A paint request and a click come before the next frame: both are handled before its
+  // step, and the step after the click does nothing.
   plat::PostMessage(plat::WindowHandle(window), kTestPaint);
   plat::PostMessage(plat::WindowHandle(window), kTestClick);
-  plat::ProcessPendingMessages();
+  Frame();
   std::vector<unsigned> order;
   for (const auto& m : window->log)
     if (m.Msg != MSG_ANIM_BUTTON && m.Msg != kDrawingNotify) order.push_back(m.Msg);
   EXPECT_EQ(order, (std::vector<unsigned>{MSG_ANIM_STEP, kTestPaint, kTestClick, MSG_ANIM_STEP}));
-  // Two steps ran; the one after the click did nothing.
   EXPECT_NEAR(p->GetAniValue(), start + 0.10, 1e-12);
   EXPECT_EQ(ex->Command(), TCommandId::None);
   EXPECT_EQ(list().Animating, 0);
+  EXPECT_TRUE(list().DragList.IsEmpty());
   EXPECT_EQ(plat::PendingMessageCount(), 0u);
+  Frame();
+  EXPECT_EQ(window->Count(MSG_ANIM_STEP), 2);
   // The point moved along its line all the while.
   EXPECT_LT(g->DistanceTo(p->X, p->Y), 1e-9);
 }
@@ -494,7 +523,7 @@ TEST_F(CmdExecutionTest, ASliderAnimatesToItsBoundAndRestartsThere) {
   window->afterStep = [&] { seen.push_back(s->Value); };
   ex->SetCommand(TCommandId::AnimateForward);
   seen.push_back(s->Value);
-  plat::ProcessPendingMessages();
+  FramesUntilTheEnd(10);
   window->afterStep = nullptr;
   ASSERT_EQ(seen.size(), 4u);
   EXPECT_NEAR(seen[0], 0.3, 1e-12);
@@ -515,7 +544,7 @@ TEST_F(CmdExecutionTest, ASliderAnimatesToItsBoundAndRestartsThere) {
   ex->MouseDown(1, 1, {.Left = true});
   EXPECT_EQ(ex->Command(), TCommandId::None);
   EXPECT_FALSE(ex->AnimationKey('+', {}));
-  plat::ProcessPendingMessages();
+  Frame();
 }
 
 TEST_F(CmdExecutionTest, AFailingStepEndsTheAnimationCleanly) {
@@ -525,7 +554,7 @@ TEST_F(CmdExecutionTest, AFailingStepEndsTheAnimationCleanly) {
   source->AniStep = 1;
   list().AniSource = source;
   ex->SetCommand(TCommandId::AnimateForward);
-  plat::ProcessPendingMessages();
+  FramesUntilTheEnd(10);
   EXPECT_EQ(source->value, 2);
   EXPECT_EQ(ex->Command(), TCommandId::None);
   EXPECT_EQ(list().Animating, 0);
@@ -535,6 +564,123 @@ TEST_F(CmdExecutionTest, AFailingStepEndsTheAnimationCleanly) {
   ex->SetCommand(TCommandId::FreePoint);
   Click({30, 30});
   EXPECT_TRUE(Last()->IsClass(TGPoint::StaticClass()));
+}
+
+TEST_F(CmdExecutionTest, AnAnimationTakesOneStepPerFrameWithInputAndPaintingBetween) {
+  // A slider whose range is 100 steps.
+  auto* s = static_cast<TGNumberObj*>(list().AddObject(TGNumberObj::Create(&list(), true, 0, 0, 1, 250)));
+  list().SetAniSource(s);
+  s->AniStep = 0.01;
+  ex->SetCommand(TCommandId::AnimateForward);
+  EXPECT_NEAR(s->Value, 0.01, 1e-12);
+  // However often the loop runs, no time has passed: no further step.
+  for (int i = 0; i < 1000; ++i) plat::ProcessPendingMessages();
+  EXPECT_NEAR(s->Value, 0.01, 1e-12);
+  // Each frame one step, and what comes meanwhile (a paint) is handled between them.
+  int paintsBefore = 0, stepsSeen = 0;
+  window->afterStep = [&] {
+    const auto& log = window->log;
+    paintsBefore += log.size() >= 2 && log[log.size() - 2].Msg == kTestPaint;
+    ++stepsSeen;
+  };
+  for (int frame = 1; frame <= 10; ++frame) {
+    plat::PostMessage(plat::WindowHandle(window), kTestPaint);
+    Frame();
+    EXPECT_NEAR(s->Value, 0.01 * (frame + 1), 1e-9) << frame;
+  }
+  EXPECT_EQ(stepsSeen, 10);
+  EXPECT_EQ(paintsBefore, 10);
+  // "+" makes the steps of the following frames half as large again, "-" smaller.
+  EXPECT_TRUE(ex->AnimationKey('+', {}));
+  Frame();
+  EXPECT_NEAR(s->Value, 0.11 + 0.015, 1e-9);
+  EXPECT_TRUE(ex->AnimationKey('-', {}));
+  Frame();
+  EXPECT_NEAR(s->Value, 0.125 + 0.015 * 0.666, 1e-9);
+  window->afterStep = nullptr;
+  // The whole range from the start: about a hundred frames.
+  ex->ResetCommand();
+  s->AniStep = 0.01;
+  s->SetAniValue(0);
+  ex->SetCommand(TCommandId::AnimateForward);
+  const int frames = FramesUntilTheEnd();
+  EXPECT_GE(frames, 98);
+  EXPECT_LE(frames, 100);
+  EXPECT_EQ(s->Value, 1.0);
+  EXPECT_EQ(ex->Command(), TCommandId::None);
+}
+
+TEST_F(CmdExecutionTest, EveryWayOutOfAnAnimationEndsIt) {
+  auto* s = static_cast<TGNumberObj*>(list().AddObject(TGNumberObj::Create(&list(), true, 0, 0, 1, 250)));
+  list().SetAniSource(s);
+  s->AniStep = 0.01;
+  struct Case {
+    const char* way;
+    std::function<void()> end;
+    TCommandId after;
+  };
+  const Case cases[] = {
+      {"Esc", [&] { ex->CancelCommand(); }, TCommandId::None},
+      {"reset (zoom key, menu item, right click)", [&] { ex->ResetCommand(); }, TCommandId::None},
+      {"the Animation button again", [&] { ex->SetCommand(TCommandId::AnimationRunning); }, TCommandId::None},
+      {"another tool button", [&] { ex->SetCommand(TCommandId::Segment); }, TCommandId::Segment},
+      {"a click", [&] { ex->MouseDown(5, 5, {.Left = true}); }, TCommandId::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    ex->ResetCommand();
+    s->SetAniValue(0);
+    window->log.clear();
+    ex->SetCommand(TCommandId::AnimateForward);
+    Frame();
+    ASSERT_EQ(list().Animating, 1);
+    ASSERT_EQ(LastAnimationButton(), static_cast<std::intptr_t>(TCommandId::AnimateForward));
+    const double stoppedAt = s->Value;
+    c.end();
+    EXPECT_EQ(list().Animating, 0);
+    EXPECT_TRUE(list().DragList.IsEmpty());
+    EXPECT_EQ(ex->Command(), c.after);
+    EXPECT_NE(ex->Mode(), TExecuterMode::Animating);
+    // The button stands up again.
+    EXPECT_EQ(LastAnimationButton(), 0);
+    // No step follows.
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(s->Value, stoppedAt);
+    // The animation can start again.
+    ex->ResetCommand();
+    ex->SetCommand(TCommandId::AnimateForward);
+    Frame();
+    EXPECT_NEAR(s->Value, stoppedAt + 0.02, 1e-9);
+    ex->ResetCommand();
+  }
+}
+
+TEST_F(CmdExecutionTest, AStepLeftOverFromAnEndedAnimationDoesNothing) {
+  auto* s = static_cast<TGNumberObj*>(list().AddObject(TGNumberObj::Create(&list(), true, 0, 0, 1, 250)));
+  list().SetAniSource(s);
+  s->AniStep = 0.01;
+  plat::ProcessPendingMessages();
+  // The frame posts the step, and the animation ends and starts again before it is handled.
+  window->executer = nullptr;
+  ex->SetCommand(TCommandId::AnimateForward);
+  clock.Advance(TCmdExecuter::kAnimationFrameMs);
+  ASSERT_EQ(plat::PendingMessageCount(), 1u);
+  ex->ResetCommand();
+  ex->SetCommand(TCommandId::AnimateForward);
+  window->executer = ex.get();
+  const double now = s->Value;
+  plat::ProcessPendingMessages();
+  EXPECT_EQ(s->Value, now);
+  Frame();
+  EXPECT_NEAR(s->Value, now + 0.01, 1e-9);
+}
+
+TEST_F(CmdExecutionTest, TheAnimationButtonInADrawingWithNothingToAnimateSaysSo) {
+  ex->SetCommand(TCommandId::AnimateForward);
+  ASSERT_EQ(answers.messages.size(), 1u);
+  EXPECT_EQ(answers.messages[0], LoadResString(kNoAnimationSourceTextId));
+  EXPECT_EQ(ex->Command(), TCommandId::None);
+  EXPECT_EQ(LastAnimationButton(), 0);
 }
 
 TEST_F(CmdExecutionTest, TheTaskCheckAnswersThroughItsWindow) {
