@@ -1,5 +1,6 @@
 #include "control/CommandTable.h"
 
+#include "base/Declar.h"
 #include "control/CmdExecuter.h"
 #include "model/RezClass.h"
 #include "model/RezObj.h"
@@ -48,6 +49,16 @@ TCommandUse CommandUseOf(TCommandId id) {
 bool CommandCanAct(TCommandId id) {
   const TCommandUse use = CommandUseOf(id);
   return use == TCommandUse::Acts || use == TCommandUse::ByControl;
+}
+
+std::string CannotActHint(TCommandId id) {
+  switch (CommandUseOf(id)) {
+    case TCommandUse::Acts:
+    case TCommandUse::ByControl: return {};
+    case TCommandUse::NotInThisVersion: return LoadResString(kKindsNotBuiltHintId);
+    case TCommandUse::NoAction: return LoadResString(kNoActionHintId);
+  }
+  return LoadResString(kNoActionHintId);
 }
 
 void MakeFromInputs(TCmdExecuter& executer, const TCommandRow& row, plat::Point) {

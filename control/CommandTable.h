@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "model/CommandCodes.h"
@@ -80,6 +81,13 @@ bool CommandCanAct(TCommandId id);
 
 // The resource id of the answer to a command that is not part of this version.
 inline constexpr int kNotInThisVersionTextId = 63200;
+// The resource ids of the reasons why a command cannot act: its kinds are not built, or
+// it is one the viewer leaves alone.
+inline constexpr int kKindsNotBuiltHintId = 63202;
+inline constexpr int kNoActionHintId = 63203;
+// Why a tool button or menu item of the command is not offered (German, Windows-1252,
+// from the string table); empty when the command can act.
+std::string CannotActHint(TCommandId id);
 
 // The action of the rows that make their first kind from their inputs, in input order.
 void MakeFromInputs(TCmdExecuter& executer, const TCommandRow& row, plat::Point at);

@@ -7,6 +7,7 @@
 #include "base/Declar.h"
 #include "base/Format.h"
 #include "base/GlobVars.h"
+#include "control/CommandTable.h"
 #include "control/FileIO.h"
 #include "model/DrawUtils.h"
 #include "model/RezObjListe.h"
@@ -100,6 +101,10 @@ TMenuList EntriesOf(const TPopupMenu& menu) {
   for (const TMenuItem& item : menu.Items) {
     TMenuEntry e = Item(item.Caption, item.Tag, item.Enabled);
     e.Checked = item.Checked;
+    if (!item.IsSeparator()) {
+      e.Hint = CannotActHint(static_cast<TCommandId>(item.Tag));
+      if (!e.Hint.empty()) e.Enabled = false;
+    }
     list.push_back(std::move(e));
   }
   return list;

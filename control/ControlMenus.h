@@ -19,6 +19,7 @@ struct TMenuEntry {
   bool Enabled = true;
   bool Checked = false;
   std::string Name;  // the component name of a submenu
+  std::string Hint;  // Windows-1252; the tool tip, why a disabled item is not offered
   std::vector<TMenuEntry> Entries;
   bool IsSeparator() const { return Caption == "-"; }
 };
@@ -64,6 +65,8 @@ TMenuList BuildMainMenu(const TMainMenuState& state, bool& mapMenuMade);
 // Deletes, from the last item to the first, every item that is not a separator and whose
 // tag is not a context-menu command.
 void FilterContextMenu(TPopupMenu& menu);
+// The entries of an object's context menu. An item whose command cannot act in this
+// version (CommandCanAct) is disabled, with the reason as its hint.
 TMenuList EntriesOf(const TPopupMenu& menu);
 
 // The attribute menus of the commands ChangePointShape, ChangeLineStyle and ChangeFill;

@@ -66,6 +66,11 @@ QMenu* MakeMenu(const TMenuList& list, QWidget* parent) {
     }
     action->setData(e.Tag);
     action->setEnabled(e.Enabled);
+    if (!e.Hint.empty()) {
+      // Shown over enabled and disabled items alike.
+      action->setToolTip(plat::ToQString(e.Hint));
+      menu->setToolTipsVisible(true);
+    }
     if (e.Checked) {
       action->setCheckable(true);
       action->setChecked(true);

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "control/CommandTable.h"
+
 namespace {
 using C = TCommandId;
 }  // namespace
@@ -76,6 +78,11 @@ std::optional<std::int32_t> ReadToolCode(std::string_view code) {
   return value;
 }
 
+std::string ToolButtonHint(const tTBDataLine& row) {
+  const std::string why = CannotActHint(row.CommandId);
+  return why.empty() ? std::string(row.Hint) : std::string(row.Hint) + "\n" + why;
+}
+
 namespace {
 void FillToolBar(IToolBar& toolBar, std::string_view toolString) {
   const int count = toolBar.ButtonCount();
@@ -107,7 +114,8 @@ void FillToolBar(IToolBar& toolBar, std::string_view toolString) {
     button.SetImageIndex(row->ImageIndex);
     button.SetTag(static_cast<std::int32_t>(row->CommandId));
     button.SetStyle(row->Style);
-    button.SetHint(row->Hint);
+    button.SetHint(ToolButtonHint(*row));
+    button.SetEnabled(CommandCanAct(row->CommandId));
     button.SetVisible(true);
     if (row->CommandId == CmdAnimation) toolBar.SetAnimationButtonRef(&button);
     ++index;

@@ -47,12 +47,15 @@ class IToolButton {
   virtual void SetStyle(std::uint8_t style) = 0;
   virtual void SetHint(const std::string& hint1252) = 0;
   virtual void SetVisible(bool visible) = 0;
+  // A disabled button takes no clicks; its hint says why.
+  virtual void SetEnabled(bool enabled) = 0;
 
   virtual std::int32_t ImageIndex() const = 0;
   virtual std::int32_t Tag() const = 0;
   virtual std::uint8_t Style() const = 0;
   virtual std::string Hint() const = 0;
   virtual bool Visible() const = 0;
+  virtual bool Enabled() const = 0;
 };
 
 // A tool bar of a fixed number of buttons. It remembers its own Animation button, so that
@@ -73,8 +76,13 @@ class IToolBar {
 };
 
 // Shows the buttons the tool string names, in its order, one per known code; the others
-// are hidden. A code that is unknown or not hexadecimal is skipped.
+// are hidden. A code that is unknown or not hexadecimal is skipped. A button whose
+// command cannot act in this version (CommandCanAct) is shown disabled, and its hint
+// says why below the command's own.
 void SetupToolBar(IToolBar& toolBar, std::string_view toolString);
+// The hint of a row's button: the row's own, and why the command cannot act when it
+// cannot (Windows-1252).
+std::string ToolButtonHint(const tTBDataLine& row);
 // Gives the remembered Animation button the picture and the command; nothing without one.
 // When the button cannot take them it is forgotten, silently.
 void SetAnimationButton(IToolBar& toolBar, std::int32_t imageIndex, TCommandId commandId);

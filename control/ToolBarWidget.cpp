@@ -44,12 +44,19 @@ class TToolBarWidget::TButton : public IToolButton {
     Check();
     action_->setVisible(visible);
   }
+  void SetEnabled(bool enabled) override {
+    Check();
+    // Through the bar's action, which passes it on to the widget (and would undo a
+    // widget's own state at its next change).
+    action_->setEnabled(enabled);
+  }
 
   std::int32_t ImageIndex() const override { return imageIndex_; }
   std::int32_t Tag() const override { return tag_; }
   std::uint8_t Style() const override { return style_; }
   std::string Hint() const override { return widget_ ? plat::FromQString(widget_->toolTip()) : std::string(); }
   bool Visible() const override { return action_ && action_->isVisible(); }
+  bool Enabled() const override { return action_ && action_->isEnabled(); }
 
  private:
   void Check() const {

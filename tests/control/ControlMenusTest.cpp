@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/Declar.h"
 #include "base/GlobVars.h"
+#include "control/CommandTable.h"
 #include "control/ControlMenus.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
@@ -28,6 +30,29 @@ TEST(ControlMenus, ContextMenuKeepsOnlyItsCommandsAndEverySeparator) {
   FilterContextMenu(menu);
   // 75 is carried out by the control but is no context-menu command; tags above 255 never are.
   EXPECT_EQ(Tags(EntriesOf(menu)), (std::vector<int>{112, -1, 61, -1, 113, 153, 62, -1}));
+}
+
+TEST(ControlMenus, AContextItemWhoseCommandCannotActIsDisabledAndSaysWhy) {
+  TPopupMenu menu;
+  // Hide (acts), a locus's dynamic mode (its kind is not built), a command of the
+  // numbering the viewer leaves alone.
+  for (int tag : {112, 70, 0, 88}) {
+    if (tag == 0) menu.AddSeparator();
+    else menu.Add("item " + std::to_string(tag), tag, [](const TMenuItem&) {});
+  }
+  FilterContextMenu(menu);
+  const TMenuList entries = EntriesOf(menu);
+  ASSERT_EQ(Tags(entries), (std::vector<int>{112, 70, -1, 88}));
+  EXPECT_TRUE(entries[0].Enabled);
+  EXPECT_TRUE(entries[0].Hint.empty());
+  EXPECT_FALSE(entries[1].Enabled);
+  EXPECT_EQ(entries[1].Hint, LoadResString(kKindsNotBuiltHintId));
+  EXPECT_TRUE(entries[2].Hint.empty());
+  EXPECT_FALSE(entries[3].Enabled);
+  EXPECT_EQ(entries[3].Hint, LoadResString(kNoActionHintId));
+  // The reasons are German texts of the string table.
+  EXPECT_NE(entries[1].Hint.find("Nicht verf\xFCgbar"), std::string::npos);
+  EXPECT_NE(entries[3].Hint.find("keine Wirkung"), std::string::npos);
 }
 
 TEST(ControlMenus, MainMenuWithoutConstructionOffersOnlyResetAndAbout) {

@@ -5,13 +5,17 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/Declar.h"
+#include "control/CommandTable.h"
 #include "control/ToolBar.h"
 #include "control/ToolBarWidget.h"
+#include "platform/Text1252.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -21,6 +25,7 @@ struct FakeButton : IToolButton {
   std::uint8_t style = 0;
   std::string hint;
   bool visible = true;  // every button starts visible, so that hiding shows
+  bool enabled = true;
   bool broken = false;  // refuses every change, as a button that is gone
 
   void Refuse() const {
@@ -31,11 +36,13 @@ struct FakeButton : IToolButton {
   void SetStyle(std::uint8_t v) override { Refuse(); style = v; }
   void SetHint(const std::string& v) override { Refuse(); hint = v; }
   void SetVisible(bool v) override { Refuse(); visible = v; }
+  void SetEnabled(bool v) override { Refuse(); enabled = v; }
   std::int32_t ImageIndex() const override { return image; }
   std::int32_t Tag() const override { return tag; }
   std::uint8_t Style() const override { return style; }
   std::string Hint() const override { return hint; }
   bool Visible() const override { return visible; }
+  bool Enabled() const override { return enabled; }
 };
 
 struct FakeBar : IToolBar {
@@ -72,15 +79,38 @@ TEST(SetupToolBar, ThreeCodesShowThreeCheckButtons) {
   FakeBar bar;
   SetupToolBar(bar, "797A84");
   EXPECT_EQ(bar.VisibleTags(), (std::vector<int>{121, 122, 132}));
-  const char* hints[] = {"Basispunkt", "Strecke zwischen 2 Punkten", "Schnittpunkt(e) zweier Linien"};
+  // The intersection's kinds are not built: its button is shown disabled and says why.
+  const std::string hints[] = {"Basispunkt", "Strecke zwischen 2 Punkten",
+                               "Schnittpunkt(e) zweier Linien\n" + LoadResString(kKindsNotBuiltHintId)};
   const int images[] = {0, 2, 7};
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(bar.buttons[i].hint, hints[i]);
     EXPECT_EQ(bar.buttons[i].image, images[i]);
     EXPECT_EQ(bar.buttons[i].style, tbsCheck);
+    EXPECT_EQ(bar.buttons[i].enabled, i < 2) << i;
   }
   for (int i = 3; i < 12; ++i) EXPECT_FALSE(bar.buttons[i].visible) << i;
   EXPECT_EQ(bar.AnimationButton(), nullptr);
+}
+
+TEST(SetupToolBar, EveryButtonIsEnabledExactlyWhenItsCommandCanAct) {
+  for (const tTBDataLine& row : ToolButtonTable) {
+    SCOPED_TRACE(row.Hint);
+    FakeBar bar(1);
+    char code[3];
+    std::snprintf(code, sizeof code, "%02X", static_cast<unsigned>(row.CommandId));
+    // A button that was disabled before is enabled again by a command that acts.
+    bar.buttons[0].enabled = !CommandCanAct(row.CommandId);
+    SetupToolBar(bar, code);
+    ASSERT_TRUE(bar.buttons[0].visible);
+    EXPECT_EQ(bar.buttons[0].enabled, CommandCanAct(row.CommandId));
+    const std::string& hint = bar.buttons[0].hint;
+    EXPECT_EQ(hint.rfind(row.Hint, 0), 0u) << hint;
+    EXPECT_EQ(hint == row.Hint, CommandCanAct(row.CommandId)) << hint;
+    if (!CommandCanAct(row.CommandId)) {
+      EXPECT_EQ(hint, std::string(row.Hint) + "\n" + CannotActHint(row.CommandId));
+    }
+  }
 }
 
 struct ToolStringCase {
@@ -233,15 +263,47 @@ TEST(ToolBarWidget, ShowsTheButtonsOfTheToolString) {
   bar.OnButtonClick = [&](int, std::int32_t tag) { clicked.push_back(tag); };
   SetAnimationButton(bar, ImgAnimationRunning, CmdAnimationRunning);
   bar.ButtonWidget(3)->click();
-  bar.ButtonWidget(2)->click();
-  EXPECT_EQ(clicked, (std::vector<int>{216, 132}));
+  bar.ButtonWidget(1)->click();
+  EXPECT_EQ(clicked, (std::vector<int>{216, 122}));
   const QImage running = bar.ButtonWidget(3)->icon().pixmap(32, 32).toImage();
   SetAnimationButton(bar, ImgAnimation, CmdAnimation);
   EXPECT_NE(bar.ButtonWidget(3)->icon().pixmap(32, 32).toImage(), running);
   EXPECT_EQ(bar.Button(3).Tag(), 215);
 
-  bar.ButtonWidget(2)->setChecked(false);
+  bar.ButtonWidget(1)->setChecked(false);
   EXPECT_TRUE(form.grab().save(QString::fromStdString(plat_test::TestOutputPath("control-toolbar.png"))));
+}
+
+TEST(ToolBarWidget, AButtonWhoseCommandCannotActIsDisabledAndSaysWhy) {
+  QWidget form;
+  form.resize(60, 12 * 40);
+  TToolBarWidget bar(&form);
+  // Point, intersection (its kinds are not built), segment.
+  SetupToolBar(bar, "79847A");
+  form.show();
+  QApplication::processEvents();
+  QToolButton* intersection = bar.ButtonWidget(1);
+  ASSERT_TRUE(intersection->isVisible());
+  EXPECT_FALSE(intersection->isEnabled());
+  EXPECT_FALSE(bar.Button(1).Enabled());
+  const QString why = QString::fromUtf8(plat::Cp1252ToUtf8(LoadResString(kKindsNotBuiltHintId)));
+  EXPECT_FALSE(why.isEmpty());
+  EXPECT_EQ(intersection->toolTip(), QStringLiteral("Schnittpunkt(e) zweier Linien\n") + why);
+  EXPECT_TRUE(intersection->toolTip().contains(QString::fromUtf8("nicht verfügbar"), Qt::CaseInsensitive));
+  // It takes no click; the others do.
+  std::vector<int> clicked;
+  bar.OnButtonClick = [&](int, std::int32_t tag) { clicked.push_back(tag); };
+  intersection->click();
+  bar.ButtonWidget(2)->click();
+  EXPECT_EQ(clicked, (std::vector<int>{122}));
+  EXPECT_TRUE(bar.ButtonWidget(0)->isEnabled());
+  EXPECT_EQ(bar.ButtonWidget(0)->toolTip(), QStringLiteral("Basispunkt"));
+  EXPECT_TRUE(form.grab().save(QString::fromStdString(plat_test::TestOutputPath("control-toolbar-disabled.png"))));
+  // Set up again with a command that acts there, the button takes clicks again.
+  SetupToolBar(bar, "797A");
+  EXPECT_TRUE(bar.ButtonWidget(1)->isEnabled());
+  bar.ButtonWidget(1)->click();
+  EXPECT_EQ(clicked, (std::vector<int>{122, 122}));
 }
 
 TEST(ToolBarWidget, PictureOutsideTheListForgetsTheAnimationButton) {
