@@ -35,6 +35,7 @@
 #include "control/ControlMenus.h"
 #include "control/ControlMenusWidget.h"
 #include "control/FileIO.h"
+#include "control/Links.h"
 #include "control/PlanoxaX.h"
 #include "control/PlanoxaXModule.h"
 #include "control/Startup.h"
@@ -1211,9 +1212,15 @@ void TPlanoxaX::Navigate(int linkId) {
   } else if (auto* box = dynamic_cast<TGComment*>(executer_->CurrentObject)) {
     target = box->LinkTarget(linkId);
   }
-  if (target.empty() || !site_) return;
-  const std::string url = NavigationUrl(site_->PageUrl(), plat::Cp1252ToUtf8(target));
-  if (!url.empty()) site_->Navigate(url);
+  if (target.empty()) return;
+  const std::string page = site_ ? site_->PageUrl() : std::string();
+  const std::string url = page.empty() ? std::string() : NavigationUrl(page, plat::Cp1252ToUtf8(target));
+  // A link that is not followed says why.
+  if (const std::string why = LinkRefusalText(target, !page.empty(), url); !why.empty()) {
+    executer_->ShowMessageBox(plat::MessageKind::Warning, why);
+    return;
+  }
+  site_->Navigate(url);
 }
 
 // ---- The executer's faces ----
