@@ -687,7 +687,10 @@ int TPlanoxaX::LoadDataFile() {
 void TPlanoxaX::EnableToolBar(bool on) {
   toolBarOn_ = on;
   bigLogoOn_ = on;
-  if (on && Construction()) SetupToolBar(*toolBar_, Construction()->Commands);
+  if (on && Construction()) {
+    SetupToolBar(*toolBar_, Construction()->Commands);
+    SetMacrosButton(*toolBar_, macroNames_);
+  }
   Layout();
 }
 
@@ -699,9 +702,7 @@ void TPlanoxaX::ShowBigLogo(bool on) {
 
 void TPlanoxaX::FillMacrosMenu(const std::vector<std::string>& macroNames) {
   macroNames_ = macroNames;
-  if (macroNames_.size() != 1) return;
-  for (int i = 0; i < toolBar_->ButtonCount(); ++i)
-    if (toolBar_->Button(i).Tag() == 145) toolBar_->Button(i).SetHint(macroNames_.front());
+  SetMacrosButton(*toolBar_, macroNames_);
 }
 
 // ---- Painting and layout ----

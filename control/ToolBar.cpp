@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "base/Declar.h"
 #include "control/CommandTable.h"
 
 namespace {
@@ -130,6 +131,22 @@ void SetupToolBar(IToolBar& toolBar, std::string_view toolString) {
   } catch (const std::exception&) {
     // A button that refuses changes belongs to a bar that is gone; the load goes on
     // without it, and what was set up so far stays.
+  }
+}
+
+void SetMacrosButton(IToolBar& toolBar, const std::vector<std::string>& macroNames) {
+  const tTBDataLine* row = FindToolButtonRow(TCommandId::MacroStep);
+  try {
+    for (int i = 0; i < toolBar.ButtonCount(); ++i) {
+      IToolButton& button = toolBar.Button(i);
+      if (!button.Visible() || button.Tag() != static_cast<std::int32_t>(TCommandId::MacroStep)) continue;
+      button.SetEnabled(!macroNames.empty());
+      if (macroNames.empty()) button.SetHint(ToolButtonHint(*row) + "\n" + LoadResString(kNoMacrosHintId));
+      else if (macroNames.size() == 1) button.SetHint(macroNames.front());
+      else button.SetHint(ToolButtonHint(*row));
+    }
+  } catch (const std::exception&) {
+    // A button that refuses changes belongs to a bar that is gone.
   }
 }
 

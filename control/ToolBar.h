@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/CommandCodes.h"
 
@@ -83,6 +84,11 @@ void SetupToolBar(IToolBar& toolBar, std::string_view toolString);
 // The hint of a row's button: the row's own, and why the command cannot act when it
 // cannot (Windows-1252).
 std::string ToolButtonHint(const tTBDataLine& row);
+// The macros button by the macros the drawing offers: without one it is disabled and its
+// hint says so; with one its hint is that macro's name; with several the row's own.
+void SetMacrosButton(IToolBar& toolBar, const std::vector<std::string>& macroNames);
+// The resource id of the reason a macros button gives when there is no macro to run.
+inline constexpr int kNoMacrosHintId = 63207;
 // Gives the remembered Animation button the picture and the command; nothing without one.
 // When the button cannot take them it is forgotten, silently.
 void SetAnimationButton(IToolBar& toolBar, std::int32_t imageIndex, TCommandId commandId);

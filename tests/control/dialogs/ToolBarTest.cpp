@@ -177,6 +177,35 @@ TEST(SetupToolBar, ButtonThatRefusesEndsTheSetUpQuietly) {
   EXPECT_EQ(bar.buttons[3].tag, 0);  // not reached
 }
 
+TEST(SetMacrosButton, TheButtonIsOfferedOnlyWithAMacroToRun) {
+  struct Case {
+    std::vector<std::string> names;
+    bool enabled;
+    std::string hint;
+  };
+  const std::string own = FindToolButtonRow(TCommandId::MacroStep)->Hint;
+  const Case cases[] = {
+      {{}, false, own + "\n" + LoadResString(kNoMacrosHintId)},
+      {{"Umkreis"}, true, "Umkreis"},
+      {{"Umkreis", "Inkreis"}, true, own},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names.size());
+    FakeBar bar;
+    // The macros button between two others, and a hidden button that still carries the
+    // macros command from an earlier set-up.
+    SetupToolBar(bar, "79917A");
+    bar.buttons[5].tag = static_cast<int>(TCommandId::MacroStep);
+    SetMacrosButton(bar, c.names);
+    EXPECT_EQ(bar.buttons[1].enabled, c.enabled);
+    EXPECT_EQ(bar.buttons[1].hint, c.hint);
+    EXPECT_TRUE(bar.buttons[0].enabled);
+    EXPECT_TRUE(bar.buttons[2].enabled);
+    EXPECT_EQ(bar.buttons[5].hint, "");
+  }
+  EXPECT_NE(LoadResString(kNoMacrosHintId).find("keine Makros"), std::string::npos);
+}
+
 TEST(SetAnimationButton, ChangesTheRememberedButton) {
   FakeBar bar;
   SetupToolBar(bar, "7AD768");
