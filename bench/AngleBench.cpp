@@ -20,7 +20,7 @@ struct AngleScene {
 
   explicit AngleScene(int count) {
     list.SetViewport({400, 300}, {0, 0, 800, 600}, 40, 40);
-    list.ViewScaleX = list.ViewScaleY = 40;
+    list.View().ViewScaleX = list.View().ViewScaleY = 40;
     list.SetBuffered(true);
     std::mt19937 gen(17);
     std::uniform_real_distribution<double> x(-9, 9), y(-7, 7), dir(0, 6.283), open(0.2, 5.5);

@@ -12,8 +12,8 @@ class TBenchObj : public TGParentObj {
   }
   const TRezClass& ClassType() const override { return StaticClass(); }
   void UpdateScreen() override {}
-  void Draw() override {}
-  void Erase() override {}
+  void Draw(const TDrawContext&) override {}
+  void Erase(const TDrawContext&) override {}
   void Recompute() override { UpdateScreen(); }
   void BuildContextMenu(TPopupMenu&) override {}
   double DistanceTo(double, double) override { return LastDistance = 1e300; }

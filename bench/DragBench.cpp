@@ -42,7 +42,7 @@ struct Scene {
   Scene() {
     PlanoxaStartup();
     PixelsPerCmX = PixelsPerCmY = 40;
-    list.ViewScaleX = list.ViewScaleY = 40;
+    list.View().ViewScaleX = list.View().ViewScaleY = 40;
     list.CreateCoordSystem(200, 150, true, 1, {0, 0, 400, 300});
     list.SetBuffered(true);
     dragged = Free(-4, -3);

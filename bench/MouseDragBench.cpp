@@ -37,7 +37,7 @@ struct MouseScene {
     ex = std::make_unique<TCmdExecuter>(plat::WindowHandle(), nullptr, nullptr, nullptr);
     ex->Construction = std::make_unique<TRezObjListe>(plat::WindowHandle(), plat::Rect{0, 0, 400, 300}, &canvas);
     list = ex->Construction.get();
-    list->ViewScaleX = list->ViewScaleY = 40;
+    list->View().ViewScaleX = list->View().ViewScaleY = 40;
     list->CreateCoordSystem(200, 150, true, 1, {0, 0, 400, 300});
     list->SetBuffered(true);
     // Outside the spread of the other points, so that a press there picks it alone.

@@ -47,13 +47,11 @@ class TBenchSegment : public TBenchShape {
  public:
   TBenchSegment(TRezObjListe* owner, double x1, double y1, double x2, double y2)
       : TBenchShape(owner), x1_(x1), y1_(y1), x2_(x2), y2_(y2) {}
-  void Draw() override {
-    plat::Canvas* c = OwnerCanvas();
-    if (!c) return;
-    SetupPenBrush(true);
+  void Draw(const TDrawContext& dc) override {
+    SetupPenBrush(dc, true);
     double ax, ay, bx, by;
     Screen(ax, ay, bx, by);
-    DrawDashedLine(*c, PenStyle, Owner->ViewScaleX, ax, ay, bx, by);
+    DrawDashedLine(dc, PenStyle, ax, ay, bx, by);
   }
   void Screen(double& ax, double& ay, double& bx, double& by) const {
     Owner->WorldToScreenReal(x1_, y1_, ax, ay);
@@ -78,23 +76,21 @@ class TBenchCircle : public TBenchShape {
     X = x;
     Y = y;
   }
-  void Draw() override {
-    plat::Canvas* c = OwnerCanvas();
-    if (!c) return;
-    SetupPenBrush(true);
-    c->brush.style = plat::BrushStyle::Clear;
+  void Draw(const TDrawContext& dc) override {
+    SetupPenBrush(dc, true);
+    dc.Canvas.brush.style = plat::BrushStyle::Clear;
     double px, py;
-    Owner->WorldToScreenReal(X, Y, px, py);
-    DrawDashedCircle(*c, PenStyle, nullptr, Owner->ViewScaleX, px, py, r_ * Owner->ScaleX, r_ * Owner->ScaleY);
+    dc.View.WorldToScreenReal(X, Y, px, py);
+    DrawDashedCircle(dc, PenStyle, nullptr, px, py, r_ * dc.View.ScaleX(), r_ * dc.View.ScaleY());
   }
   void Screen(double& px, double& py, double& radius) const {
     Owner->WorldToScreenReal(X, Y, px, py);
-    radius = r_ * Owner->ScaleX;
+    radius = r_ * Owner->View().ScaleX();
   }
   Box ScreenBox() const override {
     double px, py, radius;
     Screen(px, py, radius);
-    const double m = radius * (1 + std::fabs(Owner->ScaleY / Owner->ScaleX)) + LineWidth + 4;
+    const double m = radius * (1 + std::fabs(Owner->View().ScaleY() / Owner->View().ScaleX())) + LineWidth + 4;
     return {px - m, py - m, px + m, py + m};
   }
   bool IsCircle() const override { return true; }
@@ -122,7 +118,7 @@ struct Scene {
 
   explicit Scene(int n) {
     InitCoordLimits();
-    list.ViewScaleX = list.ViewScaleY = 40;
+    list.View().ViewScaleX = list.View().ViewScaleY = 40;
     list.SetViewport({400, 300}, {0, 0, 800, 600}, 40, 40);
     list.SetBuffered(true);
     for (int i = 0; i < 5; ++i) Add<TBenchObj>(0, 1);
@@ -142,7 +138,7 @@ struct Scene {
 
   void ZoomIn() {
     list.SetViewport({400, 300}, {0, 0, 800, 600}, 4000, 4000);
-    list.ViewScaleX = list.ViewScaleY = 4000;
+    list.View().ViewScaleX = list.View().ViewScaleY = 4000;
   }
 
   // The pixels that the objects' primitives write in one redraw, for segments and for
@@ -153,13 +149,13 @@ struct Scene {
   };
   Counts CountPixels() {
     constexpr plat::Color kUnused = plat::MakeColor(1, 254, 3);
-    plat::Bitmap& buffer = *list.BackBuffer;
+    plat::Bitmap& buffer = *list.View().BackBuffer();
     buffer.Fill(kUnused);
     const std::uint32_t unused = buffer.ConstBits()[0];
     const int w = buffer.Width(), h = buffer.Height();
     Counts counts;
     for (TBenchShape* s : shapes) {
-      s->Draw();
+      s->DrawInOwner();
       const Box b = s->ScreenBox();
       const int x0 = static_cast<int>(std::clamp(std::floor(b.left), 0.0, static_cast<double>(w)));
       const int x1 = static_cast<int>(std::clamp(std::ceil(b.right) + 1, 0.0, static_cast<double>(w)));

@@ -167,10 +167,10 @@ TRezObj* TCmdExecuter::FindObjectsAt(int x, int y, TInputType code) {
   if (!Construction || DialogOpen()) return nullptr;
   Candidates.clear();
   TRezObjListe& list = *Construction;
-  if (!(std::isfinite(list.ScaleX) && list.ScaleX != 0)) return nullptr;
+  if (!(std::isfinite(list.View().ScaleX()) && list.View().ScaleX() != 0)) return nullptr;
   double wx = 0, wy = 0;
   list.ScreenToWorld(x, y, wx, wy);
-  const double tolerance = HitTolerance / std::fabs(list.ScaleX);
+  const double tolerance = HitTolerance / std::fabs(list.View().ScaleX());
   const int last = std::min(list.LastActive, list.Count() - 1);
   for (int i = 0; i <= last; ++i) {
     TRezObj* obj = list.Get(i);
@@ -466,7 +466,7 @@ void TCmdExecuter::FitDrawing(plat::Rect screenRect) {
   if (!Construction) return;
   TRezObjListe& list = *Construction;
   list.SetBuffered(UseBackBuffer);
-  list.SetViewport(list.OriginPixel, screenRect, list.ScaleX, list.ScaleY);
+  list.SetViewport(list.View().OriginPixel(), screenRect, list.View().ScaleX(), list.View().ScaleY());
   if (TRezObj* square = list.FindSetsquare()) FreeFromConstruction(square);
   list.RecomputeAll();
 }

@@ -123,7 +123,7 @@ void TCmdExecuter::MouseMove(TShiftState shift, int x, int y) {
       list.DragTo(x, y, shift.Ctrl);
       // A buffered drag step draws the whole picture; unbuffered, it draws only what
       // moves, and the rest is drawn over again.
-      if (!list.Buffered) list.Redraw(list.LastActive, false);
+      if (!list.View().IsBuffered()) list.Redraw(list.LastActive, false);
     }
   } else if (shift.Shift) {
     list.PanBy(dx, dy);

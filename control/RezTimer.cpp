@@ -47,7 +47,7 @@ void TRezTimer::StartAutoRepeat(TRezObj& slider) {
 void TRezTimer::StartBanner() {
   if (mode_ == kModeBanner) return;
   Stop();
-  if (TRezObjListe* c = Current(hooks_)) c->CopyrightShown = true;
+  if (TRezObjListe* c = Current(hooks_)) c->View().CopyrightShown = true;
   Begin(kModeBanner, kBannerTime);
 }
 
@@ -59,8 +59,8 @@ void TRezTimer::Stop() {
   TRezObjListe* c = Current(hooks_);
   if (!c) return;
   if (hooks_.StopBlinking) hooks_.StopBlinking(*c);
-  if (was == kModeBanner && c->CopyrightShown) {
-    c->CopyrightShown = false;
+  if (was == kModeBanner && c->View().CopyrightShown) {
+    c->View().CopyrightShown = false;
     c->RedrawAll();
   }
 }
@@ -87,7 +87,7 @@ void TRezTimer::Tick() {
     }
     case kModeBanner:
       if (TRezObjListe* c = Current(hooks_)) {
-        c->CopyrightShown = false;
+        c->View().CopyrightShown = false;
         c->RedrawAll();
       }
       Stop();

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "base/GlobVars.h"
+#include "model/DrawContext.h"
 #include "numerics/CurveLib.h"
 #include "numerics/Vector3.h"
 
@@ -473,4 +474,27 @@ void TrimBitmap(const plat::Bitmap& source, plat::Bitmap& target) {
   const int th = cy == h - 1 ? cy + 1 : cy + 2;
   target = source.Copy({0, 0, tw, th});
   if (target.IsEmpty()) target = plat::Bitmap(std::max(tw, 1), std::max(th, 1), tr);
+}
+
+// ---- On a draw context ----
+
+void DrawDashedLine(const TDrawContext& dc, int style, double x1, double y1, double x2, double y2) {
+  DrawDashedLine(dc.Canvas, style, dc.View.ViewScaleX, x1, y1, x2, y2);
+}
+
+void DrawDashedCircle(const TDrawContext& dc, int style, const std::vector<TFloatPoint>* hints, double cx, double cy,
+                      double rx, double ry) {
+  DrawDashedCircle(dc.Canvas, style, hints, dc.View.ViewScaleX, cx, cy, rx, ry);
+}
+
+void DrawEndlessLine(const TDrawContext& dc, double x1, double y1, double x2, double y2) {
+  DrawEndlessLine(dc.Canvas, x1, y1, x2, y2);
+}
+
+void DrawPlusMark(const TDrawContext& dc, double x, double y, double h) {
+  DrawPlusMark(dc.Canvas, dc.View.ViewScaleX, x, y, h);
+}
+
+void DrawCrossMark(const TDrawContext& dc, double x, double y, double h) {
+  DrawCrossMark(dc.Canvas, dc.View.ViewScaleX, x, y, h);
 }

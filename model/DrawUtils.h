@@ -17,6 +17,7 @@
 #include "platform/Region.h"
 
 class TRezObj;
+struct TDrawContext;
 
 // The step of a style's dash pattern in units.
 double DashStepFactor(int style);
@@ -49,6 +50,15 @@ void DrawEndlessLine(plat::Canvas& canvas, double x1, double y1, double x2, doub
 // "+" and "x" of half size h with the current pen.
 void DrawPlusMark(plat::Canvas& canvas, double unit, double x, double y, double h);
 void DrawCrossMark(plat::Canvas& canvas, double unit, double x, double y, double h);
+
+// The same on a kind's draw context: on its canvas, with the zoom-following scale of its
+// view (ViewScaleX) as the unit of dash patterns and marks.
+void DrawDashedLine(const TDrawContext& dc, int style, double x1, double y1, double x2, double y2);
+void DrawDashedCircle(const TDrawContext& dc, int style, const std::vector<TFloatPoint>* hints, double cx, double cy,
+                      double rx, double ry);
+void DrawEndlessLine(const TDrawContext& dc, double x1, double y1, double x2, double y2);
+void DrawPlusMark(const TDrawContext& dc, double x, double y, double h);
+void DrawCrossMark(const TDrawContext& dc, double x, double y, double h);
 
 // Each channel c becomes 255 - round(f (255 - c)), or round(f c); kept within 0..255.
 plat::Color LightenColor(plat::Color color, double f);

@@ -158,7 +158,7 @@ TOwned<TGMappedLine> TGMappedLine::Create(TRezObjListe* owner, TRezObj* source, 
   line->AddParent(transformation);
   if (draw) line->Flags |= gfVisible;
   line->Recompute();
-  line->Draw();
+  line->DrawInOwner();
   return line;
 }
 

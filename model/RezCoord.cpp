@@ -53,10 +53,7 @@ TOwned<TGOrigin> TGOrigin::Create(TRezObjListe* owner, bool visible, int cosysTy
   o->Flags = visible ? kNewObjectFlags : kNewHiddenObjectFlags;
   o->CosysType = cosysType;
   o->Recompute();
-  if (o->IsShown()) {
-    o->SetupPenBrush(true);
-    o->Draw();
-  }
+  if (o->IsShown()) o->DrawWithPen(true);
   return o;
 }
 
@@ -88,12 +85,13 @@ double TGOrigin::TickStep(double base, double scale, double pixelsPerCm) {
 
 void TGOrigin::UpdateScreen() {
   if (!IsValid() || !Owner) return;
-  ScreenX = Owner->OriginPixel.x;
-  ScreenY = Owner->OriginPixel.y;
-  if (Owner->OutputMode == 1) {
+  const TRezView& view = Owner->View();
+  ScreenX = view.OriginPixel().x;
+  ScreenY = view.OriginPixel().y;
+  if (view.OutputMode() == 1) {
     const double base = CosysType == 0 ? 1.0 : std::fabs(static_cast<double>(CosysType));
-    TickX = TickStep(base, std::fabs(Owner->ScaleX), PixelsPerCmX);
-    TickY = TickStep(base, std::fabs(Owner->ScaleY), PixelsPerCmY);
+    TickX = TickStep(base, std::fabs(view.ScaleX()), PixelsPerCmX);
+    TickY = TickStep(base, std::fabs(view.ScaleY()), PixelsPerCmY);
   }
   SetInWindow(true);
 }
@@ -105,15 +103,15 @@ void TGOrigin::Recompute() {
   UpdateScreen();
 }
 
-void TGOrigin::SetupPenBrush(bool drawing) {
-  TGPoint::SetupPenBrush(drawing);
-  plat::Canvas* canvas = Owner ? Owner->Canvas : nullptr;
-  if (!canvas) return;
-  canvas->brush.color = Owner->BackColor;
-  plat::Font font = Owner->StartFont;
-  if (Owner->OutputScale != 1.0) {
-    font.height = static_cast<int>(std::lround(font.height * Owner->OutputScale));
-    font.size = std::max(1, static_cast<int>(std::lround(font.size * Owner->OutputScale)));
+void TGOrigin::SetupPenBrush(const TDrawContext& dc, bool drawing) {
+  TGPoint::SetupPenBrush(dc, drawing);
+  plat::Canvas* canvas = &dc.Canvas;
+  canvas->brush.color = dc.BackColor;
+  plat::Font font = Owner ? Owner->StartFont : plat::Font{};
+  const double scale = dc.View.OutputScale();
+  if (scale != 1.0) {
+    font.height = static_cast<int>(std::lround(font.height * scale));
+    font.size = std::max(1, static_cast<int>(std::lround(font.size * scale)));
   }
   canvas->font = font;
   canvas->pen.style = static_cast<plat::PenStyle>(PenStyle <= 6 ? PenStyle : 0);
@@ -122,43 +120,40 @@ void TGOrigin::SetupPenBrush(bool drawing) {
     canvas->font.color = canvas->pen.color;
   } else {
     canvas->brush.style = plat::BrushStyle::Solid;
-    canvas->font.color = Owner->BackColor;
+    canvas->font.color = dc.BackColor;
   }
 }
 
-void TGOrigin::SetGridPen() {
-  plat::Canvas* canvas = Owner ? Owner->Canvas : nullptr;
-  if (!canvas) return;
-  canvas->pen.style = GridMarks == 2 ? plat::PenStyle::Dot : plat::PenStyle::Solid;
-  const plat::Color c = Owner->Count() > 4 ? Owner->Get(1)->Color : Color;
-  canvas->pen.color = c;
-  canvas->font.color = c;
+void TGOrigin::SetGridPen(plat::Canvas& canvas) const {
+  canvas.pen.style = GridMarks == 2 ? plat::PenStyle::Dot : plat::PenStyle::Solid;
+  const plat::Color c = Owner && Owner->Count() > 4 ? Owner->Get(1)->Color : Color;
+  canvas.pen.color = c;
+  canvas.font.color = c;
 }
 
-void TGOrigin::Draw() {
-  if (!IsShown() || !OwnerCanvas()) return;
-  TGPoint::Draw();
+void TGOrigin::Draw(const TDrawContext& dc) {
+  if (!IsShown()) return;
+  TGPoint::Draw(dc);
   if (AxesShown()) {
-    SetupPenBrush(true);
-    SetGridPen();
-    DrawAxesAndGrid();
+    SetupPenBrush(dc, true);
+    SetGridPen(dc.Canvas);
+    DrawAxesAndGrid(dc);
   }
 }
 
-void TGOrigin::Erase() {
-  plat::Canvas* canvas = OwnerCanvas();
+void TGOrigin::Erase(const TDrawContext& dc) {
   const std::uint8_t own = PenStyle;
   PenStyle = 0;
-  TGPoint::Erase();
+  TGPoint::Erase(dc);
   PenStyle = own;
-  if (canvas) canvas->pen.style = static_cast<plat::PenStyle>(PenStyle <= 6 ? PenStyle : 0);
+  dc.Canvas.pen.style = static_cast<plat::PenStyle>(PenStyle <= 6 ? PenStyle : 0);
 }
 
-void TGOrigin::DrawAxesAndGrid() {
-  plat::Canvas* canvas = OwnerCanvas();
-  if (!canvas) return;
-  TRezObjListe& o = *Owner;
-  const int t = static_cast<int>(std::lround(2 * o.OutputScale));
+void TGOrigin::DrawAxesAndGrid(const TDrawContext& dc) {
+  plat::Canvas* canvas = &dc.Canvas;
+  const TRezView& o = dc.View;
+  const TRezObjListe& list = *Owner;
+  const int t = static_cast<int>(std::lround(2 * o.OutputScale()));
   const bool numbers = !NumbersHidden();
   const plat::PenStyle gridStyle = canvas->pen.style;
   canvas->pen.style = plat::PenStyle::Solid;
@@ -166,8 +161,8 @@ void TGOrigin::DrawAxesAndGrid() {
   // Ticks stand at integer multiples of the step, so the origin (index 0) is skipped
   // exactly, without a sum that drifts away from 0.
   std::int64_t fx = 0, nx = 0, fy = 0, ny = 0;
-  const bool xs = TickRange(o.WorldXMin, o.WorldXMax, TickX, fx, nx);
-  const bool ys = TickRange(o.WorldYMin, o.WorldYMax, TickY, fy, ny);
+  const bool xs = TickRange(o.WorldXMin(), o.WorldXMax(), TickX, fx, nx);
+  const bool ys = TickRange(o.WorldYMin(), o.WorldYMax(), TickY, fy, ny);
   if (xs) {
     for (std::int64_t k = fx; k < fx + nx; ++k) {
       if (k == 0) continue;
@@ -176,12 +171,12 @@ void TGOrigin::DrawAxesAndGrid() {
       canvas->MoveTo(s.x, s.y - t);
       canvas->LineTo(s.x, s.y + t + 1);
       if (numbers) {
-        const std::string text = FloatToStrDot(x, 5, false, o.DecimalSeparator());
+        const std::string text = FloatToStrDot(x, 5, false, list.DecimalSeparator());
         const int w = canvas->TextWidth(text);
         int left = s.x - w / 2;
         // The number of a tick inside the area stays whole inside it, also at its edges.
-        if (s.x >= o.ScreenRect.left && s.x < o.ScreenRect.right)
-          left = std::max(std::min(left, o.ScreenRect.right - w), o.ScreenRect.left);
+        if (s.x >= o.ScreenRect().left && s.x < o.ScreenRect().right)
+          left = std::max(std::min(left, o.ScreenRect().right - w), o.ScreenRect().left);
         canvas->TextOut(left, s.y + 2 * t, text);
       }
     }
@@ -192,11 +187,11 @@ void TGOrigin::DrawAxesAndGrid() {
       const double y = static_cast<double>(k) * TickY;
       const plat::Point s = o.WorldToScreen(0, y);
       if (numbers) {
-        const std::string text = FloatToStrDot(y, 5, false, o.DecimalSeparator());
+        const std::string text = FloatToStrDot(y, 5, false, list.DecimalSeparator());
         const int h = canvas->TextHeight(text);
         int top = s.y - h / 2;
-        if (s.y >= o.ScreenRect.top && s.y < o.ScreenRect.bottom)
-          top = std::max(std::min(top, o.ScreenRect.bottom - h), o.ScreenRect.top);
+        if (s.y >= o.ScreenRect().top && s.y < o.ScreenRect().bottom)
+          top = std::max(std::min(top, o.ScreenRect().bottom - h), o.ScreenRect().top);
         canvas->TextOut(s.x + 3 * t, top, text);
       }
       canvas->MoveTo(s.x - t, s.y);
@@ -205,26 +200,26 @@ void TGOrigin::DrawAxesAndGrid() {
   }
 
   // Arrows with the axis labels.
-  const int a = static_cast<int>(std::lround(5 * o.OutputScale));
+  const int a = static_cast<int>(std::lround(5 * o.OutputScale()));
   {
-    const plat::Point tip = o.WorldToScreen(o.WorldXMax, 0);
+    const plat::Point tip = o.WorldToScreen(o.WorldXMax(), 0);
     canvas->MoveTo(tip.x, tip.y);
     canvas->LineTo(tip.x - 4 * a, tip.y - a);
     canvas->MoveTo(tip.x, tip.y);
     canvas->LineTo(tip.x - 4 * a, tip.y + a);
-    auto* axis = dynamic_cast<TGAxis*>(o.Get(1));
-    const std::string label = o.Count() < 2 || !axis ? std::string("x") : axis->AxisLabel;
+    auto* axis = dynamic_cast<TGAxis*>(list.Get(1));
+    const std::string label = list.Count() < 2 || !axis ? std::string("x") : axis->AxisLabel;
     const plat::Extent e = canvas->TextExtent(label);
     canvas->TextOut(tip.x - 2 * a - e.width, tip.y - a - e.height, label);
   }
   {
-    const plat::Point tip = o.WorldToScreen(0, o.WorldYMax);
+    const plat::Point tip = o.WorldToScreen(0, o.WorldYMax());
     canvas->MoveTo(tip.x, tip.y);
     canvas->LineTo(tip.x - a, tip.y + 4 * a);
     canvas->MoveTo(tip.x, tip.y);
     canvas->LineTo(tip.x + a, tip.y + 4 * a);
-    auto* axis = dynamic_cast<TGAxis*>(o.Get(2));
-    const std::string label = o.Count() < 3 || !axis ? std::string("y") : axis->AxisLabel;
+    auto* axis = dynamic_cast<TGAxis*>(list.Get(2));
+    const std::string label = list.Count() < 3 || !axis ? std::string("y") : axis->AxisLabel;
     const plat::Extent e = canvas->TextExtent(label);
     canvas->TextOut(tip.x - 2 * a - e.width, tip.y, label);
   }
@@ -245,15 +240,15 @@ void TGOrigin::DrawAxesAndGrid() {
     }
     return;
   }
-  const plat::Rect r = o.ScreenRect;
+  const plat::Rect r = o.ScreenRect();
   const int style = static_cast<int>(gridStyle);
   for (std::int64_t k = fx; k < fx + nx; ++k) {
     const plat::Point s = o.WorldToScreen(static_cast<double>(k) * TickX, 0);
-    DrawDashedLine(*canvas, style, o.ViewScaleX, s.x, r.top, s.x, r.bottom);
+    DrawDashedLine(dc, style, s.x, r.top, s.x, r.bottom);
   }
   for (std::int64_t j = fy; j < fy + ny; ++j) {
     const plat::Point s = o.WorldToScreen(0, static_cast<double>(j) * TickY);
-    DrawDashedLine(*canvas, style, o.ViewScaleX, r.left, s.y, r.right, s.y);
+    DrawDashedLine(dc, style, r.left, s.y, r.right, s.y);
   }
 }
 
@@ -318,11 +313,12 @@ void TGOrigin::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* own
     X = Y = 0;
   }
   if (owner) {
-    if (owner->OriginPixel.x != 0 || owner->OriginPixel.y != 0) {
-      ScreenX = owner->OriginPixel.x;
-      ScreenY = owner->OriginPixel.y;
+    const plat::Point origin = owner->View().OriginPixel();
+    if (origin.x != 0 || origin.y != 0) {
+      ScreenX = origin.x;
+      ScreenY = origin.y;
     } else {
-      owner->OriginPixel = {ScreenX, ScreenY};
+      owner->View().SetOrigin({ScreenX, ScreenY});
     }
   }
 }
@@ -355,7 +351,7 @@ TOwned<TGAxis> TGAxis::Create(TRezObjListe* owner, bool visible, double a, doubl
   axis->Flags |= gfValid;
   if (visible) axis->Flags |= gfVisible;
   axis->Recompute();
-  axis->Draw();
+  axis->DrawInOwner();
   return axis;
 }
 

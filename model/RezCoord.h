@@ -28,13 +28,13 @@ class TGOrigin : public TGPoint {
   void SetNumbersHidden(bool hidden) { SetReversed(hidden); }
   // There are axes and both are visible.
   bool AxesShown() const;
-  void SetGridPen();
+  void SetGridPen(plat::Canvas& canvas) const;
 
   bool IsSameAs(const TRezObj& other) const override;
   void UpdateScreen() override;
-  void SetupPenBrush(bool drawing) override;
-  void Draw() override;
-  void Erase() override;
+  void SetupPenBrush(const TDrawContext& dc, bool drawing) override;
+  void Draw(const TDrawContext& dc) override;
+  void Erase(const TDrawContext& dc) override;
   void CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) override;
   plat::XmlNode WriteXml(plat::XmlDocument& document) override;
   void CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) override;
@@ -51,7 +51,7 @@ class TGOrigin : public TGPoint {
   static double TickStep(double base, double scale, double pixelsPerCm);
 
  private:
-  void DrawAxesAndGrid();
+  void DrawAxesAndGrid(const TDrawContext& dc);
 };
 
 class TGAxis : public TGBaseLine {
@@ -90,8 +90,8 @@ class TGaugePoint : public TGPoint {
   bool IsShown() const override { return false; }
   double DistanceTo(double, double) override { return LastDistance = 1e300; }
   void SetMarked(bool b) override;
-  void Draw() override {}
-  void Erase() override {}
+  void Draw(const TDrawContext&) override {}
+  void Erase(const TDrawContext&) override {}
   void CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) override;
   void CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) override;
   void CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner) override;

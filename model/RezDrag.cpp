@@ -111,7 +111,7 @@ void TRezObjListe::RecomputeLoci() {
     TRezObj* locus = Get(i);
     TLocus* path = locus->AsLocus();
     if (!path) continue;
-    if (locus->IsShown()) locus->Erase();
+    if (locus->IsShown()) locus->EraseInOwner();
     TracedObject = locus;
     bool dynamic = false;
     try {
@@ -122,7 +122,7 @@ void TRezObjListe::RecomputeLoci() {
     if (dynamic)
       if (TRezObj* label = locus->GetNameLabel()) locus->PlaceAttached(*label);
     TracedObject = nullptr;
-    if (locus->IsShown()) locus->Draw();
+    if (locus->IsShown()) locus->DrawInOwner();
   }
 }
 
@@ -221,19 +221,19 @@ void TRezObjListe::DragTo(int px, int py, bool rotate) {
   // While a locus is recorded by hand, the carrier of the dragged point stays in view.
   if (TraceRecordState == 4 && dragged) {
     TGParentObj* carrier = nullptr;
-    if (auto* p = dynamic_cast<TGParentObj*>(dragged); p && p->GetCarrier(carrier) && carrier) carrier->Draw();
+    if (auto* p = dynamic_cast<TGParentObj*>(dragged); p && p->GetCarrier(carrier) && carrier) carrier->DrawInOwner();
   }
 
-  if (Buffered && BackBuffer) {
+  if (view_.IsBuffered() && view_.BackBuffer()) {
     for (const auto& e : DragList)
       if (e.Obj) SafeRecompute(e.Obj);
     RedrawDragStep();  // draws the logo and copies the buffer to the screen
   } else {
     for (const auto& e : DragList) {
       if (!e.Obj || !IsActive(e.Obj)) continue;
-      e.Obj->Erase();
+      e.Obj->EraseInOwner();
       SafeRecompute(e.Obj);
-      e.Obj->Draw();
+      e.Obj->DrawInOwner();
     }
     RedrawIfGroupsChanged();
     DrawLogo();
@@ -312,8 +312,8 @@ int TRezObjListe::AniStep(int direction) {
 
 void TRezObjListe::CreateCoordSystem(int originX, int originY, bool visible, int originType, plat::Rect rect) {
   auto usable = [](double v, double fallback) { return v > 0 && std::isfinite(v) ? v : fallback; };
-  const double sx = usable(PixelsPerCmX, usable(ScaleX, 1));
-  const double sy = usable(PixelsPerCmY, usable(std::fabs(ScaleY), sx));
+  const double sx = usable(PixelsPerCmX, usable(view_.ScaleX(), 1));
+  const double sy = usable(PixelsPerCmY, usable(std::fabs(view_.ScaleY()), sx));
   SetViewport({originX, originY}, rect, sx, sy);
   if (Count() > 0 && Get(0)->IsClass(TGOrigin::StaticClass())) {
     if (Count() > 5) return;
@@ -454,8 +454,8 @@ void TRezObjListe::MoveFreeObjects(bool animate, int mode) {
       case RowKind::Free:
         cur0 = o->X;
         cur1 = o->Y;
-        rnd0 = RandomInRange(WorldXMin, WorldXMax);
-        rnd1 = RandomInRange(WorldYMin, WorldYMax);
+        rnd0 = RandomInRange(view_.WorldXMin(), view_.WorldXMax());
+        rnd1 = RandomInRange(view_.WorldYMin(), view_.WorldYMax());
         break;
       case RowKind::Number:
         cur0 = o->GetValue(0);
@@ -544,6 +544,6 @@ TRezObj* TRezObjListe::MakeFreePoint(TRezObj* obj) {
   ReplaceInLoci(obj, point);
   FreeObject(obj);
   StartDrag(point);
-  if (point->IsShown()) point->Draw();
+  if (point->IsShown()) point->DrawInOwner();
   return point;
 }

@@ -68,13 +68,13 @@ bool TGLine::ClipLongLine(TFloatPoint& e1, TFloatPoint& e2) {
     r = p1;
   } else if (Owner->ViewZone(p2.x, p2.y) == 1) {
     r = p2;
-  } else if (!FootOfPerpendicular(p1, p2, {Owner->ViewCenterX, Owner->ViewCenterY}, r)) {
+  } else if (!FootOfPerpendicular(p1, p2, {Owner->View().ViewCenterX(), Owner->View().ViewCenterY()}, r)) {
     SetValid(false);
     return false;
   }
   X = r.x;
   Y = r.y;
-  const double k = 2.2 * Owner->ViewRadius / len;
+  const double k = 2.2 * Owner->View().ViewRadius() / len;
   e1 = r - k * d;
   e2 = r + k * d;
   return true;
@@ -108,9 +108,9 @@ bool TGLine::AcceptsInput(TInputType code) const {
   return code == Mappable || code == PointOrLine || code == Carrier || TGParentObj::AcceptsInput(code);
 }
 
-void TGLine::SetupPenBrush(bool drawing) {
-  TRezObj::SetupPenBrush(drawing);
-  if (Owner && Owner->Canvas) Owner->Canvas->brush.style = plat::BrushStyle::Clear;
+void TGLine::SetupPenBrush(const TDrawContext& dc, bool drawing) {
+  TRezObj::SetupPenBrush(dc, drawing);
+  dc.Canvas.brush.style = plat::BrushStyle::Clear;
 }
 
 void TGLine::ConvertLegacyCoords() {
@@ -171,7 +171,7 @@ void TGStraightLine::InitStraight(TRezObj* p1, TRezObj* p2, bool draw) {
     Recompute();
     if (draw) {
       SetVisible(true);
-      Draw();
+      DrawInOwner();
     }
   }
 }
@@ -184,7 +184,7 @@ bool TGStraightLine::IsInView() const {
   if (!Owner) return false;
   if (Owner->IsInWorldWindow(X1, Y1) || Owner->IsInWorldWindow(X2, Y2)) return true;
   TFloatPoint f;
-  return FootOnLine(LineEquation, {Owner->ViewCenterX, Owner->ViewCenterY}, f) &&
+  return FootOnLine(LineEquation, {Owner->View().ViewCenterX(), Owner->View().ViewCenterY()}, f) &&
          Owner->IsInWorldWindow(f.x, f.y) && ContainsPoint(f.x, f.y);
 }
 
@@ -321,16 +321,14 @@ bool TGStraightLine::AcceptsInput(TInputType code) const {
          TGLine::AcceptsInput(code);
 }
 
-void TGStraightLine::DrawLine(bool drawing) {
+void TGStraightLine::DrawLine(const TDrawContext& dc, bool drawing) {
   if (!IsShown()) return;
-  plat::Canvas* canvas = OwnerCanvas();
-  if (!canvas) return;
-  SetupPenBrush(drawing);
-  DrawDashedLine(*canvas, PenStyle, Owner->ViewScaleX, ScreenX1, ScreenY1, ScreenX2, ScreenY2);
+  SetupPenBrush(dc, drawing);
+  DrawDashedLine(dc, PenStyle, ScreenX1, ScreenY1, ScreenX2, ScreenY2);
 }
 
-void TGStraightLine::Draw() { DrawLine(true); }
-void TGStraightLine::Erase() { DrawLine(false); }
+void TGStraightLine::Draw(const TDrawContext& dc) { DrawLine(dc, true); }
+void TGStraightLine::Erase(const TDrawContext& dc) { DrawLine(dc, false); }
 
 void TGStraightLine::SoftDelete() {
   // The points bound to this line become free (both sides of the link go).
@@ -439,8 +437,9 @@ void TGLongLine::ResetOLCPList(TVector3List& list) {
   bool f1 = false, f2 = false;
   double t1 = 0, t2 = 0;
   if (Owner) {
-    IntersectLineCircle({X1, Y1}, {X2, Y2}, {Owner->ViewCenterX, Owner->ViewCenterY}, Owner->ViewRadius, s1, s2,
-                        f1, f2);
+    const TRezView& view = Owner->View();
+    IntersectLineCircle({X1, Y1}, {X2, Y2}, {view.ViewCenterX(), view.ViewCenterY()}, view.ViewRadius(), s1, s2, f1,
+                        f2);
   }
   if (f1 && f2 && ParamAtPoint(s1.x, s1.y, t1) && ParamAtPoint(s2.x, s2.y, t2))
     list.InitParams(50, t1, t2);
@@ -450,10 +449,10 @@ void TGLongLine::ResetOLCPList(TVector3List& list) {
 
 std::unique_ptr<plat::Region> TGLongLine::GetRegion(bool orientation) {
   if (!Owner) return nullptr;
-  const std::array<TFloatPoint, 4> corners = {TFloatPoint{Owner->WorldXMin, Owner->WorldYMin},
-                                              TFloatPoint{Owner->WorldXMax, Owner->WorldYMin},
-                                              TFloatPoint{Owner->WorldXMax, Owner->WorldYMax},
-                                              TFloatPoint{Owner->WorldXMin, Owner->WorldYMax}};
+  const std::array<TFloatPoint, 4> corners = {TFloatPoint{Owner->View().WorldXMin(), Owner->View().WorldYMin()},
+                                              TFloatPoint{Owner->View().WorldXMax(), Owner->View().WorldYMin()},
+                                              TFloatPoint{Owner->View().WorldXMax(), Owner->View().WorldYMax()},
+                                              TFloatPoint{Owner->View().WorldXMin(), Owner->View().WorldYMax()}};
   TFloatPoint a{X1, Y1}, b{X2, Y2};
   if (!orientation) std::swap(a, b);
   TFloatPointList poly;

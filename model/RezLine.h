@@ -78,7 +78,7 @@ class TGLine : public TGParentObj {
   void CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) override;
   plat::XmlNode WriteXml(plat::XmlDocument& document) override;
   bool AcceptsInput(TInputType code) const override;
-  void SetupPenBrush(bool drawing) override;
+  void SetupPenBrush(const TDrawContext& dc, bool drawing) override;
   void ConvertLegacyCoords() override;
   void PushState() override;
   void PopState() override;
@@ -123,8 +123,8 @@ class TGStraightLine : public TGLine {
   void PlaceAttached(TRezObj& text) override;
   void GetValueText(std::string& text) const override;
   bool AcceptsInput(TInputType code) const override;
-  void Draw() override;
-  void Erase() override;
+  void Draw(const TDrawContext& dc) override;
+  void Erase(const TDrawContext& dc) override;
   void SoftDelete() override;
   void CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) override;
   void CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner) override;
@@ -133,7 +133,7 @@ class TGStraightLine : public TGLine {
   void PopState() override;
 
  protected:
-  void DrawLine(bool drawing);
+  void DrawLine(const TDrawContext& dc, bool drawing);
   // Rebuilds the equation through (X1, Y1) and (X2, Y2); false when they coincide.
   bool RebuildEquation();
 };

@@ -138,16 +138,16 @@ void TGNumber::SyncWorldPos() {
 void TGNumber::SetShowName(bool b) {
   if (b == ShowName) return;
   bool shown = IsShown();
-  if (shown) Erase();
+  if (shown) EraseInOwner();
   ShowName = b;
   UpdateScreen();
-  if (shown) Draw();
+  if (shown) DrawInOwner();
 }
 
 void TGNumber::AfterZoom() {
   LastDistance = 1e300;
   if (Owner) {
-    if (Owner->OutputMode == 3 || Owner->OutputMode == 4) {
+    if (Owner->View().OutputMode() == 3 || Owner->View().OutputMode() == 4) {
       plat::Point p = Owner->WorldToScreen(X, Y);
       ScreenX = p.x;
       ScreenY = p.y;
@@ -162,17 +162,16 @@ void TGNumber::ConvertLegacyCoords() {
   if (Owner) Owner->ScreenToWorld(ScreenX, ScreenY, X, Y);
 }
 
-void TGNumber::SetupPenBrush(bool drawing) {
-  TGParentObj::SetupPenBrush(drawing);
-  plat::Canvas* canvas = Owner ? Owner->Canvas : nullptr;
-  if (!canvas) return;
-  const double s = Owner->OutputScale;
+void TGNumber::SetupPenBrush(const TDrawContext& dc, bool drawing) {
+  TGParentObj::SetupPenBrush(dc, drawing);
+  plat::Canvas* canvas = &dc.Canvas;
+  const double s = dc.View.OutputScale();
   canvas->pen.style = plat::PenStyle::Solid;
   canvas->pen.width = std::max(1, RoundClamped(s));
-  canvas->brush = plat::Brush(Owner->BackColor, plat::BrushStyle::Solid);
-  canvas->font = Owner->StartFont;
+  canvas->brush = plat::Brush(dc.BackColor, plat::BrushStyle::Solid);
+  if (Owner) canvas->font = Owner->StartFont;
   canvas->font.height = RoundClamped(-12 * s);
-  canvas->font.color = drawing ? canvas->pen.color : Owner->BackColor;
+  canvas->font.color = drawing ? canvas->pen.color : dc.BackColor;
 }
 
 bool TGNumber::AcceptsInput(TInputType code) const {
@@ -190,11 +189,11 @@ void TGNumber::BuildContextMenu(TPopupMenu& menu) {
 
 void TGNumber::SetName(const std::string& text) {
   bool shown = IsShown();
-  if (shown) Erase();
+  if (shown) EraseInOwner();
   TGParentObj::SetName(text);
   LastDistance = 1e300;
   Recompute();
-  if (shown) Draw();
+  if (shown) DrawInOwner();
 }
 
 void TGNumber::ReadPosition(const plat::XmlNode& element) {
@@ -295,9 +294,9 @@ void TGNumberObj::SetSliderRange(double min, double value, double max, double qu
   if (Quant > -Epsilon) Quant = quant;
   SetSliderValue(RoundToStep(value, Quant));
   const bool shown = IsShown();
-  if (shown) Erase();
+  if (shown) EraseInOwner();
   ValueToKnob();
-  if (shown) Draw();
+  if (shown) DrawInOwner();
 }
 
 void TGNumberObj::SetAniParams(double min, double value, double max, double step) {
@@ -308,9 +307,9 @@ void TGNumberObj::SetAniParams(double min, double value, double max, double step
   AniStep = step;
   if (min <= value && value <= max) SetSliderValue(ClampAniValue(value));
   const bool shown = IsShown();
-  if (shown) Erase();
+  if (shown) EraseInOwner();
   ValueToKnob();
-  if (shown) Draw();
+  if (shown) DrawInOwner();
 }
 
 void TGNumberObj::SetAniValue(double x) {
@@ -333,7 +332,7 @@ bool TGNumberObj::PressStepButton() {
 
 bool TGNumberObj::RepeatSliderButton() {
   if (LastDistance >= -1.5) return false;
-  Erase();
+  EraseInOwner();
   stepPending_ = true;
   Recompute();
   DrawImmediately();
@@ -375,7 +374,8 @@ void TGNumberObj::Recompute() {
   SetValid(true);
   const bool dragged = Owner && Owner->DraggedObject == this;
   const double code = LastDistance;
-  const double tolerance = Owner && Owner->ScaleX != 0 ? HitTolerance / Owner->ScaleX : 0;
+  const double scale = Owner ? Owner->View().ScaleX() : 0;
+  const double tolerance = scale != 0 ? HitTolerance / scale : 0;
   // The hit code of the last press acts only while this slider is dragged (knob and
   // box) or when a step was asked for (press and auto-repeat); a hover alone or a
   // resize never changes the slider.
@@ -399,7 +399,7 @@ void TGNumberObj::Recompute() {
 }
 
 void TGNumberObj::UpdateScreen() {
-  const double s = Owner ? Owner->OutputScale : 1.0;
+  const double s = Owner ? Owner->View().OutputScale() : 1.0;
   const int f = RoundClamped(s), g = RoundClamped(12 * s);
   if (Owner) {
     plat::Point p = Owner->WorldToScreen(X, Y);
@@ -431,11 +431,11 @@ void DrawStepButtons(plat::Canvas& c, const plat::Rect& r, int a) {
 }
 }  // namespace
 
-void TGNumberObj::Draw() {
-  plat::Canvas* c = OwnerCanvas();
-  if (!c || !IsShown()) return;
-  SetupPenBrush(true);
-  const double s = Owner->OutputScale;
+void TGNumberObj::Draw(const TDrawContext& dc) {
+  if (!IsShown()) return;
+  plat::Canvas* c = &dc.Canvas;
+  SetupPenBrush(dc, true);
+  const double s = dc.View.OutputScale();
   std::string label;
   if (ShowName) label = Name.size() < 3 ? Name + " = " : Name + "=";
   c->Rectangle(TrackRect);
@@ -460,11 +460,10 @@ void TGNumberObj::Draw() {
   c->Ellipse(KnobX - r + 1, KnobY - r + 1, KnobX + r, KnobY + r);
 }
 
-void TGNumberObj::Erase() {
-  plat::Canvas* c = OwnerCanvas();
-  if (!c || !IsShown()) return;
-  SetupPenBrush(false);
-  c->FillRect(BoxRect);
+void TGNumberObj::Erase(const TDrawContext& dc) {
+  if (!IsShown()) return;
+  SetupPenBrush(dc, false);
+  dc.Canvas.FillRect(BoxRect);
 }
 
 void TGNumberObj::SoftDelete() {
@@ -555,7 +554,8 @@ double TGNumberObj::DistanceTo(double x, double y) {
   if (!in(BoxRect)) return LastDistance = 1e300;
   if (in(TrackRect)) {
     const double d = std::hypot(p.x - KnobX, p.y - KnobY);
-    return LastDistance = Owner->ScaleX != 0 ? d / Owner->ScaleX : 0;
+    const double scale = Owner->View().ScaleX();
+    return LastDistance = scale != 0 ? d / scale : 0;
   }
   if (in({MinTextRect.left, MinTextRect.top, MaxTextRect.right, MaxTextRect.bottom})) return LastDistance = -1;
   if (in(MinButtons)) return LastDistance = p.y < MinButtons.top + 9 ? -2 : -3;
@@ -629,10 +629,10 @@ bool TGTermObj::IsSameAs(const TRezObj& other) const {
 void TGTermObj::SetShowTerm(bool b) {
   if (b == ShowTerm) return;
   const bool shown = IsShown();
-  if (shown) Erase();
+  if (shown) EraseInOwner();
   ShowTerm = b;
   UpdateScreen();
-  if (shown) Draw();
+  if (shown) DrawInOwner();
 }
 
 std::string TGTermObj::GetTermText() {
@@ -641,12 +641,12 @@ std::string TGTermObj::GetTermText() {
 }
 
 void TGTermObj::SetTermText(const std::string& text) {
-  Erase();
+  EraseInOwner();
   Term->RemoveParentsFrom(this);
   Term->ParseTerm(text);
   if (Term->Status > TTBaum::stSyntaxError) Term->AddParentsTo(this);
   Recompute();
-  Draw();
+  DrawInOwner();
 }
 
 std::string TGTermObj::ValueText() const {
@@ -658,7 +658,7 @@ std::string TGTermObj::ValueText() const {
 }
 
 void TGTermObj::UpdateScreen() {
-  const double s = Owner ? Owner->OutputScale : 1.0;
+  const double s = Owner ? Owner->View().OutputScale() : 1.0;
   if (Owner) {
     plat::Point p = Owner->WorldToScreen(X, Y);
     ScreenX = p.x;
@@ -681,8 +681,8 @@ void TGTermObj::UpdateScreen() {
   }
   // Text sizes come from the canvas; without one (a construction that draws nothing) the
   // box keeps its minimum size.
-  if (Owner && Owner->Canvas) {
-    plat::Canvas& c = *Owner->Canvas;
+  if (Owner && Owner->View().Canvas()) {
+    plat::Canvas& c = *Owner->View().Canvas();
     const plat::Font saved = c.font;
     c.font = Owner->StartFont;
     c.font.height = RoundClamped(-12 * s);
@@ -698,11 +698,11 @@ void TGTermObj::UpdateScreen() {
   SetInWindow(true);
 }
 
-void TGTermObj::Draw() {
-  plat::Canvas* c = OwnerCanvas();
-  if (!c || !IsShown()) return;
-  SetupPenBrush(true);
-  const double s = Owner->OutputScale;
+void TGTermObj::Draw(const TDrawContext& dc) {
+  if (!IsShown()) return;
+  plat::Canvas* c = &dc.Canvas;
+  SetupPenBrush(dc, true);
+  const double s = dc.View.OutputScale();
   c->Rectangle(BoxRect);
   if (!HeaderText.empty()) c->TextOut(BoxRect.left + (BoxWidth - TextWidth) / 2, BoxRect.top + RoundClamped(s), HeaderText);
   if (IsValid()) {
@@ -714,11 +714,10 @@ void TGTermObj::Draw() {
   }
 }
 
-void TGTermObj::Erase() {
-  plat::Canvas* c = OwnerCanvas();
-  if (!c || !IsShown()) return;
-  SetupPenBrush(false);
-  c->FillRect(BoxRect);
+void TGTermObj::Erase(const TDrawContext& dc) {
+  if (!IsShown()) return;
+  SetupPenBrush(dc, false);
+  dc.Canvas.FillRect(BoxRect);
 }
 
 void TGTermObj::SoftDelete() {
@@ -849,7 +848,8 @@ double TGTermObj::GetValue(int kind) const {
 }
 
 int TGTermObj::GetCursor(plat::Point) const {
-  const double tolerance = Owner && Owner->ScaleX != 0 ? HitTolerance / Owner->ScaleX : 0;
+  const double scale = Owner ? Owner->View().ScaleX() : 0;
+  const double tolerance = scale != 0 ? HitTolerance / scale : 0;
   return LastDistance <= tolerance ? HandCursor : -2;
 }
 

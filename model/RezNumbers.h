@@ -45,7 +45,7 @@ class TGNumber : public TGParentObj {
   bool KeepsPixelOnPan() const override { return true; }
   void AfterZoom() override;
   void ConvertLegacyCoords() override;
-  void SetupPenBrush(bool drawing) override;
+  void SetupPenBrush(const TDrawContext& dc, bool drawing) override;
   bool AcceptsInput(TInputType code) const override;
   void BuildContextMenu(TPopupMenu& menu) override;
   void SetName(const std::string& text) override;
@@ -87,8 +87,8 @@ class TGNumberObj : public TGNumber {
   std::string_view NamePrefix() const override { return "Z"; }
   bool IsSameAs(const TRezObj&) const override { return false; }
   void UpdateScreen() override;
-  void Draw() override;
-  void Erase() override;
+  void Draw(const TDrawContext& dc) override;
+  void Erase(const TDrawContext& dc) override;
   void SoftDelete() override;
   void CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) override;
   plat::XmlNode WriteXml(plat::XmlDocument& document) override;
@@ -157,8 +157,8 @@ class TGTermObj : public TGNumber {
   std::string_view NamePrefix() const override { return "T"; }
   bool IsSameAs(const TRezObj& other) const override;
   void UpdateScreen() override;
-  void Draw() override;
-  void Erase() override;
+  void Draw(const TDrawContext& dc) override;
+  void Erase(const TDrawContext& dc) override;
   void SoftDelete() override;
   void Undelete() override;
   void CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) override;

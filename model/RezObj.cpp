@@ -192,16 +192,16 @@ void TRezObj::CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) {
 
 bool TRezObj::CanPaint() const { return Owner && Owner->CanDraw(); }
 
-plat::Canvas* TRezObj::OwnerCanvas() const { return CanPaint() ? Owner->Canvas : nullptr; }
+plat::Canvas* TRezObj::OwnerCanvas() const { return CanPaint() ? Owner->View().Canvas() : nullptr; }
 
 int TRezObj::IndexInOwner() const { return Owner ? Owner->IndexOf(this) : -1; }
 
 void TRezObj::SetColor(plat::Color color) {
   if (color == Color) return;
   if (IsShown()) {
-    Erase();
+    EraseInOwner();
     Color = color;
-    Draw();
+    DrawInOwner();
   } else {
     Color = color;
   }
@@ -234,9 +234,9 @@ void TRezObj::SetVisible(bool b) {
   if (b == IsVisible()) return;
   if (b) {
     Flags |= gfVisible;
-    if (!(Flags & gfGhost)) Draw();
+    if (!(Flags & gfGhost)) DrawInOwner();
   } else {
-    if (!(Flags & gfGhost)) Erase();
+    if (!(Flags & gfGhost)) EraseInOwner();
     Flags &= ~gfVisible;
   }
 }
@@ -245,9 +245,9 @@ void TRezObj::SetGhostShown(bool b) {
   if (b == IsGhostShown()) return;
   if (b) {
     Flags |= gfGhost;
-    if (!IsVisible()) Draw();
+    if (!IsVisible()) DrawInOwner();
   } else {
-    if (!IsVisible()) Erase();
+    if (!IsVisible()) EraseInOwner();
     Flags &= ~gfGhost;
   }
 }
@@ -283,32 +283,32 @@ void TRezObj::SetMarked(bool b) {
       Flags &= ~gfMarked;
   };
   if (IsShown()) {
-    Erase();
+    EraseInOwner();
     apply();
-    Draw();
+    DrawInOwner();
   } else {
     apply();
   }
   // The children follow (plain points bound to this object excepted); the redraw of the
   // whole picture waits for the outermost call, so a deep tree is redrawn once.
-  if (Owner) ++Owner->RedrawHold;
+  if (Owner) Owner->HoldRedraws();
   for (int i = Children.Count() - 1; i >= 0; --i) {
     TRezObj* child = Children.Get(i);
     if (child && !child->IsClass(TGPoint::StaticClass())) child->SetMarked(b);
   }
-  if (Owner && --Owner->RedrawHold == 0) Owner->Redraw(Owner->LastActive, false);
+  if (Owner) Owner->ReleaseRedraws();
 }
 
 void TRezObj::SetSelected(bool b) {
   if (b == IsSelected()) return;
   if (IsShown()) {
-    Erase();
+    EraseInOwner();
     Flags = b ? (Flags | gfSelected) : (Flags & ~gfSelected);
-    Draw();
+    DrawInOwner();
   } else {
     Flags = b ? (Flags | gfSelected) : (Flags & ~gfSelected);
   }
-  if (Owner && Owner->RedrawHold == 0) Owner->Redraw(Owner->LastActive, false);
+  if (Owner && !Owner->RedrawsHeld()) Owner->Redraw(Owner->LastActive, false);
 }
 
 void TRezObj::SetBlinking(bool b) {
@@ -377,19 +377,18 @@ void TRezObj::PlaceAttached(TRezObj& text) {
 
 void TRezObj::StoreAttachedOffset(TRezObj& text) { text.SetAttachOffsets(text.X - X, text.Y - Y); }
 
-void TRezObj::SetupPenBrush(bool drawing) {
-  plat::Canvas* canvas = Owner ? Owner->Canvas : nullptr;
-  if (!canvas) return;
-  const double scale = Owner->OutputScale;
+void TRezObj::SetupPenBrush(const TDrawContext& dc, bool drawing) {
+  plat::Canvas* canvas = &dc.Canvas;
+  const double scale = dc.View.OutputScale();
   // At scale 1 the width is its own rounding.
   const int ownWidth = std::max(1, scale == 1 ? LineWidth : static_cast<int>(std::lround(LineWidth * scale)));
   auto ownStyle = static_cast<plat::PenStyle>(PenStyle <= 6 ? PenStyle : 0);
   plat::Pen& pen = canvas->pen;
   if (!drawing) {
     pen.style = ownStyle;
-    pen.color = Owner->BackColor;
+    pen.color = dc.BackColor;
     pen.width = ownWidth;
-    canvas->brush.color = Owner->BackColor;
+    canvas->brush.color = dc.BackColor;
     return;
   }
   if (!IsVisible()) {
@@ -537,51 +536,64 @@ void TRezObj::CopyAppearance(const TRezObj& other) {
 // ---- Drawing helpers -----------------------------------------------------------------------
 
 void TRezObj::Refresh() {
-  Erase();
+  EraseInOwner();
   Recompute();
-  Draw();
+  DrawInOwner();
 }
 
 void TRezObj::DrawImmediately() {
   if (!Owner || Owner->IsLoading()) return;
-  SetupPenBrush(true);
-  Draw();
+  if (Owner->CanDraw()) {
+    const TDrawContext dc = Owner->DrawContext();
+    SetupPenBrush(dc, true);
+    Draw(dc);
+  }
   Owner->DrawLogo();
   Owner->CopyBufferToScreen();
 }
 
 void TRezObj::DrawWithPen(bool drawing) {
-  SetupPenBrush(drawing);
-  Draw();
+  if (!CanPaint()) return;
+  const TDrawContext dc = Owner->DrawContext();
+  SetupPenBrush(dc, drawing);
+  Draw(dc);
 }
 
-void TRezObj::BlinkDraw() {
-  if (IsBlinking() && Owner && Owner->BlinkPhase != 0)
-    Erase();
+void TRezObj::DrawInOwner() {
+  if (CanPaint()) Draw(Owner->DrawContext());
+}
+
+void TRezObj::EraseInOwner() {
+  if (CanPaint()) Erase(Owner->DrawContext());
+}
+
+void TRezObj::BlinkDraw(const TDrawContext& dc) {
+  if (IsBlinking() && Owner && Owner->View().BlinkPhase != 0)
+    Erase(dc);
   else
-    Draw();
+    Draw(dc);
 }
 
 void TRezObj::StartBlinking(bool b) {
   if (!b) return;
   TRezObj* label = GetNameLabel();
-  const bool offNow = Owner && Owner->BlinkPhase == 0;
+  const bool offNow = Owner && Owner->View().BlinkPhase == 0;
   SetBlinking(true);
   if (label) label->SetBlinking(true);
   if (!offNow) return;
-  if (Owner->Buffered && Owner->BackBuffer && Owner->CanDraw()) {
+  if (Owner->View().IsBuffered() && Owner->View().BackBuffer() && Owner->CanDraw()) {
     // Off at once as an off phase draws it, with what lies under it; the next tick
     // draws it again.
-    Owner->BlinkPhase = 1;
+    Owner->View().BlinkPhase = 1;
     Owner->BlinkStep();
     return;
   }
-  Erase();
-  if (label) label->Erase();
+  EraseInOwner();
+  if (label) label->EraseInOwner();
 }
 
 void TRezObj::ApplyStyle(int kind, int shape, plat::Color color, int brush) {
-  Erase();
+  EraseInOwner();
   LineWidth = 1;
   switch (kind) {
     case 0: PenStyle = 0; break;
@@ -595,14 +607,14 @@ void TRezObj::ApplyStyle(int kind, int shape, plat::Color color, int brush) {
   SetShape(0);
   BrushStyle = static_cast<std::uint8_t>(brush);
   SetColor(color);
-  Draw();
+  DrawInOwner();
 }
 
 // ---- Undo range ------------------------------------------------------------------------------
 
 void TRezObj::SoftDelete() {
   Name = "_" + Name;
-  if (IsShown()) Erase();
+  if (IsShown()) EraseInOwner();
 }
 
 void TRezObj::Undelete() {
@@ -612,7 +624,7 @@ void TRezObj::Undelete() {
   SetDirty(false);
   SetSelected(false);
   Recompute();
-  if (IsShown()) Draw();
+  if (IsShown()) DrawInOwner();
 }
 
 // ---- Values, names ------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/DrawContext.h"
 #include "model/ObjPtrList.h"
 #include "base/PopupMenu.h"
 #include "model/CommandCodes.h"
@@ -167,9 +168,12 @@ class TRezObj {
   virtual void ConvertLegacyCoords();
   virtual void PlaceAttached(TRezObj& text);
   virtual void StoreAttachedOffset(TRezObj& text);
-  virtual void SetupPenBrush(bool drawing);
-  virtual void Draw() = 0;
-  virtual void Erase() = 0;
+  // Prepares the pen (and for erasing the brush) of the context's canvas.
+  virtual void SetupPenBrush(const TDrawContext& dc, bool drawing);
+  // Draws the object, when it is shown, on the canvas of the context it is handed, in the
+  // look of SetupPenBrush(true); Erase draws the same figure in the background colour.
+  virtual void Draw(const TDrawContext& dc) = 0;
+  virtual void Erase(const TDrawContext& dc) = 0;
   virtual void CollectDependents(TObjPtrList& list);
   virtual void Refresh();
   virtual void SoftDelete();
@@ -221,7 +225,10 @@ class TRezObj {
   std::string MakeUniqueName(std::string_view prefix) const;
   void DrawImmediately();
   void DrawWithPen(bool drawing);
-  void BlinkDraw();
+  // Draw and Erase on the owner's current canvas, when there is one to draw on now.
+  void DrawInOwner();
+  void EraseInOwner();
+  void BlinkDraw(const TDrawContext& dc);
   void StartBlinking(bool b);
   void RemoveGroups(std::int32_t mask) { Groups &= ~mask; }
   int PickOrder() const { return ClassPickOrder(ClassType()); }

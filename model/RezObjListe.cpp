@@ -18,32 +18,23 @@
 #include "model/RezUnknown.h"
 
 TRezObjListe::TRezObjListe(plat::WindowHandle window, plat::Rect screenRect, plat::Canvas* canvas)
-    : Canvas(canvas),
-      ScreenRect(screenRect),
-      ScreenCanvas(canvas),
-      GroupList(std::make_unique<TRezGroupList>()),
-      Window(std::move(window)) {
+    : GroupList(std::make_unique<TRezGroupList>()),
+      Window(std::move(window)),
+      // The process settings are the defaults of a new construction, which keeps its own.
+      view_(screenRect, canvas, GlobalSettings.ViewScaleX, GlobalSettings.ViewScaleY) {
   LengthUnit = DefaultLengthUnit;
   AreaUnit = DefaultAreaUnit;
   AngleUnit = DefaultAngleUnit;
   BackColor = plat::kWhite;
   StartFont = DefaultTextFont;
   KeepSolutionOrder = DefaultKeepSolutionOrder;
-  // The process settings are the defaults of a new construction, which keeps its own.
   const TGlobalSettings& defaults = GlobalSettings;
-  ViewScaleX = defaults.ViewScaleX;
-  ViewScaleY = defaults.ViewScaleY;
   LengthDecimals = defaults.LengthDecimals;
   AngleDecimals = defaults.AngleDecimals;
   AreaDecimals = defaults.AreaDecimals;
   SignedAngles = defaults.SignedAngles;
   SignedAreas = defaults.SignedAreas;
   TraceRecordState = defaults.TraceRecordState;
-  ScaleX = ViewScaleX;
-  ScaleY = -ViewScaleY;
-  PixelSize = ScaleX != 0 ? 1.0 / ScaleX : 0;
-  OutputScale = 1.0;
-  OutputMode = 1;
   DefLocLineStatus = OptionsLocLineStatus();
 }
 
@@ -658,12 +649,12 @@ plat::Point TRezObjListe::FindNumberPlace() const {
     if (!o->InheritsFrom(TGNumber::StaticClass()) || !o->GetScreenBox(box) || !box.Intersects(candidate)) continue;
     candidate.top = box.bottom + 10;
     candidate.bottom = box.bottom + 42;
-    if (candidate.bottom > ScreenRect.bottom) {
+    if (candidate.bottom > view_.ScreenRect().bottom) {
       int left = candidate.left + 150;
       candidate = {left, 20, left + 150, 52};
     }
     // Column after column; a drawing area full of displays ends at its right edge.
-    if (candidate.left > std::max(ScreenRect.right, 20)) break;
+    if (candidate.left > std::max(view_.ScreenRect().right, 20)) break;
     i = 4;
   }
   return {candidate.left, candidate.top};

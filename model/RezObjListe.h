@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "model/KeptXmlSection.h"
+#include "model/DrawContext.h"
 #include "model/ObjPtrList.h"
 #include "model/RezClass.h"
+#include "model/RezView.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 #include "platform/Color.h"
@@ -203,21 +205,20 @@ class TRezObjListe {
   std::vector<TRezObj*> FindParentCycles(bool* inOrder = nullptr) const;
 
   // ---- View (world <-> screen) ----
-  // Whether a view of these scales (pixels per world unit, the y scale negative), origin
-  // pixel and drawing area can be used: scales and pixel size are finite and not zero, the
-  // origin is a pixel the view can hold, and the world window with the distances drawn
-  // from it stays finite.
-  static bool IsUsableView(double scaleX, double scaleY, double originX, double originY, plat::Rect area);
-  plat::Point WorldToScreen(double x, double y) const;
-  void WorldToScreenReal(double x, double y, double& px, double& py) const {
-    px = x * ScaleX + OriginPixel.x;
-    py = y * ScaleY + OriginPixel.y;
+  // The view: map, window and output. Kinds read it through the draw context they are
+  // handed, or here when they compute their pixels.
+  const TRezView& View() const { return view_; }
+  TRezView& View() { return view_; }
+  static bool IsUsableView(double scaleX, double scaleY, double originX, double originY, plat::Rect area) {
+    return TRezView::IsUsableView(scaleX, scaleY, originX, originY, area);
   }
-  void ScreenToWorld(int px, int py, double& x, double& y) const;
-  void ScreenToWorld(double px, double py, double& x, double& y) const;
-  bool IsInWorldWindow(double x, double y) const;
-  int ViewZone(double x, double y) const;
-  double FarDistance() const;
+  plat::Point WorldToScreen(double x, double y) const { return view_.WorldToScreen(x, y); }
+  void WorldToScreenReal(double x, double y, double& px, double& py) const { view_.WorldToScreenReal(x, y, px, py); }
+  void ScreenToWorld(int px, int py, double& x, double& y) const { view_.ScreenToWorld(px, py, x, y); }
+  void ScreenToWorld(double px, double py, double& x, double& y) const { view_.ScreenToWorld(px, py, x, y); }
+  bool IsInWorldWindow(double x, double y) const { return view_.IsInWorldWindow(x, y); }
+  int ViewZone(double x, double y) const { return view_.ViewZone(x, y); }
+  double FarDistance() const { return view_.FarDistance(); }
   void UpdateWindow();
   void SetViewport(plat::Point originPixel, plat::Rect rect, double scaleX, double scaleY);
   // Moves the world origin to a pixel; number displays and free text boxes keep their
@@ -281,8 +282,16 @@ class TRezObjListe {
   void DrawLogo();
   // Copies the back buffer to the screen when drawing is buffered.
   void CopyBufferToScreen();
-  // Whether drawing is suppressed (no canvas, or the construction is being freed).
-  bool CanDraw() const { return Canvas != nullptr && !destroying_; }
+  // Whether drawing can happen now: a canvas, and the construction is not being freed.
+  bool CanDraw() const { return view_.Canvas() != nullptr && !destroying_; }
+  // What the objects draw with now: the current canvas and the view, with the background
+  // colour. Only while CanDraw.
+  TDrawContext DrawContext() const { return {*view_.Canvas(), view_, BackColor}; }
+  // The redraws that marking asks for wait while held, for the outermost call: one
+  // redraw of all active objects (without clearing) when the last hold is released.
+  void HoldRedraws() { ++redrawHold_; }
+  void ReleaseRedraws();
+  bool RedrawsHeld() const { return redrawHold_ > 0; }
   bool IsDestroying() const { return destroying_; }
   // Whether every object of the construction is being freed at once (its teardown).
   bool FreesEverything() const { return freeingEverything_; }
@@ -344,50 +353,20 @@ class TRezObjListe {
   std::vector<std::int32_t> SnapshotIds;
 
   // ---- Fields ----
-  double ScaleX = 0;
-  double SkewX = 0;
-  double SkewY = 0;
-  double ScaleY = 0;
-  double PixelSize = 0;
-  double AspectRatio = 1;
-  double WorldXMin = 0, WorldXMax = 0, WorldYMin = 0, WorldYMax = 0;
-  // The "log_window" and "scr_window" of the file and the view reading made of them: the
-  // writer writes the window back as read while the view is unchanged (not panned,
-  // zoomed or resized).
-  struct TReadWindow {
-    bool Valid = false;
-    double XMin = 0, XMax = 0, YMin = 0, YMax = 0;
-    std::int32_t Width = 0, Height = 0;
-    double ScaleX = 0, ScaleY = 0;
-    plat::Point OriginPixel;
-    plat::Rect ScreenRect;
-  };
-  TReadWindow ReadWindow;
-  double ViewCenterX = 0, ViewCenterY = 0, ViewRadius = 0;
-  plat::Canvas* Canvas = nullptr;
   TGParentObj* AniSource = nullptr;
-  std::unique_ptr<plat::Bitmap> BackBuffer;
-  plat::Rect ScreenRect;
   std::int32_t IdCounter = 1;
   std::uint8_t MoveDirection = 1;
   bool Loading = false;
-  bool Buffered = false;
-  plat::Point OriginPixel;
   plat::Point MousePixel;
   std::int32_t MouseDeltaX = 0, MouseDeltaY = 0;
-  std::uint8_t OutputMode = 1;
-  plat::Canvas* ScreenCanvas = nullptr;
-  std::unique_ptr<plat::Bitmap> Logo;
   std::int32_t DefLocLineStatus = 3;
   double MouseX = 0, MouseY = 0, MouseDX = 0, MouseDY = 0;
   double AreaDragRefX = 0, AreaDragRefY = 0;
-  double OutputScale = 1.0;
   std::unique_ptr<TNameNumList> NameCounters;
   std::vector<std::array<double, 6>> Snapshot;
   std::int32_t KeepSolutionOrder = 0;
   std::int32_t LastActive = -1;
   TRezObj* TracedObject = nullptr;
-  std::uint8_t BlinkPhase = 0;
   std::uint8_t Animating = 0;
   TRezObj* DraggedObject = nullptr;
   TObjPtrList DragList{false};
@@ -402,19 +381,11 @@ class TRezObjListe {
   std::int32_t SignCode = 0;
   std::vector<std::string> Copyright;
   bool Modified = false;
-  bool CopyrightShown = false;
   std::string ProgName, ProgVersion, Date;
   std::string Condition, VarTypes, Hint;
   std::string LinkForward, LinkBack;
-  std::int32_t DrawnGroupMask = 0;
-  // While above 0, the redraws that marking asks for wait for the outermost call.
-  int RedrawHold = 0;
-
   // Display settings of this construction; a new one starts from the process defaults,
-  // and nothing here writes those back.
-  // Pixels per world unit for sizes that follow the zoom (dash lengths, point marks): set
-  // by Zoom and by the window data of a file, not by SetViewport.
-  double ViewScaleX = 0, ViewScaleY = 0;
+  // and nothing here writes those back (the view keeps the zoom-following scales).
   std::int32_t LengthDecimals = 3, AngleDecimals = 0, AreaDecimals = 2;
   bool SignedAngles = true, SignedAreas = false;
   // Interactive locus recording while dragging (4: the carrier of the dragged point is
@@ -422,6 +393,7 @@ class TRezObjListe {
   std::int32_t TraceRecordState = 0;
 
  private:
+  TRezView view_;
   friend TRezObjStore& ObjectStoreOf(TRezObjListe& owner);
   // The memory of the objects its kinds make for it; made with the first.
   TRezObjStore* store_ = nullptr;
@@ -580,11 +552,7 @@ class TRezObjListe {
   mutable TNameTable names_;
   mutable std::vector<const TRezObj*> namesPending_;
   mutable bool namesValid_ = false;
-  std::unique_ptr<plat::Canvas> bufferCanvas_;
-  // Buffering was asked for but the buffer was lost (an area it could not be made for);
-  // the next usable drawing area makes it again.
-  bool bufferWanted_ = false;
-  void DropBackBuffer();
+  int redrawHold_ = 0;
   bool destroying_ = false;
   // Set while FreeEverything tears the objects down: their links need no undoing then.
   bool freeingEverything_ = false;

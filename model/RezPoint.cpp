@@ -51,7 +51,7 @@ TOwned<TGPoint> TGPoint::CreateAtWorld(TRezObjListe* owner, double x, double y, 
   p->Y = y;
   p->UpdateScreen();
   if (visible) p->Flags |= gfVisible;
-  p->Draw();
+  p->DrawInOwner();
   return p;
 }
 
@@ -73,7 +73,7 @@ void TGPoint::InitPoint(double x, double y, bool visible) {
   Y = RoundToStep(Y, Quant);
   UpdateScreen();
   if (visible) Flags |= gfVisible;
-  Draw();
+  DrawInOwner();
 }
 
 TOwned<TGPoint> TGPoint::CreateFreeFrom(TRezObj& obj) {
@@ -141,22 +141,21 @@ void TGPoint::CompleteLegacyLoad() {
   if (GetCarrier(carrier) && carrier->ParamAtPoint(X, Y, t)) Param = t;
 }
 
-void TGPoint::SetupPenBrush(bool drawing) {
-  TGParentObj::SetupPenBrush(drawing);
-  plat::Canvas* canvas = Owner ? Owner->Canvas : nullptr;
-  if (!canvas) return;
+void TGPoint::SetupPenBrush(const TDrawContext& dc, bool drawing) {
+  TGParentObj::SetupPenBrush(dc, drawing);
+  plat::Canvas* canvas = &dc.Canvas;
   if (drawing) {
     auto style = BrushStyle <= 8 ? static_cast<plat::BrushStyle>(BrushStyle) : plat::BrushStyle::Clear;
     canvas->brush = plat::Brush(canvas->pen.color, style);
-    if (AddData2Name) canvas->font = Owner->StartFont;
+    if (AddData2Name && Owner) canvas->font = Owner->StartFont;
   } else {
-    canvas->brush = plat::Brush(Owner->BackColor, plat::BrushStyle::Solid);
+    canvas->brush = plat::Brush(dc.BackColor, plat::BrushStyle::Solid);
   }
 }
 
-void TGPoint::DrawShape(plat::Canvas& canvas, int x, int y) const {
+void TGPoint::DrawShape(const TDrawContext& dc, int x, int y) const {
   const int r = PointRadius;
-  const double unit = Owner ? Owner->ViewScaleX : GlobalSettings.ViewScaleX;
+  plat::Canvas& canvas = dc.Canvas;
   switch (Shape) {
     case 0:
     case 2:
@@ -165,33 +164,29 @@ void TGPoint::DrawShape(plat::Canvas& canvas, int x, int y) const {
     case 3:
     case 7: canvas.Rectangle(x - r + 1, y - r + 1, x + r, y + r); break;
     case 4:
-    case 8: DrawPlusMark(canvas, unit, x, y, r); break;
+    case 8: DrawPlusMark(dc, x, y, r); break;
     case 5:
-    case 9: DrawCrossMark(canvas, unit, x, y, r); break;
+    case 9: DrawCrossMark(dc, x, y, r); break;
     default: break;  // other shape numbers draw nothing
   }
 }
 
-void TGPoint::Draw() {
-  if (!IsShown() || !Owner || Color == Owner->BackColor) return;
-  plat::Canvas* canvas = OwnerCanvas();
-  if (!canvas) return;
-  SetupPenBrush(true);
-  DrawShape(*canvas, ScreenX, ScreenY);
+void TGPoint::Draw(const TDrawContext& dc) {
+  if (!IsShown() || Color == dc.BackColor) return;
+  SetupPenBrush(dc, true);
+  DrawShape(dc, ScreenX, ScreenY);
 }
 
-void TGPoint::Erase() {
-  if (!IsShown() || !Owner || Color == Owner->BackColor) return;
-  plat::Canvas* canvas = OwnerCanvas();
-  if (!canvas) return;
-  SetupPenBrush(false);
-  const plat::Point p = Owner->WorldToScreen(X, Y);
-  DrawShape(*canvas, p.x, p.y);
+void TGPoint::Erase(const TDrawContext& dc) {
+  if (!IsShown() || Color == dc.BackColor) return;
+  SetupPenBrush(dc, false);
+  const plat::Point p = dc.View.WorldToScreen(X, Y);
+  DrawShape(dc, p.x, p.y);
 }
 
 void TGPoint::ApplyStyle(int, int shape, plat::Color color, int) {
   const bool shown = IsShown();
-  if (shown) Erase();
+  if (shown) EraseInOwner();
   // Hidden while the style changes, so that the colour change draws nothing.
   const std::int32_t showBits = Flags & 0xF00;
   Flags &= ~0xF00;
@@ -201,7 +196,7 @@ void TGPoint::ApplyStyle(int, int shape, plat::Color color, int) {
   LineWidth = shape >= 2 && shape <= 5 ? 3 : 1;
   BrushStyle = shape >= 2 ? 1 : 0;
   Flags |= showBits;
-  if (shown) Draw();
+  if (shown) DrawInOwner();
 }
 
 double TGPoint::DistanceTo(double x, double y) {
@@ -304,20 +299,20 @@ void TGPoint::UpdateChildLinesFree() {
 }
 
 void TGPoint::MoveBy(double dx, double dy) {
-  Erase();
+  EraseInOwner();
   X += dx;
   Y += dy;
   UpdateScreen();
-  Draw();
+  DrawInOwner();
 }
 
 void TGPoint::RotateAbout(double cx, double cy, double angle) {
-  Erase();
+  EraseInOwner();
   const TFloatPoint v = RotateVector({X - cx, Y - cy}, angle);
   X = cx + v.x;
   Y = cy + v.y;
   UpdateScreen();
-  Draw();
+  DrawInOwner();
 }
 
 void TGPoint::RestoreParams(std::int32_t flags, double x, double y, double dx, double dy) {
@@ -423,10 +418,10 @@ double TGPoint::GetAniMax() const {
 void TGPoint::SetAniValue(double value) {
   value = ClampAniValue(value);
   if (value == Param) return;
-  if (IsShown()) Erase();
+  if (IsShown()) EraseInOwner();
   SetParam(value);
   UpdateScreen();
-  if (IsShown()) Draw();
+  if (IsShown()) DrawInOwner();
   if (!Owner) return;
   for (int i = 1; i < Owner->DragList.Count(); ++i)
     if (TRezObj* o = Owner->DragList.Get(i)) o->Recompute();
@@ -799,7 +794,7 @@ TOwned<TGXPoint> TGXPoint::Create(TRezObjListe* owner, std::string_view xText, s
   p->ApplyStyle(0, p->XTerm->IsConstant() && p->YTerm->IsConstant() ? FixedPointShape : DependentPointShape, 0, 0);
   p->Recompute();
   if (visible) p->Flags |= gfVisible;
-  p->Draw();
+  p->DrawInOwner();
   return p;
 }
 
@@ -823,7 +818,7 @@ std::string TGXPoint::YText() const {
 }
 
 void TGXPoint::SetDefinitionText(std::string_view xText, std::string_view yText) {
-  Erase();
+  EraseInOwner();
   XTerm->RemoveParentsFrom(this);
   YTerm->RemoveParentsFrom(this);
   XTerm->ParseTerm(xText);
@@ -832,7 +827,7 @@ void TGXPoint::SetDefinitionText(std::string_view xText, std::string_view yText)
   YTerm->UpdateText();
   LinkTermParents();
   Recompute();
-  Draw();
+  DrawInOwner();
   if (TRezObj* label = GetNameLabel()) PlaceAttached(*label);
 }
 
@@ -932,10 +927,10 @@ bool TGXPoint::AcceptsInput(TInputType code) const {
 }
 
 void TGXPoint::NamesChanged() {
-  Erase();
+  EraseInOwner();
   if (XTerm->Root) XTerm->UpdateText();
   if (YTerm->Root) YTerm->UpdateText();
-  Draw();
+  DrawInOwner();
 }
 
 void TGXPoint::BuildContextMenu(TPopupMenu& menu) {
@@ -974,7 +969,7 @@ TOwned<TGMappedPoint> TGMappedPoint::Create(TRezObjListe* owner, TRezObj* point,
   p->AddParent(transformation);
   if (visible) p->Flags |= gfVisible;
   p->Recompute();
-  p->Draw();
+  p->DrawInOwner();
   return p;
 }
 

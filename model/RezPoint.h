@@ -50,9 +50,9 @@ class TGPoint : public TGParentObj {
   bool IsSameAs(const TRezObj& other) const override;
   void UpdateScreen() override;
   void ConvertLegacyCoords() override;
-  void SetupPenBrush(bool drawing) override;
-  void Draw() override;
-  void Erase() override;
+  void SetupPenBrush(const TDrawContext& dc, bool drawing) override;
+  void Draw(const TDrawContext& dc) override;
+  void Erase(const TDrawContext& dc) override;
   void CollectDependents(TObjPtrList& list) override;
   void CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) override;
   plat::XmlNode WriteXml(plat::XmlDocument& document) override;
@@ -107,7 +107,7 @@ class TGPoint : public TGParentObj {
   void RestoreParams(std::int32_t flags, double x, double y, double dx, double dy);
 
   // The point mark of the current shape about a pixel, with the canvas's pen and brush.
-  void DrawShape(plat::Canvas& canvas, int x, int y) const;
+  void DrawShape(const TDrawContext& dc, int x, int y) const;
 
  protected:
   // The first line-like parent, whatever the point kind.

@@ -42,8 +42,8 @@ class TGTransformation : public TRezObj {
   // Same class, same map type and the same defining parents.
   bool IsSameAs(const TRezObj& other) const override;
   void UpdateScreen() override {}
-  void Draw() override {}
-  void Erase() override {}
+  void Draw(const TDrawContext&) override {}
+  void Erase(const TDrawContext&) override {}
   void BuildContextMenu(TPopupMenu&) override {}
   // Never picked.
   double DistanceTo(double, double) override { return LastDistance = 10000; }

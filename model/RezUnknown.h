@@ -12,8 +12,8 @@ class TGUnknown : public TRezObj {
   void CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) override;
   plat::XmlNode WriteXml(plat::XmlDocument&) override { return {}; }
   void UpdateScreen() override {}
-  void Draw() override {}
-  void Erase() override {}
+  void Draw(const TDrawContext&) override {}
+  void Erase(const TDrawContext&) override {}
   void Recompute() override {}
   void BuildContextMenu(TPopupMenu&) override {}
   double DistanceTo(double, double) override { return LastDistance = 1e300; }

@@ -117,28 +117,17 @@ double ExactMovingEnd(double fixed, double moving, int pixels, double scale, int
 std::unique_ptr<TRezObjListe> TRezObjListe::CreateFromDocument(const plat::XmlNode& root,
                                                                TValTabData* valueTable,
                                                                TRezObjListe& templ, bool releaseObjects) {
-  auto list = std::make_unique<TRezObjListe>(templ.Window, templ.ScreenRect, templ.ScreenCanvas);
-  list->ScaleX = templ.ScaleX;
-  list->ScaleY = templ.ScaleY;
-  list->ViewScaleX = templ.ViewScaleX;
-  list->ViewScaleY = templ.ViewScaleY;
-  list->SkewX = templ.SkewX;
-  list->SkewY = templ.SkewY;
-  list->OriginPixel = templ.OriginPixel;
+  TRezView& from = templ.view_;
+  auto list = std::make_unique<TRezObjListe>(templ.Window, from.ScreenRect(), from.ScreenCanvas());
+  TRezView& view = list->view_;
+  view.SetScalesAndOrigin(from.ScaleX(), from.ScaleY(), from.OriginPixel());
+  view.ViewScaleX = from.ViewScaleX;
+  view.ViewScaleY = from.ViewScaleY;
   if (templ.GroupList) list->GroupList->SetVisibleMask(templ.GroupList->VisibleMask());
-  list->Buffered = templ.Buffered;
-  if (templ.Buffered && templ.BackBuffer) {
-    list->BackBuffer = std::move(templ.BackBuffer);
-    list->bufferCanvas_ = std::move(templ.bufferCanvas_);
-    list->Canvas = list->bufferCanvas_ ? list->bufferCanvas_.get() : list->ScreenCanvas;
-  }
-  // The screen canvas now belongs to the new construction.
-  templ.ScreenCanvas = nullptr;
-  templ.Canvas = nullptr;
-  templ.Buffered = false;
+  // The screen canvas and the back buffer now belong to the new construction.
+  view.TakeOutputFrom(from);
 
   list->SetLoading(true);
-  list->OutputMode = 1;
   const TFileNumberScope fileNumbers(*list);
   list->ReadHeader(Required(root, "header"));
   list->ReadWindowData(Required(root, "windowdata"), valueTable);
@@ -158,7 +147,6 @@ std::unique_ptr<TRezObjListe> TRezObjListe::CreateFromDocument(const plat::XmlNo
   }
   if (plat::XmlNode groups = root.FirstChildElement("grouplist")) list->GroupList->ReadXml(groups);
   list->Animating = 0;
-  list->OutputMode = 1;
   return list;
 }
 
@@ -197,7 +185,7 @@ void TRezObjListe::ReadWindowData(const plat::XmlNode& wd, TValTabData* valueTab
   const double scaleX = width / (xmax - xmin), scaleY = height / (ymax - ymin);
   const double originX = std::nearbyint(-xmin * scaleX), originY = std::nearbyint(ymax * scaleY);
   if (!IsUsableView(scaleX, -scaleY, originX, originY, {0, 0, width, height}) ||
-      !IsUsableView(scaleX, -scaleY, originX, originY, ScreenRect))
+      !IsUsableView(scaleX, -scaleY, originX, originY, view_.ScreenRect()))
     throw EConvertError("Ung\xFCltiges Zeichenfenster");
 
   BackColor = plat::kWhite;
@@ -258,14 +246,12 @@ void TRezObjListe::ReadWindowData(const plat::XmlNode& wd, TValTabData* valueTab
   }
   if (plat::XmlNode cmd = wd.FirstChildElement("commands")) Commands = cmd.TextContent();
 
-  ViewScaleX = scaleX;
-  ViewScaleY = scaleY;
-  ScaleX = ViewScaleX;
-  ScaleY = -ViewScaleY;
-  SkewX = SkewY = 0;
-  OriginPixel = {static_cast<int>(originX), static_cast<int>(originY)};
-  UpdateWindow();
-  ReadWindow = {true, xmin, xmax, ymin, ymax, width, height, ScaleX, ScaleY, OriginPixel, ScreenRect};
+  view_.ViewScaleX = scaleX;
+  view_.ViewScaleY = scaleY;
+  DropDragLayer();
+  view_.SetScalesAndOrigin(scaleX, -scaleY, {static_cast<int>(originX), static_cast<int>(originY)});
+  view_.ReadWindow = {true,           xmin,           xmax, ymin, ymax, width, height, view_.ScaleX(),
+                      view_.ScaleY(), view_.OriginPixel(), view_.ScreenRect()};
 }
 
 void TRezObjListe::ReadObjList(const plat::XmlNode& objList, bool releaseObjects) {
@@ -570,20 +556,22 @@ plat::XmlNode TRezObjListe::WriteWindowData(plat::XmlDocument& document, const T
   plat::XmlNode log = wd.AppendElement("log_window");
   // A view that is still as reading left it writes the window as it was read: computed
   // back from the whole origin pixel, it would move in its last digits with every save.
-  const TReadWindow& r = ReadWindow;
-  const bool asRead = r.Valid && r.ScaleX == ScaleX && r.ScaleY == ScaleY && SkewX == 0 && SkewY == 0 &&
-                      r.OriginPixel == OriginPixel && r.ScreenRect == ScreenRect &&
-                      r.Width == ScreenRect.Width() && r.Height == ScreenRect.Height();
+  const TRezView& v = view_;
+  const TRezView::TReadWindow& r = v.ReadWindow;
+  const plat::Rect& area = v.ScreenRect();
+  const bool asRead = r.Valid && r.ScaleX == v.ScaleX() && r.ScaleY == v.ScaleY() && v.SkewX() == 0 &&
+                      v.SkewY() == 0 && r.OriginPixel == v.OriginPixel() && r.ScreenRect == area &&
+                      r.Width == area.Width() && r.Height == area.Height();
   double xmin = r.XMin, xmax = r.XMax, ymin = r.YMin, ymax = r.YMax;
   if (!asRead) {
-    xmin = WorldXMin;
-    xmax = WorldXMax;
-    ymin = WorldYMin;
-    ymax = WorldYMax;
+    xmin = v.WorldXMin();
+    xmax = v.WorldXMax();
+    ymin = v.WorldYMin();
+    ymax = v.WorldYMax();
     // Reading puts the window's corner on the drawing area's first pixel.
-    if (ScreenRect.left == 0 && ScreenRect.top == 0 && SkewX == 0 && SkewY == 0 && ScaleX > 0 && ScaleY < 0) {
-      xmax = ExactMovingEnd(xmin, xmax, ScreenRect.Width(), ScaleX, OriginPixel.x, true);
-      ymin = ExactMovingEnd(ymax, ymin, ScreenRect.Height(), -ScaleY, OriginPixel.y, false);
+    if (area.left == 0 && area.top == 0 && v.SkewX() == 0 && v.SkewY() == 0 && v.ScaleX() > 0 && v.ScaleY() < 0) {
+      xmax = ExactMovingEnd(xmin, xmax, area.Width(), v.ScaleX(), v.OriginPixel().x, true);
+      ymin = ExactMovingEnd(ymax, ymin, area.Height(), -v.ScaleY(), v.OriginPixel().y, false);
     }
   }
   log.SetAttribute("xmin", objxml::NumberChars(xmin));
@@ -591,8 +579,8 @@ plat::XmlNode TRezObjListe::WriteWindowData(plat::XmlDocument& document, const T
   log.SetAttribute("ymin", objxml::NumberChars(ymin));
   log.SetAttribute("ymax", objxml::NumberChars(ymax));
   plat::XmlNode scr = wd.AppendElement("scr_window");
-  scr.SetAttribute("width", std::to_string(ScreenRect.Width()));
-  scr.SetAttribute("height", std::to_string(ScreenRect.Height()));
+  scr.SetAttribute("width", std::to_string(area.Width()));
+  scr.SetAttribute("height", std::to_string(area.Height()));
   if (BackColor != plat::kWhite) wd.AppendElement("back_col").AppendText(objxml::ColorText(BackColor));
   if (valueTable) {
     plat::XmlNode vt = wd.AppendElement("ValTabData");

@@ -47,7 +47,7 @@ TOwned<TGAngle> TGAngle::Create(TRezObjListe* owner, bool visible, TRezObj* firs
   a->MarkRadius = DefaultAngleRadius;
   a->Reversed = false;
   a->Recompute();
-  a->Draw();
+  a->DrawInOwner();
   return a;
 }
 
@@ -94,7 +94,7 @@ void TGAngle::Recompute() {
     // The user drags the mark: only its radius follows the mouse.
     const TFloatPoint v{PX[1], PY[1]}, mouse{Owner->MouseX, Owner->MouseY};
     if (!IsRight() || RightAngleDot)
-      MarkRadius = std::hypot(v.x - mouse.x, (v.y - mouse.y) * Owner->AspectRatio);
+      MarkRadius = std::hypot(v.x - mouse.x, (v.y - mouse.y) * Owner->View().AspectRatio());
     else
       MarkRadius = std::max(DistPointLine(v, {PX[0], PY[0]}, mouse), DistPointLine(v, {PX[2], PY[2]}, mouse));
     UpdateScreen();
@@ -153,18 +153,17 @@ void TGAngle::UpdateScreen() {
 
 void TGAngle::AfterLoad(bool fromXml) {
   // Older files stored the radius in pixels.
-  if (!fromXml && Owner && Owner->ScaleX != 0) MarkRadius /= Owner->ScaleX;
+  if (!fromXml && Owner && Owner->View().ScaleX() != 0) MarkRadius /= Owner->View().ScaleX();
   if (LegsLongEnough()) ComputeAngles();
 }
 
 // ---- Drawing --------------------------------------------------------------------------------
 
-void TGAngle::SetupPenBrush(bool drawing) {
-  TRezObj::SetupPenBrush(drawing);
-  plat::Canvas* canvas = Owner ? Owner->Canvas : nullptr;
-  if (!canvas) return;
+void TGAngle::SetupPenBrush(const TDrawContext& dc, bool drawing) {
+  TRezObj::SetupPenBrush(dc, drawing);
+  plat::Canvas* canvas = &dc.Canvas;
   if (!drawing)
-    canvas->brush = plat::Brush(Owner->BackColor, plat::BrushStyle::Solid);
+    canvas->brush = plat::Brush(dc.BackColor, plat::BrushStyle::Solid);
   else if (FillAngleSectors)
     canvas->brush = plat::Brush(canvas->pen.color == plat::kBlack ? kBlackAngleFill : LightenColor(canvas->pen.color, 0.1),
                                 plat::BrushStyle::Solid);
@@ -172,11 +171,10 @@ void TGAngle::SetupPenBrush(bool drawing) {
     canvas->brush.style = plat::BrushStyle::Clear;
 }
 
-void TGAngle::Paint(bool drawing) {
+void TGAngle::Paint(const TDrawContext& dc, bool drawing) {
   if (!IsShown() || !IsValid() || !IsInWindow()) return;
-  plat::Canvas* canvas = OwnerCanvas();
-  if (!canvas) return;
-  const double r = MarkRadius * Owner->ScaleX;
+  plat::Canvas* canvas = &dc.Canvas;
+  const double r = MarkRadius * dc.View.ScaleX();
   // A mark far larger than the drawing area shows nothing but its fill.
   if (!(std::fabs(r) <= CoordLimit)) return;
   const int R = RoundClamped(r);
@@ -184,7 +182,7 @@ void TGAngle::Paint(bool drawing) {
   const TFloatPoint leg1{SX[0] - v.x, SY[0] - v.y}, leg3{SX[2] - v.x, SY[2] - v.y};
   const bool right = IsRight();
   if (!right && EndAngle <= StartAngle + AngleTolerance) return;  // a zero angle shows nothing
-  SetupPenBrush(drawing);
+  SetupPenBrush(dc, drawing);
   const plat::Pen objectPen = canvas->pen;
   // The outline of the fill in the fill's own colour, so that none shows.
   plat::Pen fillPen;
@@ -221,8 +219,8 @@ void TGAngle::Paint(bool drawing) {
   canvas->Polyline(std::span<const plat::Point>(square + 1, 3));
 }
 
-void TGAngle::Draw() { Paint(true); }
-void TGAngle::Erase() { Paint(false); }
+void TGAngle::Draw(const TDrawContext& dc) { Paint(dc, true); }
+void TGAngle::Erase(const TDrawContext& dc) { Paint(dc, false); }
 
 // ---- Picking and labels ----------------------------------------------------------------------
 

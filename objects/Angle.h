@@ -42,9 +42,9 @@ class TGAngle : public TRezObj {
   void UpdateScreen() override;
   void PlaceAttached(TRezObj& text) override;
   void StoreAttachedOffset(TRezObj& text) override;
-  void SetupPenBrush(bool drawing) override;
-  void Draw() override;
-  void Erase() override;
+  void SetupPenBrush(const TDrawContext& dc, bool drawing) override;
+  void Draw(const TDrawContext& dc) override;
+  void Erase(const TDrawContext& dc) override;
   void CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) override;
   plat::XmlNode WriteXml(plat::XmlDocument& document) override;
   void AfterLoad(bool fromXml) override;
@@ -65,5 +65,5 @@ class TGAngle : public TRezObj {
   // Both legs at least RezEpsilon long (|dx| + |dy|).
   bool LegsLongEnough() const;
   // The pie or the right-angle mark with the current pen and brush.
-  void Paint(bool drawing);
+  void Paint(const TDrawContext& dc, bool drawing);
 };

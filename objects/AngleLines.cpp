@@ -33,7 +33,7 @@ TOwned<TGDirLine> TGDirLine::Create(TRezObjListe* owner, TRezObj* a, TRezObj* v,
   line->Angle = angle;
   if (draw) line->Flags |= gfVisible;
   line->Recompute();
-  line->Draw();
+  line->DrawInOwner();
   return line;
 }
 
@@ -133,7 +133,7 @@ TOwned<TGXLine> TGXLine::Create(TRezObjListe* owner, TRezObj* a, TRezObj* v, std
   line->InitWithTerm({a, v}, text);
   if (draw) {
     line->Flags |= gfVisible;
-    line->Draw();
+    line->DrawInOwner();
   }
   return line;
 }
@@ -161,7 +161,7 @@ std::string TGXLine::TermText() const {
 }
 
 void TGXLine::SetDefinitionText(std::string_view text) {
-  Erase();
+  EraseInOwner();
   TRezObj* a = Parents.Get(0);
   TRezObj* v = Parents.Get(1);
   AngleTerm->RemoveParentsFrom(this);
@@ -179,7 +179,7 @@ void TGXLine::SetDefinitionText(std::string_view text) {
   TakeTerm(text);
   UpdateAllParentsFree();
   Recompute();
-  Draw();
+  DrawInOwner();
   if (TRezObj* label = GetNameLabel()) PlaceAttached(*label);
 }
 
@@ -254,9 +254,9 @@ void TGXLine::CompleteLegacyLoad() {
 }
 
 void TGXLine::NamesChanged() {
-  Erase();
+  EraseInOwner();
   if (AngleTerm->Root) AngleTerm->UpdateText();
-  Draw();
+  DrawInOwner();
 }
 
 void TGXLine::BuildContextMenu(TPopupMenu& menu) {

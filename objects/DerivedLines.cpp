@@ -162,7 +162,7 @@ TOwned<TGWHalb> TGWHalb::Create(TRezObjListe* owner, TRezObj* a, TRezObj* v, TRe
   if (draw) line->Flags |= gfVisible;
   line->UpdateAllParentsFree();
   line->Recompute();
-  line->Draw();
+  line->DrawInOwner();
   return line;
 }
 

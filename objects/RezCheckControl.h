@@ -40,8 +40,8 @@ class TGCheckControl : public TRezObj, public TTaskCheck {
 
   // ---- Overrides ----
   void UpdateScreen() override {}
-  void Draw() override {}
-  void Erase() override {}
+  void Draw(const TDrawContext&) override {}
+  void Erase(const TDrawContext&) override {}
   void CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) override;
   plat::XmlNode WriteXml(plat::XmlDocument& document) override;
   void AfterLoad(bool fromXml) override;

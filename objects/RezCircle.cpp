@@ -52,7 +52,7 @@ void TGCircle::InitCircle(bool, TRezObj* centre, TRezObj* point) {
   AddParent(centre);
   AddParent(point);
   Recompute();
-  Draw();
+  DrawInOwner();
   ParentsFree = centre && point && centre->Parents.IsEmpty() && point->Parents.IsEmpty();
 }
 
@@ -80,10 +80,10 @@ void TGCircle::UpdateScreen() {
   if (!Owner) return;
   bool in;
   if (Owner->IsInWorldWindow(X1, Y1)) {
-    in = 2.2 * Owner->ViewRadius > Radius;
+    in = 2.2 * Owner->View().ViewRadius() > Radius;
   } else {
-    const double d = std::hypot(X1 - Owner->ViewCenterX, Y1 - Owner->ViewCenterY);
-    in = 1.1 * Owner->ViewRadius >= std::fabs(Radius - d);
+    const double d = std::hypot(X1 - Owner->View().ViewCenterX(), Y1 - Owner->View().ViewCenterY());
+    in = 1.1 * Owner->View().ViewRadius() >= std::fabs(Radius - d);
   }
   SetInWindow(in);
   if (!in) return;
@@ -112,17 +112,14 @@ void TGCircle::PlaceAttached(TRezObj& text) {
   text.Y = Y1 + (Radius + radial) * std::sin(angle);
 }
 
-void TGCircle::DrawCircle(bool drawing) {
+void TGCircle::DrawCircle(const TDrawContext& dc, bool drawing) {
   if (!IsShown()) return;
-  plat::Canvas* canvas = OwnerCanvas();
-  if (!canvas) return;
-  SetupPenBrush(drawing);
-  DrawDashedCircle(*canvas, PenStyle, nullptr, Owner->ViewScaleX, ScreenX1, ScreenY1, Radius * Owner->ScaleX,
-                   Radius * Owner->ScaleY);
+  SetupPenBrush(dc, drawing);
+  DrawDashedCircle(dc, PenStyle, nullptr, ScreenX1, ScreenY1, Radius * dc.View.ScaleX(), Radius * dc.View.ScaleY());
 }
 
-void TGCircle::Draw() { DrawCircle(true); }
-void TGCircle::Erase() { DrawCircle(false); }
+void TGCircle::Draw(const TDrawContext& dc) { DrawCircle(dc, true); }
+void TGCircle::Erase(const TDrawContext& dc) { DrawCircle(dc, false); }
 
 // ---- TGCircle: files -----------------------------------------------------------------------------
 
@@ -398,7 +395,7 @@ void TGBaseCircle::Recompute() {
 void TGBaseCircle::ConvertLegacyCoords() {
   const double stored = Radius;
   TGCircle::ConvertLegacyCoords();
-  if (Owner && Owner->ScaleX != 0) Radius = stored * LegacyCoordFactor / Owner->ScaleX;
+  if (Owner && Owner->View().ScaleX() != 0) Radius = stored * LegacyCoordFactor / Owner->View().ScaleX();
 }
 
 int TGBaseCircle::GetCursor(plat::Point) const { return DragCursor; }
@@ -413,7 +410,7 @@ TOwned<TGFixCircle> TGFixCircle::Create(TRezObjListe* owner, bool visible, doubl
   c->X2 = c->Y2 = 0;
   if (visible) c->Flags |= gfVisible;
   c->Recompute();
-  c->Draw();
+  c->DrawInOwner();
   return c;
 }
 
@@ -463,7 +460,7 @@ TOwned<TGXCircle> TGXCircle::Create(TRezObjListe* owner, bool visible, std::stri
   c->X2 = c->Y2 = 0;
   if (visible) c->Flags |= gfVisible;
   c->Recompute();
-  c->Draw();
+  c->DrawInOwner();
   return c;
 }
 
@@ -485,13 +482,13 @@ std::string TGXCircle::TermText() const {
 }
 
 void TGXCircle::SetDefinitionText(std::string_view text) {
-  Erase();
+  EraseInOwner();
   RadiusTerm->RemoveParentsFrom(this);
   RadiusTerm->ParseTerm(text);
   RadiusTerm->UpdateText(false);
   RadiusTerm->AddParentsTo(this);
   Recompute();
-  Draw();
+  DrawInOwner();
   if (TRezObj* label = GetNameLabel()) PlaceAttached(*label);
 }
 
@@ -575,7 +572,7 @@ void TGXCircle::ConvertLegacyCoords() {
   const int sx = RoundClamped(X1 * LegacyCoordFactor), sy = RoundClamped(Y1 * LegacyCoordFactor);
   if (!Owner) return;
   Owner->ScreenToWorld(sx, sy, X1, Y1);
-  if (Owner->ScaleX != 0) Radius = Radius * LegacyCoordFactor / Owner->ScaleX;
+  if (Owner->View().ScaleX() != 0) Radius = Radius * LegacyCoordFactor / Owner->View().ScaleX();
 }
 
 void TGXCircle::CompleteLegacyLoad() {
@@ -584,9 +581,9 @@ void TGXCircle::CompleteLegacyLoad() {
 }
 
 void TGXCircle::NamesChanged() {
-  Erase();
+  EraseInOwner();
   if (RadiusTerm->Root) RadiusTerm->UpdateText(false);
-  Draw();
+  DrawInOwner();
 }
 
 void TGXCircle::BuildContextMenu(TPopupMenu& menu) {

@@ -33,8 +33,8 @@ class TGCircle : public TGLine {
   void ConvertLegacyCoords() override;
   void PlaceAttached(TRezObj& text) override;
   void StoreAttachedOffset(TRezObj& text) override;
-  void Draw() override;
-  void Erase() override;
+  void Draw(const TDrawContext& dc) override;
+  void Erase(const TDrawContext& dc) override;
   void CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) override;
   plat::XmlNode WriteXml(plat::XmlDocument& document) override;
   void CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) override;
@@ -73,7 +73,7 @@ class TGCircle : public TGLine {
   // The direction from which the carrier parameter is measured: the defining point for
   // this kind, the +x direction for the kinds without one.
   virtual double StartAngle() const;
-  void DrawCircle(bool drawing);
+  void DrawCircle(const TDrawContext& dc, bool drawing);
 };
 
 class TGBaseCircle : public TGCircle {

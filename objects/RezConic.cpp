@@ -395,7 +395,7 @@ void TGConic::SampleConicInView() {
 }
 
 std::vector<double> TGConic::BorderParams() const {
-  const TRezObjListe& v = *Owner;
+  const TRezView& v = Owner->View();
   const auto& [a, b, c, d, e, f] = Coeffs;
   std::vector<double> ts;
   auto take = [&](double x, double y) {
@@ -403,20 +403,20 @@ std::vector<double> TGConic::BorderParams() const {
     if (FrameParam(x, y, t)) ts.push_back(t);
   };
   // Horizontal borders: a x^2 + 2(b y + d) x + (c y^2 + 2 e y + f) = 0.
-  for (double y : {v.WorldYMax, v.WorldYMin}) {
+  for (double y : {v.WorldYMax(), v.WorldYMin()}) {
     double x1 = 0, x2 = 0;
     const int n = SolveQuadratic(a, 2 * (b * y + d), c * y * y + 2 * e * y + f, x1, x2);
     for (int k = 0; k < n && k < 2; ++k) {
       const double x = k == 0 ? x1 : x2;
-      if (x >= v.WorldXMin && x <= v.WorldXMax) take(x, y);
+      if (x >= v.WorldXMin() && x <= v.WorldXMax()) take(x, y);
     }
   }
-  for (double x : {v.WorldXMax, v.WorldXMin}) {
+  for (double x : {v.WorldXMax(), v.WorldXMin()}) {
     double y1 = 0, y2 = 0;
     const int n = SolveQuadratic(c, 2 * (b * x + e), a * x * x + 2 * d * x + f, y1, y2);
     for (int k = 0; k < n && k < 2; ++k) {
       const double y = k == 0 ? y1 : y2;
-      if (y >= v.WorldYMin && y <= v.WorldYMax) take(x, y);
+      if (y >= v.WorldYMin() && y <= v.WorldYMax()) take(x, y);
     }
   }
   std::sort(ts.begin(), ts.end());
@@ -474,18 +474,18 @@ void TGConic::SampleParabola() {
 }
 
 void TGConic::SampleLine(const TVector3& line) {
-  const TRezObjListe& v = *Owner;
+  const TRezView& v = Owner->View();
   std::vector<TFloatPoint> found;
   if (std::fabs(line.Y) > Epsilon) {
-    for (double x : {v.WorldXMin, v.WorldXMax}) {
+    for (double x : {v.WorldXMin(), v.WorldXMax()}) {
       const double y = -(line.X * x + line.Z) / line.Y;
-      if (y >= v.WorldYMin && y <= v.WorldYMax) found.push_back({x, y});
+      if (y >= v.WorldYMin() && y <= v.WorldYMax()) found.push_back({x, y});
     }
   }
   if (found.size() < 2 && std::fabs(line.X) > Epsilon) {
-    for (double y : {v.WorldYMin, v.WorldYMax}) {
+    for (double y : {v.WorldYMin(), v.WorldYMax()}) {
       const double x = -(line.Y * y + line.Z) / line.X;
-      if (x >= v.WorldXMin && x <= v.WorldXMax) found.push_back({x, y});
+      if (x >= v.WorldXMin() && x <= v.WorldXMax()) found.push_back({x, y});
     }
   }
   // A line is drawn through two of its crossings; one that misses the window has none.
@@ -526,7 +526,7 @@ void TGConic::RefineSamples(TVector3 s0, TVector3 s1, TVector3 s2, int depth) {
   if (depth > 64 || Samples.Count() + 2 > kMaxSamples || !Owner) return;
   if (!s0.IsValid() || !s1.IsValid() || !s2.IsValid()) return;
   const double chords = std::hypot(s1.X - s0.X, s1.Y - s0.Y) + std::hypot(s2.X - s1.X, s2.Y - s1.Y);
-  if (chords <= 5 * Owner->PixelSize) return;
+  if (chords <= 5 * Owner->View().PixelSize()) return;
   if (std::fabs(s2.Z - s0.Z) <= MinParamStep) return;
   if (!TurnsSharply(s0, s1, s2)) return;
   const TVector3 a = ComputeSample((s0.Z + s1.Z) / 2);
@@ -578,7 +578,7 @@ void TGConic::UpdateScreen() {
     SetInWindow(false);
     return;
   }
-  const TRezObjListe& v = *Owner;
+  const TRezView& v = Owner->View();
   auto pixel = [&v](double x, double y) { return v.WorldToScreen(x, y); };
   // A run of world samples as Bezier points.
   auto addCurveRun = [&](const std::vector<const TVector3*>& run) {
@@ -603,7 +603,7 @@ void TGConic::UpdateScreen() {
       ScreenRuns.push_back({pixel(Centre.x, Centre.y)});
       break;
     case ConicEllipse: {
-      const plat::Rect& r = v.ScreenRect;
+      const plat::Rect& r = v.ScreenRect();
       std::vector<char> in(static_cast<std::size_t>(n));
       int inside = 0;
       for (int i = 0; i < n; ++i) {
@@ -659,11 +659,10 @@ void TGConic::UpdateScreen() {
   SetInWindow(!ScreenRuns.empty());
 }
 
-void TGConic::DrawConic(bool drawing) {
+void TGConic::DrawConic(const TDrawContext& dc, bool drawing) {
   if (!IsShown()) return;
-  plat::Canvas* canvas = OwnerCanvas();
-  if (!canvas) return;
-  SetupPenBrush(drawing);
+  plat::Canvas* canvas = &dc.Canvas;
+  SetupPenBrush(dc, drawing);
   const int r = PointRadius;
   auto dot = [&](plat::Point p) { canvas->Ellipse(p.x - r, p.y - r, p.x + r + 1, p.y + r + 1); };
   for (const auto& run : ScreenRuns) {
@@ -671,7 +670,7 @@ void TGConic::DrawConic(bool drawing) {
       case ConicParallelLines:
       case ConicCrossingLines:
       case ConicDoubleLine:
-        if (run.size() >= 2) DrawEndlessLine(*canvas, run[0].x, run[0].y, run[1].x, run[1].y);
+        if (run.size() >= 2) DrawEndlessLine(dc, run[0].x, run[0].y, run[1].x, run[1].y);
         break;
       case ConicPoint:
         if (!run.empty()) dot(run[0]);
@@ -685,12 +684,12 @@ void TGConic::DrawConic(bool drawing) {
   }
 }
 
-void TGConic::Draw() { DrawConic(true); }
-void TGConic::Erase() { DrawConic(false); }
+void TGConic::Draw(const TDrawContext& dc) { DrawConic(dc, true); }
+void TGConic::Erase(const TDrawContext& dc) { DrawConic(dc, false); }
 
 std::unique_ptr<plat::Region> TGConic::GetRegion(bool) {
   if (!IsClosedCurve() || !Owner || ScreenRuns.empty()) return nullptr;
-  const plat::Rect& r = Owner->ScreenRect;
+  const plat::Rect& r = Owner->View().ScreenRect();
   // The corner passed when leaving each side, in the order right, top, left, bottom.
   const plat::Point corners[4] = {{r.right, r.top}, {r.left, r.top}, {r.left, r.bottom}, {r.right, r.bottom}};
   auto sideIndex = [](int code) { return code == ocRight ? 0 : code == ocTop ? 1 : code == ocLeft ? 2 : 3; };

@@ -66,8 +66,8 @@ class TGConic : public TGCurve {
   void UpdateScreen() override;
   void PlaceAttached(TRezObj& text) override;
   void StoreAttachedOffset(TRezObj& text) override;
-  void Draw() override;
-  void Erase() override;
+  void Draw(const TDrawContext& dc) override;
+  void Erase(const TDrawContext& dc) override;
   void CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) override;
   void CreateFromMacroXml(TRezObjListe* owner, const plat::XmlNode& element) override;
   plat::XmlNode WriteXml(plat::XmlDocument& document) override;
@@ -107,7 +107,7 @@ class TGConic : public TGCurve {
   void AddVisibleArcs();
   void SampleParabola();
   void SampleLine(const TVector3& line);
-  void DrawConic(bool drawing);
+  void DrawConic(const TDrawContext& dc, bool drawing);
   // Normalises the quadratic terms as a defined conic does, analyses, samples and shows.
   bool FinishDefined(int wantedType);
 };

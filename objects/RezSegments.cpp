@@ -211,7 +211,7 @@ TOwned<TGFixLine> TGFixLine::Create(TRezObjListe* owner, TRezObj* p1, TRezObj* p
     line->Recompute();
     if (draw) {
       line->SetVisible(true);
-      line->Draw();
+      line->DrawInOwner();
     }
   }
   return line;
@@ -254,7 +254,7 @@ void TGFixLine::Recompute() {
   if (!TakeEndPoints()) return;
   RebuildEquation();
   // The end points are Length apart within a twentieth of a pixel at the current scale.
-  const double scale = Owner ? Owner->ViewScaleX : ViewScaleX;
+  const double scale = Owner ? Owner->View().ViewScaleX : ViewScaleX;
   SetValid(std::fabs(std::hypot(X2 - X1, Y2 - Y1) - Length) * scale < 0.05);
   UpdateScreen();
 }
@@ -321,8 +321,8 @@ void TGFixLine::ConvertLegacyCoords() {
   TGShortLine::ConvertLegacyCoords();
   if (IsValid())
     Length = std::hypot(X2 - X1, Y2 - Y1);
-  else if (Owner && Owner->ScaleX != 0)
-    Length = Length * LegacyCoordFactor / Owner->ScaleX;
+  else if (Owner && Owner->View().ScaleX() != 0)
+    Length = Length * LegacyCoordFactor / Owner->View().ScaleX();
 }
 
 void TGFixLine::PushState() {
@@ -426,25 +426,22 @@ void TGVector::UpdateScreen() {
     return;
   }
   // The barbs reach 0.4 units back along the shaft and 0.12 units to either side.
-  const double gx = DX / len * 0.4 * Owner->ViewScaleX;
-  const double gy = DY / len * 0.4 * Owner->ViewScaleY;
+  const double gx = DX / len * 0.4 * Owner->View().ViewScaleX;
+  const double gy = DY / len * 0.4 * Owner->View().ViewScaleY;
   const double bx = ScreenX2 - gx, by = ScreenY2 + gy;
   ArrowPoint1 = {RoundClamped(bx + 0.3 * gy), RoundClamped(by + 0.3 * gx)};
   ArrowPoint2 = {RoundClamped(bx - 0.3 * gy), RoundClamped(by - 0.3 * gx)};
 }
 
-void TGVector::DrawVector(bool drawing) {
+void TGVector::DrawVector(const TDrawContext& dc, bool drawing) {
   if (!IsShown()) return;
-  plat::Canvas* canvas = OwnerCanvas();
-  if (!canvas) return;
-  DrawLine(drawing);
-  const double unit = Owner->ViewScaleX;
-  DrawDashedLine(*canvas, PenStyle, unit, ScreenX2, ScreenY2, ArrowPoint1.x, ArrowPoint1.y);
-  DrawDashedLine(*canvas, PenStyle, unit, ScreenX2, ScreenY2, ArrowPoint2.x, ArrowPoint2.y);
+  DrawLine(dc, drawing);
+  DrawDashedLine(dc, PenStyle, ScreenX2, ScreenY2, ArrowPoint1.x, ArrowPoint1.y);
+  DrawDashedLine(dc, PenStyle, ScreenX2, ScreenY2, ArrowPoint2.x, ArrowPoint2.y);
 }
 
-void TGVector::Draw() { DrawVector(true); }
-void TGVector::Erase() { DrawVector(false); }
+void TGVector::Draw(const TDrawContext& dc) { DrawVector(dc, true); }
+void TGVector::Erase(const TDrawContext& dc) { DrawVector(dc, false); }
 
 double TGVector::GetValue(int kind) const {
   if (kind == 1) return DX;
@@ -533,13 +530,13 @@ bool TGHalfLine::ClipRay(TFloatPoint& farEnd) {
     r = {X1, Y1};
   } else if (Owner->ViewZone(X2, Y2) == 1) {
     r = {X2, Y2};
-  } else if (!FootOfPerpendicular({X1, Y1}, {X2, Y2}, {Owner->ViewCenterX, Owner->ViewCenterY}, r)) {
+  } else if (!FootOfPerpendicular({X1, Y1}, {X2, Y2}, {Owner->View().ViewCenterX(), Owner->View().ViewCenterY()}, r)) {
     SetValid(false);
     return false;
   }
   X = r.x;
   Y = r.y;
-  farEnd = r + 3 * Owner->ViewRadius * Direction();
+  farEnd = r + 3 * Owner->View().ViewRadius() * Direction();
   return true;
 }
 
@@ -615,9 +612,11 @@ double TGHalfLine::RandomParam() const { return std::fabs(ParamToLinePos(RandomI
 void TGHalfLine::ResetOLCPList(TVector3List& list) {
   TFloatPoint s1, s2;
   bool f1 = false, f2 = false;
-  if (Owner)
-    IntersectLineCircle({X1, Y1}, {X2, Y2}, {Owner->ViewCenterX, Owner->ViewCenterY}, Owner->ViewRadius, s1, s2, f1,
+  if (Owner) {
+    const TRezView& view = Owner->View();
+    IntersectLineCircle({X1, Y1}, {X2, Y2}, {view.ViewCenterX(), view.ViewCenterY()}, view.ViewRadius(), s1, s2, f1,
                         f2);
+  }
   double t = -1;
   if (!f2 || !ParamAtPoint(s2.x, s2.y, t)) t = -1;
   if (t <= 0 && f1 && !ParamAtPoint(s1.x, s1.y, t)) t = -1;

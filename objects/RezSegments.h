@@ -99,8 +99,8 @@ class TGVector : public TGShortLine {
   void AddParent(TRezObj* obj) override;
   void Recompute() override;
   void UpdateScreen() override;
-  void Draw() override;
-  void Erase() override;
+  void Draw(const TDrawContext& dc) override;
+  void Erase(const TDrawContext& dc) override;
   double GetValue(int kind) const override;
   bool AcceptsInput(TInputType code) const override;
   bool IsSameAs(const TRezObj& other) const override;
@@ -112,7 +112,7 @@ class TGVector : public TGShortLine {
   void PopState() override;
 
  private:
-  void DrawVector(bool drawing);
+  void DrawVector(const TDrawContext& dc, bool drawing);
 };
 
 // The vector behind a vector or a translation: the source of a chain of instances, or

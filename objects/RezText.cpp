@@ -84,7 +84,7 @@ void TGTextObj::ReportMarkupFaults() {
 }
 
 void TGTextObj::LoadFormatted(const std::string& markup) {
-  plat::Canvas* canvas = Owner ? Owner->Canvas : nullptr;
+  plat::Canvas* canvas = Owner ? Owner->View().Canvas() : nullptr;
   if (!FormattedText)
     FormattedText = std::make_unique<TFormatText>(std::vector<std::string>{}, canvas, BoxRect);
   else
@@ -221,7 +221,7 @@ bool TGTextObj::BuildTextMasks() {
 
 void TGTextObj::ClearRendering() {
   EnsureRendered();
-  Erase();
+  EraseInOwner();
   AndMask = plat::Bitmap();
   OrImage = plat::Bitmap();
   SetInWindow(false);
@@ -258,7 +258,7 @@ void TGTextObj::SetColor(plat::Color color) {
   if (color == Color) return;
   EnsureRendered();
   const bool shown = IsShown();
-  if (shown) Erase();
+  if (shown) EraseInOwner();
   // Stored also while the object is undefined, so that the colour is there when it shows
   // again; a rendering kept from before takes it on too.
   if (!Rendered.IsEmpty()) {
@@ -266,25 +266,25 @@ void TGTextObj::SetColor(plat::Color color) {
     BuildTextMasks();
   }
   Color = color;
-  if (shown) Draw();
+  if (shown) DrawInOwner();
 }
 
 void TGTextObj::SetVisible(bool b) {
   EnsureRendered();
   if (b == IsVisible()) {
     if (b)
-      Draw();
+      DrawInOwner();
     else
-      Erase();
+      EraseInOwner();
     return;
   }
   if (b) {
     Flags |= gfVisible;
     if (IsValid()) RecolorFlat(Color);
-    Draw();
+    DrawInOwner();
   } else {
     RecolorFlat(ColorPalette[1]);
-    Erase();
+    EraseInOwner();
     Flags &= ~gfVisible;
   }
 }
@@ -296,14 +296,14 @@ void TGTextObj::SetMarked(bool b) {
     Flags = b ? (Flags | gfMarked) : (Flags & ~gfMarked);
     return;
   }
-  Erase();
+  EraseInOwner();
   const plat::Color back = Owner ? Owner->BackColor : plat::kWhite;
   if (!Rendered.IsEmpty()) {
     TintBitmap(Rendered, back, b ? Color : ColorPalette[7], b ? ColorPalette[7] : Color);
     BuildTextMasks();
   }
   Flags = b ? (Flags | gfMarked) : (Flags & ~gfMarked);
-  Draw();
+  DrawInOwner();
 }
 
 void TGTextObj::SetScreenPos(plat::Point pixel) {
@@ -337,34 +337,33 @@ void TGTextObj::PlaceBox(plat::Point p) {
     w = toText ? kMaxLayoutSize : std::clamp(LayoutWidth, 1, kMaxLayoutSize);
     h = toText ? kMaxLayoutSize : std::clamp(LayoutHeight, 1, kMaxLayoutSize);
   }
-  const double s = Owner->OutputScale;
+  const double s = Owner->View().OutputScale();
   w = RoundClamped(w * s);
   h = RoundClamped(h * s);
   BoxRect = {p.x, p.y, static_cast<int>(std::min<long long>(static_cast<long long>(p.x) + w, INT32_MAX)),
              static_cast<int>(std::min<long long>(static_cast<long long>(p.y) + h, INT32_MAX))};
   // A text not rendered yet counts by its corner, so that it is drawn (and rendered) at all.
   if (Rendered.IsEmpty() && !deferred)
-    SetInWindow(Owner->ScreenRect.Contains(p));
+    SetInWindow(Owner->View().ScreenRect().Contains(p));
   else
-    SetInWindow(BoxRect.Intersects(Owner->ScreenRect));
+    SetInWindow(BoxRect.Intersects(Owner->View().ScreenRect()));
 }
 
-void TGTextObj::SetupPenBrush(bool drawing) {
-  TRezObj::SetupPenBrush(drawing);
-  plat::Canvas* c = OwnerCanvas();
-  if (!c) return;
+void TGTextObj::SetupPenBrush(const TDrawContext& dc, bool drawing) {
+  TRezObj::SetupPenBrush(dc, drawing);
+  plat::Canvas* c = &dc.Canvas;
   if (drawing) {
     c->brush.style = plat::BrushStyle::Clear;
-    c->font = Owner->StartFont;
+    if (Owner) c->font = Owner->StartFont;
     c->font.color = IsGhostShown() && !IsVisible() ? ColorPalette[1] : Color;
   } else {
-    c->brush = plat::Brush(Owner->BackColor);
+    c->brush = plat::Brush(dc.BackColor);
   }
 }
 
-void TGTextObj::DrawMasks(plat::Point at) {
-  plat::Canvas* c = OwnerCanvas();
-  if (!c || AndMask.IsEmpty() || OrImage.IsEmpty()) return;
+void TGTextObj::DrawMasks(plat::Canvas& canvas, plat::Point at) {
+  plat::Canvas* c = &canvas;
+  if (AndMask.IsEmpty() || OrImage.IsEmpty()) return;
   const int w = AndMask.Width(), h = AndMask.Height();
   const plat::Rect dest{at.x, at.y, at.x + w, at.y + h};
   const plat::CopyMode saved = c->copyMode;
@@ -376,20 +375,19 @@ void TGTextObj::DrawMasks(plat::Point at) {
   c->copyMode = saved;
 }
 
-void TGTextObj::Draw() {
+void TGTextObj::Draw(const TDrawContext& dc) {
   if (!IsShown()) return;
   EnsureRendered();
   if (!IsShown()) return;
-  SetupPenBrush(true);
-  DrawMasks({BoxRect.left, BoxRect.top});
+  SetupPenBrush(dc, true);
+  DrawMasks(dc.Canvas, {BoxRect.left, BoxRect.top});
 }
 
-void TGTextObj::Erase() {
-  plat::Canvas* c = OwnerCanvas();
+void TGTextObj::Erase(const TDrawContext& dc) {
   // A text not rendered yet has never been drawn: there is nothing to erase.
-  if (!c || !(Flags & (gfGhost | gfInWindow | gfValid)) || RenderingDeferred()) return;
-  SetupPenBrush(false);
-  c->FillRect(BoxRect);
+  if (!(Flags & (gfGhost | gfInWindow | gfValid)) || RenderingDeferred()) return;
+  SetupPenBrush(dc, false);
+  dc.Canvas.FillRect(BoxRect);
 }
 
 void TGTextObj::CollectDependents(TObjPtrList& list) {
@@ -405,7 +403,7 @@ void TGTextObj::CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element)
   if (plat::XmlNode pos = element.FirstChildElement("position")) {
     X = objxml::Number(pos, "x", 0);
     Y = objxml::Number(pos, "y", 0);
-    const double sx = owner ? owner->ScaleX : 1, sy = owner ? std::fabs(owner->ScaleY) : 1;
+    const double sx = owner ? owner->View().ScaleX() : 1, sy = owner ? std::fabs(owner->View().ScaleY()) : 1;
     LayoutWidth = RoundClamped(objxml::Number(pos, "width", 0) * sx);
     LayoutHeight = RoundClamped(objxml::Number(pos, "height", 0) * sy);
   }
@@ -428,7 +426,7 @@ plat::XmlNode TGTextObj::WriteXml(plat::XmlDocument& document) {
   pos.SetAttribute("x", objxml::NumberText(X));
   pos.SetAttribute("y", objxml::NumberText(Y));
   if (LayoutWidth <= 0 && LayoutHeight <= 0) EnsureLaidOut();  // the size of a text sized to itself
-  const double sx = Owner ? Owner->ScaleX : 1, sy = Owner ? std::fabs(Owner->ScaleY) : 1;
+  const double sx = Owner ? Owner->View().ScaleX() : 1, sy = Owner ? std::fabs(Owner->View().ScaleY()) : 1;
   const double w = LayoutWidth / sx, h = LayoutHeight / sy;
   const bool ok = std::isfinite(w) && std::isfinite(h);
   pos.SetAttribute("width", ok ? objxml::NumberText(w) : "0");
@@ -558,7 +556,7 @@ std::string ValueTextMarkup(std::string_view value) {
 
 }  // namespace
 
-void TGName::Draw() {
+void TGName::Draw(const TDrawContext& dc) {
   if (!IsShown() || !Owner) return;
   EnsureRendered();
   if (!IsShown()) return;
@@ -566,8 +564,7 @@ void TGName::Draw() {
   const int size = Owner->StartFont.size;
   TRezObj* parent = Parent();
   if (parent && parent->AddData2Name) {
-    plat::Canvas* c = OwnerCanvas();
-    if (!c) return;
+    plat::Canvas* c = &dc.Canvas;
     std::string value;
     parent->GetValueText(value);
     const std::string suffix = " " + ValueTextMarkup(value);
@@ -579,15 +576,15 @@ void TGName::Draw() {
     else
       markup = WrapInFont(Text + suffix, face, size);
     if (!FormattedText)
-      FormattedText = std::make_unique<TFormatText>(std::vector<std::string>{}, c, Owner->ScreenRect);
+      FormattedText = std::make_unique<TFormatText>(std::vector<std::string>{}, c, dc.View.ScreenRect());
     FormattedText->SetCanvas(c);
-    FormattedText->SetBounds(Owner->ScreenRect);
+    FormattedText->SetBounds(dc.View.ScreenRect());
     ReadMarkup(markup);
     BoxRect.right = BoxRect.left + FormattedText->GetMaxRowWidth() + 5;
     BoxRect.bottom = BoxRect.top + FormattedText->GetTextHeight();
     FormattedText->SetBounds(BoxRect);
-    SetupPenBrush(true);
-    FormattedText->DrawTransparent(Owner->ScreenRect, Color, false);
+    SetupPenBrush(dc, true);
+    FormattedText->DrawTransparent(dc.View.ScreenRect(), Color, false);
     return;
   }
   if (AndMask.IsEmpty() || OrImage.IsEmpty()) {
@@ -595,7 +592,7 @@ void TGName::Draw() {
     RenderText();
     UpdateScreen();
   }
-  TGTextObj::Draw();
+  TGTextObj::Draw(dc);
 }
 
 void TGName::SoftDelete() {
@@ -606,7 +603,7 @@ void TGName::SoftDelete() {
 void TGName::Undelete() {
   if (TRezObj* p = Parent()) p->Flags |= gfHasLabel;
   Recompute();
-  if (IsShown()) Draw();
+  if (IsShown()) DrawInOwner();
 }
 
 void TGName::CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) {
@@ -692,7 +689,7 @@ TOwned<TGComment> TGComment::Create(TRezObjListe* owner, plat::Point pixel, int 
   box->BoxRect = {pixel.x, pixel.y, pixel.x, pixel.y};
   box->GrabX = box->GrabY = 0;
   box->Recompute();
-  box->Draw();
+  box->DrawInOwner();
   return box;
 }
 
@@ -773,12 +770,12 @@ void TGComment::MoveToScreenPos(plat::Point pixel) {
 void TGComment::NextPage() {
   if (PageCount <= 0 || CurrentPage >= PageCount) return;
   ++CurrentPage;
-  Erase();
+  EraseInOwner();
   RenderText();
-  if (!Owner || Owner->ScaleY == 0) return;
-  const double h = Rendered.Height() / std::fabs(Owner->ScaleY) + 0.5;
-  if (Y - h < Owner->WorldYMin) {
-    Y = Owner->WorldYMin + h;
+  if (!Owner || Owner->View().ScaleY() == 0) return;
+  const double h = Rendered.Height() / std::fabs(Owner->View().ScaleY()) + 0.5;
+  if (Y - h < Owner->View().WorldYMin()) {
+    Y = Owner->View().WorldYMin() + h;
     UpdateScreen();
   }
 }
@@ -786,10 +783,10 @@ void TGComment::NextPage() {
 void TGComment::FirstPage() {
   if (PageCount <= 0) return;
   CurrentPage = 1;
-  Erase();
+  EraseInOwner();
   RenderText();
-  if (Owner && Y > Owner->WorldYMax) {
-    Y = Owner->WorldYMax - 0.5;
+  if (Owner && Y > Owner->View().WorldYMax()) {
+    Y = Owner->View().WorldYMax() - 0.5;
     UpdateScreen();
   }
 }
@@ -808,20 +805,19 @@ void TGComment::ConvertLegacyCoords() {
   if (Owner) Owner->ScreenToWorld(ScreenX, ScreenY, X, Y);
 }
 
-void TGComment::Draw() {
+void TGComment::Draw(const TDrawContext& dc) {
   if (!IsShown()) return;
   EnsureRendered();
   if (!IsShown()) return;
-  SetupPenBrush(true);
-  if (IsValid()) DrawMasks({ScreenX, ScreenY});
+  SetupPenBrush(dc, true);
+  if (IsValid()) DrawMasks(dc.Canvas, {ScreenX, ScreenY});
 }
 
-void TGComment::Erase() {
-  plat::Canvas* c = OwnerCanvas();
+void TGComment::Erase(const TDrawContext& dc) {
   // A box not rendered yet has never been drawn: there is nothing to erase.
-  if (!c || !IsShown() || RenderingDeferred()) return;
-  SetupPenBrush(false);
-  c->FillRect(BoxRect);
+  if (!IsShown() || RenderingDeferred()) return;
+  SetupPenBrush(dc, false);
+  dc.Canvas.FillRect(BoxRect);
 }
 
 void TGComment::AfterLoad(bool fromXml) {
@@ -847,7 +843,7 @@ void TGComment::Recompute() {
     PlaceByParent(*p);
     if (!p->IsValid()) SetValid(false);
   } else if (Owner) {
-    if (Owner->OutputMode >= 3 && Owner->OutputMode <= 5) {
+    if (Owner->View().OutputMode() >= 3 && Owner->View().OutputMode() <= 5) {
       const plat::Point px = Owner->WorldToScreen(X, Y);
       ScreenX = px.x;
       ScreenY = px.y;
@@ -861,19 +857,19 @@ void TGComment::Recompute() {
 void TGComment::AddParent(TRezObj* obj) {
   TRezObj::AddParent(obj);
   if (!obj || !IsShown()) return;
-  Erase();
+  EraseInOwner();
   plat::Point pixel{ScreenX, ScreenY};
   if (auto* carrier = dynamic_cast<TGParentObj*>(obj)) pixel = carrier->GetLabelAnchor(X, Y);
   MoveToScreenPos(pixel);
   EndTextDrag();
-  Draw();
+  DrawInOwner();
 }
 
 void TGComment::RemoveParent(TRezObj* obj) {
   if (IsShown()) {
-    Erase();
+    EraseInOwner();
     MoveToScreenPos({ScreenX + 15, ScreenY + 15});
-    Draw();
+    DrawInOwner();
   }
   TRezObj::RemoveParent(obj);
 }

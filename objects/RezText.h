@@ -61,9 +61,9 @@ class TGTextObj : public TRezObj {
   void SetScreenPos(plat::Point pixel) override;
   void UpdateScreen() override;
   void PlaceAttached(TRezObj&) override {}
-  void SetupPenBrush(bool drawing) override;
-  void Draw() override;
-  void Erase() override;
+  void SetupPenBrush(const TDrawContext& dc, bool drawing) override;
+  void Draw(const TDrawContext& dc) override;
+  void Erase(const TDrawContext& dc) override;
   void CollectDependents(TObjPtrList& list) override;
   void CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) override;
   plat::XmlNode WriteXml(plat::XmlDocument& document) override;
@@ -92,7 +92,7 @@ class TGTextObj : public TRezObj {
   // next rendering).
   void RecolorFlat(plat::Color c);
   // Combines the masks into the canvas at the pixel.
-  void DrawMasks(plat::Point at);
+  void DrawMasks(plat::Canvas& canvas, plat::Point at);
   // The markup loaded into FormattedText (created on the construction's canvas when
   // missing).
   void LoadFormatted(const std::string& markup);
@@ -152,7 +152,7 @@ class TGName : public TGTextObj {
   bool IsShown() const override;
   void SetPermanentBlink(bool b) override;
   void ConvertLegacyCoords() override;
-  void Draw() override;
+  void Draw(const TDrawContext& dc) override;
   void SoftDelete() override;
   void Undelete() override;
   void CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) override;
@@ -193,8 +193,8 @@ class TGComment : public TGTextObj {
   bool KeepsPixelOnPan() const override { return Parents.IsEmpty(); }
   void AfterZoom() override;
   void ConvertLegacyCoords() override;
-  void Draw() override;
-  void Erase() override;
+  void Draw(const TDrawContext& dc) override;
+  void Erase(const TDrawContext& dc) override;
   void AfterLoad(bool fromXml) override;
   void Recompute() override;
   bool AcceptsInput(TInputType code) const override {

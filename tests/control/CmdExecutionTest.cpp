@@ -123,7 +123,7 @@ class CmdExecutionTest : public ModelTest {
     ex->Construction = std::make_unique<TRezObjListe>(plat::WindowHandle(window), plat::Rect{0, 0, 400, 300}, &canvas);
     list().CreateCoordSystem(200, 150, true, 1, {0, 0, 400, 300});
     list().SetViewport({200, 150}, {0, 0, 400, 300}, 40, -40);
-    list().ViewScaleX = list().ViewScaleY = 40;
+    list().View().ViewScaleX = list().View().ViewScaleY = 40;
     plat::ProcessPendingMessages();
     window->log.clear();
   }
@@ -460,7 +460,7 @@ TEST_F(CmdExecutionTest, DraggingTheOriginOrShiftOnEmptySpacePans) {
   ex->MouseMove({.Left = true}, 210, 155);
   ex->MouseMove({.Left = true}, 220, 160);
   ex->MouseUp(220, 160, {});
-  EXPECT_EQ(list().OriginPixel, (plat::Point{220, 160}));
+  EXPECT_EQ(list().View().OriginPixel(), (plat::Point{220, 160}));
   // The point keeps its place in the world and moves on the screen with it.
   EXPECT_EQ(a->X, 1);
   EXPECT_EQ(Pixel(1, 1), (plat::Point{was.x + 20, was.y + 10}));
@@ -469,10 +469,10 @@ TEST_F(CmdExecutionTest, DraggingTheOriginOrShiftOnEmptySpacePans) {
   ASSERT_EQ(ex->CurrentObject, nullptr);
   ex->MouseDown(50, 50, {.Shift = true, .Left = true});
   ex->MouseMove({.Shift = true, .Left = true}, 40, 45);
-  EXPECT_EQ(list().OriginPixel, (plat::Point{210, 155}));
+  EXPECT_EQ(list().View().OriginPixel(), (plat::Point{210, 155}));
   // Without Shift an empty place does not pan.
   ex->MouseMove({.Left = true}, 30, 45);
-  EXPECT_EQ(list().OriginPixel, (plat::Point{210, 155}));
+  EXPECT_EQ(list().View().OriginPixel(), (plat::Point{210, 155}));
 }
 
 TEST_F(CmdExecutionTest, APointOnALineAnimatesStepByStepAndAClickEndsIt) {

@@ -37,7 +37,7 @@ class DerivedLineCommandsTest : public ModelTest {
     ex->Construction = std::make_unique<TRezObjListe>(plat::WindowHandle(), plat::Rect{0, 0, 400, 300}, &canvas);
     list().CreateCoordSystem(200, 150, true, 1, {0, 0, 400, 300});
     list().SetViewport({200, 150}, {0, 0, 400, 300}, 40, -40);
-    list().ViewScaleX = list().ViewScaleY = 40;
+    list().View().ViewScaleX = list().View().ViewScaleY = 40;
   }
   void TearDown() override {
     ex.reset();

@@ -169,7 +169,7 @@ TEST_F(ReadBackTest, WindowsTheViewCannotHoldAreRefusedLikeAWindowWithoutExtent)
   ASSERT_EQ(Load(Document("", Window("-5", "5", "-3.75", "3.75"))), kLoadOk);
   for (int i = 0; i < 40; ++i) current->Zoom(1e-10);
   EXPECT_TRUE(std::isfinite(current->FarDistance()));
-  EXPECT_LT(current->ScaleX, 1e-290);
+  EXPECT_LT(current->View().ScaleX(), 1e-290);
   ExpectSavedFormStable();
 }
 
@@ -213,8 +213,8 @@ TEST_F(ReadBackTest, AnUnchangedViewIsWrittenAsItWasRead) {
       EXPECT_NE(LogWindowOf(shown), LogWindowOf(saved));
       double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
       current->ScreenToWorld(0, 0, xmin, ymax);
-      current->ScreenToWorld(current->ScreenRect.right, current->ScreenRect.bottom, xmax, ymin);
-      EXPECT_DOUBLE_EQ(current->WorldXMin, xmin);
+      current->ScreenToWorld(current->View().ScreenRect().right, current->View().ScreenRect().bottom, xmax, ymin);
+      EXPECT_DOUBLE_EQ(current->View().WorldXMin(), xmin);
       ASSERT_EQ(Load(shown, c.width, c.height), kLoadOk);
       EXPECT_EQ(Unstamped(Saved()), Unstamped(shown));
     }

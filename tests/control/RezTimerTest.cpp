@@ -167,12 +167,12 @@ TEST_F(RezTimerTest, BlinkStepsEvery333MsOnTheCurrentConstruction) {
 
 TEST_F(RezTimerTest, BannerShowsForTwoAndAHalfSecondsThenRedraws) {
   timer->StartBanner();
-  EXPECT_TRUE(c.list.CopyrightShown);
+  EXPECT_TRUE(c.list.View().CopyrightShown);
   const int draws = slider->draws;
   Advance(2499);
-  EXPECT_TRUE(c.list.CopyrightShown);
+  EXPECT_TRUE(c.list.View().CopyrightShown);
   Advance(1);
-  EXPECT_FALSE(c.list.CopyrightShown);
+  EXPECT_FALSE(c.list.View().CopyrightShown);
   EXPECT_GT(slider->draws, draws);
   EXPECT_EQ(timer->Mode(), TRezTimer::kIdle);
 }
@@ -181,7 +181,7 @@ TEST_F(RezTimerTest, OtherModeDuringTheBannerTakesItDown) {
   timer->StartBanner();
   Advance(1000);
   timer->StartBlink();
-  EXPECT_FALSE(c.list.CopyrightShown);
+  EXPECT_FALSE(c.list.View().CopyrightShown);
   EXPECT_EQ(timer->Mode(), TRezTimer::kModeBlink);
   Advance(333);
   EXPECT_EQ(blinks.size(), 1u);

@@ -97,9 +97,9 @@ TEST_F(TwoConstructionsTest, ZoomLoadAndSaveOfOneLeaveTheOtherAsItWas) {
   EXPECT_NE(texts[1].find("1,5 + 1"), std::string::npos) << texts[1];
 
   // The comparisons see what the faults would change: the dash unit and the separator.
-  other.list.ViewScaleX = other.list.ViewScaleY = 120;
+  other.list.View().ViewScaleX = other.list.View().ViewScaleY = 120;
   EXPECT_NE(other.LineInk(), ink);
-  other.list.ViewScaleX = other.list.ViewScaleY = 40;
+  other.list.View().ViewScaleX = other.list.View().ViewScaleY = 40;
   {
     const TRezObjListe::TFileNumberScope fileNumbers(other.list);
     other.term->UpdateScreen();
@@ -143,7 +143,7 @@ TEST_F(TwoConstructionsTest, ZoomLoadAndSaveOfOneLeaveTheOtherAsItWas) {
   ASSERT_EQ(SaveConstruction(saved, *first, nullptr, 2), kSaveOk);
 
   // The first construction has what its file and its zoom gave it ...
-  EXPECT_DOUBLE_EQ(first->ViewScaleX, 120);
+  EXPECT_DOUBLE_EQ(first->View().ViewScaleX, 120);
   EXPECT_EQ(first->LengthDecimals, 1);
   EXPECT_EQ(first->AreaDecimals, 4);
   EXPECT_EQ(first->AngleDecimals, 2);
@@ -161,7 +161,7 @@ TEST_F(TwoConstructionsTest, ZoomLoadAndSaveOfOneLeaveTheOtherAsItWas) {
   EXPECT_TRUE(other.Pixels() == pixels);
   EXPECT_EQ(other.LineInk(), ink);
   EXPECT_EQ(other.Texts(), texts);
-  EXPECT_DOUBLE_EQ(other.list.ViewScaleX, 40);
+  EXPECT_DOUBLE_EQ(other.list.View().ViewScaleX, 40);
   EXPECT_EQ(other.list.LengthDecimals, 3);
   EXPECT_EQ(other.list.AreaDecimals, 2);
   EXPECT_EQ(other.list.AngleDecimals, 0);

@@ -71,7 +71,7 @@ TEST_F(Blink, TheOffPhaseShowsWhatLiesUnderABlinkingPoint) {
   EXPECT_EQ(blinking.At(blinking.on, 0, -2), plat::kWhite);
 
   for (int tick = 0; tick < 4; ++tick) {
-    const bool on = blinking.list.BlinkPhase == 0;
+    const bool on = blinking.list.View().BlinkPhase == 0;
     blinking.list.BlinkStep();
     const int different = DifferentPixels(blinking.c.screen, on ? shown.c.screen : hidden.c.screen);
     EXPECT_EQ(different, 0) << "tick " << tick << (on ? " on" : " off");

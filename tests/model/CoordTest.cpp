@@ -29,9 +29,10 @@ class CoordTest : public ModelTest {
   // Pixels in a box that are neither background nor on the axes through the origin pixel.
   int Marks(int x0, int y0, int x1, int y1) const {
     int n = 0;
+    const plat::Point origin = list.View().OriginPixel();
     for (int y = y0; y <= y1; ++y)
       for (int x = x0; x <= x1; ++x)
-        if (x != list.OriginPixel.x && y != list.OriginPixel.y && c.canvas.Pixel(x, y) != list.BackColor) ++n;
+        if (x != origin.x && y != origin.y && c.canvas.Pixel(x, y) != list.BackColor) ++n;
     return n;
   }
   void Save(const char* name) {
@@ -188,7 +189,7 @@ TEST_F(CoordTest, UnitPointsStayValidAndAreNeverShownOrPicked) {
 TEST_F(CoordTest, RecreatingTheSystemMovesOnlyTheOriginPixel) {
   list.CreateCoordSystem(120, 80, true, 1, {0, 0, 400, 300});
   EXPECT_EQ(list.Count(), 5);
-  EXPECT_EQ(list.OriginPixel, (plat::Point{120, 80}));
+  EXPECT_EQ(list.View().OriginPixel(), (plat::Point{120, 80}));
   EXPECT_DOUBLE_EQ(list.Get(0)->X, 0);
   EXPECT_DOUBLE_EQ(list.Get(0)->Y, 0);
   EXPECT_EQ(list.Get(0)->GetScreenPos(), (plat::Point{120, 80}));
@@ -272,7 +273,7 @@ TEST_F(CoordTest, AnOlderOriginWithAPictureLongerThanTheFileDropsThePicture) {
     plat::ByteReader bytes(data);
     plat::ComponentReader reader(bytes);
     TestConstruction t;
-    t.list.OriginPixel = {0, 0};
+    t.list.View().SetOrigin({0, 0});
     TOwned<TGOrigin> origin(new TGOrigin(&t.list));
     origin->CreateFromReader(reader, &t.list);
     EXPECT_EQ(origin->CosysType, 2);
@@ -280,7 +281,7 @@ TEST_F(CoordTest, AnOlderOriginWithAPictureLongerThanTheFileDropsThePicture) {
     EXPECT_EQ(origin->LegacyPicture, size == 3 ? "abc" : "") << size;
     EXPECT_DOUBLE_EQ(origin->X, 0);
     EXPECT_EQ(origin->GetScreenPos(), (plat::Point{210, 140}));
-    EXPECT_EQ(t.list.OriginPixel, (plat::Point{210, 140}));
+    EXPECT_EQ(t.list.View().OriginPixel(), (plat::Point{210, 140}));
   }
 }
 

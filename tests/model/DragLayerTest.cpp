@@ -181,7 +181,7 @@ TEST_F(DragLayer, ChangesOfTheViewAndOfTheConstructionMakeANewLayer) {
     s.list.RedrawAll();  // the control repaints on the notification
     s.list.StartDrag(s.a);
   });
-  EXPECT_EQ(steps.list.OriginPixel, (plat::Point{230, 160}));
+  EXPECT_EQ(steps.list.View().OriginPixel(), (plat::Point{230, 160}));
   Step(-1, 1, "after panning");
   Step(-2, 0.5, "after panning, from the layer");
 }

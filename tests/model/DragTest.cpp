@@ -140,7 +140,7 @@ TEST_F(DragTest, DraggingTheOriginPansTheViewAndKeepsWorldCoordinates) {
   list.SetBuffered(true);
   list.StartDrag(list.Get(0));
   list.DragTo(250, 120, false);
-  EXPECT_EQ(list.OriginPixel, (plat::Point{250, 120}));
+  EXPECT_EQ(list.View().OriginPixel(), (plat::Point{250, 120}));
   EXPECT_DOUBLE_EQ(a->X, 1);
   EXPECT_DOUBLE_EQ(a->Y, 1);
   EXPECT_DOUBLE_EQ(b->X, -2);

@@ -138,11 +138,11 @@ TEST_F(LineTest, AnUnboundedLineIsDrawnAcrossTheViewOrNotAtAll) {
     c.screen.Fill(plat::kWhite);  // only the line from here
     EXPECT_TRUE(g->IsValid());
     EXPECT_EQ(g->IsShown(), k.shown);
-    g->Draw();
+    g->DrawInOwner();
     if (k.row >= 0) {
       // Edge to edge (the clipped end pixel at the border may be left out).
       EXPECT_GE(BlackInRow(k.row), 399);
-      g->Erase();
+      g->EraseInOwner();
       EXPECT_EQ(BlackInRow(k.row), 0);
     }
     list.FreeObject(g);
@@ -150,7 +150,7 @@ TEST_F(LineTest, AnUnboundedLineIsDrawnAcrossTheViewOrNotAtAll) {
   TGLongLine* dashed = Line(-1, 0, 1, 0);
   c.screen.Fill(plat::kWhite);
   dashed->PenStyle = 1;
-  dashed->Draw();
+  dashed->DrawInOwner();
   const int n = BlackInRow(150);
   EXPECT_GT(n, 100);
   EXPECT_LT(n, 350);

@@ -272,7 +272,7 @@ TEST_F(NumbersTest, TermDigitsFromFilesAreKeptAsStored) {
     if (k.digits == 10) ten = t;
     t->AfterLoad(true);
     t->Recompute();
-    t->Draw();  // any stored count draws (the number texts take at most 17 digits)
+    t->DrawInOwner();  // any stored count draws (the number texts take at most 17 digits)
     plat::XmlDocument out;
     plat::XmlNode root = out.CreateDocumentElement("objlist");
     plat::XmlNode e = t->WriteXml(out);

@@ -133,13 +133,13 @@ TEST_F(PointTest, EveryShapeDrawsItsMarkAndErasesIt) {
     c.screen.Fill(plat::kWhite);
     p->ApplyStyle(0, k.shape, 0, 0);
     EXPECT_EQ(p->LineWidth, k.shape >= 2 && k.shape <= 5 ? 3 : 1);
-    p->Draw();
+    p->DrawInOwner();
     for (auto [dx, dy] : k.black) EXPECT_EQ(c.canvas.Pixel(50 + dx, 50 + dy), plat::kBlack) << dx << "," << dy;
     for (auto [dx, dy] : k.white) EXPECT_EQ(c.canvas.Pixel(50 + dx, 50 + dy), plat::kWhite) << dx << "," << dy;
     if (k.shape == 12) {
       EXPECT_EQ(BlackAround(50, 50, 10), 0);
     }
-    p->Erase();
+    p->EraseInOwner();
     EXPECT_EQ(BlackAround(50, 50, 10), 0) << "not erased";
   }
 }
@@ -148,9 +148,9 @@ TEST_F(PointTest, APointInTheBackgroundColourIsNeitherDrawnNorErased) {
   TGPoint* p = Free(-3.75, 2.5);
   p->SetColor(plat::kWhite);
   c.canvas.SetPixel(50, 50, 0x0000FF);
-  p->Draw();
+  p->DrawInOwner();
   EXPECT_EQ(c.canvas.Pixel(50, 50), 0x0000FFu);
-  p->Erase();
+  p->EraseInOwner();
   EXPECT_EQ(c.canvas.Pixel(50, 50), 0x0000FFu);
   p->SetColor(plat::kBlack);
   EXPECT_EQ(c.canvas.Pixel(50, 50), plat::kBlack);  // drawn on the colour change

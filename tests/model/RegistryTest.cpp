@@ -117,8 +117,8 @@ class TTestCurve : public TGCurve {
   const TRezClass& ClassType() const override { return TestClass("TTestCurve", TGCurve::StaticClass()); }
   void UpdateScreen() override {}
   void Recompute() override {}
-  void Draw() override {}
-  void Erase() override {}
+  void Draw(const TDrawContext&) override {}
+  void Erase(const TDrawContext&) override {}
 };
 
 TEST_F(RegistryTest, ACurveIsPickedByItsVisibleSamplesAndChords) {

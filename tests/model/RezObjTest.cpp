@@ -239,7 +239,7 @@ TEST_F(RezObjTest, MarkingSpreadsToDependentsButNotToBoundPlainPoints) {
   EXPECT_TRUE(mid->IsMarked());
   EXPECT_TRUE(deeper->IsMarked());
   EXPECT_EQ(c.list.CountMarked(), 3);
-  EXPECT_EQ(c.list.RedrawHold, 0);
+  EXPECT_FALSE(c.list.RedrawsHeld());
 }
 
 TEST_F(RezObjTest, DirtyBitsSpreadToDescendants) {
@@ -275,13 +275,13 @@ TEST_F(RezObjTest, PenForEachState) {
   };
   for (const Case& k : cases) {
     o->Flags = 0x3200 | k.extra;
-    o->SetupPenBrush(k.drawing);
+    o->SetupPenBrush(c.list.DrawContext(), k.drawing);
     EXPECT_EQ(c.canvas.pen.style, k.style);
     EXPECT_EQ(c.canvas.pen.color, k.color);
     EXPECT_EQ(c.canvas.pen.width, k.width);
   }
   o->Flags = 0x3000 | gfGhost;
-  o->SetupPenBrush(true);
+  o->SetupPenBrush(c.list.DrawContext(), true);
   EXPECT_EQ(c.canvas.pen.style, plat::PenStyle::Dash);
   EXPECT_EQ(c.canvas.pen.color, 0xC0C0C0u);
   EXPECT_EQ(c.canvas.pen.width, 1);

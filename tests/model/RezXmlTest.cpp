@@ -46,7 +46,7 @@ class RezXmlTest : public ModelTest {
 };
 
 TEST_F(RezXmlTest, SectionsAreReadAndWrittenBack) {
-  c.list.ScreenRect = {0, 0, 800, 600};  // the drawing area is the control's, as the file had it
+  c.list.SetScreenRect({0, 0, 800, 600});  // the drawing area is the control's, as the file had it
   auto list = Read(kDocument);
   EXPECT_EQ(list->ProgName, "Vestra Planoxa");  // a version without a name names us
   EXPECT_EQ(list->ProgVersion, "3.0.1.2");
@@ -60,10 +60,10 @@ TEST_F(RezXmlTest, SectionsAreReadAndWrittenBack) {
   EXPECT_EQ(list->LengthUnit, " m ");
   EXPECT_FALSE(list->SignedAngles);
   EXPECT_EQ(list->DefLocLineStatus, 7);  // read back from what the writer writes
-  EXPECT_DOUBLE_EQ(list->ScaleX, 40);
-  EXPECT_DOUBLE_EQ(list->ScaleY, -40);
-  EXPECT_EQ(list->OriginPixel, (plat::Point{400, 300}));
-  EXPECT_DOUBLE_EQ(list->WorldXMin, -10);
+  EXPECT_DOUBLE_EQ(list->View().ScaleX(), 40);
+  EXPECT_DOUBLE_EQ(list->View().ScaleY(), -40);
+  EXPECT_EQ(list->View().OriginPixel(), (plat::Point{400, 300}));
+  EXPECT_DOUBLE_EQ(list->View().WorldXMin(), -10);
   EXPECT_TRUE(list->IsLoading());
 
   plat::XmlDocument out;
@@ -192,11 +192,11 @@ TEST_F(RezXmlTest, AWrittenWindowReadsBackToTheSameView) {
     out.CreateDocumentElement("r").AppendChild(wd);
     TRezObjListe second(plat::WindowHandle(), k.screen, nullptr);
     second.ReadWindowData(wd, nullptr);
-    EXPECT_EQ(second.ScaleX, first.ScaleX);
-    EXPECT_EQ(second.ScaleY, first.ScaleY);
-    EXPECT_EQ(second.OriginPixel, first.OriginPixel);
-    EXPECT_EQ(second.WorldXMax, first.WorldXMax);
-    EXPECT_EQ(second.WorldYMin, first.WorldYMin);
+    EXPECT_EQ(second.View().ScaleX(), first.View().ScaleX());
+    EXPECT_EQ(second.View().ScaleY(), first.View().ScaleY());
+    EXPECT_EQ(second.View().OriginPixel(), first.View().OriginPixel());
+    EXPECT_EQ(second.View().WorldXMax(), first.View().WorldXMax());
+    EXPECT_EQ(second.View().WorldYMin(), first.View().WorldYMin());
   }
 }
 

@@ -52,33 +52,30 @@ class View : public ModelTest {
 
 TEST_F(View, WorldAndScreenMapBothWays) {
   TRezObjListe& l = c.list;
-  EXPECT_EQ(l.ScaleX, 40);
-  EXPECT_EQ(l.ScaleY, -40);
+  EXPECT_EQ(l.View().ScaleX(), 40);
+  EXPECT_EQ(l.View().ScaleY(), -40);
   EXPECT_EQ(l.WorldToScreen(1, 1), (plat::Point{240, 110}));
   double x, y;
   l.ScreenToWorld(240, 110, x, y);
   EXPECT_DOUBLE_EQ(x, 1);
   EXPECT_DOUBLE_EQ(y, 1);
   // The window is the area's corners, borders included.
-  EXPECT_DOUBLE_EQ(l.WorldXMin, -5);
-  EXPECT_DOUBLE_EQ(l.WorldYMax, 3.75);
+  EXPECT_DOUBLE_EQ(l.View().WorldXMin(), -5);
+  EXPECT_DOUBLE_EQ(l.View().WorldYMax(), 3.75);
   EXPECT_TRUE(l.IsInWorldWindow(5, -3.75));
   EXPECT_FALSE(l.IsInWorldWindow(5.0001, 0));
-  EXPECT_DOUBLE_EQ(l.ViewRadius, std::hypot(5, 3.75));
+  EXPECT_DOUBLE_EQ(l.View().ViewRadius(), std::hypot(5, 3.75));
 }
 
 // Inside the view's circle, in the ring up to twice its radius, or beyond: as the
 // distance from the centre says, to the last unit, also right at either circle.
 TEST_F(View, ViewZoneFollowsTheDistanceToTheLastUnit) {
-  TRezObjListe& l = c.list;
-  auto byDistance = [&l](double x, double y) {
-    const double d = std::hypot(x - l.ViewCenterX, y - l.ViewCenterY);
-    return d < l.ViewRadius ? 1 : d < 2 * l.ViewRadius ? 0 : -1;
-  };
+  const double cx = 0.75, cy = -2;
   for (const double radius : {12.5, 1e-3, 3e150, 1e-160, 0.0, -4.0, std::numeric_limits<double>::infinity()}) {
-    l.ViewCenterX = 0.75;
-    l.ViewCenterY = -2;
-    l.ViewRadius = radius;
+    auto byDistance = [&](double x, double y) {
+      const double d = std::hypot(x - cx, y - cy);
+      return d < radius ? 1 : d < 2 * radius ? 0 : -1;
+    };
     std::vector<double> distances = {0, 1e-300, std::numeric_limits<double>::infinity(), std::nan("")};
     for (const double circle : {radius, 2 * radius})
       for (const double factor : {0.5, 1 - 1e-11, 1 - 1e-13, 1.0, 1 + 1e-13, 1 + 1e-11, 1.5}) {
@@ -88,10 +85,14 @@ TEST_F(View, ViewZoneFollowsTheDistanceToTheLastUnit) {
       }
     for (const double d : distances)
       for (const double angle : {0.0, 0.3, 1.2, 2.5, 4.0}) {
-        const double x = l.ViewCenterX + d * std::cos(angle), y = l.ViewCenterY + d * std::sin(angle);
-        EXPECT_EQ(l.ViewZone(x, y), byDistance(x, y)) << radius << " " << d << " " << angle;
+        const double x = cx + d * std::cos(angle), y = cy + d * std::sin(angle);
+        EXPECT_EQ(TRezView::ZoneAbout(x, y, cx, cy, radius), byDistance(x, y)) << radius << " " << d << " " << angle;
       }
   }
+  // The view's zone is the one about its window's centre and radius.
+  const TRezView& v = c.list.View();
+  for (const double x : {0.0, 6.0, 12.0, 30.0})
+    EXPECT_EQ(c.list.ViewZone(x, 1), TRezView::ZoneAbout(x, 1, v.ViewCenterX(), v.ViewCenterY(), v.ViewRadius())) << x;
 }
 
 TEST_F(View, ZoomKeepsTheCentreAndCallsAfterZoomOnlyWhenItZooms) {
@@ -103,29 +104,29 @@ TEST_F(View, ZoomKeepsTheCentreAndCallsAfterZoomOnlyWhenItZooms) {
   const int before = a->recomputes;
   l.Zoom(1);
   EXPECT_EQ(a->recomputes, before);
-  EXPECT_EQ(l.OriginPixel, (plat::Point{123, 77}));
+  EXPECT_EQ(l.View().OriginPixel(), (plat::Point{123, 77}));
   l.Zoom(2);
   EXPECT_EQ(a->recomputes, before + 1);
-  EXPECT_EQ(l.ScaleX, 80);
-  EXPECT_EQ(l.ScaleY, -80);
-  EXPECT_EQ(l.ViewScaleX, 80);
-  EXPECT_EQ(l.ViewScaleY, 80);
+  EXPECT_EQ(l.View().ScaleX(), 80);
+  EXPECT_EQ(l.View().ScaleY(), -80);
+  EXPECT_EQ(l.View().ViewScaleX, 80);
+  EXPECT_EQ(l.View().ViewScaleY, 80);
   double x1, y1;
   l.ScreenToWorld(200, 150, x1, y1);
   EXPECT_NEAR(x1, x0, 1 / 80.0);
   EXPECT_NEAR(y1, y0, 1 / 80.0);
-  EXPECT_EQ(l.OriginPixel, (plat::Point{200 + 2 * (123 - 200), 150 + 2 * (77 - 150)}));
+  EXPECT_EQ(l.View().OriginPixel(), (plat::Point{200 + 2 * (123 - 200), 150 + 2 * (77 - 150)}));
 }
 
 TEST_F(View, ZoomRoundsTiesToEvenAndRefusesUnusableFactors) {
   TRezObjListe& l = c.list;
   l.SetViewport({203, 151}, {0, 0, 400, 300}, 40, 40);
   l.Zoom(1.5);  // 1.5 * 3 = 4.5 -> 4, 1.5 * 1 = 1.5 -> 2
-  EXPECT_EQ(l.OriginPixel, (plat::Point{204, 152}));
-  const double sx = l.ScaleX;
+  EXPECT_EQ(l.View().OriginPixel(), (plat::Point{204, 152}));
+  const double sx = l.View().ScaleX();
   for (double f : {0.0, -2.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e308}) {
     l.Zoom(f);
-    EXPECT_EQ(l.ScaleX, sx) << f;
+    EXPECT_EQ(l.View().ScaleX(), sx) << f;
   }
 }
 
@@ -153,17 +154,17 @@ TEST_F(View, SetOriginKeepsNumbersAndFreeTextBoxesOnTheirPixels) {
   c.list.SetOrigin({250, 100});  // unchanged: nothing happens
   EXPECT_EQ(geometry->recomputes, before + 1);
   c.list.PanBy(10, -5);
-  EXPECT_EQ(c.list.OriginPixel, (plat::Point{260, 95}));
+  EXPECT_EQ(c.list.View().OriginPixel(), (plat::Point{260, 95}));
   EXPECT_EQ(c.list.DraggedObject, c.list.Get(0));
 }
 
 TEST_F(View, BufferFollowsTheAreaAndComesBackAfterAFailedResize) {
   TRezObjListe& l = c.list;
   l.SetBuffered(true);
-  ASSERT_TRUE(l.Buffered);
-  ASSERT_TRUE(l.BackBuffer);
-  EXPECT_NE(l.Canvas, l.ScreenCanvas);
-  EXPECT_EQ(l.BackBuffer->Width(), 400);
+  ASSERT_TRUE(l.View().IsBuffered());
+  ASSERT_TRUE(l.View().BackBuffer());
+  EXPECT_NE(l.View().Canvas(), l.View().ScreenCanvas());
+  EXPECT_EQ(l.View().BackBuffer()->Width(), 400);
   TTestObj* a = Append(nullptr);
   const int before = a->recomputes;
   l.SetScreenRect({0, 0, 0, 0});  // ignored
@@ -171,27 +172,27 @@ TEST_F(View, BufferFollowsTheAreaAndComesBackAfterAFailedResize) {
   EXPECT_EQ(a->recomputes, before);
   l.SetScreenRect({0, 0, 320, 200});
   EXPECT_EQ(a->recomputes, before + 1);
-  EXPECT_EQ(l.BackBuffer->Width(), 320);
-  EXPECT_EQ(l.BackBuffer->Height(), 200);
+  EXPECT_EQ(l.View().BackBuffer()->Width(), 320);
+  EXPECT_EQ(l.View().BackBuffer()->Height(), 200);
   // An area no buffer can be made for: drawing goes to the screen...
   l.SetScreenRect({0, 0, 40000, 200});
-  EXPECT_FALSE(l.Buffered);
-  EXPECT_EQ(l.Canvas, l.ScreenCanvas);
+  EXPECT_FALSE(l.View().IsBuffered());
+  EXPECT_EQ(l.View().Canvas(), l.View().ScreenCanvas());
   l.Redraw(l.LastActive, true);
   // ...and the next usable area is buffered again.
   l.SetScreenRect({0, 0, 300, 200});
-  EXPECT_TRUE(l.Buffered);
-  EXPECT_NE(l.Canvas, l.ScreenCanvas);
-  EXPECT_EQ(l.BackBuffer->Width(), 300);
+  EXPECT_TRUE(l.View().IsBuffered());
+  EXPECT_NE(l.View().Canvas(), l.View().ScreenCanvas());
+  EXPECT_EQ(l.View().BackBuffer()->Width(), 300);
   // Other output devices are not buffered.
   l.SetOutputMode(2);
-  EXPECT_FALSE(l.Buffered);
-  EXPECT_EQ(l.Canvas, l.ScreenCanvas);
+  EXPECT_FALSE(l.View().IsBuffered());
+  EXPECT_EQ(l.View().Canvas(), l.View().ScreenCanvas());
   l.SetOutputMode(1);
-  EXPECT_TRUE(l.Buffered);
+  EXPECT_TRUE(l.View().IsBuffered());
   l.SetBuffered(false);
-  EXPECT_FALSE(l.BackBuffer);
-  EXPECT_EQ(l.Canvas, l.ScreenCanvas);
+  EXPECT_FALSE(l.View().BackBuffer());
+  EXPECT_EQ(l.View().Canvas(), l.View().ScreenCanvas());
 }
 
 TEST_F(View, TrackMouseGivesDirectionCodesAndWorldDeltas) {
@@ -271,21 +272,21 @@ TEST_F(View, CopyrightBannerReplacesTheDrawing) {
   TTestBox* box = AppendBox("TestArea", TDrawPass::Areas, kGreen, 2);
   TRezObjListe& l = c.list;
   l.Copyright = {"Planoxa", "second line"};
-  l.CopyrightShown = true;
+  l.View().CopyrightShown = true;
   const int draws = box->draws;
   l.RedrawAll();
   EXPECT_EQ(box->draws, draws);
   EXPECT_EQ(ScreenAt(200, 150), plat::kWhite);
   bool first = false, second = false;
-  const int lineHeight = l.Canvas->TextHeight("Planoxa");
+  const int lineHeight = l.View().Canvas()->TextHeight("Planoxa");
   for (int y = 10; y < 10 + lineHeight; ++y)
     for (int x = 10; x < 60; ++x) first |= ScreenAt(x, y) == plat::kBlack;
   for (int y = 10 + lineHeight; y < 10 + 2 * lineHeight; ++y)
     for (int x = 10; x < 60; ++x) second |= ScreenAt(x, y) == plat::kBlack;
   EXPECT_TRUE(first);
   EXPECT_TRUE(second);
-  EXPECT_EQ(l.Canvas->font.height, -12);
-  l.CopyrightShown = false;
+  EXPECT_EQ(l.View().Canvas()->font.height, -12);
+  l.View().CopyrightShown = false;
   l.RedrawAll();
   EXPECT_EQ(box->draws, draws + 1);
   EXPECT_EQ(ScreenAt(200, 150), kGreen);
@@ -293,9 +294,9 @@ TEST_F(View, CopyrightBannerReplacesTheDrawing) {
 
 TEST_F(View, LogoIsDrawnWithItsTransparentColourAtTheBottomLeft) {
   TRezObjListe& l = c.list;
-  l.Logo = std::make_unique<plat::Bitmap>(60, 20, kBlue);
-  l.Logo->SetPixel(55, 19, kRed);
-  l.Logo->SetTransparentColor(kRed);
+  l.View().Logo = std::make_unique<plat::Bitmap>(60, 20, kBlue);
+  l.View().Logo->SetPixel(55, 19, kRed);
+  l.View().Logo->SetTransparentColor(kRed);
   l.RedrawAll();
   EXPECT_EQ(ScreenAt(0, 299), kBlue);   // logo column 50
   EXPECT_EQ(ScreenAt(9, 280), kBlue);   // column 59
@@ -313,11 +314,11 @@ TEST_F(View, BlinkingDrawsAndErasesByPhaseAndStops) {
   const int draws = a->draws, erases = a->erases;
   l.BlinkStep();  // phase 0: drawn
   EXPECT_EQ(a->draws, draws + 1);
-  EXPECT_EQ(l.BlinkPhase, 1);
+  EXPECT_EQ(l.View().BlinkPhase, 1);
   l.BlinkStep();  // phase 1: erased
   EXPECT_EQ(a->erases, erases + 1);
   EXPECT_EQ(still->erases, 0);
-  EXPECT_EQ(l.BlinkPhase, 0);
+  EXPECT_EQ(l.View().BlinkPhase, 0);
   l.StopBlinking();  // erased by the last tick: drawn again
   EXPECT_EQ(a->draws, draws + 2);
   EXPECT_FALSE(a->IsBlinking());
@@ -329,14 +330,14 @@ TEST_F(View, BlinkingDrawsAndErasesByPhaseAndStops) {
 TEST_F(View, RedrawOnlyWhenTheShownGroupsChanged) {
   TTestObj* a = Append(nullptr);
   TRezObjListe& l = c.list;
-  l.DrawnGroupMask = l.GroupList->VisibleMask();
+  l.View().DrawnGroupMask = l.GroupList->VisibleMask();
   const int draws = a->draws;
   l.RedrawIfGroupsChanged();
   EXPECT_EQ(a->draws, draws);
   l.GroupList->SetVisibleMask(3);
   l.RedrawIfGroupsChanged();
   EXPECT_EQ(a->draws, draws + 1);
-  EXPECT_EQ(l.DrawnGroupMask, 3);
+  EXPECT_EQ(l.View().DrawnGroupMask, 3);
   l.RedrawIfGroupsChanged();
   EXPECT_EQ(a->draws, draws + 1);
 }

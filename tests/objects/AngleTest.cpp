@@ -342,7 +342,7 @@ TEST_F(AngleTest, SectorPixels) {
   EXPECT_EQ(At(100 - 18, 190 + 8), lightRed);
   EXPECT_TRUE(OnRay(100, 190, 202.5, 38.5, 41, plat::MakeColor(255, 0, 0)));
   // Erasing paints the background over it.
-  a->Erase();
+  a->EraseInOwner();
   EXPECT_EQ(At(200 + 17, 150 - 10), plat::kWhite);
   EXPECT_FALSE(OnRay(200, 150, 30, 0, 45, plat::kBlack));
 }

@@ -228,7 +228,7 @@ TEST_F(CirclesTest, InTheWindowByItsLineNotItsCentre) {
     double cx, cy, r;
     bool in;
   };
-  ASSERT_DOUBLE_EQ(list.ViewRadius, 6.25);
+  ASSERT_DOUBLE_EQ(list.View().ViewRadius(), 6.25);
   const Case cases[] = {{0, 0, 2, true},    {12, 0, 10, true},  {12, 0, 3, false},
                         {0, 0, 13.7, true}, {0, 0, 13.8, false}, {30, 0, 25, true}, {30, 0, 40, false}};
   for (const Case& t : cases) {

@@ -191,7 +191,7 @@ TEST_F(ConicsTest, SamplingIsBoundedForHugeAndNarrowConics) {
     std::size_t pixels = 0;
     for (const auto& run : k->ScreenRuns) pixels += run.size();
     EXPECT_LE(pixels, 3u * TGConic::kMaxSamples);
-    k->Draw();
+    k->DrawInOwner();
   }
   // The huge circle through the origin is still drawn where it crosses the view.
   TGConic* huge = FromCoeffs(cases[0].k);
@@ -240,7 +240,7 @@ TEST_F(ConicsTest, AnEllipseIsDrawnOnItsCurve) {
   TGConic* k = FromCoeffs({4, 0, 9, 0, 0, -36});
   ASSERT_EQ(k->ConicType, ConicEllipse);
   k->Color = 0x0000FF;
-  k->Draw();
+  k->DrawInOwner();
   ASSERT_TRUE(c.screen.SavePng(plat_test::TestOutputPath("conic-ellipse.png")));
   auto drawnNear = [&](int x, int y) {
     for (int dx = -1; dx <= 1; ++dx)

@@ -479,7 +479,7 @@ TEST_F(TextObjTest, AValueLabelShowsTheSymbolsOfTheValueText) {
   s->AddData2Name = true;
   TGName* label = Label(*s, 0.5, 0);
   label->SetVisible(true);
-  label->Draw();
+  label->DrawInOwner();
   ASSERT_TRUE(label->FormattedText);
   std::string shown;
   for (const std::string& line : label->FormattedText->GetPlainText()) shown += line;
@@ -541,7 +541,7 @@ TEST_F(TextObjTest, ABoxReadFromAFileIsLaidOutOnlyWhenDrawnOrAskedAbout) {
   // A box sized to its text is laid out as the fix-up after loading lays it out: in the
   // default bounds of a text made without a canvas, 100 pixels wide. It is written with
   // that size, and its box is that of its rendering.
-  TFormatText probe({}, read->Canvas, {0, 0, 100, 100});
+  TFormatText probe({}, read->View().Canvas(), {0, 0, 100, 100});
   probe.SetMarkup({sized->GetText()}, &read->StartFont);
   plat::XmlDocument out;
   const plat::XmlNode e = sized->WriteXml(out);

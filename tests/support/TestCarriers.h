@@ -42,8 +42,8 @@ class TTestCircle : public TGLine {
   bool IsSameAs(const TRezObj&) const override { return false; }
   void UpdateScreen() override { SetInWindow(true); }
   void Recompute() override { SetValid(true); }
-  void Draw() override {}
-  void Erase() override {}
+  void Draw(const TDrawContext&) override {}
+  void Erase(const TDrawContext&) override {}
   double DistanceTo(double, double) override { return LastDistance = 1e300; }
   double cx, cy, radius;
 };

@@ -174,7 +174,7 @@ std::vector<std::size_t> StateBlockSizes(TDataStack stack) {
 TestConstruction::TestConstruction()
     : screen(400, 300), canvas(screen), list(plat::WindowHandle(), {0, 0, 400, 300}, &canvas) {
   list.SetViewport({200, 150}, {0, 0, 400, 300}, 40, 40);
-  list.ViewScaleX = list.ViewScaleY = 40;
+  list.View().ViewScaleX = list.View().ViewScaleY = 40;
 }
 
 TTestObj* TestConstruction::Add(std::vector<TRezObj*> parents, const TRezClass* cls) {

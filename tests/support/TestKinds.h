@@ -77,12 +77,10 @@ class TTestObj : public TGParentObj {
   const TRezClass& ClassType() const override { return *cls_; }
 
   void UpdateScreen() override { SetInWindow(true); }
-  void Draw() override {
-    if (CanPaint() && IsShown()) ++draws;
+  void Draw(const TDrawContext&) override {
+    if (IsShown()) ++draws;
   }
-  void Erase() override {
-    if (CanPaint()) ++erases;
-  }
+  void Erase(const TDrawContext&) override { ++erases; }
   void Recompute() override {
     ++recomputes;
     SetValid(!failRecompute);
@@ -119,13 +117,12 @@ class TTestObj : public TGParentObj {
 class TTestBox : public TTestObj {
  public:
   TTestBox(TRezObjListe* owner, const TRezClass* cls, double half) : TTestObj(owner, cls), half_(half) {}
-  void Draw() override {
-    TTestObj::Draw();
-    if (!CanPaint() || !IsShown()) return;
-    plat::Canvas* c = OwnerCanvas();
-    const plat::Point a = Owner->WorldToScreen(X - half_, Y + half_), b = Owner->WorldToScreen(X + half_, Y - half_);
-    c->brush = plat::Brush(Color);
-    c->FillRect({a.x, a.y, b.x, b.y});
+  void Draw(const TDrawContext& dc) override {
+    TTestObj::Draw(dc);
+    if (!IsShown()) return;
+    const plat::Point a = dc.View.WorldToScreen(X - half_, Y + half_), b = dc.View.WorldToScreen(X + half_, Y - half_);
+    dc.Canvas.brush = plat::Brush(Color);
+    dc.Canvas.FillRect({a.x, a.y, b.x, b.y});
   }
 
  private:

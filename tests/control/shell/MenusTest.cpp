@@ -341,20 +341,20 @@ TEST_F(MenusTest, LettersZoomAndKeypadKeysGoToTheAnimation) {
   Load(Example("segments.pnz"));
   TRezObjListe* list = control_->Construction();
   auto* executer = static_cast<TKeyNotingExecuter*>(control_->Executer());
-  const double scale = list->ScaleX;
+  const double scale = list->View().ScaleX();
   QTest::keyClick(control_, Qt::Key_G);
-  EXPECT_DOUBLE_EQ(list->ScaleX, scale * 1.5);
+  EXPECT_DOUBLE_EQ(list->View().ScaleX(), scale * 1.5);
   QTest::keyClick(control_, Qt::Key_K);
-  EXPECT_DOUBLE_EQ(list->ScaleX, scale * 1.5 * 0.66666);
-  const double zoomed = list->ScaleX;
+  EXPECT_DOUBLE_EQ(list->View().ScaleX(), scale * 1.5 * 0.66666);
+  const double zoomed = list->View().ScaleX();
   // The main keyboard's signs and other letters do nothing.
   for (Qt::Key key : {Qt::Key_Plus, Qt::Key_Minus, Qt::Key_Asterisk, Qt::Key_A, Qt::Key_Z})
     QTest::keyClick(control_, key);
   EXPECT_EQ(executer->keys, "");
-  EXPECT_EQ(list->ScaleX, zoomed);
+  EXPECT_EQ(list->View().ScaleX(), zoomed);
   for (Qt::Key key : {Qt::Key_Asterisk, Qt::Key_Plus, Qt::Key_Minus}) QTest::keyClick(control_, key, Qt::KeypadModifier);
   EXPECT_EQ(executer->keys, "*+-");
-  EXPECT_EQ(list->ScaleX, zoomed);
+  EXPECT_EQ(list->View().ScaleX(), zoomed);
 }
 
 class SaveTest : public MenusTest {
@@ -407,11 +407,11 @@ TEST_F(SaveTest, SavedFileGetsThePnzExtensionAndLoadsBackEqual) {
 
 TEST_F(SaveTest, ResetReloadsTheFileAndForgetsTheSaveName) {
   Load(Example("segments.pnz"));
-  const double scale = control_->Construction()->ScaleX;
+  const double scale = control_->Construction()->View().ScaleX();
   SaveAs(dir_ / "copy.pnz");
   ASSERT_FALSE(control_->SaveFileName().empty());
   QTest::keyClick(control_, Qt::Key_G);
-  ASSERT_NE(control_->Construction()->ScaleX, scale);
+  ASSERT_NE(control_->Construction()->View().ScaleX(), scale);
   WhenShown([&](QWidget* w) {
     auto* menu = qobject_cast<QMenu*>(w);
     ASSERT_NE(menu, nullptr);
@@ -420,7 +420,7 @@ TEST_F(SaveTest, ResetReloadsTheFileAndForgetsTheSaveName) {
   RightClick(QPoint(3, 3));
   RunUntil([&] { return !QApplication::activePopupWidget(); });
   ASSERT_NE(control_->Construction(), nullptr);
-  EXPECT_EQ(control_->Construction()->ScaleX, scale);
+  EXPECT_EQ(control_->Construction()->View().ScaleX(), scale);
   EXPECT_TRUE(control_->SaveFileName().empty());
   EXPECT_EQ(control_->Executer()->Command(), TCommandId::None);
 }

@@ -97,8 +97,8 @@ class TValueKind : public Base, public TValues {
   }
   bool IsSameAs(const TRezObj&) const override { return false; }
   void UpdateScreen() override {}
-  void Draw() override {}
-  void Erase() override {}
+  void Draw(const TDrawContext&) override {}
+  void Erase(const TDrawContext&) override {}
   void Recompute() override {}
   void BuildContextMenu(TPopupMenu&) override {}
   double DistanceTo(double, double) override { return this->LastDistance = 1e300; }
