@@ -65,7 +65,7 @@ struct Scene {
 
   void Step(benchmark::State& state, int n) {
     list.StartDrag(dragged);
-    state.counters["dependents"] = static_cast<double>(list.DragList.Count() - 1);
+    state.counters["dependents"] = static_cast<double>(list.Drag().List().Count() - 1);
     bool flip = false;
     for (auto _ : state) {
       flip = !flip;
@@ -199,7 +199,7 @@ void BM_DragChainOfPoints(benchmark::State& state) {
   TRezObjListe& list = *chain.list;
   list.SetBuffered(true);
   list.StartDrag(list.Get(5));
-  state.counters["dependents"] = static_cast<double>(list.DragList.Count() - 1);
+  state.counters["dependents"] = static_cast<double>(list.Drag().List().Count() - 1);
   bool flip = false;
   for (auto _ : state) {
     flip = !flip;

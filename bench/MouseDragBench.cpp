@@ -61,7 +61,7 @@ void BM_MouseDragStep(benchmark::State& state) {
     state.SkipWithError("the press did not pick the dragged point");
     return;
   }
-  state.counters["dependents"] = static_cast<double>(s.list->DragList.Count() - 1);
+  state.counters["dependents"] = static_cast<double>(s.list->Drag().List().Count() - 1);
   bool flip = false;
   for (auto _ : state) {
     flip = !flip;
@@ -76,7 +76,7 @@ void BM_ListDragStep(benchmark::State& state) {
   const plat::Point at = s.list->WorldToScreen(s.dragged->X, s.dragged->Y);
   s.list->TrackMouse(at);
   s.list->StartDrag(s.dragged);
-  state.counters["dependents"] = static_cast<double>(s.list->DragList.Count() - 1);
+  state.counters["dependents"] = static_cast<double>(s.list->Drag().List().Count() - 1);
   bool flip = false;
   for (auto _ : state) {
     flip = !flip;

@@ -57,15 +57,21 @@ void TGBaseLine::SetValid(bool b) {
   TGLongLine::SetValid(b);
 }
 
-void TGBaseLine::Recompute() {
-  if (Owner && Owner->DraggedObject == this) {
-    X1 = Owner->MouseX;
-    Y1 = Owner->MouseY;
+void TGBaseLine::Recompute() { UpdateScreen(); }
+
+void TGBaseLine::RecomputeInDrag(const TDragStep& step) {
+  // A free base line dragged goes through the mouse in its direction; the kinds built on
+  // it compute their own way.
+  if (step.Dragged == this && IsClass(StaticClass())) {
+    X1 = step.X;
+    Y1 = step.Y;
     X2 = X1 + DirX;
     Y2 = Y1 + DirY;
     EquationFromDirection();
+    UpdateScreen();
+    return;
   }
-  UpdateScreen();
+  Recompute();
 }
 
 bool TGBaseLine::AcceptsInput(TInputType code) const {

@@ -20,6 +20,7 @@ class TGBaseLine : public TGLongLine {
   // The free base line itself is always valid; descendants follow their recomputation.
   void SetValid(bool b) override;
   void Recompute() override;
+  void RecomputeInDrag(const TDragStep& step) override;
   bool IsSameAs(const TRezObj&) const override { return false; }
   bool AcceptsInput(TInputType code) const override;
   int GetCursor(plat::Point pixel) const override;

@@ -472,10 +472,18 @@ void TGaugePoint::AfterLoad(bool fromXml) {
 }
 
 void TGaugePoint::Recompute() {
-  if (Owner && Owner->DraggedObject == this) {
+  if (Owner && Owner->Drag().Dragged() == this) {
     TGPoint::Recompute();
     return;
   }
   X = AxisKind == 1 ? 1 : 0;
   Y = AxisKind == 1 ? 0 : 1;
+}
+
+void TGaugePoint::RecomputeInDrag(const TDragStep& step) {
+  // Dragged, the unit point follows the mouse as a point does.
+  if (step.Dragged == this)
+    RecomputePoint(&step);
+  else
+    Recompute();
 }

@@ -97,4 +97,5 @@ class TGaugePoint : public TGPoint {
   void CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner) override;
   void AfterLoad(bool fromXml) override;
   void Recompute() override;
+  void RecomputeInDrag(const TDragStep& step) override;
 };

@@ -2,6 +2,7 @@
 // after one change, dragging, animation, the coordinate system of older files, area
 // styles, reference checks, and the construction's side of the task check.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <deque>
 #include <unordered_map>
@@ -15,6 +16,7 @@
 #include "model/RezNumbers.h"
 #include "model/RezObj.h"
 #include "model/RezObjListe.h"
+#include "model/RezDrag.h"
 #include "model/RezPoint.h"
 #include "numerics/MathLib.h"
 #include "numerics/Random.h"
@@ -112,7 +114,7 @@ void TRezObjListe::RecomputeLoci() {
     TLocus* path = locus->AsLocus();
     if (!path) continue;
     if (locus->IsShown()) locus->EraseInOwner();
-    TracedObject = locus;
+    drag_.traced_ = locus;
     bool dynamic = false;
     try {
       dynamic = path->Resample();
@@ -121,81 +123,122 @@ void TRezObjListe::RecomputeLoci() {
     }
     if (dynamic)
       if (TRezObj* label = locus->GetNameLabel()) locus->PlaceAttached(*label);
-    TracedObject = nullptr;
+    drag_.traced_ = nullptr;
     if (locus->IsShown()) locus->DrawInOwner();
   }
 }
 
+// ---- The drag's state ------------------------------------------------------------------------
+
+TDragStep TRezDrag::Track(plat::Point pixel, const TRezView& view) {
+  const plat::Point last = last_.Pixel;
+  const long long dx = static_cast<long long>(pixel.x) - last.x, dy = static_cast<long long>(pixel.y) - last.y;
+  const long long c = dx * deltaX_ + dy * deltaY_;
+  last_.Direction = c == 0 ? kMoveUnrelated : (c < 0 ? kMoveTurnedBack : kMoveOnward);
+  deltaX_ = static_cast<std::int32_t>(std::clamp<long long>(dx, INT32_MIN, INT32_MAX));
+  deltaY_ = static_cast<std::int32_t>(std::clamp<long long>(dy, INT32_MIN, INT32_MAX));
+  last_.DX = view.ScaleX() != 0 ? deltaX_ / view.ScaleX() : 0;
+  last_.DY = view.ScaleY() != 0 ? deltaY_ / view.ScaleY() : 0;
+  view.ScreenToWorld(pixel.x, pixel.y, last_.X, last_.Y);
+  last_.Pixel = pixel;
+  TDragStep step = last_;
+  step.Dragged = dragged_;
+  return step;
+}
+
+void TRezDrag::Forget(const TRezObj* obj) {
+  if (dragged_ == obj) dragged_ = nullptr;
+  if (root_ == obj) root_ = nullptr;
+  if (traced_ == obj) traced_ = nullptr;
+}
+
 // ---- Dragging -----------------------------------------------------------------------------------
+
+namespace {
+
+// The drag step's recomputation of one object, which lets no exception through either.
+void SafeRecomputeInDrag(TRezObj* o, const TDragStep& step) {
+  try {
+    o->RecomputeInDrag(step);
+  } catch (const std::exception&) {
+    o->SetValid(false);
+  }
+}
+
+}  // namespace
 
 void TRezObjListe::StartDrag(TRezObj* obj) {
   if (obj && !Contains(obj)) obj = nullptr;
   EndDrag(true);
-  DraggedObject = obj;
+  drag_.dragged_ = obj;
   if (!obj) return;
   const bool area = obj->FillsArea();
   if (area) {
     const double step = obj->GetValue(8);
-    AreaDragRefX = RoundToStep(MouseX, step);
-    AreaDragRefY = RoundToStep(MouseY, step);
+    drag_.AreaDragRefX = RoundToStep(drag_.MouseX(), step);
+    drag_.AreaDragRefY = RoundToStep(drag_.MouseY(), step);
   }
-  dragRoot_ = obj;
+  drag_.root_ = obj;
   BuildDragList(obj);
 }
 
 void TRezObjListe::BuildDragList(TRezObj* obj) {
-  DragList.Clear();
-  obj->CollectDependents(DragList);
-  DragList.SortByParents();
+  TObjPtrList& list = drag_.list_;
+  list.Clear();
+  obj->CollectDependents(list);
+  list.SortByParents();
   // Loci that only record the dragged object's path are not recomputed while it moves.
-  for (int i = DragList.Count() - 1; i >= 0; --i) {
-    TRezObj* e = DragList.Get(i);
+  for (int i = list.Count() - 1; i >= 0; --i) {
+    TRezObj* e = list.Get(i);
     TLocus* path = e ? e->AsLocus() : nullptr;
-    if (path && path->RecordsTrace() && (e->Parents.IsEmpty() || e->Parents.First() == obj)) DragList.Delete(i);
+    if (path && path->RecordsTrace() && (e->Parents.IsEmpty() || e->Parents.First() == obj)) list.Delete(i);
   }
-  if (obj->FillsArea()) DragList.MoveFreePointsFirst();
-  DragList.MoveSetsquaresFirst();
-  dragListVersion_ = structureVersion_;
+  if (obj->FillsArea()) list.MoveFreePointsFirst();
+  list.MoveSetsquaresFirst();
+  drag_.listVersion_ = structureVersion_;
 }
 
 void TRezObjListe::DragTo(int px, int py, bool rotate) {
   // The construction changed since the drag list was made (or the list was emptied when
   // an object was freed): it is made again.
-  if (dragRoot_ && (dragListVersion_ != structureVersion_ || DragList.IsEmpty()) && Contains(dragRoot_))
-    BuildDragList(dragRoot_);
-  if (DragList.IsEmpty()) return;
+  TRezObj* root = drag_.root_;
+  TObjPtrList& list = drag_.list_;
+  if (root && (drag_.listVersion_ != structureVersion_ || list.IsEmpty()) && Contains(root)) BuildDragList(root);
+  if (list.IsEmpty()) return;
   // Dragging the origin pans the view.
-  TRezObj* first = DragList.First();
+  TRezObj* first = list.First();
   if (first && first == Get(0) && first->IsClass(TGOrigin::StaticClass())) {
     SetOrigin({px, py});
     plat::SendMessage(Window, MSG_DRAWING_NOTIFY, 0, 1);
     return;
   }
-  const double lastX = MouseX, lastY = MouseY;
-  TrackMouse({px, py});
+  const TDragStep last = drag_.LastMove();
+  const TDragStep step = drag_.Track({px, py}, view_);
 
-  TRezObj* dragged = DraggedObject;
+  TRezObj* dragged = drag_.dragged_;
   if (dragged && dragged->FillsArea()) {
     // The free vertices (put first by StartDrag) move by one displacement or rotation.
-    const double step = dragged->GetValue(8);
+    const double grid = dragged->GetValue(8);
     std::vector<TGPoint*> vertices;
-    for (const auto& e : DragList) {
+    for (const auto& e : list) {
       auto* p = dynamic_cast<TGPoint*>(e.Obj);
       if (!p || !p->IsPlain() || !p->Parents.IsEmpty()) break;
       vertices.push_back(p);
     }
     if (!rotate) {
       double dx = 0, dy = 0;
-      if (!(step >= 1e-12)) {
-        dx = MouseDX;
-        dy = MouseDY;
+      if (!(grid >= 1e-12)) {
+        dx = step.DX;
+        dy = step.DY;
       } else {
-        const double rx = RoundToStep(MouseX, step), ry = RoundToStep(MouseY, step);
-        if (std::fabs(rx - AreaDragRefX) > step / 2 || std::fabs(ry - AreaDragRefY) > step / 2) {
-          dx = rx - AreaDragRefX;
-          dy = ry - AreaDragRefY;
-          AreaDragRefX = rx;
-          AreaDragRefY = ry;
+        double& refX = drag_.AreaDragRefX;
+        double& refY = drag_.AreaDragRefY;
+        const double rx = RoundToStep(step.X, grid), ry = RoundToStep(step.Y, grid);
+        if (std::fabs(rx - refX) > grid / 2 || std::fabs(ry - refY) > grid / 2) {
+          dx = rx - refX;
+          dy = ry - refY;
+          refX = rx;
+          refY = ry;
         }
       }
       for (TGPoint* p : vertices) p->MoveBy(dx, dy);
@@ -213,7 +256,7 @@ void TRezObjListe::DragTo(int px, int py, bool rotate) {
         }
       }
       double angle = 0;
-      if (!(step >= 1e-12)) angle = SignedAngleDiff({lastX - c.x, lastY - c.y}, {MouseX - c.x, MouseY - c.y});
+      if (!(grid >= 1e-12)) angle = SignedAngleDiff({last.X - c.x, last.Y - c.y}, {step.X - c.x, step.Y - c.y});
       for (TGPoint* p : vertices) p->RotateAbout(c.x, c.y, angle);
     }
   }
@@ -225,14 +268,14 @@ void TRezObjListe::DragTo(int px, int py, bool rotate) {
   }
 
   if (view_.IsBuffered() && view_.BackBuffer()) {
-    for (const auto& e : DragList)
-      if (e.Obj) SafeRecompute(e.Obj);
+    for (const auto& e : list)
+      if (e.Obj) SafeRecomputeInDrag(e.Obj, step);
     RedrawDragStep();  // draws the logo and copies the buffer to the screen
   } else {
-    for (const auto& e : DragList) {
+    for (const auto& e : list) {
       if (!e.Obj || !IsActive(e.Obj)) continue;
       e.Obj->EraseInOwner();
-      SafeRecompute(e.Obj);
+      SafeRecomputeInDrag(e.Obj, step);
       e.Obj->DrawInOwner();
     }
     RedrawIfGroupsChanged();
@@ -240,20 +283,27 @@ void TRezObjListe::DragTo(int px, int py, bool rotate) {
   }
 }
 
+void TRezObjListe::RecomputeDragList() {
+  const TObjPtrList& list = drag_.list_;
+  for (int i = 1; i < list.Count(); ++i)
+    if (TRezObj* o = list.Get(i)) o->Recompute();
+}
+
 void TRezObjListe::EndDrag(bool clearDirty) {
   // Coupled points are each other's parents only while a drag runs.
-  for (const auto& e : DragList) {
+  TObjPtrList& list = drag_.list_;
+  for (const auto& e : list) {
     auto* p = dynamic_cast<TGPoint*>(e.Obj);
     if (p && Contains(p) && p->IsPlain()) p->DropFriendParents();
   }
-  DragList.Clear();
+  list.Clear();
   if (clearDirty)
     for (int i = 0; i < Count(); ++i) Get(i)->Flags &= ~gfDirty;
-  DraggedObject = nullptr;
-  TracedObject = nullptr;
-  dragRoot_ = nullptr;
+  drag_.dragged_ = nullptr;
+  drag_.traced_ = nullptr;
+  drag_.root_ = nullptr;
   DropDragLayer();
-  dragLayer_.reset();
+  drag_.layer_.reset();
 }
 
 // ---- Animation ------------------------------------------------------------------------------
@@ -272,8 +322,9 @@ void TRezObjListe::SetAniSource(TGParentObj* obj) {
 }
 
 int TRezObjListe::AniStep(int direction) {
-  if (DragList.IsEmpty() || !AniSource || DragList.First() != AniSource) return 0;
-  DraggedObject = nullptr;
+  const TObjPtrList& list = drag_.list_;
+  if (list.IsEmpty() || !AniSource || list.First() != AniSource) return 0;
+  drag_.dragged_ = nullptr;
   TGParentObj* s = AniSource;
   const double min = s->GetAniMin(), max = s->GetAniMax();
   bool closed = false;

@@ -257,7 +257,7 @@ void TGNumberObj::RepairRange() {
 
 void TGNumberObj::SetSliderValue(double x) {
   if (std::fabs(x - Value) <= Epsilon) return;
-  if (Owner && Owner->DraggedObject == this) {
+  if (Owner && Owner->Drag().Dragged() == this) {
     Value = ClampAniValue(RoundToStep(x, Quant));
     Param = ClampAniValue(x);
   } else {
@@ -316,9 +316,7 @@ void TGNumberObj::SetAniValue(double x) {
   if (x == Value) return;
   Value = ClampAniValue(x);
   ValueToKnob();
-  if (!Owner) return;
-  for (int i = 1; i < Owner->DragList.Count(); ++i)
-    if (TRezObj* o = Owner->DragList[i]) o->Recompute();
+  if (Owner) Owner->RecomputeDragList();
 }
 
 void TGNumberObj::ResetOLCPList(TVector3List& list) { list.InitParams(50, MinValue, MaxValue); }
@@ -370,9 +368,13 @@ void TGNumberObj::ApplyButton(int code) {
   }
 }
 
-void TGNumberObj::Recompute() {
+void TGNumberObj::Recompute() { RecomputeSlider(nullptr); }
+
+void TGNumberObj::RecomputeInDrag(const TDragStep& step) { RecomputeSlider(step.Dragged == this ? &step : nullptr); }
+
+void TGNumberObj::RecomputeSlider(const TDragStep* drag) {
   SetValid(true);
-  const bool dragged = Owner && Owner->DraggedObject == this;
+  const bool dragged = drag != nullptr;
   const double code = LastDistance;
   const double scale = Owner ? Owner->View().ScaleX() : 0;
   const double tolerance = scale != 0 ? HitTolerance / scale : 0;
@@ -381,15 +383,15 @@ void TGNumberObj::Recompute() {
   // resize never changes the slider.
   if (code <= tolerance) {
     if (code >= 0 && dragged) {
-      const int mouseX = Owner->MousePixel.x;
+      const int mouseX = drag->Pixel.x;
       KnobX = std::clamp(mouseX, TrackLeft, std::max(TrackLeft, TrackRight));
       const int track = TrackRight - TrackLeft;
       const double v = track > 0 ? MinValue + (MaxValue - MinValue) * (KnobX - TrackLeft) / track : MinValue;
       // Rounded to the step as the value is set; the unrounded value stays in Param.
       SetSliderValue(v);
     } else if (code < 0 && code > -1.5 && dragged) {
-      X += Owner->MouseDX;
-      Y += Owner->MouseDY;
+      X += drag->DX;
+      Y += drag->DY;
     } else if (code <= -1.5 && stepPending_) {
       ApplyButton(static_cast<int>(std::lround(code)));
     }
@@ -801,13 +803,18 @@ void TGTermObj::AfterLoad(bool fromXml) {
   if (Parents.IsEmpty()) Term->AddParentsTo(this);
 }
 
-void TGTermObj::Recompute() {
-  if (IsShown() && Owner && Owner->DraggedObject == this) {
-    X += Owner->MouseDX;
-    Y += Owner->MouseDY;
+void TGTermObj::RecomputeInDrag(const TDragStep& step) {
+  // Dragged, the display moves with the mouse and keeps its value.
+  if (IsShown() && step.Dragged == this) {
+    X += step.DX;
+    Y += step.DY;
     UpdateScreen();
     return;
   }
+  Recompute();
+}
+
+void TGTermObj::Recompute() {
   double v = 0;
   const bool ok = Term->Evaluate(0, v) && std::isfinite(v);
   Value = ok ? v : 0;

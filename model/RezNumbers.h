@@ -94,6 +94,7 @@ class TGNumberObj : public TGNumber {
   plat::XmlNode WriteXml(plat::XmlDocument& document) override;
   void CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner) override;
   void Recompute() override;
+  void RecomputeInDrag(const TDragStep& step) override;
   bool AcceptsInput(TInputType code) const override {
     return code == TInputType::Slider || TGNumber::AcceptsInput(code);
   }
@@ -124,6 +125,9 @@ class TGNumberObj : public TGNumber {
   void RepairRange();
   void StepRangeBound(bool up, bool maximum);
   void ApplyButton(int code);
+  // The recomputation; `drag` is the mouse move of a drag step that drags this slider,
+  // null otherwise.
+  void RecomputeSlider(const TDragStep* drag);
   bool stepPending_ = false;
 };
 
@@ -166,6 +170,7 @@ class TGTermObj : public TGNumber {
   void CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner) override;
   void AfterLoad(bool fromXml) override;
   void Recompute() override;
+  void RecomputeInDrag(const TDragStep& step) override;
   void PushState() override;
   void PopState() override;
   void BuildContextMenu(TPopupMenu& menu) override;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/DragStep.h"
 #include "model/DrawContext.h"
 #include "model/ObjPtrList.h"
 #include "base/PopupMenu.h"
@@ -184,6 +185,10 @@ class TRezObj {
   virtual void CopyAppearance(const TRezObj& other);
   virtual void AfterLoad(bool fromXml) {}
   virtual void Recompute() = 0;
+  // The recomputation in one step of a drag, which hands over the mouse move: the dragged
+  // object (step.Dragged) follows the mouse; every other kind recomputes as always, the
+  // base's answer.
+  virtual void RecomputeInDrag(const TDragStep& step) { Recompute(); }
   virtual void CompleteLegacyLoad();
   virtual bool AcceptsInput(TInputType code) const {
     return code == TInputType::AnyButAreaOrPicture || code == TInputType::Any;

@@ -47,7 +47,7 @@ char DecimalSeparatorOf(const TRezObjListe* list) {
 TRezObjListe::~TRezObjListe() {
   destroying_ = true;
   FreeAll();
-  DragList.Clear();
+  drag_.list_.Clear();
 }
 
 TRezObjStore& ObjectStoreOf(TRezObjListe& owner) {
@@ -478,11 +478,9 @@ TRezObjPtr TRezObjListe::Extract(TRezObj* obj) {
   int i = IndexOf(obj);
   if (i < 0) return nullptr;
   if (i <= LastActive) --LastActive;
-  if (DraggedObject == obj) DraggedObject = nullptr;
-  if (dragRoot_ == obj) dragRoot_ = nullptr;
-  if (TracedObject == obj) TracedObject = nullptr;
+  drag_.Forget(obj);
   if (AniSource == obj) AniSource = nullptr;
-  DragList.RemoveAll(obj);
+  drag_.list_.RemoveAll(obj);
   return RemoveRaw(i);
 }
 
@@ -798,9 +796,7 @@ void TRezObjListe::FreeObjectImpl(TRezObj* obj, bool purgeReferences) {
     }
     int index = IndexOf(obj);
     if (index >= 0) {
-      if (DraggedObject == obj) DraggedObject = nullptr;
-      if (dragRoot_ == obj) dragRoot_ = nullptr;
-      if (TracedObject == obj) TracedObject = nullptr;
+      drag_.Forget(obj);
       if (AniSource == obj) AniSource = nullptr;
       obj->BeforeDestroy();
       TRezObjPtr owned = RemoveRaw(index);
@@ -811,7 +807,7 @@ void TRezObjListe::FreeObjectImpl(TRezObj* obj, bool purgeReferences) {
       obj->walkMarks_ &= ~kFreeing;
     }
   }
-  DragList.Clear();
+  drag_.list_.Clear();
 }
 
 void TRezObjListe::PurgeDeleted() {
@@ -853,11 +849,8 @@ void TRezObjListe::FreeEverything() {
   // The construction goes with all its objects: no link between them needs undoing, so
   // each object's teardown runs (while every object still lives, for the kinds that look
   // at their links then) without the unlinking, and the list and its tables go at once.
-  DraggedObject = nullptr;
-  dragRoot_ = nullptr;
-  TracedObject = nullptr;
+  drag_.LetGoOfAll();
   AniSource = nullptr;
-  DragList.Clear();
   freeingEverything_ = true;
   // By index: a kind's teardown may still free an object of its own.
   const bool fetch = WorthFetchingAhead();

@@ -21,6 +21,7 @@
 #include "model/DrawContext.h"
 #include "model/ObjPtrList.h"
 #include "model/RezClass.h"
+#include "model/RezDrag.h"
 #include "model/RezView.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
@@ -236,8 +237,8 @@ class TRezObjListe {
   // 1 = screen (buffered when UseBackBuffer); other values are output devices.
   void SetOutputMode(std::uint8_t mode);
   // Records a mouse move of a drag: the pixel delta, its direction code and the same in
-  // world units.
-  void TrackMouse(plat::Point pixel);
+  // world units (see TRezDrag::Track).
+  void TrackMouse(plat::Point pixel) { drag_.Track(pixel, view_); }
   // Recomputes every active object in list order.
   void RecomputeAll();
   void SetLoading(bool on);
@@ -306,22 +307,29 @@ class TRezObjListe {
   void RecomputeLongLines(const TObjPtrList& list);
   // Resamples every active dynamic locus (after a drag ends).
   void RecomputeLoci();
+  // The drag: the dragged object, the drag list, the mouse, the drag layer.
+  const TRezDrag& Drag() const { return drag_; }
   // Prepares the drag list for dragging (or animating) `obj`: the object and all its
   // descendants, parents first. The list is made again only when the construction changes
   // while the drag goes on (objects added, deleted or moved in the list, links changed).
   void StartDrag(TRezObj* obj);
   // One mouse move of the drag to a pixel; `rotate` turns an area drag into a rotation.
-  // Buffered, the objects that do not move are drawn once into a layer by the first step;
-  // each step starts from that layer and draws the rest of the z-order (what moves and
-  // what lies above it), which gives the picture of a full redraw.
+  // The drag list is recomputed in order, each object handed the move (RecomputeInDrag):
+  // the dragged object follows the mouse. Buffered, the objects that do not move are drawn
+  // once into a layer by the first step; each step starts from that layer and draws the
+  // rest of the z-order (what moves and what lies above it), which gives the picture of a
+  // full redraw.
   void DragTo(int px, int py, bool rotate);
+  // Recomputes the drag list behind its first entry (the source of an animation, which
+  // has moved), in order.
+  void RecomputeDragList();
   void EndDrag(bool clearDirty);
   // Makes the next drag step draw everything again: for changes that the construction
   // does not see (an object's colour or shape changed while a drag goes on). A change of
   // the view or of the construction, and any full redraw, does the same by itself.
   void DropDragLayer();
   // The layer the next drag step starts from, while there is one (tests, screenshots).
-  const plat::Bitmap* DragLayer() const { return dragLayerValid_ ? dragLayer_.get() : nullptr; }
+  const plat::Bitmap* DragLayer() const { return drag_.layerValid_ ? drag_.layer_.get() : nullptr; }
   void SetAniSource(TGParentObj* obj);
   // One animation step, 214 backwards or 215 forwards; the direction to go on with, or
   // 0 when the animation stopped at a bound.
@@ -355,21 +363,13 @@ class TRezObjListe {
   // ---- Fields ----
   TGParentObj* AniSource = nullptr;
   std::int32_t IdCounter = 1;
-  std::uint8_t MoveDirection = 1;
   bool Loading = false;
-  plat::Point MousePixel;
-  std::int32_t MouseDeltaX = 0, MouseDeltaY = 0;
   std::int32_t DefLocLineStatus = 3;
-  double MouseX = 0, MouseY = 0, MouseDX = 0, MouseDY = 0;
-  double AreaDragRefX = 0, AreaDragRefY = 0;
   std::unique_ptr<TNameNumList> NameCounters;
   std::vector<std::array<double, 6>> Snapshot;
   std::int32_t KeepSolutionOrder = 0;
   std::int32_t LastActive = -1;
-  TRezObj* TracedObject = nullptr;
   std::uint8_t Animating = 0;
-  TRezObj* DraggedObject = nullptr;
-  TObjPtrList DragList{false};
   std::unique_ptr<TRezGroupList> GroupList;
   // The "macrolist" section as read: macros are not built yet, and saving writes it back.
   TKeptXmlSection KeptMacroList;
@@ -394,6 +394,7 @@ class TRezObjListe {
 
  private:
   TRezView view_;
+  TRezDrag drag_;
   friend TRezObjStore& ObjectStoreOf(TRezObjListe& owner);
   // The memory of the objects its kinds make for it; made with the first.
   TRezObjStore* store_ = nullptr;
@@ -558,48 +559,14 @@ class TRezObjListe {
   bool freeingEverything_ = false;
   void FreeEverything();
 
-  // The object StartDrag was given, and the structure its drag list was made for.
-  TRezObj* dragRoot_ = nullptr;
-  std::uint64_t dragListVersion_ = 0;
   void BuildDragList(TRezObj* obj);
-  // The drag layer: the back buffer after the z-order up to the first moving object, the
-  // canvas settings at that point, the objects drawn on it by each step, and what the
-  // picture depends on besides.
-  struct TDragLayerStamp {
-    std::uint64_t structure = 0;
-    std::int32_t lastActive = -1;
-    int count = 0;
-    plat::Point origin;
-    double scaleX = 0, scaleY = 0, skewX = 0, skewY = 0, viewScaleX = 0, viewScaleY = 0;
-    plat::Rect screen;
-    plat::Color back = plat::kWhite;
-    std::int32_t groups = 0;
-    const plat::Canvas* canvas = nullptr;
-    int width = 0, height = 0;
-    bool operator==(const TDragLayerStamp&) const = default;
-  };
-  struct TCanvasSettings {
-    plat::Pen pen;
-    plat::Brush brush;
-    plat::Font font;
-    plat::BackgroundMode backgroundMode = plat::BackgroundMode::Transparent;
-    plat::Color backgroundColor = plat::kWhite;
-    plat::FillMode polyFillMode = plat::FillMode::Alternate;
-    plat::CopyMode copyMode = plat::CopyMode::Copy;
-    plat::Point penPos;
-  };
-  std::unique_ptr<plat::Bitmap> dragLayer_;
-  bool dragLayerValid_ = false;
-  TDragLayerStamp dragLayerStamp_;
-  TCanvasSettings dragLayerCanvas_;
-  std::vector<TRezObj*> dragRedrawn_;
   // The z-order of the last redraw, kept while the list's structure, its count and the
   // last index drawn stay the same; not used by a redraw inside a redraw.
   std::vector<TRezObj*> drawOrder_;
   std::uint64_t drawOrderVersion_ = 0;
   int drawOrderLast_ = -1, drawOrderCount_ = -1;
   bool drawingInOrder_ = false;
-  TDragLayerStamp CurrentDragLayerStamp() const;
+  TRezDrag::TLayerStamp CurrentDragLayerStamp() const;
   // The picture of one buffered drag step (from the layer when it still fits).
   void RedrawDragStep();
 };

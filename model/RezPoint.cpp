@@ -80,11 +80,8 @@ TOwned<TGPoint> TGPoint::CreateFreeFrom(TRezObj& obj) {
   TRezObjListe* owner = obj.Owner;
   const bool shown = obj.IsShown();
   TOwned<TGPoint> p = NewRezObj<TGPoint>(owner, false);
-  if (owner) {
-    int at = owner->DragList.IndexOf(&obj);
-    if (at >= 0) owner->DragList.Replace(at, p.get());
+  if (owner)
     if (TRezObj* unit = owner->Get(4)) obj.RemoveParent(unit);
-  }
   obj.SetVisible(false);
   obj.Flags &= ~gfGhost;
   // The id passes to the new point; the old object keeps none, so nothing can find it.
@@ -422,9 +419,7 @@ void TGPoint::SetAniValue(double value) {
   SetParam(value);
   UpdateScreen();
   if (IsShown()) DrawInOwner();
-  if (!Owner) return;
-  for (int i = 1; i < Owner->DragList.Count(); ++i)
-    if (TRezObj* o = Owner->DragList.Get(i)) o->Recompute();
+  if (Owner) Owner->RecomputeDragList();
 }
 
 void TGPoint::SetAniParams(double, double value, double, double step) {
@@ -573,7 +568,8 @@ void TGPoint::PopState() {
 
 // ---- TGPoint: recomputation ----------------------------------------------------------------
 
-bool TGPoint::SwitchSolution(TFloatPoint c, TFloatPoint o, TFloatPoint previous, const TRezObj* p1) const {
+bool TGPoint::SwitchSolution(TFloatPoint c, TFloatPoint o, TFloatPoint previous, const TRezObj* p1,
+                             std::uint8_t direction) const {
   const TFloatPoint m{LastDX, LastDY};
   bool change;
   if (Owner && Owner->KeepSolutionOrder == 1 && Dot(m, m) > 1e-12) {
@@ -582,9 +578,9 @@ bool TGPoint::SwitchSolution(TFloatPoint c, TFloatPoint o, TFloatPoint previous,
       const double g = Dot(m, c - previous);
       const double f = Dot(m, o - previous);
       if (g >= 0)
-        change = Owner->MoveDirection == 0 && f < 0;
+        change = direction == kMoveTurnedBack && f < 0;
       else
-        change = Owner->MoveDirection == 2 && f > 0;
+        change = direction == kMoveOnward && f > 0;
     }
   } else {
     // Strictly nearer: solutions equally far but for rounding keep the current one.
@@ -610,9 +606,19 @@ bool TGPoint::SwitchSolution(TFloatPoint c, TFloatPoint o, TFloatPoint previous,
   return change;
 }
 
-void TGPoint::Recompute() {
+void TGPoint::Recompute() { RecomputePoint(nullptr); }
+
+void TGPoint::RecomputeInDrag(const TDragStep& step) {
+  // Point kinds that compute otherwise do so in a drag too.
+  if (IsPlain())
+    RecomputePoint(&step);
+  else
+    Recompute();
+}
+
+void TGPoint::RecomputePoint(const TDragStep* step) {
   const TFloatPoint old{X, Y};
-  const bool dragged = Owner && Owner->DraggedObject == this;
+  const bool dragged = step && step->Dragged == this;
   auto finish = [&] {
     LastDX = X - old.x;
     LastDY = Y - old.y;
@@ -693,16 +699,16 @@ void TGPoint::Recompute() {
   // 3. Free (no parent takes part): follows the mouse while dragged, on its grid.
   if (taking == 0) {
     if (dragged) {
-      X = RoundToStep(Owner->MouseX, Quant);
-      Y = RoundToStep(Owner->MouseY, Quant);
+      X = RoundToStep(step->X, Quant);
+      Y = RoundToStep(step->Y, Quant);
     }
     return finish();
   }
 
   // 4.1 The target.
   TFloatPoint target = old;
-  if (dragged && !Owner->TracedObject) {
-    target = {Owner->MouseX, Owner->MouseY};
+  if (dragged) {
+    target = {step->X, step->Y};
     if (Parents.Get(0) && Parents.Get(0)->AsFunctionGraph()) target.x = RoundToStep(target.x, Quant);
   }
 
@@ -730,7 +736,8 @@ void TGPoint::Recompute() {
       if (count == 2) {
         const TFloatPoint current = IsReversed() ? meets[1] : meets[0];
         const TFloatPoint other = IsReversed() ? meets[0] : meets[1];
-        if (SwitchSolution(current, other, old, p1)) SetReversed(!IsReversed());
+        const std::uint8_t direction = step ? step->Direction : std::uint8_t{kMoveUnrelated};
+        if (SwitchSolution(current, other, old, p1, direction)) SetReversed(!IsReversed());
         taken = IsReversed() ? meets[1] : meets[0];
       }
       // On a straight or circle carrier the meet must lie on the drawn part.

@@ -61,6 +61,8 @@ class TGPoint : public TGParentObj {
   void ResolveParents() override;
   void AfterLoad(bool fromXml) override;
   void Recompute() override;
+  // Dragged, a plain point follows the mouse (on its carrier when it is bound).
+  void RecomputeInDrag(const TDragStep& step) override;
   void CompleteLegacyLoad() override;
   bool AcceptsInput(TInputType code) const override;
   void AddParent(TRezObj* obj) override;
@@ -112,10 +114,15 @@ class TGPoint : public TGParentObj {
  protected:
   // The first line-like parent, whatever the point kind.
   TGLine* FirstLineParent() const;
+  // The plain point's recomputation; `step` is the drag step it is part of, null outside a
+  // drag step.
+  void RecomputePoint(const TDragStep* step);
 
  private:
-  // Whether to take the other of two solutions C and O (continuity with the last move).
-  bool SwitchSolution(TFloatPoint c, TFloatPoint o, TFloatPoint previous, const TRezObj* p1) const;
+  // Whether to take the other of two solutions C and O (continuity with the last move,
+  // which went in `direction` against the one before).
+  bool SwitchSolution(TFloatPoint c, TFloatPoint o, TFloatPoint previous, const TRezObj* p1,
+                      std::uint8_t direction) const;
   // The parent list before PushState dropped the friends from it, for PopState.
   struct SavedLinks {
     std::vector<TRezObj*> parents;

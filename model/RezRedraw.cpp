@@ -40,7 +40,7 @@ void TRezObjListe::SetOrigin(plat::Point pixel) {
 }
 
 void TRezObjListe::PanBy(int dx, int dy) {
-  if (Count() > 0) DraggedObject = Get(0);
+  if (Count() > 0) drag_.dragged_ = Get(0);
   const plat::Point origin = view_.OriginPixel();
   const long long x = static_cast<long long>(origin.x) + dx, y = static_cast<long long>(origin.y) + dy;
   SetOrigin({static_cast<int>(std::clamp<long long>(x, -RoundLimit, RoundLimit)),
@@ -54,7 +54,7 @@ void TRezObjListe::SetScreenRect(plat::Rect rect) {
 }
 
 void TRezObjListe::Zoom(double factor) {
-  DraggedObject = nullptr;
+  drag_.dragged_ = nullptr;
   plat::Point origin;
   double sx = 0, sy = 0;
   if (!view_.ZoomedView(factor, origin, sx, sy)) return;
@@ -76,18 +76,6 @@ void TRezObjListe::SetOutputMode(std::uint8_t mode) {
   if (mode == view_.OutputMode()) return;
   DropDragLayer();
   view_.SetOutputMode(mode, UseBackBuffer, BackColor);
-}
-
-void TRezObjListe::TrackMouse(plat::Point pixel) {
-  const long long dx = static_cast<long long>(pixel.x) - MousePixel.x, dy = static_cast<long long>(pixel.y) - MousePixel.y;
-  const long long c = dx * MouseDeltaX + dy * MouseDeltaY;
-  MoveDirection = c == 0 ? 1 : (c < 0 ? 0 : 2);
-  MouseDeltaX = static_cast<std::int32_t>(std::clamp<long long>(dx, INT32_MIN, INT32_MAX));
-  MouseDeltaY = static_cast<std::int32_t>(std::clamp<long long>(dy, INT32_MIN, INT32_MAX));
-  MouseDX = view_.ScaleX() != 0 ? MouseDeltaX / view_.ScaleX() : 0;
-  MouseDY = view_.ScaleY() != 0 ? MouseDeltaY / view_.ScaleY() : 0;
-  ScreenToWorld(pixel.x, pixel.y, MouseX, MouseY);
-  MousePixel = pixel;
 }
 
 void TRezObjListe::RecomputeAll() {
@@ -187,13 +175,10 @@ void TRezObjListe::ReleaseRedraws() {
   if (redrawHold_ > 0 && --redrawHold_ == 0) Redraw(LastActive, false);
 }
 
-void TRezObjListe::DropDragLayer() {
-  dragLayerValid_ = false;
-  dragRedrawn_.clear();
-}
+void TRezObjListe::DropDragLayer() { drag_.DropLayer(); }
 
-TRezObjListe::TDragLayerStamp TRezObjListe::CurrentDragLayerStamp() const {
-  TDragLayerStamp s;
+TRezDrag::TLayerStamp TRezObjListe::CurrentDragLayerStamp() const {
+  TRezDrag::TLayerStamp s;
   s.structure = structureVersion_;
   s.lastActive = LastActive;
   s.count = Count();
@@ -223,10 +208,11 @@ void TRezObjListe::RedrawDragStep() {
   const TDrawContext dc = DrawContext();
   plat::Canvas& canvas = dc.Canvas;
   plat::Bitmap& buffer = *view_.BackBuffer();
-  const TDragLayerStamp stamp = CurrentDragLayerStamp();
-  if (dragLayerValid_ && stamp == dragLayerStamp_) {
-    buffer = *dragLayer_;
-    const TCanvasSettings& c = dragLayerCanvas_;
+  TRezDrag& d = drag_;
+  const TRezDrag::TLayerStamp stamp = CurrentDragLayerStamp();
+  if (d.layerValid_ && stamp == d.layerStamp_) {
+    buffer = *d.layer_;
+    const TRezDrag::TCanvasSettings& c = d.layerCanvas_;
     canvas.pen = c.pen;
     canvas.brush = c.brush;
     canvas.font = c.font;
@@ -242,25 +228,25 @@ void TRezObjListe::RedrawDragStep() {
     std::vector<TRezObj*> order;
     BuildDrawOrder(LastActive, order);
     std::unordered_set<const TRezObj*> moving;
-    moving.reserve(static_cast<std::size_t>(DragList.Count()));
-    for (const auto& e : DragList)
+    moving.reserve(static_cast<std::size_t>(d.list_.Count()));
+    for (const auto& e : d.list_)
       if (e.Obj) moving.insert(e.Obj);
     std::size_t still = 0;
     while (still < order.size() && !moving.count(order[still])) ++still;
     buffer.Fill(BackColor);
     for (std::size_t i = 0; i < still; ++i) order[i]->Draw(dc);
-    if (!dragLayer_) dragLayer_ = std::make_unique<plat::Bitmap>();
-    *dragLayer_ = buffer;
-    dragLayerCanvas_ = {canvas.pen,           canvas.brush,        canvas.font,     canvas.backgroundMode,
+    if (!d.layer_) d.layer_ = std::make_unique<plat::Bitmap>();
+    *d.layer_ = buffer;
+    d.layerCanvas_ = {canvas.pen,           canvas.brush,        canvas.font,     canvas.backgroundMode,
                         canvas.backgroundColor, canvas.polyFillMode, canvas.copyMode, canvas.PenPos()};
-    dragRedrawn_.assign(order.begin() + static_cast<std::ptrdiff_t>(still), order.end());
+    d.redrawn_.assign(order.begin() + static_cast<std::ptrdiff_t>(still), order.end());
     // Drawing changes nothing the picture depends on; the stamp is taken again all the
     // same, so that a kind that does is only drawn in full.
-    dragLayerValid_ = CurrentDragLayerStamp() == stamp;
-    dragLayerStamp_ = stamp;
+    d.layerValid_ = CurrentDragLayerStamp() == stamp;
+    d.layerStamp_ = stamp;
   }
-  for (TRezObj* o : dragRedrawn_) o->Draw(dc);
-  if (!dragLayerValid_) dragRedrawn_.clear();
+  for (TRezObj* o : d.redrawn_) o->Draw(dc);
+  if (!d.layerValid_) d.redrawn_.clear();
   DrawLogo();
   CopyBufferToScreen();
 }

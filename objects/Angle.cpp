@@ -88,18 +88,21 @@ void TGAngle::ComputeAngles() {
 
 // ---- Computation ----------------------------------------------------------------------------
 
+void TGAngle::RecomputeInDrag(const TDragStep& step) {
+  if (step.Dragged != this) return Recompute();
+  SetValid(true);
+  // The user drags the mark: only its radius follows the mouse.
+  const TFloatPoint v{PX[1], PY[1]}, mouse{step.X, step.Y};
+  const double aspect = Owner ? Owner->View().AspectRatio() : 1;
+  if (!IsRight() || RightAngleDot)
+    MarkRadius = std::hypot(v.x - mouse.x, (v.y - mouse.y) * aspect);
+  else
+    MarkRadius = std::max(DistPointLine(v, {PX[0], PY[0]}, mouse), DistPointLine(v, {PX[2], PY[2]}, mouse));
+  UpdateScreen();
+}
+
 void TGAngle::Recompute() {
   SetValid(true);
-  if (Owner && Owner->DraggedObject == this) {
-    // The user drags the mark: only its radius follows the mouse.
-    const TFloatPoint v{PX[1], PY[1]}, mouse{Owner->MouseX, Owner->MouseY};
-    if (!IsRight() || RightAngleDot)
-      MarkRadius = std::hypot(v.x - mouse.x, (v.y - mouse.y) * Owner->View().AspectRatio());
-    else
-      MarkRadius = std::max(DistPointLine(v, {PX[0], PY[0]}, mouse), DistPointLine(v, {PX[2], PY[2]}, mouse));
-    UpdateScreen();
-    return;
-  }
   TRezObj* parents[3];
   for (int i = 0; i < 3; ++i) {
     parents[i] = Parents.Get(i);

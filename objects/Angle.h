@@ -49,6 +49,7 @@ class TGAngle : public TRezObj {
   plat::XmlNode WriteXml(plat::XmlDocument& document) override;
   void AfterLoad(bool fromXml) override;
   void Recompute() override;
+  void RecomputeInDrag(const TDragStep& step) override;
   bool AcceptsInput(TInputType code) const override;
   void PushState() override;
   void PopState() override;

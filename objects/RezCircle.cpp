@@ -60,7 +60,7 @@ void TGCircle::InitCircle(bool, TRezObj* centre, TRezObj* point) {
 
 void TGCircle::SetDirty(bool b) {
   // While an area of this circle is dragged, its free defining points move with it.
-  TRezObj* dragged = Owner ? Owner->DraggedObject : nullptr;
+  TRezObj* dragged = Owner ? Owner->Drag().Dragged() : nullptr;
   if (dragged && dragged->InheritsFrom("TGArea") && dragged->Parents.First() == this) {
     for (const auto& e : Parents) {
       auto* p = dynamic_cast<TGPoint*>(e.Obj);
@@ -382,10 +382,13 @@ bool ArePairedCircles(const TRezObj* a, const TRezObj* b) {
 
 // ---- TGBaseCircle ---------------------------------------------------------------------------------
 
-void TGBaseCircle::Recompute() {
-  if (Owner && Owner->DraggedObject == this) {
-    X1 += Owner->MouseDX;
-    Y1 += Owner->MouseDY;
+void TGBaseCircle::Recompute() { UpdateScreen(); }
+
+void TGBaseCircle::RecomputeInDrag(const TDragStep& step) {
+  // Dragged, the free circle moves with the mouse.
+  if (step.Dragged == this) {
+    X1 += step.DX;
+    Y1 += step.DY;
     X2 = X1 + Radius;
     Y2 = Y1;
   }

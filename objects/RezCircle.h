@@ -83,6 +83,7 @@ class TGBaseCircle : public TGCircle {
 
   bool IsSameAs(const TRezObj&) const override { return false; }
   void Recompute() override;
+  void RecomputeInDrag(const TDragStep& step) override;
   void ConvertLegacyCoords() override;
   int GetCursor(plat::Point pixel) const override;
   bool AcceptsInput(TInputType code) const override {

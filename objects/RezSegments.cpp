@@ -265,7 +265,7 @@ bool TGFixLine::IsSameAs(const TRezObj& other) const {
 
 void TGFixLine::CollectDependents(TObjPtrList& list) {
   if (list.Contains(this)) return;
-  TRezObj* dragged = Owner ? Owner->DraggedObject : nullptr;
+  TRezObj* dragged = Owner ? Owner->Drag().Dragged() : nullptr;
   const bool areaDrag = dragged && dragged->IsClass("TGArea") && IsAncestorOf(dragged);
   TRezObj* p1 = Parents.Get(0);
   TRezObj* p2 = Parents.Get(1);

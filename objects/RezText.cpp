@@ -391,7 +391,7 @@ void TGTextObj::Erase(const TDrawContext& dc) {
 }
 
 void TGTextObj::CollectDependents(TObjPtrList& list) {
-  if (Owner && Owner->DraggedObject == this) {
+  if (Owner && Owner->Drag().Dragged() == this) {
     if (!list.Contains(this)) list.InsertObj(0, this);
     return;
   }
@@ -444,10 +444,10 @@ void TGTextObj::AfterLoad(bool fromXml) {
   DeferRendering();
 }
 
-void TGTextObj::TrackTextDrag() {
+void TGTextObj::TrackTextDrag(plat::Point mouse) {
   if (!Owner) return;
-  ScreenX = Owner->MousePixel.x - GrabX;
-  ScreenY = Owner->MousePixel.y - GrabY;
+  ScreenX = mouse.x - GrabX;
+  ScreenY = mouse.y - GrabY;
   Owner->ScreenToWorld(ScreenX, ScreenY, X, Y);
   UpdateScreen();
 }
@@ -462,12 +462,16 @@ void TGTextObj::EndTextDrag() {
   SetTextDragging(false);
 }
 
+void TGTextObj::RecomputeInDrag(const TDragStep& step) {
+  if (!IsTextDragging()) return Recompute();
+  SetValid(true);
+  TrackTextDrag(step.Pixel);
+}
+
 void TGTextObj::Recompute() {
   SetValid(true);
-  if (IsTextDragging()) {
-    TrackTextDrag();
-    return;
-  }
+  // While the box follows the mouse, it stays where the last drag step put it.
+  if (IsTextDragging()) return UpdateScreen();
   if (TRezObj* p = Parent()) PlaceByParent(*p);
   UpdateScreen();
 }
@@ -636,6 +640,18 @@ void TGName::AfterLoad(bool fromXml) {
   }
 }
 
+void TGName::RecomputeInDrag(const TDragStep& step) {
+  if (!IsTextDragging() || (Owner && Owner->IsLoading())) return Recompute();
+  TRezObj* p = Parent();
+  SetValid(p && p->IsValid());
+  if (!IsValid()) return;
+  // The label follows the mouse, and its offset from the object follows it.
+  ForgetReadPlace();
+  TrackTextDrag(step.Pixel);
+  p->StoreAttachedOffset(*this);
+  UpdateScreen();
+}
+
 void TGName::Recompute() {
   if (Owner && Owner->IsLoading()) return;
   TRezObj* p = Parent();
@@ -643,9 +659,8 @@ void TGName::Recompute() {
   if (!IsValid()) return;
   if (IsTextDragging()) {
     ForgetReadPlace();
-    TrackTextDrag();
     p->StoreAttachedOffset(*this);
-  } else if (Owner && Owner->Count() > 0 && Owner->DraggedObject == Owner->Get(0)) {
+  } else if (Owner && Owner->Count() > 0 && Owner->Drag().Dragged() == Owner->Get(0)) {
     ForgetReadPlace();
     p->StoreAttachedOffset(*this);
   } else {
@@ -832,13 +847,17 @@ void TGComment::AfterLoad(bool fromXml) {
   }
 }
 
+void TGComment::RecomputeInDrag(const TDragStep& step) {
+  if (!IsTextDragging() || (Owner && Owner->IsLoading())) return Recompute();
+  SetValid(true);
+  TrackTextDrag(step.Pixel);
+}
+
 void TGComment::Recompute() {
   if (Owner && Owner->IsLoading()) return;
   SetValid(true);
-  if (IsTextDragging()) {
-    TrackTextDrag();
-    return;
-  }
+  // While the box follows the mouse, it stays where the last drag step put it.
+  if (IsTextDragging()) return UpdateScreen();
   if (TRezObj* p = Parent()) {
     PlaceByParent(*p);
     if (!p->IsValid()) SetValid(false);

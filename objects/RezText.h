@@ -38,7 +38,7 @@ class TGTextObj : public TRezObj {
   virtual bool SetTextDragging(bool b);
   virtual void SetText(const std::string& markup);
   virtual void RenderText();
-  virtual void TrackTextDrag();
+  virtual void TrackTextDrag(plat::Point mouse);
   virtual void StartTextDrag(int x, int y);
   virtual void EndTextDrag();
   // Takes the text and its formats from an editor, laid out in the box as it stands now;
@@ -69,6 +69,7 @@ class TGTextObj : public TRezObj {
   plat::XmlNode WriteXml(plat::XmlDocument& document) override;
   void AfterLoad(bool fromXml) override;
   void Recompute() override;
+  void RecomputeInDrag(const TDragStep& step) override;
   bool AcceptsInput(TInputType code) const override {
     return code == TInputType::Draggable || TRezObj::AcceptsInput(code);
   }
@@ -159,6 +160,7 @@ class TGName : public TGTextObj {
   void ResolveParents() override;
   void AfterLoad(bool fromXml) override;
   void Recompute() override;
+  void RecomputeInDrag(const TDragStep& step) override;
   void AddParent(TRezObj* obj) override;
   void BuildContextMenu(TPopupMenu& menu) override;
   void StartTextDrag(int x, int y) override;
@@ -197,6 +199,7 @@ class TGComment : public TGTextObj {
   void Erase(const TDrawContext& dc) override;
   void AfterLoad(bool fromXml) override;
   void Recompute() override;
+  void RecomputeInDrag(const TDragStep& step) override;
   bool AcceptsInput(TInputType code) const override {
     return code == TInputType::TextBox || TGTextObj::AcceptsInput(code);
   }

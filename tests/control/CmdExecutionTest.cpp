@@ -425,7 +425,7 @@ TEST_F(CmdExecutionTest, TheMouseDragsAPointAndItsLine) {
   EXPECT_EQ(ex->Candidates[0], a);
   EXPECT_EQ(ex->CurrentObject, a);
   ex->MouseDown(from.x, from.y, {.Left = true});
-  EXPECT_EQ(list().DraggedObject, a);
+  EXPECT_EQ(list().Drag().Dragged(), a);
   const plat::Point to = Pixel(2.5, -1.5);
   ex->MouseMove({.Left = true}, from.x + 20, from.y + 40);
   ex->MouseMove({.Left = true}, to.x, to.y);
@@ -445,7 +445,7 @@ TEST_F(CmdExecutionTest, TheMouseDragsAPointAndItsLine) {
   screen.SavePng(plat_test::TestOutputPath("mouse-drag.png"));
   ex->MouseUp(to.x, to.y, {});
   EXPECT_EQ(ex->CurrentObject, nullptr);
-  EXPECT_TRUE(list().DragList.IsEmpty());
+  EXPECT_TRUE(list().Drag().List().IsEmpty());
   // A move after the release drags nothing.
   ex->MouseMove({.Left = true}, from.x, from.y);
   EXPECT_NEAR(a->X, 2.5, 1e-9);

@@ -150,7 +150,7 @@ TEST_F(DragLayer, ChangesOfTheViewAndOfTheConstructionMakeANewLayer) {
   Both([](Scene& s) {
     s.list.Zoom(1.25);
     s.list.RecomputeAll();       // the still objects take their new pixels
-    s.list.DraggedObject = s.a;  // zooming ends following the mouse
+    s.list.StartDrag(s.a);       // zooming ends following the mouse
   });
   Step(-0.5, 0.25, "zoomed");
   Step(0.5, -0.25, "zoomed, from the new layer");

@@ -214,20 +214,20 @@ TEST_F(DragList, IsMadeWhenTheDragStartsAndAgainOnlyAfterTheConstructionChanged)
   list.DragTo(120, 100, false);
   EXPECT_EQ(b->collected, 2);
   EXPECT_EQ(late->recomputes, 1);
-  EXPECT_EQ(list.DragList.Last(), late);
+  EXPECT_EQ(list.Drag().List().Last(), late);
 
   // A link that goes takes its object out of the drag.
   b->RemoveParent(a);
   list.DragTo(121, 100, false);
   EXPECT_EQ(b->recomputes, 6);
-  EXPECT_FALSE(list.DragList.Contains(b));
+  EXPECT_FALSE(list.Drag().List().Contains(b));
 
   // Freeing an object empties the list; the drag goes on with what is left.
   TTestObj* gone = c.Add({a});
   list.DragTo(125, 105, false);
-  EXPECT_TRUE(list.DragList.Contains(gone));
+  EXPECT_TRUE(list.Drag().List().Contains(gone));
   list.FreeObject(gone);
-  EXPECT_TRUE(list.DragList.IsEmpty());
+  EXPECT_TRUE(list.Drag().List().IsEmpty());
   list.DragTo(130, 110, false);
   EXPECT_EQ(a->GetScreenPos(), (plat::Point{130, 110}));
   EXPECT_EQ(late->recomputes, 4);

@@ -29,7 +29,7 @@ class TTestLocus : public TTestObj, public TLocus {
   bool RecordsTrace() const override { return records_; }
   bool Resample() override {
     ++resamples;
-    tracedWhileResampled = Owner->TracedObject == this;
+    tracedWhileResampled = Owner->Drag().Traced() == this;
     return !records_;
   }
   int resamples = 0;
@@ -92,11 +92,11 @@ TEST_F(DragTest, TermChainFollowsEveryMoveAndIsUndefinedWhereItsTermIs) {
   TGXPoint* p3 = Term("P3", "x(P2)+1", "y(P2)-1");
   list.SetBuffered(true);
   list.StartDrag(a);
-  ASSERT_EQ(list.DragList.Count(), 4);
-  EXPECT_EQ(list.DragList[0], a);
-  EXPECT_EQ(list.DragList[1], p1);
-  EXPECT_EQ(list.DragList[2], p2);
-  EXPECT_EQ(list.DragList[3], p3);
+  ASSERT_EQ(list.Drag().List().Count(), 4);
+  EXPECT_EQ(list.Drag().List()[0], a);
+  EXPECT_EQ(list.Drag().List()[1], p1);
+  EXPECT_EQ(list.Drag().List()[2], p2);
+  EXPECT_EQ(list.Drag().List()[3], p3);
 
   struct Move {
     double x, y;
@@ -129,8 +129,33 @@ TEST_F(DragTest, TermChainFollowsEveryMoveAndIsUndefinedWhereItsTermIs) {
     }
   }
   list.EndDrag(true);
-  EXPECT_EQ(list.DraggedObject, nullptr);
-  EXPECT_TRUE(list.DragList.IsEmpty());
+  EXPECT_EQ(list.Drag().Dragged(), nullptr);
+  EXPECT_TRUE(list.Drag().List().IsEmpty());
+}
+
+// The mouse reaches the dragged point only as the move its drag step hands over: a mouse
+// move recorded without a step, and recomputing everything between two steps, leave the
+// point where the last step put it.
+TEST_F(DragTest, OnlyTheDragStepMovesTheDraggedPoint) {
+  TGPoint* a = Free("A", 1, 1);
+  TGPoint* b = Free("B", -2, 2);
+  TGLongLine* g = Line(a, b);
+  list.StartDrag(a);
+  MouseTo(0.5, -1);
+  EXPECT_DOUBLE_EQ(a->X, 0.5);
+  EXPECT_DOUBLE_EQ(a->Y, -1);
+  list.TrackMouse(list.WorldToScreen(3, 2));
+  list.RecomputeAll();
+  list.UpdateDependents(a);
+  EXPECT_DOUBLE_EQ(a->X, 0.5);
+  EXPECT_DOUBLE_EQ(a->Y, -1);
+  EXPECT_DOUBLE_EQ(g->X1, 0.5);
+  EXPECT_DOUBLE_EQ(g->Y1, -1);
+  MouseTo(-1, 0);
+  EXPECT_DOUBLE_EQ(a->X, -1);
+  EXPECT_DOUBLE_EQ(a->Y, 0);
+  EXPECT_DOUBLE_EQ(g->X1, -1);
+  list.EndDrag(true);
 }
 
 TEST_F(DragTest, DraggingTheOriginPansTheViewAndKeepsWorldCoordinates) {
@@ -338,14 +363,14 @@ TEST_F(DragTest, LociThatRecordTheDraggedPathStayOutOfTheDragAndOthersAreResampl
   TTestLocus* trace = add(true);
   TTestLocus* dynamic = add(false);
   list.StartDrag(p);
-  EXPECT_FALSE(list.DragList.Contains(trace));
-  EXPECT_TRUE(list.DragList.Contains(dynamic));
+  EXPECT_FALSE(list.Drag().List().Contains(trace));
+  EXPECT_TRUE(list.Drag().List().Contains(dynamic));
   list.EndDrag(true);
   list.RecomputeLoci();
   EXPECT_EQ(trace->resamples, 1);
   EXPECT_EQ(dynamic->resamples, 1);
   EXPECT_TRUE(dynamic->tracedWhileResampled);
-  EXPECT_EQ(list.TracedObject, nullptr);
+  EXPECT_EQ(list.Drag().Traced(), nullptr);
 }
 
 TEST_F(DragTest, TheTaskCheckIsTheFirstActiveCheckObject) {

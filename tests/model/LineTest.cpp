@@ -246,11 +246,11 @@ TEST_F(LineTest, AFreeBaseLineMovesParallelAndCarriesItsPoints) {
   ASSERT_TRUE(made->SetParam(2));
   TGPoint* p = static_cast<TGPoint*>(list.AddObject(std::move(made)));
   EXPECT_NEAR(std::hypot(p->X, p->Y), 2, 1e-12);  // the foot of the origin is the origin here
-  list.DraggedObject = g;
-  list.MouseX = 1;
-  list.MouseY = -2;
-  g->Recompute();
-  list.DraggedObject = nullptr;
+  TDragStep step;
+  step.Dragged = g;
+  step.X = 1;
+  step.Y = -2;
+  g->RecomputeInDrag(step);
   EXPECT_DOUBLE_EQ(g->X1, 1);
   EXPECT_DOUBLE_EQ(g->Y1, -2);
   EXPECT_DOUBLE_EQ(g->X2, 4);

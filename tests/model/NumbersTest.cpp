@@ -73,13 +73,15 @@ TEST_F(NumbersTest, DraggingTheKnobRoundsToTheStep) {
   double wx, wy;
   c.list.ScreenToWorld(s->KnobX, s->KnobY, wx, wy);
   EXPECT_GE(s->DistanceTo(wx, wy), 0);  // the press hit the knob strip
-  c.list.DraggedObject = s;
-  c.list.MousePixel = {third, s->KnobY};
-  s->Recompute();
+  c.list.StartDrag(s);
+  TDragStep step;
+  step.Dragged = s;
+  step.Pixel = {third, s->KnobY};
+  s->RecomputeInDrag(step);
   const double raw = -3 + 8.0 * (third - s->TrackLeft) / (s->TrackRight - s->TrackLeft);
   EXPECT_DOUBLE_EQ(s->Value, RoundToStep(raw, 0.5));
   EXPECT_DOUBLE_EQ(s->Param, raw);
-  c.list.DraggedObject = nullptr;
+  c.list.EndDrag(false);
   s->SetAniValue(0.3);  // animation does not round
   EXPECT_DOUBLE_EQ(s->Value, 0.3);
 }
@@ -123,7 +125,7 @@ TEST_F(NumbersTest, StepButtonsMoveTheBounds) {
 TEST_F(NumbersTest, HoldingAButtonStepsOnlyOnPressAndTicks) {
   TGNumberObj* s = NewSlider();
   s->LastDistance = -4;
-  c.list.DraggedObject = s;
+  c.list.StartDrag(s);
   ASSERT_TRUE(s->PressStepButton());
   EXPECT_NEAR(s->MaxValue, 5.1, 1e-12);
   for (int i = 0; i < 5; ++i) s->Recompute();  // mouse jitter during the hold

@@ -91,11 +91,11 @@ class PointTest : public ModelTest {
   }
   // Drags `p` with the mouse at a world position, without the drag list.
   void DragTo(TGPoint* p, double x, double y) {
-    list.DraggedObject = p;
-    list.MouseX = x;
-    list.MouseY = y;
-    p->Recompute();
-    list.DraggedObject = nullptr;
+    TDragStep step;
+    step.Dragged = p;
+    step.X = x;
+    step.Y = y;
+    p->RecomputeInDrag(step);
   }
   int BlackAround(int x, int y, int r) const {
     int n = 0;
@@ -507,9 +507,9 @@ TEST_F(PointTest, AFreePointTakesTheIdNameAndChildrenOfTheObjectItReplaces) {
   EXPECT_TRUE(made->Parents.IsEmpty());
   EXPECT_EQ(line->Parents[0], made);
   EXPECT_TRUE(made->Children.Contains(line));
-  EXPECT_EQ(list.DraggedObject, made);
-  EXPECT_EQ(list.DragList.First(), made);
-  EXPECT_TRUE(list.DragList.Contains(line));
+  EXPECT_EQ(list.Drag().Dragged(), made);
+  EXPECT_EQ(list.Drag().List().First(), made);
+  EXPECT_TRUE(list.Drag().List().Contains(line));
   for (int i = 0; i < list.Count(); ++i) EXPECT_FALSE(list[i]->IsClass(TGCoordPt::StaticClass()));
 }
 

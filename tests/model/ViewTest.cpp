@@ -155,7 +155,7 @@ TEST_F(View, SetOriginKeepsNumbersAndFreeTextBoxesOnTheirPixels) {
   EXPECT_EQ(geometry->recomputes, before + 1);
   c.list.PanBy(10, -5);
   EXPECT_EQ(c.list.View().OriginPixel(), (plat::Point{260, 95}));
-  EXPECT_EQ(c.list.DraggedObject, c.list.Get(0));
+  EXPECT_EQ(c.list.Drag().Dragged(), c.list.Get(0));
 }
 
 TEST_F(View, BufferFollowsTheAreaAndComesBackAfterAFailedResize) {
@@ -203,15 +203,15 @@ TEST_F(View, TrackMouseGivesDirectionCodesAndWorldDeltas) {
   };
   const Step steps[] = {{{200, 150}, 1}, {{210, 150}, 2}, {{220, 151}, 2}, {{215, 151}, 0}, {{215, 160}, 1}};
   for (const Step& s : steps) {
-    const plat::Point from = l.MousePixel;
+    const plat::Point from = l.Drag().MousePixel();
     l.TrackMouse(s.pixel);
-    EXPECT_EQ(l.MoveDirection, s.direction) << s.pixel.x << "," << s.pixel.y;
-    EXPECT_EQ(l.MouseDeltaX, s.pixel.x - from.x);
-    EXPECT_DOUBLE_EQ(l.MouseDX, (s.pixel.x - from.x) / 40.0);
-    EXPECT_DOUBLE_EQ(l.MouseDY, (s.pixel.y - from.y) / -40.0);
+    EXPECT_EQ(l.Drag().MoveDirection(), s.direction) << s.pixel.x << "," << s.pixel.y;
+    EXPECT_EQ(l.Drag().MouseDeltaX(), s.pixel.x - from.x);
+    EXPECT_DOUBLE_EQ(l.Drag().MouseDX(), (s.pixel.x - from.x) / 40.0);
+    EXPECT_DOUBLE_EQ(l.Drag().MouseDY(), (s.pixel.y - from.y) / -40.0);
   }
-  EXPECT_DOUBLE_EQ(l.MouseX, 15 / 40.0);
-  EXPECT_DOUBLE_EQ(l.MouseY, -10 / 40.0);
+  EXPECT_DOUBLE_EQ(l.Drag().MouseX(), 15 / 40.0);
+  EXPECT_DOUBLE_EQ(l.Drag().MouseY(), -10 / 40.0);
 }
 
 TEST_F(View, FullRedrawPaintsInZOrder) {

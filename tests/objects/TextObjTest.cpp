@@ -182,7 +182,7 @@ TEST_F(TextObjTest, ATextBoxIsDrawnWhereItWasPlacedAndFollowsTheMouse) {
   EXPECT_EQ(Inked({box->BoxRect.right, 0, 400, 300}), 0);
   EXPECT_EQ(box->GetCursor({55, 45}), HandCursor);
   EXPECT_EQ(box->GetCursor({45, 45}), -2);
-  EXPECT_EQ(box->DistanceTo(c.list.MouseX, c.list.MouseY), 1e300);
+  EXPECT_EQ(box->DistanceTo(c.list.Drag().MouseX(), c.list.Drag().MouseY()), 1e300);
 
   box->StartTextDrag(55, 45);
   c.list.StartDrag(box);
