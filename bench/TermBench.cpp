@@ -63,9 +63,8 @@ void AppendPoints(TRezObjListe& list, int n) {
     p->Name = "P" + std::to_string(i);
     p->X = i;
     p->Flags = 0x3200;
-    list.Append(std::move(p));
+    list.Append(std::move(p));  // active: the undo range is empty
   }
-  list.LastActive = list.Count() - 1;
 }
 
 void BM_TermObjectLookup(benchmark::State& state) {

@@ -30,17 +30,17 @@ bool IsAnimationCommand(TCommandId id) { return id == TCommandId::AnimateBackwar
 REGISTER_COMMAND_ROWS(kAnimationRows)
 
 void TCmdExecuter::StartAnimation() {
-  if (!Construction || !Construction->AniSource) {
+  if (!Construction || !Construction->Animation().Source()) {
     // Nothing to animate: said once, and the button does not stay in its running state.
     ShowMessageBox(plat::MessageKind::Information, LoadResString(kNoAnimationSourceTextId));
     ResetCommand();
     return;
   }
   TRezObjListe& list = *Construction;
-  TGParentObj* source = list.AniSource;
+  TGParentObj* source = list.Animation().Source();
   list.SetBuffered(true);
   list.StartDrag(source);
-  list.Animating = 1;
+  list.Animation().Animating = 1;
   try {
     const double min = source->GetAniMin(), max = source->GetAniMax(), value = source->GetAniValue();
     if (command_ == TCommandId::AnimateForward && max - value < source->AniStep) source->SetAniValue(min);
@@ -58,7 +58,7 @@ void TCmdExecuter::LeaveAnimation() {
   stepPosted_ = false;
   if (mode_ == TExecuterMode::Animating) mode_ = TExecuterMode::Idle;
   if (Construction) {
-    Construction->Animating = 0;
+    Construction->Animation().Animating = 0;
     Construction->EndDrag(true);
   }
 }
@@ -79,7 +79,7 @@ void TCmdExecuter::AnimationStep() {
 
 void TCmdExecuter::RunAnimationStep() {
   if (!IsAnimating()) return;
-  if (!Construction || !Construction->Animating) {
+  if (!Construction || !Construction->Animation().Animating) {
     EndAnimation();
     return;
   }
@@ -113,7 +113,7 @@ void TCmdExecuter::AnimationFrame() {
 
 bool TCmdExecuter::AnimationKey(char key, TShiftState) {
   if (!IsAnimating()) return false;
-  TGParentObj* source = Construction ? Construction->AniSource : nullptr;
+  TGParentObj* source = Construction ? Construction->Animation().Source() : nullptr;
   switch (key) {
     case '*':
       command_ = command_ == TCommandId::AnimateBackward ? TCommandId::AnimateForward : TCommandId::AnimateBackward;

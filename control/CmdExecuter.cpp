@@ -99,7 +99,7 @@ void TCmdExecuter::ResetCommand() {
   ClearInputs();
   paintBox_->SetCursor(kCursorDefault);
   plat::SendMessage(window_, MSG_ANIM_BUTTON, 0);
-  if (Construction) Construction->Redraw(Construction->LastActive, true);
+  if (Construction) Construction->Redraw(Construction->LastActive(), true);
 }
 
 void TCmdExecuter::CancelCommand() {
@@ -171,7 +171,7 @@ TRezObj* TCmdExecuter::FindObjectsAt(int x, int y, TInputType code) {
   double wx = 0, wy = 0;
   list.ScreenToWorld(x, y, wx, wy);
   const double tolerance = HitTolerance / std::fabs(list.View().ScaleX());
-  const int last = std::min(list.LastActive, list.Count() - 1);
+  const int last = std::min(list.LastActive(), list.Count() - 1);
   for (int i = 0; i <= last; ++i) {
     TRezObj* obj = list.Get(i);
     if (!obj || !obj->IsShown()) continue;

@@ -123,7 +123,7 @@ void TCmdExecuter::MouseMove(TShiftState shift, int x, int y) {
       list.DragTo(x, y, shift.Ctrl);
       // A buffered drag step draws the whole picture; unbuffered, it draws only what
       // moves, and the rest is drawn over again.
-      if (!list.View().IsBuffered()) list.Redraw(list.LastActive, false);
+      if (!list.View().IsBuffered()) list.Redraw(list.LastActive(), false);
     }
   } else if (shift.Shift) {
     list.PanBy(dx, dy);
@@ -138,8 +138,8 @@ void TCmdExecuter::MouseUp(int, int, TShiftState) {
   TRezObjListe& list = *Construction;
   timer_->Stop();
   if (auto* text = dynamic_cast<TGTextObj*>(CurrentObject)) text->EndTextDrag();
-  if (list.TraceRecordState == 4 && list.LastActive >= 0 && list.LastActive < list.Count() &&
-      list.Get(list.LastActive)->AsLocus()) {
+  if (list.TraceRecordState == 4 && list.LastActive() >= 0 && list.LastActive() < list.Count() &&
+      list.Get(list.LastActive())->AsLocus()) {
     // The recording ends with the drag. (Its dynamic and display modes are the locus
     // kind's, which the viewer does not have yet.)
     InvalidatePaintBox();

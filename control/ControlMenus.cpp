@@ -52,9 +52,9 @@ TMainMenuState MainMenuStateOf(const TRezObjListe* list, bool bigLogoShown, bool
   s.ToolBarOn = toolBarOn;
   if (!list) return s;
   s.HasConstruction = true;
-  s.UndoRange = list->LastActive + 1 < list->Count();
+  s.UndoRange = list->LastActive() + 1 < list->Count();
   s.HiddenObjects = list->CountHidden() > 0;
-  for (int i = 0; i <= list->LastActive && i < list->Count(); ++i)
+  for (int i = 0; i <= list->LastActive() && i < list->Count(); ++i)
     if (const auto* t = dynamic_cast<const TGTransformation*>(list->Get(i))) {
       std::string text;
       t->GetDescription(text);

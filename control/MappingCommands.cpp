@@ -52,7 +52,7 @@ REGISTER_COMMAND_ROWS(kMappingRows)
 TRezObj* TCmdExecuter::FindTransformation(int mapType, const std::vector<TRezObj*>& defining) const {
   if (!Construction) return nullptr;
   const TRezObjListe& list = *Construction;
-  for (int i = 0; i <= list.LastActive && i < list.Count(); ++i) {
+  for (int i = 0; i <= list.LastActive() && i < list.Count(); ++i) {
     auto* map = dynamic_cast<TGTransformation*>(list.Get(i));
     if (!map || map->MapType != mapType || map->Parents.Count() != static_cast<int>(defining.size())) continue;
     bool same = true;

@@ -124,7 +124,7 @@ void TCmdExecuter::DeleteWithConfirm(TRezObj* obj) {
         if (o->IsClass(TGOrigin::StaticClass()) || o->IsClass(TGAxis::StaticClass())) o->SetVisible(false);
       }
       std::vector<TRezObj*> fixed;
-      for (int i = 0; i <= list.LastActive && i < list.Count(); ++i)
+      for (int i = 0; i <= list.LastActive() && i < list.Count(); ++i)
         if (list.Get(i)->IsClass(TGCoordPt::StaticClass())) fixed.push_back(list.Get(i));
       for (TRezObj* p : fixed) list.MakeFreePoint(p);
       DropGoneReferences();

@@ -754,7 +754,7 @@ void TPlanoxaX::PaintBoxPaint(QWidget* box) {
   if (shown) {
     if (needsRedraw_) {
       needsRedraw_ = false;
-      list->Redraw(list->LastActive, true);
+      list->Redraw(list->LastActive(), true);
     }
     QPainter painter(box);
     painter.drawImage(0, 0, plat::ImageOf(screen_));
@@ -909,14 +909,14 @@ void TPlanoxaX::MainMenuChoice(int tag) {
       break;
     case kMainUndelete:
       executer_->ResetCommand();
-      if (list && list->LastActive + 1 < list->Count()) {
-        list->UndeleteObject(list->Get(list->LastActive + 1));
+      if (list && list->LastActive() + 1 < list->Count()) {
+        list->UndeleteObject(list->Get(list->LastActive() + 1));
         Invalidate();
       }
       break;
     case kMainShowHidden:
       if (list)
-        for (int i = 0; i <= list->LastActive && i < list->Count(); ++i)
+        for (int i = 0; i <= list->LastActive() && i < list->Count(); ++i)
           if (TRezObj* obj = list->Get(i); obj && obj->IsValid()) obj->SetVisible(true);
       executer_->ResetCommand();
       Invalidate();

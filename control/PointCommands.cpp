@@ -108,7 +108,7 @@ void TCmdExecuter::UnbindPoint(TRezObj* point) {
   // Lines, circles, curves and polygons are all line-like.
   if (!carrier || !carrier->InheritsFrom(TGLine::StaticClass())) return;
   TRezObjListe& list = *Construction;
-  for (int i = std::min(list.LastActive, list.Count() - 1); i >= 5; --i)
+  for (int i = std::min(list.LastActive(), list.Count() - 1); i >= 5; --i)
     if (TLocus* locus = list.Get(i)->AsLocus()) locus->ReleaseDriver(point);
   point->RemoveParent(carrier);
   static_cast<TGPoint*>(point)->UpdateChildLinesFree();

@@ -154,7 +154,7 @@ void CheckTreeCopies(std::string_view bytes) {
 
 // The first free point: a plain point without parents in the active range.
 TGPoint* FirstFreePoint(TRezObjListe& construction) {
-  for (int i = 5; i <= construction.LastActive && i < construction.Count(); ++i) {
+  for (int i = 5; i <= construction.LastActive() && i < construction.Count(); ++i) {
     auto* p = dynamic_cast<TGPoint*>(construction.Get(i));
     if (p && p->IsPlain() && p->Parents.IsEmpty() && p->IsValid()) return p;
   }

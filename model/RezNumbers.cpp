@@ -469,7 +469,7 @@ void TGNumberObj::Erase(const TDrawContext& dc) {
 }
 
 void TGNumberObj::SoftDelete() {
-  if (Owner && Owner->AniSource == this) Owner->SetAniSource(nullptr);
+  if (Owner && Owner->Animation().Source() == this) Owner->SetAniSource(nullptr);
   TGNumber::SoftDelete();
 }
 
@@ -863,7 +863,7 @@ int TGTermObj::GetCursor(plat::Point) const {
 void TGTermObj::NamesChanged() {
   Term->UpdateText(false);
   Recompute();
-  if (IsShown() && Owner) Owner->Redraw(Owner->LastActive, true);
+  if (IsShown() && Owner) Owner->Redraw(Owner->LastActive(), true);
 }
 
 void TGTermObj::SyncWorldPos() {

@@ -308,7 +308,7 @@ void TRezObj::SetSelected(bool b) {
   } else {
     Flags = b ? (Flags | gfSelected) : (Flags & ~gfSelected);
   }
-  if (Owner && !Owner->RedrawsHeld()) Owner->Redraw(Owner->LastActive, false);
+  if (Owner && !Owner->RedrawsHeld()) Owner->Redraw(Owner->LastActive(), false);
 }
 
 void TRezObj::SetBlinking(bool b) {

@@ -35,7 +35,7 @@ TRezObjListe::TRezObjListe(plat::WindowHandle window, plat::Rect screenRect, pla
   SignedAngles = defaults.SignedAngles;
   SignedAreas = defaults.SignedAreas;
   TraceRecordState = defaults.TraceRecordState;
-  DefLocLineStatus = OptionsLocLineStatus();
+  defLocLineStatus_ = OptionsLocLineStatus();
 }
 
 char TRezObjListe::DecimalSeparator() const { return fileNumberDepth_ > 0 ? '.' : DisplayDecimalSeparator(); }
@@ -63,211 +63,6 @@ constexpr std::uint8_t kDeleting = 1;
 constexpr std::uint8_t kFreeing = 2;
 }  // namespace
 
-// ---- The table of places ----
-
-void TRezObjListe::TPlaceTable::Grow(std::size_t slots) {
-  std::vector<Slot> old = std::move(slots_);
-  slots_.assign(slots, Slot{});
-  shift_ = 64;
-  for (std::size_t n = slots; n > 1; n >>= 1) --shift_;
-  mask_ = slots - 1;
-  for (const Slot e : old) {
-    if (!e) continue;
-    std::size_t at = Home(e);
-    while (slots_[at]) at = (at + 1) & mask_;
-    slots_[at] = e;
-  }
-}
-
-void TRezObjListe::TPlaceTable::Reserve(std::size_t count) {
-  // At most half the slots are taken, so that a probe ends soon.
-  std::size_t slots = 16;
-  while (slots < 2 * count) slots <<= 1;
-  if (slots > slots_.size()) Grow(slots);
-}
-
-bool TRezObjListe::TPlaceTable::Contains(const TRezObj* obj) const {
-  if (slots_.empty() || !obj) return false;
-  for (std::size_t at = Home(obj);; at = (at + 1) & mask_) {
-    if (slots_[at] == obj) return true;
-    if (!slots_[at]) return false;
-  }
-}
-
-void TRezObjListe::TPlaceTable::Add(const TRezObj* obj) {
-  if (2 * (size_ + 1) > slots_.size()) Reserve(size_ + 1);
-  std::size_t at = Home(obj);
-  while (slots_[at]) at = (at + 1) & mask_;
-  slots_[at] = obj;
-  ++size_;
-}
-
-void TRezObjListe::TPlaceTable::Erase(const TRezObj* obj) {
-  if (slots_.empty()) return;
-  const std::size_t mask = mask_;
-  std::size_t hole = Home(obj);
-  while (slots_[hole] != obj) {
-    if (!slots_[hole]) return;
-    hole = (hole + 1) & mask;
-  }
-  // Moves the entries behind the hole that would no longer be found from their home slot.
-  for (std::size_t at = (hole + 1) & mask; slots_[at]; at = (at + 1) & mask) {
-    const std::size_t home = Home(slots_[at]);
-    const bool staysReachable = hole <= at ? (home > hole && home <= at) : (home > hole || home <= at);
-    if (!staysReachable) {
-      slots_[hole] = slots_[at];
-      hole = at;
-    }
-  }
-  slots_[hole] = nullptr;
-  --size_;
-}
-
-// ---- The index of ids ----
-
-void TRezObjListe::SetIdPlace(std::int32_t id, int index) const {
-  // Ids below 1 are never looked up.
-  if (id < 1) return;
-  const auto at = static_cast<std::size_t>(id);
-  if (at >= idPlaces_.size()) {
-    // Dense ids: the vector grows to take them; ids far beyond the number of objects go
-    // to the map, so that one large id does not cost memory by its size.
-    const std::size_t limit = 4 * objects_.size() + 1024;
-    if (at >= limit) {
-      farIdPlaces_[id] = index;
-      return;
-    }
-    idPlaces_.resize(std::min(limit, std::max(at + 1, 2 * idPlaces_.size())), -1);
-    // Ids the map held that the vector covers now move there.
-    for (auto it = farIdPlaces_.begin(); it != farIdPlaces_.end();) {
-      if (static_cast<std::size_t>(it->first) < idPlaces_.size()) {
-        idPlaces_[static_cast<std::size_t>(it->first)] = it->second;
-        it = farIdPlaces_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
-  idPlaces_[at] = index;
-}
-
-void TRezObjListe::DropIdPlace(std::int32_t id, int index) const {
-  if (id < 1) return;
-  const auto at = static_cast<std::size_t>(id);
-  if (at < idPlaces_.size()) {
-    if (idPlaces_[at] == index) idPlaces_[at] = -1;
-  } else if (auto it = farIdPlaces_.find(id); it != farIdPlaces_.end() && it->second == index) {
-    farIdPlaces_.erase(it);
-  }
-}
-
-int TRezObjListe::IdPlace(std::int32_t id) const {
-  if (id < 1) return -1;
-  const auto at = static_cast<std::size_t>(id);
-  if (at < idPlaces_.size()) return idPlaces_[at];
-  if (farIdPlaces_.empty()) return -1;
-  auto it = farIdPlaces_.find(id);
-  return it == farIdPlaces_.end() ? -1 : it->second;
-}
-
-// ---- The index of names ----
-
-void TRezObjListe::TNameTable::Clear() {
-  slots_.clear();
-  more_.clear();
-  used_ = 0;
-  mask_ = 0;
-  freeMore_ = -1;
-}
-
-void TRezObjListe::TNameTable::Grow(std::size_t slots) {
-  std::vector<Slot> old = std::move(slots_);
-  slots_.assign(slots, Slot{});
-  mask_ = slots - 1;
-  for (const Slot& e : old) {
-    if (!e.obj) continue;
-    std::size_t at = e.hash & mask_;
-    while (slots_[at].obj) at = (at + 1) & mask_;
-    slots_[at] = e;
-  }
-}
-
-void TRezObjListe::TNameTable::Reserve(std::size_t count) {
-  // At most half the slots are taken, so that a probe ends soon.
-  std::size_t slots = 16;
-  while (slots < 2 * count) slots <<= 1;
-  if (slots > slots_.size()) Grow(slots);
-}
-
-void TRezObjListe::TNameTable::Add(const TRezObj* obj, std::uint32_t hash) {
-  Reserve(used_ + 1);
-  std::size_t at = hash & mask_;
-  while (slots_[at].obj && slots_[at].hash != hash) at = (at + 1) & mask_;
-  Slot& slot = slots_[at];
-  if (!slot.obj) {
-    slot = {obj, hash, -1};
-    ++used_;
-    return;
-  }
-  std::int32_t m = freeMore_;
-  if (m >= 0) {
-    freeMore_ = more_[static_cast<std::size_t>(m)].next;
-  } else {
-    m = static_cast<std::int32_t>(more_.size());
-    more_.emplace_back();
-  }
-  more_[static_cast<std::size_t>(m)] = {obj, slot.more};
-  slot.more = m;
-}
-
-bool TRezObjListe::TNameTable::Remove(const TRezObj* obj, std::uint32_t hash) {
-  if (slots_.empty()) return false;
-  std::size_t hole = hash & mask_;
-  while (slots_[hole].obj && slots_[hole].hash != hash) hole = (hole + 1) & mask_;
-  Slot& slot = slots_[hole];
-  if (!slot.obj) return false;
-  auto release = [this](std::int32_t m) {
-    more_[static_cast<std::size_t>(m)] = {nullptr, freeMore_};
-    freeMore_ = m;
-  };
-  if (slot.obj != obj) {
-    for (std::int32_t* link = &slot.more; *link >= 0; link = &more_[static_cast<std::size_t>(*link)].next) {
-      const std::int32_t m = *link;
-      if (more_[static_cast<std::size_t>(m)].obj != obj) continue;
-      *link = more_[static_cast<std::size_t>(m)].next;
-      release(m);
-      return true;
-    }
-    return false;
-  }
-  if (slot.more >= 0) {
-    // The next of the chain takes the slot.
-    const std::int32_t m = slot.more;
-    slot.obj = more_[static_cast<std::size_t>(m)].obj;
-    slot.more = more_[static_cast<std::size_t>(m)].next;
-    release(m);
-    return true;
-  }
-  // The slot empties: the entries behind it that would no longer be found from their
-  // home slot move up.
-  for (std::size_t at = (hole + 1) & mask_; slots_[at].obj; at = (at + 1) & mask_) {
-    const std::size_t home = slots_[at].hash & mask_;
-    const bool staysReachable = hole <= at ? (home > hole && home <= at) : (home > hole || home <= at);
-    if (!staysReachable) {
-      slots_[hole] = slots_[at];
-      hole = at;
-    }
-  }
-  slots_[hole] = Slot{};
-  --used_;
-  return true;
-}
-
-std::uint32_t TRezObjListe::NameHash(std::string_view name) {
-  const std::size_t h = std::hash<std::string_view>{}(name);
-  return static_cast<std::uint32_t>(h ^ (static_cast<std::uint64_t>(h) >> 32));
-}
-
 void TRezObjListe::DropNameIndex() const {
   if (!namesValid_) return;
   namesValid_ = false;
@@ -281,13 +76,13 @@ void TRezObjListe::EnsureNameIndex() const {
     names_.Clear();
     names_.Reserve(objects_.size());
     for (const auto& o : objects_)
-      if (!o->Name.empty()) names_.Add(o.get(), NameHash(o->Name));
+      if (!o->Name.empty()) names_.Add(o.get(), TObjNameTable::Hash(o->Name));
     namesPending_.clear();
     namesValid_ = true;
     return;
   }
   for (const TRezObj* o : namesPending_)
-    if (!o->Name.empty()) names_.Add(o, NameHash(o->Name));
+    if (!o->Name.empty()) names_.Add(o, TObjNameTable::Hash(o->Name));
   namesPending_.clear();
 }
 
@@ -303,29 +98,29 @@ void TRezObjListe::NameIndexRemove(const TRezObj* obj) const {
       namesPending_.erase(std::next(it).base());
       return;
     }
-  if (!obj->Name.empty() && !names_.Remove(obj, NameHash(obj->Name))) DropNameIndex();
+  if (!obj->Name.empty() && !names_.Remove(obj, TObjNameTable::Hash(obj->Name))) DropNameIndex();
 }
 
 void TRezObjListe::NameIndexRename(const TRezObj* obj, const std::string& before) const {
   if (!namesValid_ || obj->Name == before) return;
   if (std::find(namesPending_.begin(), namesPending_.end(), obj) != namesPending_.end()) return;
-  if (!before.empty() && !names_.Remove(obj, NameHash(before))) {
+  if (!before.empty() && !names_.Remove(obj, TObjNameTable::Hash(before))) {
     DropNameIndex();
     return;
   }
-  if (!obj->Name.empty()) names_.Add(obj, NameHash(obj->Name));
+  if (!obj->Name.empty()) names_.Add(obj, TObjNameTable::Hash(obj->Name));
 }
 
 TRezObj* TRezObjListe::FindNamed(std::string_view name, bool first,
                                  const std::function<bool(const TRezObj&)>& fits) const {
   if (name.empty()) return nullptr;
   EnsureNameIndex();
-  const int last = std::min(LastActive, Count() - 1);
+  const int last = std::min(LastActive(), Count() - 1);
   const TRezObj* found = nullptr;
   int foundAt = -1;
   // The objects of the name in any order: the one a walk over the list would meet first
   // wins (`fits` asks the kind only).
-  names_.ForEach(NameHash(name), [&](const TRezObj* o) {
+  names_.ForEach(TObjNameTable::Hash(name), [&](const TRezObj* o) {
     if (o->Name != name) return;
     const int at = IndexOf(o);
     if (at < 0 || at > last) return;
@@ -339,13 +134,12 @@ TRezObj* TRezObjListe::FindNamed(std::string_view name, bool first,
 
 void TRezObjListe::EnsureIndex() const {
   if (indexValid_) return;
-  idPlaces_.clear();
-  farIdPlaces_.clear();
+  idPlaces_.Clear();
   // The table of places holds the objects already; their indexes are their own.
   for (std::size_t i = 0; i < objects_.size(); ++i) {
     const TRezObj* o = objects_[i].get();
     o->listIndexHint_ = static_cast<int>(i);
-    SetIdPlace(o->Id, static_cast<int>(i));
+    idPlaces_.Set(o->Id, static_cast<int>(i), objects_.size());
   }
   indexValid_ = true;
 }
@@ -365,13 +159,13 @@ int TRezObjListe::IndexOf(const TRezObj* obj) const {
 
 bool TRezObjListe::IsActive(const TRezObj* obj) const {
   int i = IndexOf(obj);
-  return i >= 0 && i <= LastActive;
+  return i >= 0 && i <= LastActive();
 }
 
 bool TRezObjListe::IsActiveLive(const TRezObj* obj) const {
   int i = obj ? HintedIndex(obj) : -1;
   if (i < 0) i = IndexOf(obj);
-  return i >= 0 && i <= LastActive;
+  return i >= 0 && i <= LastActive();
 }
 
 void TRezObjListe::CountKind(const TRezObj& obj, int delta) {
@@ -410,7 +204,7 @@ void TRezObjListe::InsertRaw(int index, TRezObjPtr obj) {
   TRezObj* raw = obj.get();
   objects_.insert(objects_.begin() + index, std::move(obj));
   if (appended && indexValid_)
-    SetIdPlace(raw->Id, index);
+    idPlaces_.Set(raw->Id, index, objects_.size());
   else
     InvalidateIndex();
 }
@@ -433,7 +227,7 @@ TRezObjPtr TRezObjListe::RemoveRaw(int index) {
   obj->Children.SetChangeCounter(nullptr);
   ++structureVersion_;
   if (index == Count() && indexValid_)
-    DropIdPlace(obj->Id, index);
+    idPlaces_.Drop(obj->Id, index);
   else
     InvalidateIndex();
   return obj;
@@ -452,9 +246,9 @@ void TRezObjListe::MoveObject(int from, int to) {
 TRezObj* TRezObjListe::Append(TRezObjPtr obj) {
   if (!obj) return nullptr;
   TRezObj* raw = obj.get();
-  bool active = LastActive == Count() - 1;
+  bool active = LastActive() == Count() - 1;
   InsertRaw(Count(), std::move(obj));
-  if (active) LastActive = Count() - 1;
+  if (active) undo_.lastActive_ = Count() - 1;
   return raw;
 }
 
@@ -469,7 +263,7 @@ TRezObj* TRezObjListe::InsertAt(int index, TRezObjPtr obj) {
   if (!obj) return nullptr;
   TRezObj* raw = obj.get();
   index = std::clamp(index, 0, Count());
-  if (index <= LastActive + 1) ++LastActive;
+  if (index <= LastActive() + 1) ++undo_.lastActive_;
   InsertRaw(index, std::move(obj));
   return raw;
 }
@@ -477,9 +271,9 @@ TRezObj* TRezObjListe::InsertAt(int index, TRezObjPtr obj) {
 TRezObjPtr TRezObjListe::Extract(TRezObj* obj) {
   int i = IndexOf(obj);
   if (i < 0) return nullptr;
-  if (i <= LastActive) --LastActive;
+  if (i <= LastActive()) --undo_.lastActive_;
   drag_.Forget(obj);
-  if (AniSource == obj) AniSource = nullptr;
+  if (animation_.source_ == obj) animation_.source_ = nullptr;
   drag_.list_.RemoveAll(obj);
   return RemoveRaw(i);
 }
@@ -504,14 +298,14 @@ TRezObj* TRezObjListe::FindById(std::int32_t id) const {
     return check && id > INT32_MIN ? check->AsTaskCheck()->GetVariableObject(-id) : nullptr;
   }
   EnsureIndex();
-  int index = IdPlace(id);
+  int index = idPlaces_.Find(id);
   if (index < 0 || index >= Count()) return nullptr;
   TRezObj* o = objects_[static_cast<std::size_t>(index)].get();
   if (o->Id == id) return o;
   // An id changed in place: look again over a fresh index.
   InvalidateIndex();
   EnsureIndex();
-  index = IdPlace(id);
+  index = idPlaces_.Find(id);
   return index < 0 || index >= Count() ? nullptr : objects_[static_cast<std::size_t>(index)].get();
 }
 
@@ -519,9 +313,9 @@ TRezObj* TRezObjListe::FindActiveById(std::int32_t id) const {
   TRezObj* o = FindById(id);
   if (!o) return nullptr;
   const int i = IndexOf(o);
-  if (i <= LastActive) return o;
+  if (i <= LastActive()) return o;
   // The highest object with this id is in the undo range; an active one may stand below.
-  for (int k = std::min(LastActive, Count() - 1); k >= 0; --k)
+  for (int k = std::min(LastActive(), Count() - 1); k >= 0; --k)
     if (objects_[static_cast<std::size_t>(k)]->Id == id) return objects_[static_cast<std::size_t>(k)].get();
   return nullptr;
 }
@@ -548,7 +342,7 @@ TRezObj* TRezObjListe::FindByName(std::string_view text) const {
 }
 
 bool TRezObjListe::IsNameTaken(std::string_view name, const TRezObj* obj) const {
-  int last = std::min(LastActive, Count() - 1);
+  int last = std::min(LastActive(), Count() - 1);
   for (int i = 0; i <= last; ++i) {
     const TRezObj* o = objects_[static_cast<std::size_t>(i)].get();
     if (o == obj || o->GetName() != name) continue;
@@ -564,7 +358,7 @@ TRezObj* TRezObjListe::FindTwin(const TRezObj& obj) const {
 }
 
 TRezObj* TRezObjListe::FindCheckControl() const {
-  int last = std::min(LastActive, Count() - 1);
+  int last = std::min(LastActive(), Count() - 1);
   for (int i = 5; i <= last; ++i)
     if (objects_[static_cast<std::size_t>(i)]->AsTaskCheck()) return objects_[static_cast<std::size_t>(i)].get();
   return nullptr;
@@ -612,7 +406,7 @@ double TRezObjListe::FixLineLength(const TRezObj* p, const TRezObj* q) const {
 
 int TRezObjListe::CountHidden() const {
   int n = 0;
-  int last = std::min(LastActive, Count() - 1);
+  int last = std::min(LastActive(), Count() - 1);
   for (int i = 5; i <= last; ++i) {
     const TRezObj* o = objects_[static_cast<std::size_t>(i)].get();
     if (o->IsValid() && !o->IsShown()) ++n;
@@ -622,7 +416,7 @@ int TRezObjListe::CountHidden() const {
 
 int TRezObjListe::CountMarked() const {
   int n = 0;
-  int last = std::min(LastActive, Count() - 1);
+  int last = std::min(LastActive(), Count() - 1);
   for (int i = 0; i <= last; ++i)
     if (objects_[static_cast<std::size_t>(i)]->IsMarked()) ++n;
   return n;
@@ -640,7 +434,7 @@ int TRezObjListe::ClearGhosts() {
 
 plat::Point TRezObjListe::FindNumberPlace() const {
   plat::Rect candidate{20, 20, 170, 52};
-  int last = std::min(LastActive, Count() - 1);
+  int last = std::min(LastActive(), Count() - 1);
   for (int i = 5; i <= last; ++i) {
     const TRezObj* o = objects_[static_cast<std::size_t>(i)].get();
     plat::Rect box;
@@ -658,10 +452,31 @@ plat::Point TRezObjListe::FindNumberPlace() const {
   return {candidate.left, candidate.top};
 }
 
+// ---- Loading mode and locus status ------------------------------------------------------------
+
+void TRezObjListe::SetLoading(bool on) {
+  if (on == loading_) return;
+  loading_ = on;
+  if (on)
+    nameCounters_ = std::make_unique<TNameNumList>();
+  else
+    nameCounters_.reset();
+}
+
+std::int32_t TRezObjListe::OptionsLocLineStatus() {
+  return (DefaultLocLineStyle < 2 ? 2 : 0) + (DefaultLocLineFlag ? 1 : 0) + (DefaultLocLineHighFlag ? 0x8000 : 0);
+}
+
+void TRezObjListe::SetDefLocLineStatus(std::int32_t status) {
+  if (status == defLocLineStatus_) return;
+  if (status < 0) status = OptionsLocLineStatus();
+  defLocLineStatus_ = status;
+}
+
 // ---- Names -----------------------------------------------------------------------------------
 
 std::string TRezObjListe::UniqueName(std::string_view prefix) {
-  std::int32_t start = NameCounters ? NameCounters->GetNumber(prefix) : 1;
+  std::int32_t start = nameCounters_ ? nameCounters_->GetNumber(prefix) : 1;
   // The numbers already taken after this prefix (written without leading zeros).
   std::unordered_set<std::int64_t> taken;
   for (const auto& o : objects_) {
@@ -683,13 +498,13 @@ std::string TRezObjListe::UniqueName(std::string_view prefix) {
   }
   std::int64_t n = start;
   while (taken.count(n)) ++n;
-  if (NameCounters) NameCounters->SetNumber(prefix, static_cast<std::int32_t>(n + 1));
+  if (nameCounters_) nameCounters_->SetNumber(prefix, static_cast<std::int32_t>(n + 1));
   return std::string(prefix) + std::to_string(n);
 }
 
 void TRezObjListe::NotifyNamesChanged() {
   DropNameIndex();
-  int last = std::min(LastActive, Count() - 1);
+  int last = std::min(LastActive(), Count() - 1);
   for (int i = 0; i <= last; ++i) objects_[static_cast<std::size_t>(i)]->NamesChanged();
 }
 
@@ -700,7 +515,7 @@ TRezObj* TRezObjListe::AddObject(TRezObjPtr obj, int& result, int index) {
   if (!obj) return nullptr;
   TRezObj* added = nullptr;
   if (TRezObj* twin = FindTwin(*obj)) {
-    if (IndexOf(twin) > LastActive) {
+    if (IndexOf(twin) > LastActive()) {
       UndeleteObject(twin);
       twin->SetVisible(obj->IsVisible());
       result = kAddTwinRestored;
@@ -717,8 +532,8 @@ TRezObj* TRezObjListe::AddObject(TRezObjPtr obj, int& result, int index) {
     added = twin;
   } else {
     added = obj.get();
-    ++LastActive;
-    InsertRaw(index < 0 ? LastActive : std::min(index, LastActive), std::move(obj));
+    ++undo_.lastActive_;
+    InsertRaw(index < 0 ? LastActive() : std::min(index, LastActive()), std::move(obj));
   }
   added->DrawImmediately();
   Modified = true;
@@ -744,8 +559,8 @@ void TRezObjListe::DeleteObject(TRezObj* obj) {
     const std::string before = obj->Name;
     obj->SoftDelete();
     NameIndexRename(obj, before);
-    MoveObject(IndexOf(obj), LastActive);
-    --LastActive;
+    MoveObject(IndexOf(obj), LastActive());
+    --undo_.lastActive_;
   }
   // A cycle of links may have freed the object on the way.
   if (Contains(obj)) obj->walkMarks_ &= ~kDeleting;
@@ -756,12 +571,12 @@ void TRezObjListe::UndeleteObject(TRezObj* obj) {
   if (!obj) return;
   int i = IndexOf(obj);
   if (i < 0) return;
-  if (i > LastActive) {
-    MoveObject(i, LastActive + 1);
+  if (i > LastActive()) {
+    MoveObject(i, LastActive() + 1);
     const std::string before = obj->Name;
     obj->Undelete();
     NameIndexRename(obj, before);
-    ++LastActive;
+    ++undo_.lastActive_;
   } else {
     obj->SetVisible(true);
   }
@@ -797,10 +612,10 @@ void TRezObjListe::FreeObjectImpl(TRezObj* obj, bool purgeReferences) {
     int index = IndexOf(obj);
     if (index >= 0) {
       drag_.Forget(obj);
-      if (AniSource == obj) AniSource = nullptr;
+      if (animation_.source_ == obj) animation_.source_ = nullptr;
       obj->BeforeDestroy();
       TRezObjPtr owned = RemoveRaw(index);
-      if (index <= LastActive) --LastActive;
+      if (index <= LastActive()) --undo_.lastActive_;
       // The teardown ran already; free without running it twice.
       FreeRezObj(owned.release());
     } else if (Contains(obj)) {
@@ -811,18 +626,18 @@ void TRezObjListe::FreeObjectImpl(TRezObj* obj, bool purgeReferences) {
 }
 
 void TRezObjListe::PurgeDeleted() {
-  int last = transformations_ > 0 ? std::min(LastActive, Count() - 1) : -1;
+  int last = transformations_ > 0 ? std::min(LastActive(), Count() - 1) : -1;
   for (int i = last; i >= 0; --i) {
     TRezObj* o = Get(i);
     if (o && o->Children.IsEmpty() && o->InheritsFrom(TGTransformation::StaticClass())) DeleteObject(o);
   }
-  for (int i = Count() - 1; i > LastActive; --i) {
+  for (int i = Count() - 1; i > LastActive(); --i) {
     if (i >= Count()) continue;
     TRezObj* o = Get(i);
     o->Flags &= 0x3004;
     FreeObject(o);
   }
-  LastActive = Count() - 1;
+  undo_.lastActive_ = Count() - 1;
 }
 
 void TRezObjListe::FreeAll() {
@@ -833,7 +648,7 @@ void TRezObjListe::FreeAll() {
     // Everything goes: the scan for stale references that freeing one object needs is
     // skipped, since no object is left to hold one.
     while (!objects_.empty()) FreeObjectImpl(objects_.back().get(), false);
-    LastActive = -1;
+    undo_.lastActive_ = -1;
   }
   LetStoreGo();
 }
@@ -850,7 +665,7 @@ void TRezObjListe::FreeEverything() {
   // each object's teardown runs (while every object still lives, for the kinds that look
   // at their links then) without the unlinking, and the list and its tables go at once.
   drag_.LetGoOfAll();
-  AniSource = nullptr;
+  animation_.source_ = nullptr;
   freeingEverything_ = true;
   // By index: a kind's teardown may still free an object of its own.
   const bool fetch = WorthFetchingAhead();
@@ -872,19 +687,18 @@ void TRezObjListe::FreeEverything() {
     // The teardown ran already; free without running it twice.
     FreeRezObj(obj);
   }
-  places_ = TPlaceTable();
+  places_ = TObjPlaceTable();
   placesBehind_ = 0;
   placeholders_ = transformations_ = 0;
   DropNameIndex();
-  idPlaces_.clear();
-  farIdPlaces_.clear();
+  idPlaces_.Clear();
   InvalidateIndex();
   freeingEverything_ = false;
-  LastActive = -1;
+  undo_.lastActive_ = -1;
 }
 
 void TRezObjListe::RemoveDuplicateLoci() {
-  for (int i = std::min(LastActive, Count() - 1); i >= 0; --i) {
+  for (int i = std::min(LastActive(), Count() - 1); i >= 0; --i) {
     TRezObj* locus = Get(i);
     if (!locus || !locus->AsLocus()) continue;
     for (int j = Count() - 1; j >= 5; --j) {

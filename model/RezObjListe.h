@@ -1,10 +1,15 @@
 #pragma once
-// The construction: the ordered, owning list of all objects of one drawing with its
-// view, undo range, drag list, groups and file-level settings.
+// The construction: the ordered, owning list of all objects of one drawing (its document:
+// objects, ids, names, file-level settings), with its concerns as members of their own,
+// each a class in its own files: the index tables of the list (TObjPlaceTable,
+// TObjIdTable, TObjNameTable), the undo range (TUndoRange), the view (TRezView), the drag
+// (TRezDrag), the animation (TRezAnimation) and the task check's snapshot (TTaskSnapshot).
+// The operations on the construction that the rest of the system names stay here and
+// delegate to the concern that holds the state.
 //
 // Indexes 0..4 hold the coordinate system; user objects start at 5. Objects
-// 0..LastActive are active; the objects behind LastActive form the undo range (most
-// recent deletion first).
+// 0..LastActive() are active; the objects behind it form the undo range (most recent
+// deletion first).
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -17,12 +22,16 @@
 #include <utility>
 #include <vector>
 
-#include "model/KeptXmlSection.h"
+#include "model/Animation.h"
 #include "model/DrawContext.h"
+#include "model/KeptXmlSection.h"
 #include "model/ObjPtrList.h"
+#include "model/ObjTables.h"
 #include "model/RezClass.h"
 #include "model/RezDrag.h"
 #include "model/RezView.h"
+#include "model/TaskSnapshot.h"
+#include "model/UndoRange.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 #include "platform/Color.h"
@@ -136,6 +145,12 @@ class TRezObjListe {
   // Room for `count` objects in the list and its indexes (readers that know the count).
   void Reserve(int count);
 
+  // ---- The undo range ----
+  // The index of the last active object (-1 in an empty construction); the objects behind
+  // it form the undo range.
+  std::int32_t LastActive() const { return undo_.LastActive(); }
+  const TUndoRange& UndoRange() const { return undo_; }
+
   // ---- Ids ----
   // The next id to hand out. The counter stops at the largest id there is instead of
   // overflowing (a construction never holds that many objects).
@@ -241,9 +256,13 @@ class TRezObjListe {
   void TrackMouse(plat::Point pixel) { drag_.Track(pixel, view_); }
   // Recomputes every active object in list order.
   void RecomputeAll();
+  // Loading mode: new objects are not drawn, and default names continue each prefix's
+  // numbering (see UniqueName).
   void SetLoading(bool on);
-  bool IsLoading() const { return Loading; }
-  // A negative status takes the default built from the process options.
+  bool IsLoading() const { return loading_; }
+  // The default status of new loci; a negative status takes the default built from the
+  // process options.
+  std::int32_t DefLocLineStatus() const { return defLocLineStatus_; }
   void SetDefLocLineStatus(std::int32_t status);
 
   // ---- Number format ----
@@ -268,7 +287,7 @@ class TRezObjListe {
   // Draws the objects 0..n in z-order (the copyright lines instead while they are shown),
   // then the logo; into the back buffer when there is one, which is then copied to the screen.
   void Redraw(int n, bool clear);
-  void RedrawAll() { Redraw(LastActive, true); }
+  void RedrawAll() { Redraw(LastActive(), true); }
   // A full redraw when the shown groups changed since the last one it made.
   void RedrawIfGroupsChanged();
   // Lines of text at (left, top) downwards, in the start font with a character height
@@ -330,6 +349,9 @@ class TRezObjListe {
   void DropDragLayer();
   // The layer the next drag step starts from, while there is one (tests, screenshots).
   const plat::Bitmap* DragLayer() const { return drag_.layerValid_ ? drag_.layer_.get() : nullptr; }
+  // The animation: its source and whether one runs.
+  const TRezAnimation& Animation() const { return animation_; }
+  TRezAnimation& Animation() { return animation_; }
   void SetAniSource(TGParentObj* obj);
   // One animation step, 214 backwards or 215 forwards; the direction to go on with, or
   // 0 when the animation stopped at a bound.
@@ -341,6 +363,8 @@ class TRezObjListe {
   // After an older file was read: no object has a missing entry among its first three
   // parents or among its children (missing children entries are removed).
   bool CheckReferences();
+  // Task check: the snapshot of the objects it moves.
+  const TTaskSnapshot& Snapshot() const { return snapshot_; }
   // Task check: the start of the free points (their parameters when bound) and the number
   // objects.
   void SnapshotStart();
@@ -356,32 +380,33 @@ class TRezObjListe {
   // Replaces an object by a free point that takes its id, name and children, and starts
   // dragging it.
   TRezObj* MakeFreePoint(TRezObj* obj);
-  // The objects of the snapshot rows and their ids, in row order.
-  std::vector<TRezObj*> SnapshotObjects;
-  std::vector<std::int32_t> SnapshotIds;
 
   // ---- Fields ----
-  TGParentObj* AniSource = nullptr;
+  // What the file format reads and writes and other code reads directly; no
+  // invariant binds these (the concerns above keep the state that one binds).
+  // The next id NewId hands out; readers set it past the ids of a file.
   std::int32_t IdCounter = 1;
-  bool Loading = false;
-  std::int32_t DefLocLineStatus = 3;
-  std::unique_ptr<TNameNumList> NameCounters;
-  std::vector<std::array<double, 6>> Snapshot;
+  // 1: points with two solutions keep the one the mouse moves them along.
   std::int32_t KeepSolutionOrder = 0;
-  std::int32_t LastActive = -1;
-  std::uint8_t Animating = 0;
+  // The visibility groups ("grouplist").
   std::unique_ptr<TRezGroupList> GroupList;
   // The "macrolist" section as read: macros are not built yet, and saving writes it back.
   TKeptXmlSection KeptMacroList;
+  // The background colour and the start font of texts ("windowdata").
   plat::Color BackColor = plat::kWhite;
   plat::Font StartFont;
+  // The control window that receives the construction's messages.
   plat::WindowHandle Window;
   std::string LengthUnit, AreaUnit, AngleUnit;
+  // The tool bar's commands.
   std::string Commands;
+  // The header: sign code and copyright note, the program and date of the file.
   std::int32_t SignCode = 0;
   std::vector<std::string> Copyright;
-  bool Modified = false;
   std::string ProgName, ProgVersion, Date;
+  // Changed since loading or saving.
+  bool Modified = false;
+  // The task check's texts until its object is made, and its link targets.
   std::string Condition, VarTypes, Hint;
   std::string LinkForward, LinkBack;
   // Display settings of this construction; a new one starts from the process defaults,
@@ -395,6 +420,15 @@ class TRezObjListe {
  private:
   TRezView view_;
   TRezDrag drag_;
+  TUndoRange undo_;
+  TRezAnimation animation_;
+  TTaskSnapshot snapshot_;
+  bool loading_ = false;
+  // Per-prefix name numbers, present only while loading.
+  std::unique_ptr<TNameNumList> nameCounters_;
+  std::int32_t defLocLineStatus_ = 3;
+  // A recomputation that lets no exception through: the object is then undefined.
+  static void SafeRecompute(TRezObj* o);
   friend TRezObjStore& ObjectStoreOf(TRezObjListe& owner);
   // The memory of the objects its kinds make for it; made with the first.
   TRezObjStore* store_ = nullptr;
@@ -441,41 +475,12 @@ class TRezObjListe {
   static constexpr int kFetchFrom = 1 << 15;
   static constexpr int kFetchBytes = 384;
   static constexpr int kCacheLine = 64;
-  // The objects of the list in one open-addressed table of pointers: no entry of its own
-  // per object, and the membership test is one probe or two, for any pointer (also one
-  // of an object freed long ago). The table holds exactly the objects of the list but
-  // for the last placesBehind_ appended, which go in at the next question or change of
+  // The table of places holds exactly the objects of the list but for the last
+  // placesBehind_ appended, which go in at the next question or change of
   // the list: a reader appends thousands at once, and the table then takes them in one
   // go instead of growing step by step. The list indexes are kept by the objects
   // themselves (TRezObj::listIndexHint_), right for all of them while indexValid_.
-  class TPlaceTable {
-   public:
-    // Room for `count` objects without growing.
-    void Reserve(std::size_t count);
-    bool Contains(const TRezObj* obj) const;
-    // Adds an object known not to be in the table.
-    void Add(const TRezObj* obj);
-    void Erase(const TRezObj* obj);
-    std::size_t Size() const { return size_; }
-
-   private:
-    using Slot = const TRezObj*;
-    // Objects that lie close in memory get slots close together, so that a walk over
-    // objects made one after the other touches few lines of the table: each page of
-    // memory has a run of 16 slots at a place of its own, its objects (some hundred
-    // bytes each) in address order in it.
-    std::size_t Home(const TRezObj* obj) const {
-      const auto at = reinterpret_cast<std::uintptr_t>(obj);
-      const auto run = static_cast<std::size_t>(((at >> 12) * std::uint64_t{0x9E3779B97F4A7C15}) >> shift_);
-      return (run + ((at >> 8) & 15)) & mask_;
-    }
-    void Grow(std::size_t slots);
-    std::vector<Slot> slots_;
-    std::size_t size_ = 0;
-    std::size_t mask_ = 0;
-    unsigned shift_ = 64;
-  };
-  mutable TPlaceTable places_;
+  mutable TObjPlaceTable places_;
   mutable std::size_t placesBehind_ = 0;
   // Puts the objects appended behind the table into it.
   void TakePlaces() const;
@@ -489,14 +494,8 @@ class TRezObjListe {
   // The object's last known index when the list still holds it there, else -1. The
   // object must be alive (the table alone can answer for any pointer).
   int HintedIndex(const TRezObj* obj) const;
-  // Id -> highest list index with that id, kept with the objects' indexes: a vector by
-  // id for the ids up to a few times the number of objects (ids in files are dense), a
-  // map for the ones beyond. An id stands in one of the two at most.
-  mutable std::vector<std::int32_t> idPlaces_;  // the index, -1 for none
-  mutable std::unordered_map<std::int32_t, int> farIdPlaces_;
-  void SetIdPlace(std::int32_t id, int index) const;
-  void DropIdPlace(std::int32_t id, int index) const;
-  int IdPlace(std::int32_t id) const;
+  // Id -> highest list index with that id, kept with the objects' indexes.
+  mutable TObjIdTable idPlaces_;
   mutable bool indexValid_ = true;
 
   // The index of names: the objects of the list by the hash of their name, in one
@@ -505,44 +504,9 @@ class TRezObjListe {
   // object added waits in namesPending_ until the next lookup reads its name (the readers
   // and many callers name an object after adding it), and one taken out leaves the table.
   // A rename, or an object taken out that is not where its name leads, drops it all.
-  class TNameTable {
-   public:
-    void Clear();
-    void Reserve(std::size_t count);
-    void Add(const TRezObj* obj, std::uint32_t hash);
-    // Takes the object out; false when it was not under that hash.
-    bool Remove(const TRezObj* obj, std::uint32_t hash);
-    // Calls `visit` for each object kept under the hash.
-    template <class Visit>
-    void ForEach(std::uint32_t hash, const Visit& visit) const {
-      if (slots_.empty()) return;
-      for (std::size_t at = hash & mask_; slots_[at].obj; at = (at + 1) & mask_) {
-        if (slots_[at].hash != hash) continue;
-        visit(slots_[at].obj);
-        for (std::int32_t m = slots_[at].more; m >= 0; m = more_[static_cast<std::size_t>(m)].next)
-          visit(more_[static_cast<std::size_t>(m)].obj);
-        return;
-      }
-    }
-
-   private:
-    struct Slot {
-      const TRezObj* obj = nullptr;
-      std::uint32_t hash = 0;
-      std::int32_t more = -1;  // the first entry of the chain, -1 for none
-    };
-    struct More {
-      const TRezObj* obj = nullptr;
-      std::int32_t next = -1;
-    };
-    void Grow(std::size_t slots);
-    std::vector<Slot> slots_;
-    std::size_t used_ = 0;
-    std::size_t mask_ = 0;
-    std::vector<More> more_;
-    std::int32_t freeMore_ = -1;  // the chain of unused entries of more_
-  };
-  static std::uint32_t NameHash(std::string_view name);
+  mutable TObjNameTable names_;
+  mutable std::vector<const TRezObj*> namesPending_;
+  mutable bool namesValid_ = false;
   // The index of names, made or brought up to date.
   void EnsureNameIndex() const;
   void DropNameIndex() const;
@@ -550,9 +514,6 @@ class TRezObjListe {
   void NameIndexAdd(const TRezObj* obj) const;
   void NameIndexRemove(const TRezObj* obj) const;
   void NameIndexRename(const TRezObj* obj, const std::string& before) const;
-  mutable TNameTable names_;
-  mutable std::vector<const TRezObj*> namesPending_;
-  mutable bool namesValid_ = false;
   int redrawHold_ = 0;
   bool destroying_ = false;
   // Set while FreeEverything tears the objects down: their links need no undoing then.

@@ -447,7 +447,7 @@ plat::XmlNode TGPoint::WriteXml(plat::XmlDocument& document) {
   plat::XmlNode e = TGParentObj::WriteXml(document);
   if (!e) return e;
   if (Quant > 1e-12) e.AppendAttribute("quant", objxml::NumberChars(Quant));
-  if (Owner && Owner->AniSource == this) e.AppendAttribute("ani_step", objxml::NumberChars(AniStep));
+  if (Owner && Owner->Animation().Source() == this) e.AppendAttribute("ani_step", objxml::NumberChars(AniStep));
   plat::XmlNode pos = e.AppendElement("position");
   pos.AppendAttribute("x", objxml::NumberChars(X));
   pos.AppendAttribute("y", objxml::NumberChars(Y));

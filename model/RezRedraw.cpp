@@ -78,38 +78,6 @@ void TRezObjListe::SetOutputMode(std::uint8_t mode) {
   view_.SetOutputMode(mode, UseBackBuffer, BackColor);
 }
 
-void TRezObjListe::RecomputeAll() {
-  // Visibility groups are brought up to date by the group list once it exists.
-  for (int i = 0; i <= LastActive && i < Count(); ++i) {
-    TRezObj* o = Get(i);
-    try {
-      o->Recompute();
-    } catch (const std::exception&) {
-      // A kind that cannot compute is not shown; the error goes no further.
-      o->SetValid(false);
-    }
-  }
-}
-
-void TRezObjListe::SetLoading(bool on) {
-  if (on == Loading) return;
-  Loading = on;
-  if (on)
-    NameCounters = std::make_unique<TNameNumList>();
-  else
-    NameCounters.reset();
-}
-
-std::int32_t TRezObjListe::OptionsLocLineStatus() {
-  return (DefaultLocLineStyle < 2 ? 2 : 0) + (DefaultLocLineFlag ? 1 : 0) + (DefaultLocLineHighFlag ? 0x8000 : 0);
-}
-
-void TRezObjListe::SetDefLocLineStatus(std::int32_t status) {
-  if (status == DefLocLineStatus) return;
-  if (status < 0) status = OptionsLocLineStatus();
-  DefLocLineStatus = status;
-}
-
 void TRezObjListe::BuildDrawOrder(int n, std::vector<TRezObj*>& order) {
   order.clear();
   n = std::min(n, Count() - 1);
@@ -172,7 +140,7 @@ void TRezObjListe::Redraw(int n, bool clear) {
 }
 
 void TRezObjListe::ReleaseRedraws() {
-  if (redrawHold_ > 0 && --redrawHold_ == 0) Redraw(LastActive, false);
+  if (redrawHold_ > 0 && --redrawHold_ == 0) Redraw(LastActive(), false);
 }
 
 void TRezObjListe::DropDragLayer() { drag_.DropLayer(); }
@@ -180,7 +148,7 @@ void TRezObjListe::DropDragLayer() { drag_.DropLayer(); }
 TRezDrag::TLayerStamp TRezObjListe::CurrentDragLayerStamp() const {
   TRezDrag::TLayerStamp s;
   s.structure = structureVersion_;
-  s.lastActive = LastActive;
+  s.lastActive = LastActive();
   s.count = Count();
   s.origin = view_.OriginPixel();
   s.scaleX = view_.ScaleX();
@@ -202,7 +170,7 @@ TRezDrag::TLayerStamp TRezObjListe::CurrentDragLayerStamp() const {
 void TRezObjListe::RedrawDragStep() {
   const bool buffered = CanDraw() && view_.DrawsToBuffer();
   if (!buffered || view_.CopyrightShown || view_.Canvas()->HasClip()) {
-    Redraw(LastActive, true);
+    Redraw(LastActive(), true);
     return;
   }
   const TDrawContext dc = DrawContext();
@@ -226,7 +194,7 @@ void TRezObjListe::RedrawDragStep() {
     // the same on every step: that part is kept as the layer. Everything behind it is
     // drawn on each step, also what stands still (it may cover what moves).
     std::vector<TRezObj*> order;
-    BuildDrawOrder(LastActive, order);
+    BuildDrawOrder(LastActive(), order);
     std::unordered_set<const TRezObj*> moving;
     moving.reserve(static_cast<std::size_t>(d.list_.Count()));
     for (const auto& e : d.list_)
@@ -284,7 +252,7 @@ void TRezObjListe::BlinkStep() {
     // a line through a blinking point).
     const bool off = view_.BlinkPhase != 0;
     std::vector<TRezObj*> order;
-    BuildDrawOrder(LastActive, order);
+    BuildDrawOrder(LastActive(), order);
     view_.BackBuffer()->Fill(BackColor);
     for (TRezObj* o : order)
       if (!off || !o->IsBlinking()) o->Draw(dc);
@@ -293,7 +261,7 @@ void TRezObjListe::BlinkStep() {
     CopyBufferToScreen();
     return;
   }
-  const int last = std::min(LastActive, Count() - 1);
+  const int last = std::min(LastActive(), Count() - 1);
   for (int i = 0; i <= std::min(4, last); ++i) Get(i)->BlinkDraw(dc);
   auto isArea = [](const TRezObj* o) { return o->FillsArea(); };
   auto isPoint = [](const TRezObj* o) { return o->InheritsFrom(TGPoint::StaticClass()); };
@@ -308,7 +276,7 @@ void TRezObjListe::BlinkStep() {
 }
 
 void TRezObjListe::StopBlinking() {
-  const int last = std::min(LastActive, Count() - 1);
+  const int last = std::min(LastActive(), Count() - 1);
   for (int i = 0; i <= last; ++i) {
     TRezObj* o = Get(i);
     if (!o->IsBlinking()) continue;

@@ -146,7 +146,7 @@ std::unique_ptr<TRezObjListe> TRezObjListe::CreateFromDocument(const plat::XmlNo
     list->Get(i)->ResolveParents();
   }
   if (plat::XmlNode groups = root.FirstChildElement("grouplist")) list->GroupList->ReadXml(groups);
-  list->Animating = 0;
+  list->animation_.Animating = 0;
   return list;
 }
 
@@ -328,11 +328,11 @@ void TRezObjListe::ReadObjList(const plat::XmlNode& objList, bool releaseObjects
     TRezObj* raw = Append(std::move(obj));
     readIds.push_back(raw->Id);
     if (legacy) LegacyObjects.push_back(raw);
-    LastActive = Count() - 1;
+    undo_.lastActive_ = Count() - 1;
     if (releaseObjects) list.RemoveChild(e);
   }
   const std::int32_t largest = GiveFreshIdsToEarlierTwins(first, readIds);
-  AniSource = nullptr;
+  animation_.source_ = nullptr;
   if (auto ani = objList.Attribute("ani_source")) {
     // An id that names no active object leaves the construction without a source; one of
     // an object that cannot drive an animation makes the file unreadable. A placeholder
@@ -342,7 +342,7 @@ void TRezObjListe::ReadObjList(const plat::XmlNode& objList, bool releaseObjects
     if (found && !found->InheritsFrom(TGUnknown::StaticClass())) {
       auto* source = dynamic_cast<TGParentObj*>(found);
       if (!source) throw EConvertError("Animationsquelle " + *ani + " ist kein Elternobjekt");
-      AniSource = source;
+      animation_.source_ = source;
       if (source->AniStep < 1e-12)
         source->SetAniParams(source->GetAniMin(), source->GetAniValue(), source->GetAniMax(), DefaultAniStep);
     }
@@ -611,7 +611,7 @@ plat::XmlNode TRezObjListe::WriteWindowData(plat::XmlDocument& document, const T
   if (AreaUnit != DefaultAreaUnit) opts.emplace_back("AreaUnit", AreaUnit);
   if (AngleUnit != DefaultAngleUnit) opts.emplace_back("AngleUnit", AngleUnit);
   if (!SignedAngles) opts.emplace_back("SignedAngles", "false");
-  if (DefaultLocLineStyle != 7) opts.emplace_back("DefLocLineStatus", std::to_string(DefLocLineStatus));
+  if (DefaultLocLineStyle != 7) opts.emplace_back("DefLocLineStatus", std::to_string(defLocLineStatus_));
   if (!opts.empty()) {
     plat::XmlNode options = wd.AppendElement("options");
     for (auto& [name, value] : opts) options.SetAttribute(name, value);
@@ -624,7 +624,8 @@ plat::XmlNode TRezObjListe::WriteObjList(plat::XmlDocument& document) {
   const TFileNumberScope fileNumbers(*this);
   SortParentsFirst();
   plat::XmlNode list = document.CreateElement("objlist");
-  if (AniSource && Contains(AniSource)) list.SetAttribute("ani_source", objxml::IntegerChars(AniSource->Id));
+  if (const TGParentObj* source = animation_.source_; source && Contains(source))
+    list.SetAttribute("ani_source", objxml::IntegerChars(source->Id));
   {
     // Each object's element is made in the list at once (an object that writes nothing
     // makes none), so that appending it moves nothing.
@@ -633,7 +634,7 @@ plat::XmlNode TRezObjListe::WriteObjList(plat::XmlDocument& document) {
       ~TCreateIn() { document.CreateElementsIn({}); }
     } createIn{document};
     document.CreateElementsIn(list);
-    for (int i = 0; i <= std::min(LastActive, Count() - 1); ++i) {
+    for (int i = 0; i <= std::min(LastActive(), Count() - 1); ++i) {
       plat::XmlNode e = Get(i)->WriteXml(document);
       if (e) list.AppendChild(e);
     }

@@ -116,7 +116,7 @@ int TGCheckControl::RunConstructionCheck(const std::vector<TRezObj*>& objects) {
     // Without free points and sliders nothing can vary: one trial on the construction as
     // it stands.
     bool varies = false;
-    for (int i = 0; i <= list.LastActive && i < list.Count() && !varies; ++i) {
+    for (int i = 0; i <= list.LastActive() && i < list.Count() && !varies; ++i) {
       const TRezObj* o = list.Get(i);
       varies = o->IsClass(TGPoint::StaticClass()) || o->IsClass(TGNumberObj::StaticClass());
     }

@@ -157,7 +157,7 @@ bool SameParents(const TRezObj& obj, const std::vector<TRezObj*>& parents, bool 
 
 TRezObj* FindExisting(const TRezObjListe& list, const char* className, const std::vector<TRezObj*>& parents,
                       bool anyOrder) {
-  for (int i = 0; i <= std::min(list.LastActive, list.Count() - 1); ++i) {
+  for (int i = 0; i <= std::min(list.LastActive(), list.Count() - 1); ++i) {
     TRezObj* obj = list.Get(i);
     if (obj && obj->IsClass(className) && SameParents(*obj, parents, anyOrder)) return obj;
   }
@@ -165,7 +165,7 @@ TRezObj* FindExisting(const TRezObjListe& list, const char* className, const std
 }
 
 TRezObj* WidthOfAngle(const TRezObjListe& list, const TRezObj* angle) {
-  for (int i = 0; i <= std::min(list.LastActive, list.Count() - 1); ++i) {
+  for (int i = 0; i <= std::min(list.LastActive(), list.Count() - 1); ++i) {
     TRezObj* obj = list.Get(i);
     if (obj && obj->IsClass(kAngleWidth) && obj->Parents.First() == angle) return obj;
   }

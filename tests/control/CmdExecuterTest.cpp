@@ -263,7 +263,7 @@ TEST_F(CmdExecuterTest, ClicksFillInputsInOrderAndMakePointsOnEmptySpace) {
     SCOPED_TRACE(k.command);
     ex->ResetCommand();
     ex->SetCommand(static_cast<TCommandId>(k.command));
-    const int before = list().LastActive;
+    const int before = list().LastActive();
     for (TRezObj* hit : k.hits) {
       for (TRezObj* o : {s, w, area1, area2}) static_cast<TStandIn*>(o)->distance = o == hit ? 0 : 1e300;
       Click(at(hit));
@@ -273,7 +273,7 @@ TEST_F(CmdExecuterTest, ClicksFillInputsInOrderAndMakePointsOnEmptySpace) {
       if (e == "new") e = list().Get(before + 1)->GetName();
     EXPECT_EQ(InputNames(), expected);
     EXPECT_EQ(ex->InputIndex, k.index);
-    EXPECT_EQ(list().LastActive - before, k.newPoints);
+    EXPECT_EQ(list().LastActive() - before, k.newPoints);
     if (k.newPoints > 0) {
       EXPECT_EQ(list().Get(before + 1)->GetScreenPos(), at(nullptr));
     }
@@ -283,7 +283,7 @@ TEST_F(CmdExecuterTest, ClicksFillInputsInOrderAndMakePointsOnEmptySpace) {
       }
     }
     ex->ResetCommand();
-    for (int i = list().LastActive; i > before; --i) list().FreeObject(list().Get(i));
+    for (int i = list().LastActive(); i > before; --i) list().FreeObject(list().Get(i));
   }
 }
 
@@ -534,7 +534,7 @@ TEST_F(CmdExecuterTest, TheAngleLineTakesTheSideOfItsOrientationPoint) {
     dialogs.termAnswer = c.term;
     ASSERT_TRUE(ex->AskAngleTerm());
     EXPECT_EQ(ex->AskOrientation, c.orientation);
-    const int before = list().LastActive;
+    const int before = list().LastActive();
     ex->SetCommand(TCommandId::LineAtAngle);
     Click(a->GetScreenPos());
     Click(v->GetScreenPos());
@@ -543,8 +543,8 @@ TEST_F(CmdExecuterTest, TheAngleLineTakesTheSideOfItsOrientationPoint) {
     ex->ExecuteCommand(0, 0);
     EXPECT_EQ(ex->Command(), TCommandId::None);
     // Only the line was added: a point made for the orientation went again.
-    ASSERT_EQ(list().LastActive, before + 1);
-    auto* line = dynamic_cast<TGXLine*>(list().Get(list().LastActive));
+    ASSERT_EQ(list().LastActive(), before + 1);
+    auto* line = dynamic_cast<TGXLine*>(list().Get(list().LastActive()));
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->DefinitionTerm(), c.expected);
     EXPECT_EQ(line->Parents[0], a);
@@ -565,13 +565,13 @@ TEST_F(CmdExecuterTest, CommandsWhoseKindsAreNotThereSaySoAndMakeNothing) {
     SCOPED_TRACE(row->Id);
     EXPECT_FALSE(CommandCanAct(row->Id));
     dialogs.messages.clear();
-    const int before = list().LastActive;
+    const int before = list().LastActive();
     ex->SetCommand(row->Id);
     // The inputs are asked for as for any command; a point input takes A.
     if (ex->CurrentInputType() == TInputType::Point) Click(a->GetScreenPos());
     ex->ExecuteCommand(0, 0);
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{answer});
-    EXPECT_EQ(list().LastActive, before);
+    EXPECT_EQ(list().LastActive(), before);
     EXPECT_EQ(ex->Command(), TCommandId::None);
     EXPECT_TRUE(ex->Inputs.empty());
     // An armed trace recording is disarmed with the command.
@@ -588,7 +588,7 @@ TEST_F(CmdExecuterTest, TheRadiusCommandMakesACircleWithItsTermAboutThePoint) {
   ex->SetCommand(TCommandId::CircleWithRadius);
   Click(a->GetScreenPos());
   ex->ExecuteCommand(0, 0);
-  auto* circle = dynamic_cast<TGXCircle*>(list().Get(list().LastActive));
+  auto* circle = dynamic_cast<TGXCircle*>(list().Get(list().LastActive()));
   ASSERT_NE(circle, nullptr);
   EXPECT_EQ(circle->Parents.Get(0), a);
   EXPECT_TRUE(circle->IsValid());
@@ -603,7 +603,7 @@ TEST_F(CmdExecuterTest, ANewTermObjectShowsItsTermUnlessItIsANumber) {
     dialogs.termAnswer = term;
     ex->SetCommand(TCommandId::NewTermObject);
     ex->ExecuteCommand(0, 0);
-    auto* t = dynamic_cast<TGTermObj*>(list().Get(list().LastActive));
+    auto* t = dynamic_cast<TGTermObj*>(list().Get(list().LastActive()));
     ASSERT_NE(t, nullptr) << term;
     EXPECT_EQ(t->ShowTerm, std::string(term) == "1+2") << term;
     EXPECT_EQ(ex->Command(), TCommandId::None);

@@ -147,8 +147,8 @@ class CmdExecutionTest : public ModelTest {
     ex->MouseDown(at.x, at.y, {.Left = true});
     ex->MouseUp(at.x, at.y, {});
   }
-  int Count() const { return ex->Construction->LastActive + 1; }
-  TRezObj* Last() { return list().Get(list().LastActive); }
+  int Count() const { return ex->Construction->LastActive() + 1; }
+  TRezObj* Last() { return list().Get(list().LastActive()); }
   // One frame of the animation's pace passes, and the messages it brought run.
   void Frame() {
     clock.Advance(TCmdExecuter::kAnimationFrameMs);
@@ -492,7 +492,7 @@ TEST_F(CmdExecutionTest, APointOnALineAnimatesStepByStepAndAClickEndsIt) {
   // The first step at once; the next one waits for the next frame.
   EXPECT_NEAR(p->GetAniValue(), start + 0.05, 1e-12);
   EXPECT_EQ(plat::PendingMessageCount(), 0u);
-  EXPECT_EQ(list().Animating, 1);
+  EXPECT_EQ(list().Animation().Animating, 1);
   Frame();
   EXPECT_NEAR(p->GetAniValue(), start + 0.10, 1e-12);
   // A paint request and a click come before the next frame: both are handled before its
@@ -506,8 +506,8 @@ TEST_F(CmdExecutionTest, APointOnALineAnimatesStepByStepAndAClickEndsIt) {
   EXPECT_EQ(order, (std::vector<unsigned>{MSG_ANIM_STEP, kTestPaint, kTestClick, MSG_ANIM_STEP}));
   EXPECT_NEAR(p->GetAniValue(), start + 0.10, 1e-12);
   EXPECT_EQ(ex->Command(), TCommandId::None);
-  EXPECT_EQ(list().Animating, 0);
-  EXPECT_TRUE(list().DragList.IsEmpty());
+  EXPECT_EQ(list().Animation().Animating, 0);
+  EXPECT_TRUE(list().Drag().List().IsEmpty());
   EXPECT_EQ(plat::PendingMessageCount(), 0u);
   Frame();
   EXPECT_EQ(window->Count(MSG_ANIM_STEP), 2);
@@ -531,7 +531,7 @@ TEST_F(CmdExecutionTest, ASliderAnimatesToItsBoundAndRestartsThere) {
   EXPECT_NEAR(seen[2], 0.9, 1e-12);
   EXPECT_EQ(seen[3], 1.0);
   EXPECT_EQ(ex->Command(), TCommandId::None);
-  EXPECT_EQ(list().Animating, 0);
+  EXPECT_EQ(list().Animation().Animating, 0);
   // Standing at its maximum it starts again from the minimum.
   ex->SetCommand(TCommandId::AnimateForward);
   EXPECT_NEAR(s->Value, 0.3, 1e-12);
@@ -552,12 +552,12 @@ TEST_F(CmdExecutionTest, AFailingStepEndsTheAnimationCleanly) {
   src->InitCreate(&list(), true);
   auto* source = static_cast<TFailingSource*>(list().AddObject(TOwned<TFailingSource>(src)));
   source->AniStep = 1;
-  list().AniSource = source;
+  list().SetAniSource(source);
   ex->SetCommand(TCommandId::AnimateForward);
   FramesUntilTheEnd(10);
   EXPECT_EQ(source->value, 2);
   EXPECT_EQ(ex->Command(), TCommandId::None);
-  EXPECT_EQ(list().Animating, 0);
+  EXPECT_EQ(list().Animation().Animating, 0);
   EXPECT_EQ(plat::PendingMessageCount(), 0u);
   EXPECT_EQ(window->Count(MSG_ANIM_STEP), 2);
   // The control is not frozen: a new command takes clicks.
@@ -633,12 +633,12 @@ TEST_F(CmdExecutionTest, EveryWayOutOfAnAnimationEndsIt) {
     window->log.clear();
     ex->SetCommand(TCommandId::AnimateForward);
     Frame();
-    ASSERT_EQ(list().Animating, 1);
+    ASSERT_EQ(list().Animation().Animating, 1);
     ASSERT_EQ(LastAnimationButton(), static_cast<std::intptr_t>(TCommandId::AnimateForward));
     const double stoppedAt = s->Value;
     c.end();
-    EXPECT_EQ(list().Animating, 0);
-    EXPECT_TRUE(list().DragList.IsEmpty());
+    EXPECT_EQ(list().Animation().Animating, 0);
+    EXPECT_TRUE(list().Drag().List().IsEmpty());
     EXPECT_EQ(ex->Command(), c.after);
     EXPECT_NE(ex->Mode(), TExecuterMode::Animating);
     // The button stands up again.

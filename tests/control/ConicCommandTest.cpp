@@ -62,7 +62,7 @@ class ConicCommandTest : public ModelTest {
     ex->MouseMove({.Left = true}, to.x, to.y);
     ex->MouseUp(to.x, to.y, {});
   }
-  TRezObj* Last() { return list().Get(list().LastActive); }
+  TRezObj* Last() { return list().Get(list().LastActive()); }
 
   plat::Bitmap screen{400, 300};
   plat::Canvas canvas{screen};

@@ -53,7 +53,7 @@ class DerivedLineCommandsTest : public ModelTest {
     ex->MouseDown(at.x, at.y, {.Left = true});
     ex->MouseUp(at.x, at.y, {});
   }
-  TRezObj* Last() { return list().Get(list().LastActive); }
+  TRezObj* Last() { return list().Get(list().LastActive()); }
 
   plat::Bitmap screen{400, 300};
   plat::Canvas canvas{screen};
@@ -78,11 +78,11 @@ TEST_F(DerivedLineCommandsTest, ClicksMakeTheDerivedLinesWithTheirParentsInOrder
                         {TCommandId::Perpendicular, TGSenkr::StaticClass(), {v, g}, 1, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    const int before = list().LastActive;
+    const int before = list().LastActive();
     ex->SetCommand(c.command);
     // The line g is clicked away from its points, at (1.5, 0.5).
     for (TRezObj* o : c.clicks) Click(o == g ? nullptr : o, 1.5, 0.5);
-    ASSERT_EQ(list().LastActive, before + 1);
+    ASSERT_EQ(list().LastActive(), before + 1);
     TRezObj* made = Last();
     EXPECT_TRUE(made->IsClass(c.made)) << made->ClassType().Name();
     ASSERT_EQ(made->Parents.Count(), static_cast<int>(c.clicks.size()));
@@ -91,10 +91,10 @@ TEST_F(DerivedLineCommandsTest, ClicksMakeTheDerivedLinesWithTheirParentsInOrder
     EXPECT_TRUE(static_cast<TGStraightLine*>(made)->ContainsPoint(c.onX, c.onY));
   }
   // The same bisector again is the existing one.
-  const int before = list().LastActive;
+  const int before = list().LastActive();
   ex->SetCommand(TCommandId::AngleBisector);
   for (TRezObj* o : {a, v, b}) Click(o, 0, 0);
-  EXPECT_EQ(list().LastActive, before);
+  EXPECT_EQ(list().LastActive(), before);
 }
 
 TEST_F(DerivedLineCommandsTest, TheAngleCommandMakesALineAtItsTermAndTheMenuChangesIt) {

@@ -517,13 +517,13 @@ TEST_F(FileIOTest, UnwritableTargetIsRefusedBeforeAnythingChanges) {
   c.Add();
   TTestObj* gone = c.Add();
   c.list.DeleteObject(gone);
-  const int count = c.list.Count(), last = c.list.LastActive;
+  const int count = c.list.Count(), last = c.list.LastActive();
   ASSERT_LT(last, count - 1);  // an undo range exists
 
   EXPECT_EQ(SaveConstruction(dir / "missing/out.pnz", c.list, nullptr, 2), kSaveNotWritable);
   EXPECT_EQ(SaveConstruction("", c.list, nullptr, 1), kSaveNotWritable);
   EXPECT_EQ(c.list.Count(), count);
-  EXPECT_EQ(c.list.LastActive, last);
+  EXPECT_EQ(c.list.LastActive(), last);
 
   if (geteuid() != 0) {  // root may write anything
     const std::string path = Write("ro.pnz", "OLD");
@@ -535,7 +535,7 @@ TEST_F(FileIOTest, UnwritableTargetIsRefusedBeforeAnythingChanges) {
 
   // A save that succeeds empties the undo range.
   EXPECT_EQ(SaveConstruction(dir / "ok.pnz", c.list, nullptr, 2), kSaveOk);
-  EXPECT_EQ(c.list.LastActive, c.list.Count() - 1);
+  EXPECT_EQ(c.list.LastActive(), c.list.Count() - 1);
   EXPECT_EQ(c.list.Count(), count - 1);
 }
 

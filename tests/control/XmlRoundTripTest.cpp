@@ -79,7 +79,7 @@ class XmlRoundTripTest : public ModelTest {
   }
   static void ExpectEqual(const TRezObjListe& a, const TRezObjListe& b) {
     ASSERT_EQ(a.Count(), b.Count());
-    EXPECT_EQ(a.LastActive, b.LastActive);
+    EXPECT_EQ(a.LastActive(), b.LastActive());
     for (int i = 0; i < a.Count(); ++i) {
       const TRezObj& x = *a.Get(i);
       const TRezObj& y = *b.Get(i);
@@ -163,7 +163,9 @@ TEST_F(XmlRoundTripTest, ReadingThatReleasesTheObjectElementsBuildsTheSameConstr
     first->UpdateAfterLoad(true);
     second->UpdateAfterLoad(true);
     ExpectEqual(*first, *second);
-    EXPECT_EQ(first->AniSource ? first->AniSource->Id : 0, second->AniSource ? second->AniSource->Id : 0);
+    const TGParentObj* firstSource = first->Animation().Source();
+    const TGParentObj* secondSource = second->Animation().Source();
+    EXPECT_EQ(firstSource ? firstSource->Id : 0, secondSource ? secondSource->Id : 0);
     EXPECT_EQ(Write(*first), Write(*second));
   }
 }
@@ -190,7 +192,7 @@ TEST_F(XmlRoundTripTest, ExampleObjectsStandWhereTheirDefinitionsPutThem) {
   EXPECT_EQ(dynamic_cast<TGLine*>(list->FindByName("g2"))->ParentsFree, 0);
 
   auto terms = Load(ReadText(SourceDir() + "/examples/term-points.pnz"));
-  EXPECT_EQ(terms->AniSource, terms->FindByName("A"));
+  EXPECT_EQ(terms->Animation().Source(), terms->FindByName("A"));
   EXPECT_DOUBLE_EQ(terms->FindByName("P3")->Y, 3);
   EXPECT_EQ(terms->LengthDecimals, 2);
 }

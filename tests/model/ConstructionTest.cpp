@@ -104,15 +104,15 @@ TEST_F(ConstructionTest, DeleteThenUndoObjectByObject) {
   list.DeleteObject(a);
   EXPECT_FALSE(list.IsActive(a));
   EXPECT_FALSE(list.IsActive(b));
-  EXPECT_EQ(list.LastActive, list.IndexOf(other));
+  EXPECT_EQ(list.LastActive(), list.IndexOf(other));
   // The parent is the first object of the undo range, its dependents follow.
-  EXPECT_EQ(list[list.LastActive + 1], a);
-  EXPECT_EQ(list[list.LastActive + 2], b);
+  EXPECT_EQ(list[list.LastActive() + 1], a);
+  EXPECT_EQ(list[list.LastActive() + 2], b);
 
-  list.UndeleteObject(list[list.LastActive + 1]);
+  list.UndeleteObject(list[list.LastActive() + 1]);
   EXPECT_TRUE(list.IsActive(a));
   EXPECT_FALSE(list.IsActive(b));
-  list.UndeleteObject(list[list.LastActive + 1]);
+  list.UndeleteObject(list[list.LastActive() + 1]);
   EXPECT_TRUE(list.IsActive(b));
   EXPECT_EQ(b->Name, "B");
   EXPECT_EQ(b->Parents[0], a);
@@ -127,10 +127,10 @@ TEST_F(ConstructionTest, NewObjectsGoInFrontOfTheUndoRange) {
   TTestObj* a = Named("A");
   list.DeleteObject(a);
   TTestObj* n = Named("N");
-  EXPECT_EQ(list.IndexOf(n), list.LastActive);
-  EXPECT_EQ(list[list.LastActive + 1], a);
+  EXPECT_EQ(list.IndexOf(n), list.LastActive());
+  EXPECT_EQ(list[list.LastActive() + 1], a);
   list.PurgeDeleted();
-  EXPECT_EQ(list.Count(), list.LastActive + 1);
+  EXPECT_EQ(list.Count(), list.LastActive() + 1);
   EXPECT_EQ(list.IndexOf(a), -1);
 }
 
@@ -156,7 +156,7 @@ TEST_F(ConstructionTest, KindsFreedOnDeleteCannotBeUndeleted) {
   // Other kinds stay in the undo range.
   TTestObj* kept = c.Add();
   list.DeleteObject(kept);
-  EXPECT_EQ(list.IndexOf(kept), list.LastActive + 1);
+  EXPECT_EQ(list.IndexOf(kept), list.LastActive() + 1);
 }
 
 TEST_F(ConstructionTest, FreeingRemovesDependentsButUnbindsPlainPoints) {
@@ -169,7 +169,7 @@ TEST_F(ConstructionTest, FreeingRemovesDependentsButUnbindsPlainPoints) {
   EXPECT_EQ(list.IndexOf(deeper), -1);
   EXPECT_GE(list.IndexOf(p), 0);
   EXPECT_TRUE(p->Parents.IsEmpty());
-  EXPECT_EQ(list.LastActive, list.Count() - 1);
+  EXPECT_EQ(list.LastActive(), list.Count() - 1);
 }
 
 // A kind that, as it goes, reads its parents and unlinks itself from them (as kinds do
@@ -289,7 +289,7 @@ TEST_F(ConstructionTest, PlaceholdersAreFoundHoweverTheyCameIn) {
   EXPECT_EQ(list.RemoveUnknownObjects(), 0);
   list.InsertAt(0, std::move(taken));
   list.DeleteObject(ph);
-  ASSERT_GT(list.IndexOf(ph), list.LastActive);
+  ASSERT_GT(list.IndexOf(ph), list.LastActive());
   EXPECT_EQ(list.RemoveUnknownObjects(), 1);
   EXPECT_EQ(list.IndexOf(ph), -1);
   EXPECT_EQ(list.RemoveUnknownObjects(), 0);
@@ -434,7 +434,7 @@ TEST_F(ConstructionTest, LookupsByNameAndIndexAgreeWithAWalkOverTheListThroughEv
   };
   auto walk = [&](const std::string& name, bool first, const TRezClass* cls) -> TRezObj* {
     if (name.empty()) return nullptr;
-    const int last = std::min(list.LastActive, list.Count() - 1);
+    const int last = std::min(list.LastActive(), list.Count() - 1);
     TRezObj* found = nullptr;
     for (int i = 0; i <= last; ++i) {
       TRezObj* o = list[i];

@@ -236,7 +236,7 @@ TEST_F(DragTest, SnapshotAndResetRestoreEveryFreeObjectExactly) {
   EXPECT_EQ(on->Y, y);
   EXPECT_TRUE(f1->Parents.IsEmpty());
   EXPECT_TRUE(f2->Parents.IsEmpty());
-  EXPECT_TRUE(list.Snapshot.empty());
+  EXPECT_TRUE(list.Snapshot().IsEmpty());
 }
 
 TEST_F(DragTest, ResetWithoutAMatchingSnapshotMovesNothing) {
@@ -253,8 +253,8 @@ TEST_F(DragTest, ResetWithoutAMatchingSnapshotMovesNothing) {
   list.ResetToStart();
   EXPECT_EQ(b->X, movedX);
   EXPECT_EQ(b->Y, movedY);
-  EXPECT_TRUE(list.Snapshot.empty());
-  EXPECT_TRUE(list.SnapshotObjects.empty());
+  EXPECT_TRUE(list.Snapshot().IsEmpty());
+  EXPECT_TRUE(list.Snapshot().Objects().empty());
 }
 
 TEST_F(DragTest, AnimationWrapsOnAClosedCarrierAndStopsOnAnOpenOne) {

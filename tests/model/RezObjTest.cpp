@@ -55,9 +55,11 @@ TEST_F(RezObjTest, ShownRuleHonoursUndoRangeAndGroups) {
   TTestObj* a = c.Add();
   TTestObj* b = c.Add();
   EXPECT_TRUE(b->IsShown());
-  c.list.LastActive = c.list.IndexOf(a);  // b falls into the undo range
+  c.list.DeleteObject(b);  // b falls into the undo range
+  ASSERT_EQ(c.list.LastActive(), c.list.IndexOf(a));
   EXPECT_FALSE(b->IsShown());
-  c.list.LastActive = c.list.IndexOf(b);
+  c.list.UndeleteObject(b);
+  ASSERT_EQ(c.list.LastActive(), c.list.IndexOf(b));
 
   c.list.GroupList->SetVisibleMask(0x1);
   b->Groups = 0x2;

@@ -59,7 +59,7 @@ TEST_F(RezXmlTest, SectionsAreReadAndWrittenBack) {
   EXPECT_EQ(list->AreaDecimals, 4);
   EXPECT_EQ(list->LengthUnit, " m ");
   EXPECT_FALSE(list->SignedAngles);
-  EXPECT_EQ(list->DefLocLineStatus, 7);  // read back from what the writer writes
+  EXPECT_EQ(list->DefLocLineStatus(), 7);  // read back from what the writer writes
   EXPECT_DOUBLE_EQ(list->View().ScaleX(), 40);
   EXPECT_DOUBLE_EQ(list->View().ScaleY(), -40);
   EXPECT_EQ(list->View().OriginPixel(), (plat::Point{400, 300}));
@@ -112,7 +112,7 @@ TEST_F(RezXmlTest, WindowDataResetsTheDisplayOptionsButKeepsTheAreaDecimals) {
     c.list.AngleDecimals = 2;
     c.list.AreaDecimals = 5;
     c.list.SignedAngles = false;
-    c.list.DefLocLineStatus = 7;
+    c.list.SetDefLocLineStatus(7);
     plat::XmlDocument d;
     ASSERT_TRUE(d.Parse(std::string("<windowdata><log_window xmin=\"0\" xmax=\"8\" ymin=\"0\" ymax=\"6\"/>"
                                     "<scr_window width=\"400\" height=\"300\"/>") +
@@ -123,7 +123,7 @@ TEST_F(RezXmlTest, WindowDataResetsTheDisplayOptionsButKeepsTheAreaDecimals) {
     EXPECT_EQ(c.list.AngleDecimals, k.angle);
     EXPECT_EQ(c.list.AreaDecimals, k.area);
     EXPECT_EQ(c.list.SignedAngles, k.signedAngles);
-    EXPECT_EQ(c.list.DefLocLineStatus, k.status);
+    EXPECT_EQ(c.list.DefLocLineStatus(), k.status);
   }
   // The process defaults are not touched by reading.
   EXPECT_EQ(LengthDecimals, 3);
@@ -145,7 +145,7 @@ TEST_F(RezXmlTest, NewConstructionTakesTheLocusStatusOfTheOptions) {
     DefaultLocLineFlag = k.flag;
     DefaultLocLineHighFlag = k.high;
     TRezObjListe fresh(plat::WindowHandle(), {0, 0, 400, 300}, nullptr);
-    EXPECT_EQ(fresh.DefLocLineStatus, k.status);
+    EXPECT_EQ(fresh.DefLocLineStatus(), k.status);
     // And a file written from it says so.
     plat::XmlDocument out;
     plat::XmlNode wd = fresh.WriteWindowData(out, nullptr);
@@ -384,16 +384,16 @@ TEST_F(RezXmlTest, TheAnimationSourceMustBeAParentObject) {
   const std::string slider =
       R"(<Number id="6" name="a"><position x="0" y="0"/><value min="0" actual="1" max="2"/></Number>)";
   auto list = Read(OneObject(slider, R"( ani_source="6")"));
-  ASSERT_NE(list->AniSource, nullptr);
-  EXPECT_EQ(list->AniSource->Id, 6);
-  EXPECT_EQ(list->AniSource->AniStep, DefaultAniStep);  // a source without a step gets the default
+  ASSERT_NE(list->Animation().Source(), nullptr);
+  EXPECT_EQ(list->Animation().Source()->Id, 6);
+  EXPECT_EQ(list->Animation().Source()->AniStep, DefaultAniStep);  // a source without a step gets the default
   // An id that names nothing leaves the construction without a source.
-  EXPECT_EQ(Read(OneObject(slider, R"( ani_source="9")"))->AniSource, nullptr);
+  EXPECT_EQ(Read(OneObject(slider, R"( ani_source="9")"))->Animation().Source(), nullptr);
   // A placeholder, an element of a newer kind, animates nothing; the file still loads.
   plat::XmlDocument newer;
   ASSERT_TRUE(newer.Parse(OneObject(slider + R"(<Nonsense id="7"/>)", R"( ani_source="7")")).ok);
   auto read = TRezObjListe::CreateFromDocument(newer.DocumentElement(), nullptr, c.list);
-  EXPECT_EQ(read->AniSource, nullptr);
+  EXPECT_EQ(read->Animation().Source(), nullptr);
   EXPECT_EQ(read->RemoveUnknownObjects(), 1);
   // A malformed id makes the file unreadable.
   plat::XmlDocument bad;

@@ -178,7 +178,7 @@ TEST_F(View, BufferFollowsTheAreaAndComesBackAfterAFailedResize) {
   l.SetScreenRect({0, 0, 40000, 200});
   EXPECT_FALSE(l.View().IsBuffered());
   EXPECT_EQ(l.View().Canvas(), l.View().ScreenCanvas());
-  l.Redraw(l.LastActive, true);
+  l.Redraw(l.LastActive(), true);
   // ...and the next usable area is buffered again.
   l.SetScreenRect({0, 0, 300, 200});
   EXPECT_TRUE(l.View().IsBuffered());
@@ -237,7 +237,7 @@ TEST_F(View, FullRedrawPaintsInZOrder) {
 
   // A partial redraw without clearing still copies the buffer to the screen.
   c.screen.Fill(plat::kBlack);
-  l.Redraw(l.LastActive, false);
+  l.Redraw(l.LastActive(), false);
   EXPECT_EQ(ScreenAt(200, 150), kRed);
   EXPECT_EQ(ScreenAt(5, 5), plat::kWhite);
 }
@@ -260,7 +260,7 @@ TEST_F(View, EachRedrawDrawsTheListAsItStandsNow) {
   AppendBox("TestLine", TDrawPass::Lines, kGreen, 0.2);
   l.RedrawAll();
   EXPECT_EQ(ScreenAt(200, 150), kGreen);
-  l.Redraw(l.LastActive - 1, true);  // the green box is beyond the objects drawn
+  l.Redraw(l.LastActive() - 1, true);  // the green box is beyond the objects drawn
   EXPECT_EQ(ScreenAt(200, 150), kBlue);
   l.FreeObject(red);
   l.RedrawAll();

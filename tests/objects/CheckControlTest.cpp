@@ -88,7 +88,7 @@ class CheckControlTest : public ModelTest {
 // Where the free objects of a construction stand: positions, parameters, values.
 struct TStart {
   explicit TStart(const TRezObjListe& list) {
-    for (int i = 5; i <= list.LastActive; ++i) {
+    for (int i = 5; i <= list.LastActive(); ++i) {
       const TRezObj* o = list.Get(i);
       if (auto* p = dynamic_cast<const TGPoint*>(o))
         values.insert(values.end(), {p->X, p->Y, p->Param});
@@ -131,7 +131,7 @@ TEST_F(CheckControlTest, ACorrectAnswerPassesEveryTrialAndTheConstructionEndsAtI
     ASSERT_EQ(f->seen.size(), 11u);
     EXPECT_EQ(std::set<double>(f->seen.begin(), f->seen.end()).size(), 11u);
     EXPECT_EQ(TStart(list).values, start.values);
-    EXPECT_TRUE(list.Snapshot.empty());
+    EXPECT_TRUE(list.Snapshot().IsEmpty());
     list.FreeObject(check);
   }
 }
@@ -151,7 +151,7 @@ TEST_F(CheckControlTest, AnAnswerRightOnlyAsDrawnFailsAndStaysWhereItFailed) {
   EXPECT_EQ(list.RunValidation({g, k}), 2);
   EXPECT_FALSE(Holds("PARALL(g; k)"));
   EXPECT_NE(TStart(list).values, start.values);
-  EXPECT_FALSE(list.Snapshot.empty());
+  EXPECT_FALSE(list.Snapshot().IsEmpty());
   EXPECT_NE(s->Value, 1.25);
 
   list.ResetToStart();
@@ -226,7 +226,7 @@ TEST_F(CheckControlTest, AConditionThatCannotBeSetUpIsNotTestableAndMovesNothing
     TGCheckControl* check = Check(k.condition, k.variables);
     EXPECT_EQ(list.RunValidation(k.chosen), 1);
     EXPECT_EQ(TStart(list).values, start.values);
-    EXPECT_TRUE(list.Snapshot.empty());
+    EXPECT_TRUE(list.Snapshot().IsEmpty());
     list.FreeObject(check);
   }
 }

@@ -542,7 +542,7 @@ TEST_F(EditorDialogs, TheRangeWindowKeepsItsBoundsInOrder) {
   EXPECT_DOUBLE_EQ(slider->Quant, 0.001);
   // What depends on the slider follows it, and no drag is left behind.
   EXPECT_DOUBLE_EQ(twice->Value, 6);
-  EXPECT_EQ(list->DraggedObject, nullptr);
+  EXPECT_EQ(list->Drag().Dragged(), nullptr);
 }
 
 TEST_F(EditorDialogs, TheNumberFieldFiltersKeys) {

@@ -108,7 +108,7 @@ TEST_F(EditorCommands, TheRadiusCommandAsksForItsTermAndMakesTheCircle) {
   // The mouse comes over the point, then clicks it.
   QTest::mouseMove(control_->PaintBox(), QPoint(a->ScreenX, a->ScreenY));
   QTest::mouseClick(control_->PaintBox(), Qt::LeftButton, {}, QPoint(a->ScreenX, a->ScreenY));
-  auto* circle = dynamic_cast<TGXCircle*>(list()->Get(list()->LastActive));
+  auto* circle = dynamic_cast<TGXCircle*>(list()->Get(list()->LastActive()));
   ASSERT_NE(circle, nullptr);
   EXPECT_DOUBLE_EQ(circle->Radius, 1.5);
   EXPECT_EQ(circle->Parents.Get(0), a);
@@ -155,7 +155,7 @@ TEST_F(EditorCommands, TheAngleLineAsksForItsAngleAndTakesTheSideFromAThirdPoint
     QTest::mouseMove(control_->PaintBox(), QPoint(p->ScreenX, p->ScreenY));
     QTest::mouseClick(control_->PaintBox(), Qt::LeftButton, {}, QPoint(p->ScreenX, p->ScreenY));
   }
-  auto* line = dynamic_cast<TGXLine*>(list()->Get(list()->LastActive));
+  auto* line = dynamic_cast<TGXLine*>(list()->Get(list()->LastActive()));
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->Parents.Get(0), f);
   EXPECT_EQ(line->Parents.Get(1), g);
@@ -212,7 +212,7 @@ TEST_F(EditorCommands, ANewTermObjectAndItsEditDialog) {
   });
   ex().SetCommand(TCommandId::NewTermObject);
   ex().ExecuteCommand(0, 0);
-  auto* term = dynamic_cast<TGTermObj*>(list()->Get(list()->LastActive));
+  auto* term = dynamic_cast<TGTermObj*>(list()->Get(list()->LastActive()));
   ASSERT_NE(term, nullptr);
   EXPECT_DOUBLE_EQ(term->Value, 6);
   WhenShown([](QWidget* w) {
@@ -246,7 +246,7 @@ TEST_F(EditorCommands, RenamingFromTheCommandRenamesAndLabels) {
 }
 
 TEST_F(EditorCommands, ANewTextBoxAndEmptyingItAgain) {
-  const int before = list()->LastActive;
+  const int before = list()->LastActive();
   WhenShown([](QWidget* w) {
     auto* win = dynamic_cast<TTextWin*>(w);
     ASSERT_NE(win, nullptr);
@@ -256,8 +256,8 @@ TEST_F(EditorCommands, ANewTextBoxAndEmptyingItAgain) {
   ex().LastPoint = {60, 70};
   ex().SetCommand(TCommandId::NewTextBox);
   ex().ExecuteCommand(60, 70);
-  ASSERT_EQ(list()->LastActive, before + 1);
-  auto* box = dynamic_cast<TGComment*>(list()->Get(list()->LastActive));
+  ASSERT_EQ(list()->LastActive(), before + 1);
+  auto* box = dynamic_cast<TGComment*>(list()->Get(list()->LastActive()));
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->GetText(), "Notiz");
   EXPECT_TRUE(box->IsVisible());
@@ -277,7 +277,7 @@ TEST_F(EditorCommands, ANewTextBoxAndEmptyingItAgain) {
     w->close();
   });
   ex().EditComment(box);
-  EXPECT_EQ(list()->LastActive, before);
+  EXPECT_EQ(list()->LastActive(), before);
 }
 
 TEST_F(EditorCommands, TheSliderRangeWindowSetsTheRange) {
