@@ -339,6 +339,8 @@ class TRezObjListe {
   // Replaces an object by a free point that takes its id, name and children, and starts
   // dragging it.
   TRezObj* MakeFreePoint(TRezObj* obj);
+  // Every segment of fixed length with an end of the id `id` couples its ends again.
+  void RelinkFixLines(std::int32_t id);
   // The objects of the snapshot rows and their ids, in row order.
   std::vector<TRezObj*> SnapshotObjects;
   std::vector<std::int32_t> SnapshotIds;
