@@ -324,16 +324,36 @@ std::uint32_t TPlanoxaX::AddRef() { return ++refs_; }
 std::uint32_t TPlanoxaX::Release() {
   if (refs_ == 0) return 0;
   if (--refs_ > 0) return refs_;
+  if (callDepth_ > 0) {
+    // A step has a window open: it goes on in its executer, and the control only leaves
+    // the page until the outermost call has returned.
+    releasePending_ = true;
+    retryTimer_.SetEnabled(false);
+    hide();
+    setParent(nullptr);
+    return 0;
+  }
   DestroyHandling();
   hide();
   setParent(nullptr);
-  if (callDepth_ > 0) deleteLater();
-  else delete this;
+  delete this;
   return 0;
 }
 
+void TPlanoxaX::FinishRelease() {
+  releasePending_ = false;
+  DestroyHandling();
+  // The widget goes from the event loop: the event that ended the call may still be on
+  // its way out through one of the control's widgets.
+  deleteLater();
+}
+
+bool TPlanoxaX::Gone(const QPointer<TPlanoxaX>& control) {
+  return !control || !control->executer_ || control->releasePending_ || control->destroyed_;
+}
+
 void TPlanoxaX::Fire(std::int32_t eventId, std::int16_t* key) {
-  if (!sink_ || (destroyed_ && eventId != plx::EVENT_OnDestroy)) return;
+  if (!sink_ || ((destroyed_ || releasePending_) && eventId != plx::EVENT_OnDestroy)) return;
   plx::IPlanoxaXEvents* sink = sink_;
   sink->AddRef();
   sink->Invoke(eventId, key);
@@ -583,7 +603,7 @@ void TPlanoxaX::LoadDataFileMessage() {
   }
   lastFetch_ = result;
   ++attempts_;
-  if (!executer_) return;
+  if (!executer_ || releasePending_) return;
   if (result == kFetchShown) {
     retryPauseMs_ = 0;
     TRezObjListe* list = Construction();
@@ -653,7 +673,7 @@ int TPlanoxaX::LoadDataFile() {
   paintBox_->hide();
   plat::ProcessPendingMessages();
   QCoreApplication::processEvents();
-  if (!alive || !executer_) {
+  if (Gone(alive)) {
     QApplication::restoreOverrideCursor();
     return kFetchNoFile;
   }
@@ -666,7 +686,7 @@ int TPlanoxaX::LoadDataFile() {
   plat::ProcessPendingMessages();
   QCoreApplication::processEvents();
   loading_ = false;
-  if (!alive || !executer_) return kFetchNoFile;
+  if (Gone(alive)) return kFetchNoFile;
 
   int result = kFetchNotLoaded;
   if (loadResult_ == 0 && Construction()) {
@@ -874,7 +894,7 @@ void TPlanoxaX::PopupMenuAt(int x, int y) {
     std::unique_ptr<QMenu> menu(MakeMenu(EntriesOf(items), this));
     menu->setObjectName(QStringLiteral("ContextMenu"));
     const int tag = RunMenu(*menu, screen);
-    if (!alive || !executer_) return;
+    if (Gone(alive)) return;
     // The chosen item posts its command to the control window; no choice ends the pick.
     if (tag < 0 || !items.Click(tag)) executer_->ResetCommand();
     return;
@@ -883,7 +903,7 @@ void TPlanoxaX::PopupMenuAt(int x, int y) {
   std::unique_ptr<QMenu> menu(MakeMenu(BuildMainMenu(state, mapMenuMade_), this));
   menu->setObjectName(QStringLiteral("MainMenu"));
   const int tag = RunMenu(*menu, screen);
-  if (!alive || !executer_) return;
+  if (Gone(alive)) return;
   MainMenuChoice(tag);
 }
 
@@ -974,7 +994,7 @@ void TPlanoxaX::ObjectCommand(int id) {
     dialog.setOption(QColorDialog::DontUseNativeDialog);
     executer_->EnterDialog();
     const bool confirmed = dialog.exec() == QDialog::Accepted;
-    if (!alive || !executer_) return;
+    if (Gone(alive)) return;
     executer_->LeaveDialog();
     // A cancelled dialog leaves no command behind that the next click would carry out.
     if (!confirmed || !Construction() || !Construction()->Contains(MenuObject)) executer_->ResetCommand();
@@ -986,16 +1006,16 @@ void TPlanoxaX::ObjectCommand(int id) {
                                                                  : QStringLiteral("PatternMenu"));
     const plat::Point p = ClientToScreen(executer_->LastPoint);
     const int index = RunMenu(*menu, QPoint(p.x, p.y));
-    if (!alive || !executer_) return;
+    if (Gone(alive)) return;
     if (index < 0 || !Construction() || !Construction()->Contains(MenuObject)) executer_->ResetCommand();
     else executer_->ApplyToObject(MenuObject, index);
   } else if (AppliesDirectly(command)) {
     executer_->ApplyToObject(MenuObject, 0);
   } else {
     ShowMessage(plat::MessageKind::Error, MsgText[26]);
-    if (alive && executer_) executer_->ResetCommand();
+    if (!Gone(alive)) executer_->ResetCommand();
   }
-  if (alive && executer_) Invalidate();
+  if (!Gone(alive)) Invalidate();
 }
 
 // ---- Saving ----
@@ -1024,7 +1044,7 @@ void TPlanoxaX::SaveAs() {
   }
   executer_->EnterDialog();
   const bool confirmed = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-  if (!alive || !executer_) return;
+  if (Gone(alive)) return;
   executer_->LeaveDialog();
   if (confirmed) {
     const std::string target = SaveTargetName(dialog.selectedFiles().front().toStdString());
@@ -1034,14 +1054,14 @@ void TPlanoxaX::SaveAs() {
       question->setObjectName(QStringLiteral("OverwriteQuestion"));
       question->setDefaultButton(QMessageBox::No);
       write = question->exec() == QMessageBox::Yes;
-      if (!alive || !executer_) return;
+      if (Gone(alive)) return;
     }
     if (write && Construction()) {
       saveFileName_ = target;
       const int saved = SaveConstruction(target, *Construction(), nullptr, XmlOutputMode);
       const std::string text = SaveResultText(saved, plat::Utf8ToCp1252(target));
       if (!text.empty()) ShowMessage(plat::MessageKind::Error, text);
-      if (!alive || !executer_) return;
+      if (Gone(alive)) return;
     }
   }
   executer_->ResetCommand();
@@ -1061,7 +1081,7 @@ void TPlanoxaX::ToolButtonClick(int index, std::int32_t tag) {
     case TCommandId::LineAtAngle: {
       const bool confirmed =
           chosen == TCommandId::CircleWithRadius ? executer_->AskRadiusTerm() : executer_->AskAngleTerm();
-      if (!alive || !executer_) return;
+      if (Gone(alive)) return;
       if (confirmed) executer_->SetCommand(chosen);
       else executer_->ResetCommand();
       break;
@@ -1080,7 +1100,7 @@ void TPlanoxaX::ToolButtonClick(int index, std::int32_t tag) {
       break;
     }
   }
-  if (!alive || !executer_) return;
+  if (Gone(alive)) return;
   const TCommandId command = executer_->Command();
   if (executer_->HasCommand() && command != TCommandId::AnimateForward && command != TCommandId::AnimationRunning &&
       Construction())
@@ -1106,7 +1126,7 @@ void TPlanoxaX::ChooseMacro(int buttonIndex) {
   QPointer<QToolButton> guard(button);
   const int chosen = RunMenu(*menu, at);
   if (guard) guard->setToolTip(hint);
-  if (!alive || !executer_) return;
+  if (Gone(alive)) return;
   if (chosen >= 0) executer_->StartMacro(chosen);
   else executer_->ResetCommand();
 }
@@ -1165,7 +1185,8 @@ void TPlanoxaX::changeEvent(QEvent* event) { QWidget::changeEvent(event); }
 // ---- Window messages ----
 
 std::intptr_t TPlanoxaX::HandleMessage(const plat::WindowMessage& message) {
-  if (destroyed_ || !executer_) return 0;
+  // Messages after the last release are dropped, as after the destruction.
+  if (destroyed_ || releasePending_ || !executer_) return 0;
   const TCallScope scope(*this);
   switch (message.Msg) {
     case MSG_LOAD_DATAFILE: LoadDataFileMessage(); break;
@@ -1184,7 +1205,7 @@ std::intptr_t TPlanoxaX::HandleMessage(const plat::WindowMessage& message) {
       const std::intptr_t direction = message.WParam;
       QPointer<TPlanoxaX> self(this);
       QTimer::singleShot(0, this, [self, direction] {
-        if (!self || !self->executer_ || self->destroyed_) return;
+        if (Gone(self)) return;
         const TCallScope scope(*self);
         if (IsAnimationDirection(direction)) self->executer_->AnimationStep();
         else self->executer_->ResetCommand();
