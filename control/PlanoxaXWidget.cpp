@@ -1213,7 +1213,7 @@ std::intptr_t TPlanoxaX::HandleMessage(const plat::WindowMessage& message) {
       });
       break;
     }
-    case MSG_NAVIGATE: Navigate(static_cast<int>(message.WParam)); break;
+    case MSG_NAVIGATE: Navigate(message.WParam, message.LParam); break;
     case MSG_OBJ_COMMAND:
       ObjectCommand(static_cast<int>(message.WParam));
       if (executer_) Present();
@@ -1224,16 +1224,8 @@ std::intptr_t TPlanoxaX::HandleMessage(const plat::WindowMessage& message) {
   return 0;
 }
 
-void TPlanoxaX::Navigate(int linkId) {
-  TRezObjListe* list = Construction();
-  std::string target;
-  if (linkId == kNavigateBack) {
-    if (list) target = list->LinkBack;
-  } else if (linkId == kNavigateForward) {
-    if (list) target = list->LinkForward;
-  } else if (auto* box = dynamic_cast<TGComment*>(executer_->CurrentObject)) {
-    target = box->LinkTarget(linkId);
-  }
+void TPlanoxaX::Navigate(std::intptr_t link, std::intptr_t textBoxId) {
+  const std::string target = executer_->NavigationTarget(link, textBoxId);
   if (target.empty()) return;
   const std::string page = site_ ? site_->PageUrl() : std::string();
   const std::string url = page.empty() ? std::string() : NavigationUrl(page, plat::Cp1252ToUtf8(target));

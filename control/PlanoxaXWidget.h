@@ -179,7 +179,7 @@ class TPlanoxaX : public QWidget,
   void LoadDataFileMessage();
   int FetchDataFile();
   int LoadDataFile();
-  void Navigate(int linkId);
+  void Navigate(std::intptr_t link, std::intptr_t textBoxId);
   void DestroyHandling();
   void DrawStatus(QWidget* box);
   void Present();
