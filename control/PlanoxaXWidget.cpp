@@ -737,9 +737,10 @@ void TPlanoxaX::Layout() {
     logo_->hide();
     toolBar_->Bar()->hide();
   } else {
+    // The tool bar ends at the big logo's top, or takes the whole height without it.
     logo_->move(0, height() - kLogoHeight);
     logo_->setVisible(bigLogoOn_);
-    toolBar_->Bar()->setGeometry(0, 0, barWidth, std::max(0, logo_->y()));
+    toolBar_->Bar()->setGeometry(0, 0, barWidth, bigLogoOn_ ? std::max(0, logo_->y()) : height());
     toolBar_->Bar()->setVisible(Construction() != nullptr);
   }
   if (TRezObjListe* list = Construction()) list->SetScreenRect({0, 0, paintBox_->width(), paintBox_->height()});

@@ -1,11 +1,17 @@
 // The control form: the load road through its timer, reloads while a command holds
 // objects, the animation's posted steps, destruction, navigation and the property bag.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -21,6 +27,7 @@
 #include "control/PlanoxaXWidget.h"
 #include "control/ToolBar.h"
 #include "control/ToolBarWidget.h"
+#include "objects/RezText.h"
 #include "platform/Files.h"
 #include "platform/Messages.h"
 #include "platform/Timer.h"
@@ -172,12 +179,12 @@ TEST_F(ShellTest, WritingTheSameDataFileTwiceLoadsOnce) {
   EXPECT_TRUE(control_->StatusText().empty());
 }
 
-TEST_F(ShellTest, TheToolStringOfTheFileSetsUpTheBarBesideTheDrawing) {
+// The example with a tool string of the first four buttons of the table, by their codes.
+std::string WriteToolsFile(const plat_test::TempDir& dir) {
   auto text = plat::ReadWholeFile(Example("points-and-lines.pnz"));
-  ASSERT_TRUE(text);
+  if (!text) return {};
   const std::size_t from = text->find("<commands>"), to = text->find("</commands>");
-  ASSERT_NE(from, std::string::npos);
-  // The first four buttons of the table, by their codes.
+  if (from == std::string::npos || to == std::string::npos) return {};
   std::string codes;
   for (int i = 0; i < 4; ++i) {
     char code[3];
@@ -185,9 +192,14 @@ TEST_F(ShellTest, TheToolStringOfTheFileSetsUpTheBarBesideTheDrawing) {
     codes += code;
   }
   text->replace(from + 10, to - from - 10, codes);
+  return plat::WriteFileAtomically(dir / "tools.pnz", *text) ? dir / "tools.pnz" : std::string();
+}
+
+TEST_F(ShellTest, TheToolStringOfTheFileSetsUpTheBarBesideTheDrawing) {
   plat_test::TempDir dir;
-  ASSERT_TRUE(plat::WriteFileAtomically(dir / "tools.pnz", *text));
-  control_->PutDataFile(dir / "tools.pnz");
+  const std::string tools = WriteToolsFile(dir);
+  ASSERT_FALSE(tools.empty());
+  control_->PutDataFile(tools);
   Wait(400);
   ASSERT_NE(control_->Construction(), nullptr);
   QToolBar* bar = control_->ToolBar1()->Bar();
@@ -210,6 +222,34 @@ TEST_F(ShellTest, TheToolStringOfTheFileSetsUpTheBarBesideTheDrawing) {
   Wait(400);
   EXPECT_FALSE(bar->isVisible());
   EXPECT_EQ(control_->PaintBox()->x(), 0);
+}
+
+// With the big logo the tool bar ends at the logo's top; without it, the bar takes the
+// whole height of the control, also after a resize.
+TEST_F(ShellTest, WithoutTheBigLogoTheToolBarTakesTheWholeHeight) {
+  plat_test::TempDir dir;
+  const std::string tools = WriteToolsFile(dir);
+  ASSERT_FALSE(tools.empty());
+  control_->PutDataFile(tools);
+  Wait(400);
+  ASSERT_NE(control_->Construction(), nullptr);
+  QToolBar* bar = control_->ToolBar1()->Bar();
+  ASSERT_TRUE(bar->isVisible());
+  ASSERT_TRUE(control_->BigLogoShown());
+  EXPECT_EQ(bar->y(), 0);
+  EXPECT_EQ(bar->height(), control_->height() - 64);
+  control_->ShowBigLogo(false);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(control_->BigLogoShown());
+  EXPECT_EQ(bar->height(), control_->height());
+  control_->resize(520, 360);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(bar->height(), 360);
+  control_->grab().save(QString::fromStdString(plat_test::TestOutputPath("shell-tools-no-logo.png")));
+  control_->ShowBigLogo(true);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(bar->height(), 360 - 64);
+  control_->grab().save(QString::fromStdString(plat_test::TestOutputPath("shell-tools-logo.png")));
 }
 
 // A load runs the pending messages; a second load request among them is not a second
