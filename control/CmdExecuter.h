@@ -182,6 +182,8 @@ class TCmdExecuter {
   int MacroIndex = -1;
   int MacroStep = -1;
   std::string FileName;
+  // After a load that the reader refused for a cause of its own, the text naming it.
+  std::string LoadCauseText;
   TRezTimer& Timer() { return *timer_; }
   TRezObj* CurrentTransformation = nullptr;
 

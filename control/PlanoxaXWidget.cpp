@@ -621,7 +621,9 @@ void TPlanoxaX::LoadDataFileMessage() {
     statusText_ = std::string(FileMsgText[21]);
     StartLoadTimer();
   } else {
-    statusText_ = LoadFailureStatusText(loadResult_, plat::Utf8ToCp1252(requested));
+    // A cause the reader named itself (an id too large) stands as its box gave it.
+    statusText_ = executer_->LoadCauseText.empty() ? LoadFailureStatusText(loadResult_, plat::Utf8ToCp1252(requested))
+                                                   : executer_->LoadCauseText;
     if (loadResult_ == 0) loadResult_ = 8;
     paintBox_->repaint();
   }

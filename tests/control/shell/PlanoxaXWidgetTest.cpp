@@ -358,6 +358,31 @@ TEST_F(ShellTest, AFileThatDoesNotLoadShowsItsCauseAndIsNotTriedAgain) {
   EXPECT_EQ(State().fetchResult, 0);
 }
 
+// The reader's own cause stands in the status line: an object id too large is not called
+// a file of unknown format.
+TEST_F(ShellTest, AFileWithAnIdTooLargeSaysSoInTheStatusLine) {
+  auto text = plat::ReadWholeFile(Example("points-and-lines.pnz"));
+  ASSERT_TRUE(text);
+  const std::size_t end = text->rfind("</objlist>");
+  ASSERT_NE(end, std::string::npos);
+  text->insert(end, "<Point id=\"2147483647\" name=\"Z\"><position x=\"1\" y=\"1\"></position></Point>\n");
+  plat_test::TempDir dir;
+  const std::string file = dir / "large-id.pnz";
+  ASSERT_TRUE(plat::WriteFileAtomically(file, *text));
+  control_->PutDataFile(file);
+  Wait(300);
+  EXPECT_EQ(State().fetchResult, kFetchNotLoaded);
+  EXPECT_EQ(control_->LoadResult(), kLoadFailed);
+  EXPECT_EQ(control_->StatusText(), IdTooLargeMessage(file, INT32_MAX));
+  // A file of unknown format still says that.
+  const std::string unknown = dir / "unknown.pnz";
+  ASSERT_TRUE(plat::WriteFileAtomically(unknown, "VESTRA 2.0 an old stream"));
+  control_->PutDataFile(unknown);
+  Wait(300);
+  EXPECT_EQ(control_->LoadResult(), kLoadFailed);
+  EXPECT_EQ(control_->StatusText(), FormatMsg(FileMsgText[16], {unknown}));
+}
+
 // The first paint after a failed load does not ask for the file again either.
 TEST_F(ShellTest, TheFirstPaintAfterAFailedLoadDoesNotLoadAgain) {
   plat_test::TempDir dir;
