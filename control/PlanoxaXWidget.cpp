@@ -859,7 +859,16 @@ void TPlanoxaX::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Minus: key = '-'; break;
     default: break;
   }
-  if (executer_) {
+  // The character goes to the container first, which may replace it or take it away
+  // (0): the key then does what the character left names.
+  const QString text = event->text();
+  if (!text.isEmpty() && text[0].unicode() >= 32 && text[0].unicode() < 0x7FFF) {
+    const std::int16_t typed = static_cast<std::int16_t>(text[0].unicode());
+    std::int16_t key16 = typed;
+    Fire(plx::EVENT_OnKeyPress, &key16);
+    if (key16 != typed) key = key16 >= 'a' && key16 <= 'z' ? key16 - 'a' + 'A' : key16;
+  }
+  if (executer_ && !releasePending_) {
     switch (KeyActionOf(key, keypad)) {
       case TKeyAction::Cancel:
         executer_->CancelCommand();
@@ -873,12 +882,6 @@ void TPlanoxaX::keyPressEvent(QKeyEvent* event) {
       case TKeyAction::None: break;
     }
     if (executer_) Present();
-  }
-  // The character goes to the container, which may replace it or take it away.
-  const QString text = event->text();
-  if (!text.isEmpty() && text[0].unicode() >= 32 && text[0].unicode() < 0x7FFF) {
-    std::int16_t key16 = static_cast<std::int16_t>(text[0].unicode());
-    Fire(plx::EVENT_OnKeyPress, &key16);
   }
   event->accept();
 }

@@ -560,11 +560,18 @@ TEST_F(ShellTest, MembersRefuseWhatTheyCannotTake) {
 }
 
 TEST_F(ShellTest, TheContainerSeesKeysAndMayReplaceThem) {
+  control_->PutDataFile(Example("points-and-lines.pnz"));
+  Wait(300);
+  ASSERT_NE(control_->Construction(), nullptr);
+  // The container turns "a" into "G" (zoom in), "g" into "k" (zoom out) and takes "k" away.
   struct TSink : TRefCounted<plx::IPlanoxaXEvents> {
     std::vector<std::pair<std::int32_t, int>> seen;
     void Invoke(std::int32_t id, std::int16_t* key) override {
       seen.emplace_back(id, key ? *key : -1);
-      if (key && *key == 'a') *key = 'b';
+      if (!key) return;
+      if (*key == 'a') *key = 'G';
+      else if (*key == 'g') *key = 'k';
+      else if (*key == 'k') *key = 0;
     }
   } sink;
   ASSERT_EQ(control_->Advise(&sink), plx::kOk);
@@ -572,12 +579,26 @@ TEST_F(ShellTest, TheContainerSeesKeysAndMayReplaceThem) {
   ASSERT_FALSE(sink.seen.empty());
   EXPECT_EQ(sink.seen.front(), std::make_pair(std::int32_t{plx::EVENT_OnCreate}, -1));
   sink.seen.clear();
-  QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-  QCoreApplication::sendEvent(control_, &press);
+  const double scale = control_->Construction()->ScaleX;
+  const auto press = [&](Qt::Key key, const char* text) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, QString::fromLatin1(text));
+    QCoreApplication::sendEvent(control_, &event);
+  };
+  press(Qt::Key_A, "a");
   ASSERT_EQ(sink.seen.size(), 1u);
   EXPECT_EQ(sink.seen[0], std::make_pair(std::int32_t{plx::EVENT_OnKeyPress}, int{'a'}));
+  EXPECT_DOUBLE_EQ(control_->Construction()->ScaleX, scale * 1.5);
+  press(Qt::Key_G, "g");
+  EXPECT_DOUBLE_EQ(control_->Construction()->ScaleX, scale * 1.5 * 0.66666);
+  press(Qt::Key_K, "k");
+  EXPECT_DOUBLE_EQ(control_->Construction()->ScaleX, scale * 1.5 * 0.66666);
+  // A key the container leaves alone does what it does.
+  press(Qt::Key_G, "G");
+  EXPECT_DOUBLE_EQ(control_->Construction()->ScaleX, scale * 1.5 * 0.66666 * 1.5);
+  EXPECT_EQ(sink.seen.size(), 4u);
   QCoreApplication::processEvents();
   control_->Unadvise();
+  EXPECT_EQ(sink.refs, 1u);
 }
 
 }  // namespace
