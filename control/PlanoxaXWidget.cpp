@@ -167,7 +167,10 @@ class TPlanoxaXPaintBox : public QWidget {
   void mousePressEvent(QMouseEvent* e) override { Pass(kDown, e, e->buttons() | e->button()); }
   void mouseMoveEvent(QMouseEvent* e) override { Pass(kMove, e, e->buttons()); }
   void mouseReleaseEvent(QMouseEvent* e) override { Pass(kUp, e, e->button()); }
-  void mouseDoubleClickEvent(QMouseEvent* e) override { Pass(kDouble, e, e->buttons() | e->button()); }
+  // Only the left button double-clicks; the second press of another button is a press.
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    Pass(e->button() == Qt::LeftButton ? kDouble : kDown, e, e->buttons() | e->button());
+  }
 
  private:
   void Pass(int kind, QMouseEvent* e, Qt::MouseButtons buttons) {

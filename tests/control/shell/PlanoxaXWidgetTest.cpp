@@ -601,4 +601,63 @@ TEST_F(ShellTest, TheContainerSeesKeysAndMayReplaceThem) {
   EXPECT_EQ(sink.refs, 1u);
 }
 
+// Only the left button's double click reaches the executer: it follows a text-box link
+// once the clicks are over, also when the release after it comes before the posted
+// navigation. The middle button does nothing; the right one's second press is a press
+// (a menu, closed here).
+TEST_F(ShellTest, OnlyALeftDoubleClickFollowsALink) {
+  TFakeSite site;
+  site.page = "file:///d/e/page.html";
+  control_->SetClientSite(&site);
+  control_->PutDataFile(Example("points-and-lines.pnz"));
+  Wait(300);
+  TRezObjListe* list = control_->Construction();
+  ASSERT_NE(list, nullptr);
+  // A box on empty space of the drawing.
+  auto* box = static_cast<TGComment*>(list->AddObject(TGComment::Create(list, {300, 330}, 0)));
+  box->SetText("<a href=\"weiter.pnz\">Weiter</a> und Text");
+  box->SetVisible(true);
+  list->RedrawAll();
+  const QPoint onLink(box->ScreenX + 3, box->ScreenY + 5);
+  ASSERT_EQ(box->LinkAt({onLink.x(), onLink.y()}), 1);
+  ASSERT_EQ(control_->Executer()->FindObjectsAt(onLink.x(), onLink.y(), TInputType::Any), box);
+  // Menus that open are closed again.
+  int menus = 0;
+  QTimer closer;
+  closer.setInterval(5);
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      ++menus;
+      popup->close();
+    }
+  });
+  closer.start();
+  QWidget* paintBox = control_->PaintBox();
+  const auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(onLink), paintBox->mapToGlobal(QPointF(onLink)), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(paintBox, &event);
+  };
+  const auto doubleClick = [&](Qt::MouseButton button) {
+    send(QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+    send(QEvent::MouseButtonPress, button, button);
+    send(QEvent::MouseButtonRelease, button, Qt::NoButton);
+    send(QEvent::MouseButtonDblClick, button, button);
+    send(QEvent::MouseButtonRelease, button, Qt::NoButton);
+    Wait(100);
+  };
+  const auto doubleClicks = [&] { return std::count(log_->begin(), log_->end(), std::string("exec 0,0")); };
+  doubleClick(Qt::MiddleButton);
+  EXPECT_EQ(doubleClicks(), 0);
+  EXPECT_TRUE(site.navigations.empty());
+  doubleClick(Qt::RightButton);
+  EXPECT_EQ(doubleClicks(), 0);
+  EXPECT_TRUE(site.navigations.empty());
+  EXPECT_EQ(menus, 2);
+  doubleClick(Qt::LeftButton);
+  EXPECT_EQ(doubleClicks(), 1);
+  EXPECT_EQ(site.navigations, std::vector<std::string>{"file:///d/e/weiter.html"});
+  EXPECT_EQ(menus, 2);
+  control_->SetClientSite(nullptr);
+}
+
 }  // namespace
