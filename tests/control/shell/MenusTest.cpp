@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -433,7 +434,9 @@ TEST_F(MenusTest, ReleasedDuringAQuestionOfAStepTheControlGoesAfterTheStep) {
   };
   // Deleting A asks first: its segment goes with it. The mouse comes over A, then clicks.
   control_->Executer()->SetCommand(TCommandId::Delete);
-  QTest::mouseMove(control->PaintBox(), At(a));
+  QMouseEvent move(QEvent::MouseMove, QPointF(At(a)), control->PaintBox()->mapToGlobal(QPointF(At(a))), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(control->PaintBox(), &move);
   QTest::mouseClick(control->PaintBox(), Qt::LeftButton, {}, At(a));
   EXPECT_TRUE(asked);
   ASSERT_TRUE(control);
