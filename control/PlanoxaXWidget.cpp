@@ -243,6 +243,20 @@ TPlanoxaX::TPlanoxaX(ExecuterFactory makeExecuter)
     logo_->setAlignment(Qt::AlignBottom | Qt::AlignHCenter);
   }
   logo_->hide();
+  // The small icon is the logo's emblem on the tool bar's own colour; clicks on it are
+  // the tool bar's.
+  {
+    QImage emblem = dlg::LogoPicture().toImage().convertToFormat(QImage::Format_ARGB32).copy(6, 9, 52, 52);
+    for (int y = 0; y < emblem.height(); ++y)
+      for (int x = 0; x < emblem.width(); ++x)
+        if ((emblem.pixel(x, y) & 0xFFFFFF) == 0xF0F5FF) emblem.setPixel(x, y, 0);
+    icon_ = new QLabel(toolBar_->Bar());
+    icon_->setObjectName(QStringLiteral("ImgIcon"));
+    icon_->setPixmap(QPixmap::fromImage(emblem.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    icon_->setFixedSize(32, 32);
+    icon_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    icon_->hide();
+  }
   logo_->installEventFilter(this);
   toolBar_->Bar()->installEventFilter(this);
   toolBar_->OnButtonClick = [this](int index, std::int32_t tag) { ToolButtonClick(index, tag); };
@@ -746,6 +760,9 @@ void TPlanoxaX::Layout() {
     logo_->move(0, height() - kLogoHeight);
     logo_->setVisible(bigLogoOn_);
     toolBar_->Bar()->setGeometry(0, 0, barWidth, bigLogoOn_ ? std::max(0, logo_->y()) : height());
+    icon_->move(5, toolBar_->Bar()->height() - 34);
+    icon_->setVisible(!bigLogoOn_);
+    icon_->raise();
     toolBar_->Bar()->setVisible(Construction() != nullptr);
   }
   if (TRezObjListe* list = Construction()) list->SetScreenRect({0, 0, paintBox_->width(), paintBox_->height()});

@@ -214,6 +214,8 @@ class TPlanoxaX : public QWidget,
   TPlanoxaXPaintBox* paintBox_ = nullptr;
   std::unique_ptr<TToolBarWidget> toolBar_;
   QLabel* logo_ = nullptr;
+  // The small icon at the foot of the tool bar, shown while the big logo is not.
+  QLabel* icon_ = nullptr;
   QTimer* presentTimer_ = nullptr;
   plat::Bitmap screen_;
   plat::Canvas screenCanvas_;

@@ -4,8 +4,10 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -225,7 +227,8 @@ TEST_F(ShellTest, TheToolStringOfTheFileSetsUpTheBarBesideTheDrawing) {
 }
 
 // With the big logo the tool bar ends at the logo's top; without it, the bar takes the
-// whole height of the control, also after a resize.
+// whole height of the control, also after a resize, and shows the small icon at its foot,
+// where a click with Ctrl brings the big logo back.
 TEST_F(ShellTest, WithoutTheBigLogoTheToolBarTakesTheWholeHeight) {
   plat_test::TempDir dir;
   const std::string tools = WriteToolsFile(dir);
@@ -234,10 +237,13 @@ TEST_F(ShellTest, WithoutTheBigLogoTheToolBarTakesTheWholeHeight) {
   Wait(400);
   ASSERT_NE(control_->Construction(), nullptr);
   QToolBar* bar = control_->ToolBar1()->Bar();
+  auto* icon = bar->findChild<QLabel*>(QStringLiteral("ImgIcon"));
+  ASSERT_NE(icon, nullptr);
   ASSERT_TRUE(bar->isVisible());
   ASSERT_TRUE(control_->BigLogoShown());
   EXPECT_EQ(bar->y(), 0);
   EXPECT_EQ(bar->height(), control_->height() - 64);
+  EXPECT_FALSE(icon->isVisible());
   control_->ShowBigLogo(false);
   QCoreApplication::processEvents();
   EXPECT_FALSE(control_->BigLogoShown());
@@ -245,10 +251,23 @@ TEST_F(ShellTest, WithoutTheBigLogoTheToolBarTakesTheWholeHeight) {
   control_->resize(520, 360);
   QCoreApplication::processEvents();
   EXPECT_EQ(bar->height(), 360);
-  control_->grab().save(QString::fromStdString(plat_test::TestOutputPath("shell-tools-no-logo.png")));
-  control_->ShowBigLogo(true);
+  EXPECT_TRUE(icon->isVisible());
+  EXPECT_EQ(icon->geometry(), QRect(5, 360 - 34, 32, 32));
+  const QImage shown = control_->grab().toImage();
+  shown.save(QString::fromStdString(plat_test::TestOutputPath("shell-tools-no-logo.png")));
+  // The icon is drawn: its emblem's red ring stands out of the bar's grey.
+  int red = 0;
+  for (int y = 360 - 34; y < 360 - 2; ++y)
+    for (int x = 5; x < 37; ++x) {
+      const QColor c = shown.pixelColor(x, y);
+      red += c.red() > 150 && c.green() < 100 && c.blue() < 100;
+    }
+  EXPECT_GT(red, 20);
+  QTest::mouseClick(bar, Qt::LeftButton, Qt::ControlModifier, QPoint(20, 360 - 17));
   QCoreApplication::processEvents();
+  EXPECT_TRUE(control_->BigLogoShown());
   EXPECT_EQ(bar->height(), 360 - 64);
+  EXPECT_FALSE(icon->isVisible());
   control_->grab().save(QString::fromStdString(plat_test::TestOutputPath("shell-tools-logo.png")));
 }
 
