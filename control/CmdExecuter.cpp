@@ -451,7 +451,7 @@ int TCmdExecuter::LoadDrawing(plat::Rect screenRect) {
   if (!Construction)
     Construction = std::make_unique<TRezObjListe>(window_, screenRect, paintBox_->Canvas());
   TValTabData valueTable;
-  const int result = LoadConstruction(FileName, Construction, &valueTable);
+  const int result = LoadConstruction(FileName, Construction, &valueTable, &LoadCauseText);
   if (result <= 0) {
     if (Construction && Construction->SignCode != 0) timer_->StartBanner();
   } else {

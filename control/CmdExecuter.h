@@ -38,9 +38,13 @@ inline constexpr unsigned MSG_ANIM_BUTTON = 0x84BF;
 // executer posts it at the next frame of the animation's pace, not at once.
 inline constexpr unsigned MSG_ANIM_STEP = 0x84C0;
 // Posted to the control window to follow a link: 1302 the next task, 1300 the one
-// before, or a text-box link id. Posted, never sent: a host that destroys the control
-// while navigating cannot pull the executer away under a running step.
+// before, or a text-box link id with the text box's object id as lParam (the mouse may
+// have left the box by the time the message runs). Posted, never sent: a host that
+// destroys the control while navigating cannot pull the executer away under a running step.
 inline constexpr unsigned MSG_NAVIGATE = 0x84C2;
+// wParam of MSG_NAVIGATE for the construction's back and forward links.
+inline constexpr int kNavigateBack = 1300;
+inline constexpr int kNavigateForward = 1302;
 
 // The resource id of the answer to the Animation button in a drawing without an object
 // to animate.
@@ -178,6 +182,8 @@ class TCmdExecuter {
   int MacroIndex = -1;
   int MacroStep = -1;
   std::string FileName;
+  // After a load that the reader refused for a cause of its own, the text naming it.
+  std::string LoadCauseText;
   TRezTimer& Timer() { return *timer_; }
   TRezObj* CurrentTransformation = nullptr;
 
@@ -250,6 +256,10 @@ class TCmdExecuter {
   // One step of a running animation, run by the control window's handler of the step
   // message; a message left over from an animation that has ended does nothing.
   virtual void AnimationStep();
+  // Where a MSG_NAVIGATE leads: without a text box (id 0) the construction's back or
+  // forward link, else the target of link `link` of the active text box with the id
+  // `textBoxId`; empty when there is none.
+  std::string NavigationTarget(std::intptr_t link, std::intptr_t textBoxId) const;
   // "*", "+" and "-" while an animation runs; false when the key was not for it.
   virtual bool AnimationKey(char key, TShiftState shift);
 

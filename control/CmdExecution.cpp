@@ -4,6 +4,7 @@
 // (control/*Commands.cpp).
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "base/Declar.h"
 #include "base/GlobVars.h"
@@ -164,8 +165,9 @@ void TCmdExecuter::DblClick() {
     const int link = box->LinkAt(LastPoint);
     if (link > 0 && link != TGComment::kNextPageLink && link != TGComment::kFirstPageLink) {
       // Posted: a host that destroys the control while it navigates finds no executer
-      // step still running.
-      plat::PostMessage(window_, MSG_NAVIGATE, link);
+      // step still running. The box goes by its id: the second release and the mouse
+      // may have left the current object by the time the message runs.
+      plat::PostMessage(window_, MSG_NAVIGATE, link, box->Id);
     } else if (link <= 0 && !box->HasContent()) {
       SetCommand(TCommandId::RenameOrEditText);
       CurrentObject = obj;
@@ -178,4 +180,19 @@ void TCmdExecuter::DblClick() {
   }
   CurrentObject = obj;
   ExecuteCommand(0, 0);
+}
+
+std::string TCmdExecuter::NavigationTarget(std::intptr_t link, std::intptr_t textBoxId) const {
+  if (!Construction) return {};
+  if (textBoxId == 0) {
+    if (link == kNavigateBack) return Construction->LinkBack;
+    if (link == kNavigateForward) return Construction->LinkForward;
+    return {};
+  }
+  // The box of the link, while it is still an active object of the construction.
+  if (textBoxId < 0 || textBoxId > INT32_MAX || link <= 0 || link > INT32_MAX) return {};
+  TRezObj* obj = Construction->FindById(static_cast<std::int32_t>(textBoxId));
+  auto* box = dynamic_cast<TGComment*>(obj);
+  if (!box || !Construction->IsActive(box)) return {};
+  return box->LinkTarget(static_cast<int>(link));
 }

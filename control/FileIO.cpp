@@ -251,7 +251,7 @@ std::string IdTooLargeMessage(const std::string& fileName1252, std::int32_t id) 
 }
 
 int LoadConstruction(const std::string& fileName, std::unique_ptr<TRezObjListe>& construction,
-                     TValTabData* valueTable) {
+                     TValTabData* valueTable, std::string* causeText) {
   int result = kLoadFailed;
   bool fromXml = false;
   std::size_t replaced = 0;
@@ -276,11 +276,14 @@ int LoadConstruction(const std::string& fileName, std::unique_ptr<TRezObjListe>&
     }
   }
   const std::string shown = plat::Utf8ToCp1252(TShownFileName::Of(fileName));
-  if (result != kLoadOk)
-    plat::ShowMessageBox(plat::MessageKind::Error,
-                         tooLargeId ? IdTooLargeMessage(shown, *tooLargeId) : LoadResultMessage(result, shown));
-  else if (replaced > 0)
+  if (causeText) causeText->clear();
+  if (result != kLoadOk) {
+    const std::string text = tooLargeId ? IdTooLargeMessage(shown, *tooLargeId) : LoadResultMessage(result, shown);
+    if (causeText && (tooLargeId || result == kLoadNotRegular || result == kLoadTooLarge)) *causeText = text;
+    plat::ShowMessageBox(plat::MessageKind::Error, text);
+  } else if (replaced > 0) {
     plat::ShowMessageBox(plat::MessageKind::Warning, ReplacedCharactersMessage(shown));
+  }
   return result;
 }
 

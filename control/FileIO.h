@@ -72,9 +72,11 @@ class TShownFileName {
 // construction's after-load pass has run, and a warning box says so when characters
 // that XML cannot hold were replaced by '?' while the file was read. The new construction's numbers have "." as
 // decimal separator while the file is read; the system's separator, and with it every
-// other construction's number texts, stays as it is.
+// other construction's number texts, stays as it is. `causeText` (may be null) receives
+// the box's text when the reader refused the file for a cause of its own (no regular
+// file, too large, an object id too large), else it is emptied.
 int LoadConstruction(const std::string& fileName, std::unique_ptr<TRezObjListe>& construction,
-                     TValTabData* valueTable);
+                     TValTabData* valueTable, std::string* causeText = nullptr);
 
 // Writes the construction in `mode` (1 compressed, 2 line-broken XML, 3 with TABs by
 // nesting level; other values write the XML pieces on one line). The undo range and

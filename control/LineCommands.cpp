@@ -97,8 +97,10 @@ void TCmdExecuter::MakeAngleLine() {
         TermText = tree.Text;
       }
     }
-    // The orientation point is auxiliary: one made by this command's click goes again.
-    if (std::find(madeByClicks_.begin(), madeByClicks_.end(), third) != madeByClicks_.end()) {
+    // The orientation point is auxiliary: one made by this command's click goes again,
+    // unless it is one of the line's own points.
+    if (third != first && third != vertex &&
+        std::find(madeByClicks_.begin(), madeByClicks_.end(), third) != madeByClicks_.end()) {
       Inputs[2].Object = nullptr;
       third->SetVisible(false);
       FreeFromConstruction(third);

@@ -37,8 +37,31 @@ void ChangeColor(TCmdExecuter& ex, const TCommandRow&, plat::Point) {
   ex.InvalidatePaintBox();
 }
 
+// The line kind of the style menus that gives the object's pen back; -1, which leaves the
+// pen style, for a pen no kind makes (a dashed one made wide).
+int LineKindOf(const TRezObj& obj) {
+  if (obj.PenStyle == 0 && obj.LineWidth == 1) return 0;
+  if (obj.PenStyle == 0 && obj.LineWidth == 3) return 1;
+  if (obj.PenStyle == 0 && obj.LineWidth == 5) return 2;
+  if (obj.PenStyle >= 1 && obj.PenStyle <= 3 && obj.LineWidth == 1) return obj.PenStyle + 2;
+  return -1;
+}
+
+// A point shape or a fill pattern: the outline keeps its pen. (A point takes the pen of
+// its shape.)
+void ApplyKeepingPen(TRezObj& obj, int shape, int brush) {
+  const int kind = LineKindOf(obj);
+  const int width = obj.LineWidth;
+  obj.ApplyStyle(kind, shape, obj.Color, brush);
+  if (kind < 0 && !obj.InheritsFrom(TGPoint::StaticClass()) && obj.LineWidth != width) {
+    obj.Erase();
+    obj.LineWidth = width;
+    obj.Draw();
+  }
+}
+
 void ChangePointShape(TCmdExecuter& ex, const TCommandRow&, plat::Point) {
-  if (TRezObj* obj = ex.CurrentObject) obj->ApplyStyle(0, ex.AttributeValue, obj->Color, obj->BrushStyle);
+  if (TRezObj* obj = ex.CurrentObject) ApplyKeepingPen(*obj, ex.AttributeValue, obj->BrushStyle);
   ex.InvalidatePaintBox();
 }
 
@@ -48,7 +71,7 @@ void ChangeLineStyle(TCmdExecuter& ex, const TCommandRow&, plat::Point) {
 }
 
 void ChangeFill(TCmdExecuter& ex, const TCommandRow&, plat::Point) {
-  if (TRezObj* obj = ex.CurrentObject) obj->ApplyStyle(0, obj->Shape, obj->Color, ex.AttributeValue);
+  if (TRezObj* obj = ex.CurrentObject) ApplyKeepingPen(*obj, obj->Shape, ex.AttributeValue);
   ex.InvalidatePaintBox();
 }
 

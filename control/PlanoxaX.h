@@ -15,9 +15,6 @@
 // MSG_ANIM_STEP, MSG_NAVIGATE and MSG_OBJ_COMMAND are declared with their senders).
 inline constexpr unsigned MSG_EXEC_AT = 0x84BA;
 inline constexpr unsigned MSG_DRAWING_NOTIFY = 0x84BC;
-// wParam of MSG_NAVIGATE for the construction's back and forward links.
-inline constexpr int kNavigateBack = 1300;
-inline constexpr int kNavigateForward = 1302;
 
 // Results of fetching the DataFile.
 enum : int { kFetchShown = 0, kFetchNoFile = -1, kFetchNotLoaded = -3 };

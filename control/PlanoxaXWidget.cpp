@@ -167,7 +167,10 @@ class TPlanoxaXPaintBox : public QWidget {
   void mousePressEvent(QMouseEvent* e) override { Pass(kDown, e, e->buttons() | e->button()); }
   void mouseMoveEvent(QMouseEvent* e) override { Pass(kMove, e, e->buttons()); }
   void mouseReleaseEvent(QMouseEvent* e) override { Pass(kUp, e, e->button()); }
-  void mouseDoubleClickEvent(QMouseEvent* e) override { Pass(kDouble, e, e->buttons() | e->button()); }
+  // Only the left button double-clicks; the second press of another button is a press.
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    Pass(e->button() == Qt::LeftButton ? kDouble : kDown, e, e->buttons() | e->button());
+  }
 
  private:
   void Pass(int kind, QMouseEvent* e, Qt::MouseButtons buttons) {
@@ -240,6 +243,20 @@ TPlanoxaX::TPlanoxaX(ExecuterFactory makeExecuter)
     logo_->setAlignment(Qt::AlignBottom | Qt::AlignHCenter);
   }
   logo_->hide();
+  // The small icon is the logo's emblem on the tool bar's own colour; clicks on it are
+  // the tool bar's.
+  {
+    QImage emblem = dlg::LogoPicture().toImage().convertToFormat(QImage::Format_ARGB32).copy(6, 9, 52, 52);
+    for (int y = 0; y < emblem.height(); ++y)
+      for (int x = 0; x < emblem.width(); ++x)
+        if ((emblem.pixel(x, y) & 0xFFFFFF) == 0xF0F5FF) emblem.setPixel(x, y, 0);
+    icon_ = new QLabel(toolBar_->Bar());
+    icon_->setObjectName(QStringLiteral("ImgIcon"));
+    icon_->setPixmap(QPixmap::fromImage(emblem.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    icon_->setFixedSize(32, 32);
+    icon_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    icon_->hide();
+  }
   logo_->installEventFilter(this);
   toolBar_->Bar()->installEventFilter(this);
   toolBar_->OnButtonClick = [this](int index, std::int32_t tag) { ToolButtonClick(index, tag); };
@@ -324,16 +341,36 @@ std::uint32_t TPlanoxaX::AddRef() { return ++refs_; }
 std::uint32_t TPlanoxaX::Release() {
   if (refs_ == 0) return 0;
   if (--refs_ > 0) return refs_;
+  if (callDepth_ > 0) {
+    // A step has a window open: it goes on in its executer, and the control only leaves
+    // the page until the outermost call has returned.
+    releasePending_ = true;
+    retryTimer_.SetEnabled(false);
+    hide();
+    setParent(nullptr);
+    return 0;
+  }
   DestroyHandling();
   hide();
   setParent(nullptr);
-  if (callDepth_ > 0) deleteLater();
-  else delete this;
+  delete this;
   return 0;
 }
 
+void TPlanoxaX::FinishRelease() {
+  releasePending_ = false;
+  DestroyHandling();
+  // The widget goes from the event loop: the event that ended the call may still be on
+  // its way out through one of the control's widgets.
+  deleteLater();
+}
+
+bool TPlanoxaX::Gone(const QPointer<TPlanoxaX>& control) {
+  return !control || !control->executer_ || control->releasePending_ || control->destroyed_;
+}
+
 void TPlanoxaX::Fire(std::int32_t eventId, std::int16_t* key) {
-  if (!sink_ || (destroyed_ && eventId != plx::EVENT_OnDestroy)) return;
+  if (!sink_ || ((destroyed_ || releasePending_) && eventId != plx::EVENT_OnDestroy)) return;
   plx::IPlanoxaXEvents* sink = sink_;
   sink->AddRef();
   sink->Invoke(eventId, key);
@@ -583,7 +620,7 @@ void TPlanoxaX::LoadDataFileMessage() {
   }
   lastFetch_ = result;
   ++attempts_;
-  if (!executer_) return;
+  if (!executer_ || releasePending_) return;
   if (result == kFetchShown) {
     retryPauseMs_ = 0;
     TRezObjListe* list = Construction();
@@ -601,7 +638,9 @@ void TPlanoxaX::LoadDataFileMessage() {
     statusText_ = std::string(FileMsgText[21]);
     StartLoadTimer();
   } else {
-    statusText_ = LoadFailureStatusText(loadResult_, plat::Utf8ToCp1252(requested));
+    // A cause the reader named itself (an id too large) stands as its box gave it.
+    statusText_ = executer_->LoadCauseText.empty() ? LoadFailureStatusText(loadResult_, plat::Utf8ToCp1252(requested))
+                                                   : executer_->LoadCauseText;
     if (loadResult_ == 0) loadResult_ = 8;
     paintBox_->repaint();
   }
@@ -653,7 +692,7 @@ int TPlanoxaX::LoadDataFile() {
   paintBox_->hide();
   plat::ProcessPendingMessages();
   QCoreApplication::processEvents();
-  if (!alive || !executer_) {
+  if (Gone(alive)) {
     QApplication::restoreOverrideCursor();
     return kFetchNoFile;
   }
@@ -666,7 +705,7 @@ int TPlanoxaX::LoadDataFile() {
   plat::ProcessPendingMessages();
   QCoreApplication::processEvents();
   loading_ = false;
-  if (!alive || !executer_) return kFetchNoFile;
+  if (Gone(alive)) return kFetchNoFile;
 
   int result = kFetchNotLoaded;
   if (loadResult_ == 0 && Construction()) {
@@ -717,9 +756,13 @@ void TPlanoxaX::Layout() {
     logo_->hide();
     toolBar_->Bar()->hide();
   } else {
+    // The tool bar ends at the big logo's top, or takes the whole height without it.
     logo_->move(0, height() - kLogoHeight);
     logo_->setVisible(bigLogoOn_);
-    toolBar_->Bar()->setGeometry(0, 0, barWidth, std::max(0, logo_->y()));
+    toolBar_->Bar()->setGeometry(0, 0, barWidth, bigLogoOn_ ? std::max(0, logo_->y()) : height());
+    icon_->move(5, toolBar_->Bar()->height() - 34);
+    icon_->setVisible(!bigLogoOn_);
+    icon_->raise();
     toolBar_->Bar()->setVisible(Construction() != nullptr);
   }
   if (TRezObjListe* list = Construction()) list->SetScreenRect({0, 0, paintBox_->width(), paintBox_->height()});
@@ -836,7 +879,16 @@ void TPlanoxaX::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Minus: key = '-'; break;
     default: break;
   }
-  if (executer_) {
+  // The character goes to the container first, which may replace it or take it away
+  // (0): the key then does what the character left names.
+  const QString text = event->text();
+  if (!text.isEmpty() && text[0].unicode() >= 32 && text[0].unicode() < 0x7FFF) {
+    const std::int16_t typed = static_cast<std::int16_t>(text[0].unicode());
+    std::int16_t key16 = typed;
+    Fire(plx::EVENT_OnKeyPress, &key16);
+    if (key16 != typed) key = key16 >= 'a' && key16 <= 'z' ? key16 - 'a' + 'A' : key16;
+  }
+  if (executer_ && !releasePending_) {
     switch (KeyActionOf(key, keypad)) {
       case TKeyAction::Cancel:
         executer_->CancelCommand();
@@ -850,12 +902,6 @@ void TPlanoxaX::keyPressEvent(QKeyEvent* event) {
       case TKeyAction::None: break;
     }
     if (executer_) Present();
-  }
-  // The character goes to the container, which may replace it or take it away.
-  const QString text = event->text();
-  if (!text.isEmpty() && text[0].unicode() >= 32 && text[0].unicode() < 0x7FFF) {
-    std::int16_t key16 = static_cast<std::int16_t>(text[0].unicode());
-    Fire(plx::EVENT_OnKeyPress, &key16);
   }
   event->accept();
 }
@@ -874,7 +920,7 @@ void TPlanoxaX::PopupMenuAt(int x, int y) {
     std::unique_ptr<QMenu> menu(MakeMenu(EntriesOf(items), this));
     menu->setObjectName(QStringLiteral("ContextMenu"));
     const int tag = RunMenu(*menu, screen);
-    if (!alive || !executer_) return;
+    if (Gone(alive)) return;
     // The chosen item posts its command to the control window; no choice ends the pick.
     if (tag < 0 || !items.Click(tag)) executer_->ResetCommand();
     return;
@@ -883,7 +929,7 @@ void TPlanoxaX::PopupMenuAt(int x, int y) {
   std::unique_ptr<QMenu> menu(MakeMenu(BuildMainMenu(state, mapMenuMade_), this));
   menu->setObjectName(QStringLiteral("MainMenu"));
   const int tag = RunMenu(*menu, screen);
-  if (!alive || !executer_) return;
+  if (Gone(alive)) return;
   MainMenuChoice(tag);
 }
 
@@ -974,7 +1020,7 @@ void TPlanoxaX::ObjectCommand(int id) {
     dialog.setOption(QColorDialog::DontUseNativeDialog);
     executer_->EnterDialog();
     const bool confirmed = dialog.exec() == QDialog::Accepted;
-    if (!alive || !executer_) return;
+    if (Gone(alive)) return;
     executer_->LeaveDialog();
     // A cancelled dialog leaves no command behind that the next click would carry out.
     if (!confirmed || !Construction() || !Construction()->Contains(MenuObject)) executer_->ResetCommand();
@@ -986,16 +1032,16 @@ void TPlanoxaX::ObjectCommand(int id) {
                                                                  : QStringLiteral("PatternMenu"));
     const plat::Point p = ClientToScreen(executer_->LastPoint);
     const int index = RunMenu(*menu, QPoint(p.x, p.y));
-    if (!alive || !executer_) return;
+    if (Gone(alive)) return;
     if (index < 0 || !Construction() || !Construction()->Contains(MenuObject)) executer_->ResetCommand();
     else executer_->ApplyToObject(MenuObject, index);
   } else if (AppliesDirectly(command)) {
     executer_->ApplyToObject(MenuObject, 0);
   } else {
     ShowMessage(plat::MessageKind::Error, MsgText[26]);
-    if (alive && executer_) executer_->ResetCommand();
+    if (!Gone(alive)) executer_->ResetCommand();
   }
-  if (alive && executer_) Invalidate();
+  if (!Gone(alive)) Invalidate();
 }
 
 // ---- Saving ----
@@ -1024,7 +1070,7 @@ void TPlanoxaX::SaveAs() {
   }
   executer_->EnterDialog();
   const bool confirmed = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-  if (!alive || !executer_) return;
+  if (Gone(alive)) return;
   executer_->LeaveDialog();
   if (confirmed) {
     const std::string target = SaveTargetName(dialog.selectedFiles().front().toStdString());
@@ -1034,14 +1080,14 @@ void TPlanoxaX::SaveAs() {
       question->setObjectName(QStringLiteral("OverwriteQuestion"));
       question->setDefaultButton(QMessageBox::No);
       write = question->exec() == QMessageBox::Yes;
-      if (!alive || !executer_) return;
+      if (Gone(alive)) return;
     }
     if (write && Construction()) {
       saveFileName_ = target;
       const int saved = SaveConstruction(target, *Construction(), nullptr, XmlOutputMode);
       const std::string text = SaveResultText(saved, plat::Utf8ToCp1252(target));
       if (!text.empty()) ShowMessage(plat::MessageKind::Error, text);
-      if (!alive || !executer_) return;
+      if (Gone(alive)) return;
     }
   }
   executer_->ResetCommand();
@@ -1061,7 +1107,7 @@ void TPlanoxaX::ToolButtonClick(int index, std::int32_t tag) {
     case TCommandId::LineAtAngle: {
       const bool confirmed =
           chosen == TCommandId::CircleWithRadius ? executer_->AskRadiusTerm() : executer_->AskAngleTerm();
-      if (!alive || !executer_) return;
+      if (Gone(alive)) return;
       if (confirmed) executer_->SetCommand(chosen);
       else executer_->ResetCommand();
       break;
@@ -1080,7 +1126,7 @@ void TPlanoxaX::ToolButtonClick(int index, std::int32_t tag) {
       break;
     }
   }
-  if (!alive || !executer_) return;
+  if (Gone(alive)) return;
   const TCommandId command = executer_->Command();
   if (executer_->HasCommand() && command != TCommandId::AnimateForward && command != TCommandId::AnimationRunning &&
       Construction())
@@ -1106,7 +1152,7 @@ void TPlanoxaX::ChooseMacro(int buttonIndex) {
   QPointer<QToolButton> guard(button);
   const int chosen = RunMenu(*menu, at);
   if (guard) guard->setToolTip(hint);
-  if (!alive || !executer_) return;
+  if (Gone(alive)) return;
   if (chosen >= 0) executer_->StartMacro(chosen);
   else executer_->ResetCommand();
 }
@@ -1165,7 +1211,8 @@ void TPlanoxaX::changeEvent(QEvent* event) { QWidget::changeEvent(event); }
 // ---- Window messages ----
 
 std::intptr_t TPlanoxaX::HandleMessage(const plat::WindowMessage& message) {
-  if (destroyed_ || !executer_) return 0;
+  // Messages after the last release are dropped, as after the destruction.
+  if (destroyed_ || releasePending_ || !executer_) return 0;
   const TCallScope scope(*this);
   switch (message.Msg) {
     case MSG_LOAD_DATAFILE: LoadDataFileMessage(); break;
@@ -1184,7 +1231,7 @@ std::intptr_t TPlanoxaX::HandleMessage(const plat::WindowMessage& message) {
       const std::intptr_t direction = message.WParam;
       QPointer<TPlanoxaX> self(this);
       QTimer::singleShot(0, this, [self, direction] {
-        if (!self || !self->executer_ || self->destroyed_) return;
+        if (Gone(self)) return;
         const TCallScope scope(*self);
         if (IsAnimationDirection(direction)) self->executer_->AnimationStep();
         else self->executer_->ResetCommand();
@@ -1192,7 +1239,7 @@ std::intptr_t TPlanoxaX::HandleMessage(const plat::WindowMessage& message) {
       });
       break;
     }
-    case MSG_NAVIGATE: Navigate(static_cast<int>(message.WParam)); break;
+    case MSG_NAVIGATE: Navigate(message.WParam, message.LParam); break;
     case MSG_OBJ_COMMAND:
       ObjectCommand(static_cast<int>(message.WParam));
       if (executer_) Present();
@@ -1203,16 +1250,8 @@ std::intptr_t TPlanoxaX::HandleMessage(const plat::WindowMessage& message) {
   return 0;
 }
 
-void TPlanoxaX::Navigate(int linkId) {
-  TRezObjListe* list = Construction();
-  std::string target;
-  if (linkId == kNavigateBack) {
-    if (list) target = list->LinkBack;
-  } else if (linkId == kNavigateForward) {
-    if (list) target = list->LinkForward;
-  } else if (auto* box = dynamic_cast<TGComment*>(executer_->CurrentObject)) {
-    target = box->LinkTarget(linkId);
-  }
+void TPlanoxaX::Navigate(std::intptr_t link, std::intptr_t textBoxId) {
+  const std::string target = executer_->NavigationTarget(link, textBoxId);
   if (target.empty()) return;
   const std::string page = site_ ? site_->PageUrl() : std::string();
   const std::string url = page.empty() ? std::string() : NavigationUrl(page, plat::Cp1252ToUtf8(target));

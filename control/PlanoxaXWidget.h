@@ -45,8 +45,9 @@ class TPlanoxaX : public QWidget,
   // ---- IUnknown ----
   plx::HResult QueryInterface(std::string_view iid, void** out) override;
   std::uint32_t AddRef() override;
-  // The last reference runs the destroy handling and frees the control (later, when it
-  // is released inside one of its own calls).
+  // The last reference runs the destroy handling and frees the control. Released inside
+  // one of its own calls (a modal window of a step is open), the control leaves the page
+  // at once and the destruction waits until the outermost call has returned.
   std::uint32_t Release() override;
 
   // ---- IPlanoxaX ----
@@ -150,13 +151,22 @@ class TPlanoxaX : public QWidget,
  private:
   class TWindowProc;
   friend class TPlanoxaXPaintBox;
-  // Counts the control's calls in progress, so that its last release inside one only
-  // defers the freeing.
+  // Counts the control's calls in progress (every way into the executer passes one): a
+  // last release inside one is carried out when the outermost ends.
   struct TCallScope {
     explicit TCallScope(TPlanoxaX& c) : control(c) { ++control.callDepth_; }
-    ~TCallScope() { --control.callDepth_; }
+    ~TCallScope() {
+      if (--control.callDepth_ == 0 && control.releasePending_) control.FinishRelease();
+    }
+    TCallScope(const TCallScope&) = delete;
+    TCallScope& operator=(const TCallScope&) = delete;
     TPlanoxaX& control;
   };
+  // The destruction of a release that came inside a call; the widget goes from the event loop.
+  void FinishRelease();
+  // The control that a nested window gave back is gone, or released meanwhile: the step
+  // that opened the window ends there.
+  static bool Gone(const QPointer<TPlanoxaX>& control);
 
   void Fire(std::int32_t eventId, std::int16_t* key = nullptr);
   // The create event, once, when a sink is there to hear it.
@@ -169,7 +179,7 @@ class TPlanoxaX : public QWidget,
   void LoadDataFileMessage();
   int FetchDataFile();
   int LoadDataFile();
-  void Navigate(int linkId);
+  void Navigate(std::intptr_t link, std::intptr_t textBoxId);
   void DestroyHandling();
   void DrawStatus(QWidget* box);
   void Present();
@@ -192,6 +202,8 @@ class TPlanoxaX : public QWidget,
 
   std::uint32_t refs_ = 1;
   int callDepth_ = 0;
+  // Released while a call was in progress: the destruction waits for its end.
+  bool releasePending_ = false;
   bool destroyed_ = false;
   bool createFired_ = false;
   std::shared_ptr<TWindowProc> windowProc_;
@@ -202,6 +214,8 @@ class TPlanoxaX : public QWidget,
   TPlanoxaXPaintBox* paintBox_ = nullptr;
   std::unique_ptr<TToolBarWidget> toolBar_;
   QLabel* logo_ = nullptr;
+  // The small icon at the foot of the tool bar, shown while the big logo is not.
+  QLabel* icon_ = nullptr;
   QTimer* presentTimer_ = nullptr;
   plat::Bitmap screen_;
   plat::Canvas screenCanvas_;

@@ -64,7 +64,7 @@ void TCmdExecuter::CheckConstruction() {
         const TDialogScope dialog(*this);
         ticked = dialogs_->ShowTaskResult(true, offer);
       }
-      if (offer && ticked) plat::PostMessage(window_, MSG_NAVIGATE, 1302);
+      if (offer && ticked) plat::PostMessage(window_, MSG_NAVIGATE, kNavigateForward);
       break;
     }
     case 1:
@@ -80,7 +80,7 @@ void TCmdExecuter::CheckConstruction() {
       }
       if (offer && ticked) {
         list.ResetToStart();
-        plat::PostMessage(window_, MSG_NAVIGATE, 1300);
+        plat::PostMessage(window_, MSG_NAVIGATE, kNavigateBack);
       } else {
         list.MoveFreeObjects(true, 1);
         list.ResetToStart();

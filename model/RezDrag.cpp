@@ -208,6 +208,16 @@ void TRezObjListe::EndDrag(bool clearDirty) {
 
 // ---- Replacing an object by a free point -----------------------------------------------------
 
+void TRezObjListe::RelinkFixLines(std::int32_t id) {
+  for (int i = 0; i < Count(); ++i) {
+    TRezObj* obj = Get(i);
+    const TRezObj* a = nullptr;
+    const TRezObj* b = nullptr;
+    double length = 0;
+    if (obj && obj->GetFixedLength(a, b, length) && ((a && a->Id == id) || (b && b->Id == id))) obj->LinkEndPoints();
+  }
+}
+
 TRezObj* TRezObjListe::MakeFreePoint(TRezObj* obj) {
   if (!obj || !Contains(obj)) return nullptr;
   EndDrag(true);
@@ -215,6 +225,7 @@ TRezObj* TRezObjListe::MakeFreePoint(TRezObj* obj) {
   TOwned<TGPoint> made = TGPoint::CreateFreeFrom(*obj);
   TGPoint* point = made.get();
   InsertAt(at, std::move(made));
+  RelinkFixLines(point->Id);
   ReplaceInLoci(obj, point);
   FreeObject(obj);
   StartDrag(point);

@@ -260,6 +260,8 @@ class TRezObj {
   virtual bool KeepsPixelOnPan() const { return false; }
   // A segment of fixed length between two points: its two ends and its length.
   virtual bool GetFixedLength(const TRezObj*& a, const TRezObj*& b, double& length) const { return false; }
+  // Such a segment couples its two ends again (after one of them was replaced).
+  virtual void LinkEndPoints() {}
   // The name label of another object.
   virtual bool IsNameLabel() const { return false; }
   // The set square: picked first, drawn last, moved first in a drag.

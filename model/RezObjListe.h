@@ -380,6 +380,8 @@ class TRezObjListe {
   // Replaces an object by a free point that takes its id, name and children, and starts
   // dragging it.
   TRezObj* MakeFreePoint(TRezObj* obj);
+  // Every segment of fixed length with an end of the id `id` couples its ends again.
+  void RelinkFixLines(std::int32_t id);
 
   // ---- Fields ----
   // What the file format reads and writes and other code reads directly; no

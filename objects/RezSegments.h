@@ -60,7 +60,7 @@ class TGFixLine : public TGShortLine {
 
   // Couples the two end points: plain points become friends, otherwise the plain one
   // becomes a child of the other.
-  void LinkEndPoints();
+  void LinkEndPoints() override;
 
   bool GetFixedLength(const TRezObj*& a, const TRezObj*& b, double& length) const override;
   bool FreedOnDelete() const override { return true; }

@@ -513,6 +513,43 @@ TEST_F(CmdExecuterTest, AMenuCommandOnNoObjectDoesNothing) {
   EXPECT_EQ(ex->Command(), TCommandId::None);
 }
 
+// The attribute menus change what they name: a fill pattern or a point shape leaves the
+// line's pen (style and width) as it was; the line style menu sets it.
+TEST_F(CmdExecuterTest, AFillOrAShapeKeepsThePenOfTheObject) {
+  TRezObj* g = Line(Point(1, 1, "A"), Point(3, 2, "B"), "g");
+  struct Case {
+    const char* name;
+    std::uint8_t pen;
+    int width;
+    TCommandId command;
+    int value;
+    std::uint8_t penAfter;
+    int widthAfter;
+  };
+  const Case cases[] = {
+      {"dashed, a fill", 1, 1, TCommandId::ChangeFill, 4, 1, 1},
+      {"dotted, a shape", 2, 1, TCommandId::ChangePointShape, 3, 2, 1},
+      {"dash-dot, a fill", 3, 1, TCommandId::ChangeFill, 0, 3, 1},
+      {"solid 3 pixels, a fill", 0, 3, TCommandId::ChangeFill, 2, 0, 3},
+      {"solid 5 pixels, a shape", 0, 5, TCommandId::ChangePointShape, 1, 0, 5},
+      {"dashed 3 pixels, a fill", 1, 3, TCommandId::ChangeFill, 6, 1, 3},
+      {"the line style menu: dotted", 0, 3, TCommandId::ChangeLineStyle, 4, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g->PenStyle = c.pen;
+    g->LineWidth = c.width;
+    ex->SetCommand(c.command);
+    ex->ApplyToObject(g, c.value);
+    EXPECT_EQ(ex->Command(), TCommandId::None);
+    EXPECT_EQ(g->PenStyle, c.penAfter);
+    EXPECT_EQ(g->LineWidth, c.widthAfter);
+    if (c.command == TCommandId::ChangeFill) {
+      EXPECT_EQ(g->BrushStyle, c.value);
+    }
+  }
+}
+
 TEST_F(CmdExecuterTest, TheAngleLineTakesTheSideOfItsOrientationPoint) {
   TGPoint* a = Point(3, 1, "A");
   TGPoint* v = Point(1, 1, "V");

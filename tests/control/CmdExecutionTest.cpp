@@ -788,8 +788,17 @@ TEST_F(CmdExecutionTest, ADoubleClickOnATextBoxLinkNavigatesAndASingleClickDoesN
   EXPECT_EQ(window->Count(MSG_NAVIGATE), 0);
   // The box did not start being dragged by the click on its link.
   EXPECT_FALSE(box->IsTextDragging());
+  // The control window follows the message to the link's target.
+  std::vector<std::string> targets;
+  window->onNavigate = [&] {
+    const plat::WindowMessage& m = window->log.back();
+    targets.push_back(ex->NavigationTarget(m.WParam, m.LParam));
+  };
   ex->DblClick();
   EXPECT_EQ(window->Count(MSG_NAVIGATE), 0);  // posted, not sent
+  // The second release comes before the posted message, and the mouse moves off the box.
+  ex->MouseUp(onLink.x, onLink.y, {});
+  ex->MouseMove({}, 390, 290);
   plat::ProcessPendingMessages();
   ASSERT_EQ(window->Count(MSG_NAVIGATE), 1);
   for (const auto& m : window->log) {
@@ -797,8 +806,17 @@ TEST_F(CmdExecutionTest, ADoubleClickOnATextBoxLinkNavigatesAndASingleClickDoesN
       EXPECT_EQ(m.WParam, 1);
     }
   }
+  EXPECT_EQ(targets, std::vector<std::string>{"weiter.html"});
   EXPECT_TRUE(answers.named.empty());
   EXPECT_EQ(ex->Command(), TCommandId::None);
+  // A text box that went before its message leads nowhere.
+  targets.clear();
+  ex->MouseMove({}, onLink.x, onLink.y);
+  ex->DblClick();
+  ex->MouseUp(onLink.x, onLink.y, {});
+  list().FreeObject(box);
+  plat::ProcessPendingMessages();
+  EXPECT_EQ(targets, std::vector<std::string>{""});
 }
 
 }  // namespace

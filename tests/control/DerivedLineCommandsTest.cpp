@@ -121,4 +121,40 @@ TEST_F(DerivedLineCommandsTest, TheAngleCommandMakesALineAtItsTermAndTheMenuChan
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
+// With the orientation option, the third click may fall on a point the first two clicks
+// made on empty space: that point is an input of the line and stays.
+TEST_F(DerivedLineCommandsTest, AnOrientationClickOnANewPointOfTheLineKeepsThatPoint) {
+  for (int onInput : {0, 1}) {
+    SCOPED_TRACE(onInput);
+    dialogs.answer = "60";
+    ASSERT_TRUE(ex->AskAngleTerm());
+    ASSERT_TRUE(ex->AskOrientation);
+    const int before = list().LastActive;
+    ex->SetCommand(TCommandId::LineAtAngle);
+    // Each round on empty space of its own.
+    const double y = onInput == 0 ? 1 : -2;
+    Click(nullptr, 2, y);
+    Click(nullptr, -1, y);
+    ASSERT_EQ(list().LastActive, before + 2);
+    TRezObj* first = list().Get(before + 1);
+    TRezObj* vertex = list().Get(before + 2);
+    Click(onInput == 0 ? first : vertex, 0, 0);
+    EXPECT_EQ(ex->Command(), TCommandId::None);
+    ASSERT_EQ(list().LastActive, before + 3);
+    auto* line = dynamic_cast<TGXLine*>(Last());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->Parents[0], first);
+    EXPECT_EQ(line->Parents[1], vertex);
+    EXPECT_TRUE(list().IsActive(first));
+    EXPECT_TRUE(list().IsActive(vertex));
+    EXPECT_TRUE(first->IsVisible());
+    EXPECT_TRUE(vertex->IsVisible());
+    // No side to take from a point on the first leg: the term stays as given.
+    EXPECT_EQ(line->DefinitionTerm(), "60");
+    ASSERT_TRUE(line->IsValid());
+    // Through the vertex (-1, y), 60 degrees off the first leg towards (2, y).
+    EXPECT_TRUE(line->ContainsPoint(-0.5, y + std::sqrt(3.0) / 2));
+  }
+}
+
 }  // namespace

@@ -293,6 +293,35 @@ TEST_F(SegmentsTest, AStickToAPointOfAnotherKindMakesThePlainEndFollowIt) {
   EXPECT_FALSE(d->IsFriendOf(b));
 }
 
+// An end of another kind replaced by a free point: the stick couples its ends again, so
+// the other end is the new point's friend, not its child, and a drag of either keeps the
+// length with both ends free.
+TEST_F(SegmentsTest, AStickWhoseEndBecomesAFreePointCouplesItsEndsAgain) {
+  TGPoint* a = Free(0, 0);
+  TTestPointKind* k = c.AddPointKind();
+  k->X = 2;
+  k->Y = 0;
+  TGFixLine* f = Add(TGFixLine::Create(&list, k, a, 2, true));
+  ASSERT_TRUE(a->Parents.Contains(k));
+  const std::int32_t id = k->Id;
+  auto* p = dynamic_cast<TGPoint*>(list.MakeFreePoint(k));
+  ASSERT_NE(p, nullptr);
+  list.EndDrag(true);
+  EXPECT_EQ(p->Id, id);
+  EXPECT_EQ(f->Parents[0], p);
+  EXPECT_TRUE(a->Parents.IsEmpty());
+  EXPECT_TRUE(p->Parents.IsEmpty());
+  EXPECT_TRUE(a->IsFriendOf(p));
+  EXPECT_TRUE(p->IsFriendOf(a));
+  list.StartDrag(a);
+  MouseTo(-1, 1);
+  EXPECT_NEAR(Dist(a, p), 2, 1e-9);
+  EXPECT_TRUE(f->IsValid());
+  list.EndDrag(true);
+  EXPECT_TRUE(p->Parents.IsEmpty());
+  EXPECT_TRUE(a->Parents.IsEmpty());
+}
+
 // The example of segments read back, and the end of its stick dragged: the other end
 // keeps the length, the point on the segment and the instance of the vector follow theirs.
 TEST_F(SegmentsTest, ExampleFileLoadsAndFollowsADraggedPoint) {

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QToolButton>
 #include <QWidget>
 
 #include <cstdio>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "control/CommandTable.h"
 #include "control/ToolBar.h"
 #include "control/ToolBarWidget.h"
+#include "control/dialogs/Pictures.h"
 #include "platform/Text1252.h"
 #include "support/TempDir.h"
 
@@ -73,6 +77,98 @@ TEST(ToolButtonTable, CodesAreUniqueAndPicturesExist) {
     EXPECT_EQ(row.Style, push ? tbsButton : tbsCheck) << row.Hint;
   }
   EXPECT_FALSE(used[ImgAnimationRunning]);
+}
+
+// Every row of the tool-button table as the control's tool strings know it: its code (the
+// command in two hexadecimal digits), picture, style and hint. The command of each is a
+// command of the executer, and no two buttons share a picture or a hint.
+TEST(ToolButtonTable, EveryRowHasItsCommandPictureStyleAndHint) {
+  struct Row {
+    const char* code;
+    int command, image, style;
+    const char* hint;
+  };
+  const Row rows[] = {
+      {"79", 121, 0, 1, "Basispunkt"},
+      {"6D", 109, 1, 1, "Punkt auf einer Linie"},
+      {"84", 132, 7, 1, "Schnittpunkt(e) zweier Linien"},
+      {"85", 133, 8, 1, "Mittelpunkt"},
+      {"7A", 122, 2, 1, "Strecke zwischen 2 Punkten"},
+      {"2D", 45, 4, 1, "Vektor"},
+      {"7B", 123, 3, 1, "Gerade durch 2 Punkte"},
+      {"8B", 139, 27, 1, "Gerade in bestimmtem Winkel"},
+      {"8A", 138, 12, 1, "Lot"},
+      {"89", 137, 11, 1, "Parallele"},
+      {"87", 135, 9, 1, "Mittelsenkrechte"},
+      {"88", 136, 10, 1, "Winkelhalbierende"},
+      {"2B", 43, 39, 1, "Halbgerade"},
+      {"7C", 124, 5, 1, "Kreis um Mittelpunkt durch Kreispunkt"},
+      {"81", 129, 28, 1, "Kreis mit bestimmtem Radius"},
+      {"83", 131, 6, 1, "N-Eck"},
+      {"98", 152, 38, 1, "Punkt an Linie binden"},
+      {"99", 153, 37, 1, "Punktbindung l\xF6sen"},
+      {"2F", 47, 13, 1, "Objekt an Achse spiegeln"},
+      {"31", 49, 14, 1, "Objekt an Punkt spiegeln"},
+      {"33", 51, 15, 1, "Objekt verschieben"},
+      {"35", 53, 16, 1, "Objekt drehen"},
+      {"37", 55, 17, 1, "Objekt zentrisch strecken"},
+      {"38", 56, 18, 1, "Objekt an Kreis spiegeln"},
+      {"9E", 158, 19, 1, "Ortslinie aufzeichnen"},
+      {"72", 114, 20, 1, "Objekt l\xF6schen"},
+      {"9C", 156, 21, 1, "Abstand messen"},
+      {"9B", 155, 22, 1, "Winkelweite messen"},
+      {"9F", 159, 40, 1, "Fl\xE4\x63heninhalt messen"},
+      {"68", 104, 23, 0, "Zeichnung speichern unter..."},
+      {"D7", 215, 24, 0, "Animation"},
+      {"5A", 90, 26, 1, "Neue Textbox"},
+      {"4E", 78, 30, 1, "Zahlobjekt"},
+      {"4F", 79, 29, 1, "Termobjekt"},
+      {"91", 145, 31, 1, "Makros"},
+      {"1E", 30, 32, 1, "Korrektheits-Pr\xFC\x66ung"},
+      {"DE", 222, 33, 1, "Ellipse"},
+      {"E1", 225, 34, 1, "Parabel"},
+      {"E4", 228, 35, 1, "Hyperbel"},
+      {"E6", 230, 36, 1, "Funktion"},
+  };
+  static_assert(std::size(rows) == std::tuple_size_v<decltype(ToolButtonTable)>);
+  const std::vector<QPixmap> pictures = dlg::LoadButtonImages();
+  ASSERT_EQ(static_cast<int>(pictures.size()), ToolButtonImageCount);
+  std::set<std::string> hints;
+  std::set<QByteArray> shown;
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const Row& want = rows[i];
+    const tTBDataLine& row = ToolButtonTable[i];
+    SCOPED_TRACE(want.hint);
+    EXPECT_EQ(static_cast<int>(row.CommandId), want.command);
+    EXPECT_EQ(ReadToolCode(want.code), want.command);
+    EXPECT_EQ(row.ImageIndex, want.image);
+    EXPECT_EQ(row.Style, want.style);
+    EXPECT_STREQ(row.Hint, want.hint);
+    // A tool string of its code alone shows this button.
+    FakeBar bar;
+    SetupToolBar(bar, want.code);
+    ASSERT_EQ(bar.VisibleTags(), std::vector<int>{want.command});
+    EXPECT_EQ(bar.buttons[0].image, want.image);
+    // (A button whose command cannot act adds why to its hint.)
+    EXPECT_EQ(bar.buttons[0].hint.rfind(want.hint, 0), 0u) << bar.buttons[0].hint;
+    // The button starts a command the executer knows.
+    EXPECT_NE(FindCommandRow(row.CommandId), nullptr);
+    EXPECT_TRUE(hints.insert(row.Hint).second) << "hint of two buttons";
+    // Its picture is one of its own, drawn (not empty) and unlike every other button's.
+    ASSERT_LT(row.ImageIndex, ToolButtonImageCount);
+    const QImage image = pictures[static_cast<std::size_t>(row.ImageIndex)].toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(image.size(), QSize(32, 32));
+    const QByteArray bytes(reinterpret_cast<const char*>(image.constBits()), static_cast<int>(image.sizeInBytes()));
+    EXPECT_TRUE(shown.insert(bytes).second) << "picture of two buttons: " << row.ImageIndex;
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) ink += qAlpha(image.pixel(x, y)) > 0;
+    EXPECT_GT(ink, 20) << row.ImageIndex;
+  }
+  // The running animation's picture is none of the buttons'.
+  const QImage running = pictures[ImgAnimationRunning].toImage().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(shown.count(QByteArray(reinterpret_cast<const char*>(running.constBits()), static_cast<int>(running.sizeInBytes()))),
+            0u);
 }
 
 TEST(SetupToolBar, ThreeCodesShowThreeCheckButtons) {

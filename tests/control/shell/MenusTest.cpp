@@ -10,6 +10,8 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +28,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/GlobVars.h"
@@ -35,6 +38,7 @@
 #include "control/PlanoxaXWidget.h"
 #include "control/ToolBarWidget.h"
 #include "model/RezObj.h"
+#include "model/RezPoint.h"
 #include "platform/Messages.h"
 #include "platform/QtBridge.h"
 #include "platform/Text1252.h"
@@ -69,11 +73,38 @@ class TKeyNotingExecuter : public TCmdExecuter {
   std::string keys;
 };
 
+// The control's windows for its executer, with a step that runs while one of them opens
+// (as a host's own code may run during a modal window).
+struct THookedDialogs : TExecuterDialogs {
+  void Opening() {
+    if (auto step = std::exchange(whileOpen, nullptr)) step();
+  }
+  void ShowMessage(plat::MessageKind kind, const std::string& text) override {
+    Opening();
+    control->ShowMessage(kind, text);
+  }
+  bool AskYesNo(const std::string& question) override {
+    Opening();
+    return control->AskYesNo(question);
+  }
+  int ChooseFromList(plat::Point screen, const std::vector<std::string>& lines) override {
+    Opening();
+    return control->ChooseFromList(screen, lines);
+  }
+  bool ShowTaskResult(bool success, bool offerLink) override {
+    Opening();
+    return control->ShowTaskResult(success, offerLink);
+  }
+  TExecuterDialogs* control = nullptr;
+  std::function<void()> whileOpen;
+};
+
 class MenusTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    control_ = new TPlanoxaX([](plat::WindowHandle w, TExecuterToolBar* t, TExecuterPaintBox* p, TExecuterDialogs* d) {
-      return std::make_unique<TKeyNotingExecuter>(std::move(w), t, p, d);
+    control_ = new TPlanoxaX([this](plat::WindowHandle w, TExecuterToolBar* t, TExecuterPaintBox* p, TExecuterDialogs* d) {
+      dialogs_.control = d;
+      return std::make_unique<TKeyNotingExecuter>(std::move(w), t, p, &dialogs_);
     });
     control_->resize(640, 480);
     control_->show();
@@ -170,6 +201,7 @@ class MenusTest : public ::testing::Test {
   }
 
   plat::ManualClock clock_;
+  THookedDialogs dialogs_;
   TPlanoxaX* control_ = nullptr;
   std::vector<QTimer*> watchers_;
 };
@@ -355,6 +387,62 @@ TEST_F(MenusTest, LettersZoomAndKeypadKeysGoToTheAnimation) {
   for (Qt::Key key : {Qt::Key_Asterisk, Qt::Key_Plus, Qt::Key_Minus}) QTest::keyClick(control_, key, Qt::KeypadModifier);
   EXPECT_EQ(executer->keys, "*+-");
   EXPECT_EQ(list->View().ScaleX(), zoomed);
+}
+
+// The host lets go of the control while a window of a step is open: the step ends in an
+// executer that is still there, and the control goes once the step has returned.
+TEST_F(MenusTest, ReleasedDuringTheSelectionWindowTheControlGoesAfterTheStep) {
+  Load(Example("segments.pnz"));
+  TRezObj* a = Named("A");
+  ASSERT_NE(a, nullptr);
+  TRezObjListe* list = control_->Construction();
+  list->AddObject(TGPoint::CreateAtWorld(list, a->X, a->Y, true));
+  list->RedrawAll();
+  QPointer<TPlanoxaX> control(control_);
+  const plat::WindowHandle window = control_->ControlWindow();
+  bool chosen = false;
+  WhenShown([&](QWidget* w) {
+    control_->Release();
+    control_ = nullptr;
+    // The control has left the page, its executer is still there.
+    EXPECT_TRUE(control);
+    EXPECT_FALSE(control->isVisible());
+    EXPECT_NE(control->Executer(), nullptr);
+    QTest::keyClick(w, Qt::Key_Return);
+    chosen = true;
+  });
+  QTest::mouseClick(control->PaintBox(), Qt::LeftButton, {}, At(a));
+  EXPECT_TRUE(chosen);
+  RunUntil([&] { return !QApplication::activeModalWidget(); });
+  ASSERT_TRUE(control);
+  EXPECT_EQ(control->Executer(), nullptr);
+  EXPECT_FALSE(window.IsValid());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(control);
+}
+
+TEST_F(MenusTest, ReleasedDuringAQuestionOfAStepTheControlGoesAfterTheStep) {
+  Load(Example("segments.pnz"));
+  TRezObj* a = Named("A");
+  ASSERT_NE(a, nullptr);
+  QPointer<TPlanoxaX> control(control_);
+  bool asked = false;
+  dialogs_.whileOpen = [&] {
+    asked = true;
+    control_->Release();
+    control_ = nullptr;
+  };
+  // Deleting A asks first: its segment goes with it. The mouse comes over A, then clicks.
+  control_->Executer()->SetCommand(TCommandId::Delete);
+  QMouseEvent move(QEvent::MouseMove, QPointF(At(a)), control->PaintBox()->mapToGlobal(QPointF(At(a))), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(control->PaintBox(), &move);
+  QTest::mouseClick(control->PaintBox(), Qt::LeftButton, {}, At(a));
+  EXPECT_TRUE(asked);
+  ASSERT_TRUE(control);
+  EXPECT_EQ(control->Executer(), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(control);
 }
 
 class SaveTest : public MenusTest {

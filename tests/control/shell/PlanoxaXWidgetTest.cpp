@@ -1,11 +1,19 @@
 // The control form: the load road through its timer, reloads while a command holds
 // objects, the animation's posted steps, destruction, navigation and the property bag.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -21,6 +29,7 @@
 #include "control/PlanoxaXWidget.h"
 #include "control/ToolBar.h"
 #include "control/ToolBarWidget.h"
+#include "objects/RezText.h"
 #include "platform/Files.h"
 #include "platform/Messages.h"
 #include "platform/Timer.h"
@@ -172,12 +181,12 @@ TEST_F(ShellTest, WritingTheSameDataFileTwiceLoadsOnce) {
   EXPECT_TRUE(control_->StatusText().empty());
 }
 
-TEST_F(ShellTest, TheToolStringOfTheFileSetsUpTheBarBesideTheDrawing) {
+// The example with a tool string of the first four buttons of the table, by their codes.
+std::string WriteToolsFile(const plat_test::TempDir& dir) {
   auto text = plat::ReadWholeFile(Example("points-and-lines.pnz"));
-  ASSERT_TRUE(text);
+  if (!text) return {};
   const std::size_t from = text->find("<commands>"), to = text->find("</commands>");
-  ASSERT_NE(from, std::string::npos);
-  // The first four buttons of the table, by their codes.
+  if (from == std::string::npos || to == std::string::npos) return {};
   std::string codes;
   for (int i = 0; i < 4; ++i) {
     char code[3];
@@ -185,9 +194,14 @@ TEST_F(ShellTest, TheToolStringOfTheFileSetsUpTheBarBesideTheDrawing) {
     codes += code;
   }
   text->replace(from + 10, to - from - 10, codes);
+  return plat::WriteFileAtomically(dir / "tools.pnz", *text) ? dir / "tools.pnz" : std::string();
+}
+
+TEST_F(ShellTest, TheToolStringOfTheFileSetsUpTheBarBesideTheDrawing) {
   plat_test::TempDir dir;
-  ASSERT_TRUE(plat::WriteFileAtomically(dir / "tools.pnz", *text));
-  control_->PutDataFile(dir / "tools.pnz");
+  const std::string tools = WriteToolsFile(dir);
+  ASSERT_FALSE(tools.empty());
+  control_->PutDataFile(tools);
   Wait(400);
   ASSERT_NE(control_->Construction(), nullptr);
   QToolBar* bar = control_->ToolBar1()->Bar();
@@ -210,6 +224,51 @@ TEST_F(ShellTest, TheToolStringOfTheFileSetsUpTheBarBesideTheDrawing) {
   Wait(400);
   EXPECT_FALSE(bar->isVisible());
   EXPECT_EQ(control_->PaintBox()->x(), 0);
+}
+
+// With the big logo the tool bar ends at the logo's top; without it, the bar takes the
+// whole height of the control, also after a resize, and shows the small icon at its foot,
+// where a click with Ctrl brings the big logo back.
+TEST_F(ShellTest, WithoutTheBigLogoTheToolBarTakesTheWholeHeight) {
+  plat_test::TempDir dir;
+  const std::string tools = WriteToolsFile(dir);
+  ASSERT_FALSE(tools.empty());
+  control_->PutDataFile(tools);
+  Wait(400);
+  ASSERT_NE(control_->Construction(), nullptr);
+  QToolBar* bar = control_->ToolBar1()->Bar();
+  auto* icon = bar->findChild<QLabel*>(QStringLiteral("ImgIcon"));
+  ASSERT_NE(icon, nullptr);
+  ASSERT_TRUE(bar->isVisible());
+  ASSERT_TRUE(control_->BigLogoShown());
+  EXPECT_EQ(bar->y(), 0);
+  EXPECT_EQ(bar->height(), control_->height() - 64);
+  EXPECT_FALSE(icon->isVisible());
+  control_->ShowBigLogo(false);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(control_->BigLogoShown());
+  EXPECT_EQ(bar->height(), control_->height());
+  control_->resize(520, 360);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(bar->height(), 360);
+  EXPECT_TRUE(icon->isVisible());
+  EXPECT_EQ(icon->geometry(), QRect(5, 360 - 34, 32, 32));
+  const QImage shown = control_->grab().toImage();
+  shown.save(QString::fromStdString(plat_test::TestOutputPath("shell-tools-no-logo.png")));
+  // The icon is drawn: its emblem's red ring stands out of the bar's grey.
+  int red = 0;
+  for (int y = 360 - 34; y < 360 - 2; ++y)
+    for (int x = 5; x < 37; ++x) {
+      const QColor c = shown.pixelColor(x, y);
+      red += c.red() > 150 && c.green() < 100 && c.blue() < 100;
+    }
+  EXPECT_GT(red, 20);
+  QTest::mouseClick(bar, Qt::LeftButton, Qt::ControlModifier, QPoint(20, 360 - 17));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(control_->BigLogoShown());
+  EXPECT_EQ(bar->height(), 360 - 64);
+  EXPECT_FALSE(icon->isVisible());
+  control_->grab().save(QString::fromStdString(plat_test::TestOutputPath("shell-tools-logo.png")));
 }
 
 // A load runs the pending messages; a second load request among them is not a second
@@ -316,6 +375,31 @@ TEST_F(ShellTest, AFileThatDoesNotLoadShowsItsCauseAndIsNotTriedAgain) {
   control_->PutDataFile(Example("points-and-lines.pnz"));
   Wait(300);
   EXPECT_EQ(State().fetchResult, 0);
+}
+
+// The reader's own cause stands in the status line: an object id too large is not called
+// a file of unknown format.
+TEST_F(ShellTest, AFileWithAnIdTooLargeSaysSoInTheStatusLine) {
+  auto text = plat::ReadWholeFile(Example("points-and-lines.pnz"));
+  ASSERT_TRUE(text);
+  const std::size_t end = text->rfind("</objlist>");
+  ASSERT_NE(end, std::string::npos);
+  text->insert(end, "<Point id=\"2147483647\" name=\"Z\"><position x=\"1\" y=\"1\"></position></Point>\n");
+  plat_test::TempDir dir;
+  const std::string file = dir / "large-id.pnz";
+  ASSERT_TRUE(plat::WriteFileAtomically(file, *text));
+  control_->PutDataFile(file);
+  Wait(300);
+  EXPECT_EQ(State().fetchResult, kFetchNotLoaded);
+  EXPECT_EQ(control_->LoadResult(), kLoadFailed);
+  EXPECT_EQ(control_->StatusText(), IdTooLargeMessage(file, INT32_MAX));
+  // A file of unknown format still says that.
+  const std::string unknown = dir / "unknown.pnz";
+  ASSERT_TRUE(plat::WriteFileAtomically(unknown, "VESTRA 2.0 an old stream"));
+  control_->PutDataFile(unknown);
+  Wait(300);
+  EXPECT_EQ(control_->LoadResult(), kLoadFailed);
+  EXPECT_EQ(control_->StatusText(), FormatMsg(FileMsgText[16], {unknown}));
 }
 
 // The first paint after a failed load does not ask for the file again either.
@@ -495,11 +579,18 @@ TEST_F(ShellTest, MembersRefuseWhatTheyCannotTake) {
 }
 
 TEST_F(ShellTest, TheContainerSeesKeysAndMayReplaceThem) {
+  control_->PutDataFile(Example("points-and-lines.pnz"));
+  Wait(300);
+  ASSERT_NE(control_->Construction(), nullptr);
+  // The container turns "a" into "G" (zoom in), "g" into "k" (zoom out) and takes "k" away.
   struct TSink : TRefCounted<plx::IPlanoxaXEvents> {
     std::vector<std::pair<std::int32_t, int>> seen;
     void Invoke(std::int32_t id, std::int16_t* key) override {
       seen.emplace_back(id, key ? *key : -1);
-      if (key && *key == 'a') *key = 'b';
+      if (!key) return;
+      if (*key == 'a') *key = 'G';
+      else if (*key == 'g') *key = 'k';
+      else if (*key == 'k') *key = 0;
     }
   } sink;
   ASSERT_EQ(control_->Advise(&sink), plx::kOk);
@@ -507,12 +598,85 @@ TEST_F(ShellTest, TheContainerSeesKeysAndMayReplaceThem) {
   ASSERT_FALSE(sink.seen.empty());
   EXPECT_EQ(sink.seen.front(), std::make_pair(std::int32_t{plx::EVENT_OnCreate}, -1));
   sink.seen.clear();
-  QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-  QCoreApplication::sendEvent(control_, &press);
+  const double scale = control_->Construction()->ScaleX;
+  const auto press = [&](Qt::Key key, const char* text) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, QString::fromLatin1(text));
+    QCoreApplication::sendEvent(control_, &event);
+  };
+  press(Qt::Key_A, "a");
   ASSERT_EQ(sink.seen.size(), 1u);
   EXPECT_EQ(sink.seen[0], std::make_pair(std::int32_t{plx::EVENT_OnKeyPress}, int{'a'}));
+  EXPECT_DOUBLE_EQ(control_->Construction()->ScaleX, scale * 1.5);
+  press(Qt::Key_G, "g");
+  EXPECT_DOUBLE_EQ(control_->Construction()->ScaleX, scale * 1.5 * 0.66666);
+  press(Qt::Key_K, "k");
+  EXPECT_DOUBLE_EQ(control_->Construction()->ScaleX, scale * 1.5 * 0.66666);
+  // A key the container leaves alone does what it does.
+  press(Qt::Key_G, "G");
+  EXPECT_DOUBLE_EQ(control_->Construction()->ScaleX, scale * 1.5 * 0.66666 * 1.5);
+  EXPECT_EQ(sink.seen.size(), 4u);
   QCoreApplication::processEvents();
   control_->Unadvise();
+  EXPECT_EQ(sink.refs, 1u);
+}
+
+// Only the left button's double click reaches the executer: it follows a text-box link
+// once the clicks are over, also when the release after it comes before the posted
+// navigation. The middle button does nothing; the right one's second press is a press
+// (a menu, closed here).
+TEST_F(ShellTest, OnlyALeftDoubleClickFollowsALink) {
+  TFakeSite site;
+  site.page = "file:///d/e/page.html";
+  control_->SetClientSite(&site);
+  control_->PutDataFile(Example("points-and-lines.pnz"));
+  Wait(300);
+  TRezObjListe* list = control_->Construction();
+  ASSERT_NE(list, nullptr);
+  // A box on empty space of the drawing.
+  auto* box = static_cast<TGComment*>(list->AddObject(TGComment::Create(list, {300, 330}, 0)));
+  box->SetText("<a href=\"weiter.pnz\">Weiter</a> und Text");
+  box->SetVisible(true);
+  list->RedrawAll();
+  const QPoint onLink(box->ScreenX + 3, box->ScreenY + 5);
+  ASSERT_EQ(box->LinkAt({onLink.x(), onLink.y()}), 1);
+  ASSERT_EQ(control_->Executer()->FindObjectsAt(onLink.x(), onLink.y(), TInputType::Any), box);
+  // Menus that open are closed again.
+  int menus = 0;
+  QTimer closer;
+  closer.setInterval(5);
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      ++menus;
+      popup->close();
+    }
+  });
+  closer.start();
+  QWidget* paintBox = control_->PaintBox();
+  const auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(onLink), paintBox->mapToGlobal(QPointF(onLink)), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(paintBox, &event);
+  };
+  const auto doubleClick = [&](Qt::MouseButton button) {
+    send(QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+    send(QEvent::MouseButtonPress, button, button);
+    send(QEvent::MouseButtonRelease, button, Qt::NoButton);
+    send(QEvent::MouseButtonDblClick, button, button);
+    send(QEvent::MouseButtonRelease, button, Qt::NoButton);
+    Wait(100);
+  };
+  const auto doubleClicks = [&] { return std::count(log_->begin(), log_->end(), std::string("exec 0,0")); };
+  doubleClick(Qt::MiddleButton);
+  EXPECT_EQ(doubleClicks(), 0);
+  EXPECT_TRUE(site.navigations.empty());
+  doubleClick(Qt::RightButton);
+  EXPECT_EQ(doubleClicks(), 0);
+  EXPECT_TRUE(site.navigations.empty());
+  EXPECT_EQ(menus, 2);
+  doubleClick(Qt::LeftButton);
+  EXPECT_EQ(doubleClicks(), 1);
+  EXPECT_EQ(site.navigations, std::vector<std::string>{"file:///d/e/weiter.html"});
+  EXPECT_EQ(menus, 2);
+  control_->SetClientSite(nullptr);
 }
 
 }  // namespace
