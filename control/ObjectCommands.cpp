@@ -54,9 +54,9 @@ void ApplyKeepingPen(TRezObj& obj, int shape, int brush) {
   const int width = obj.LineWidth;
   obj.ApplyStyle(kind, shape, obj.Color, brush);
   if (kind < 0 && !obj.InheritsFrom(TGPoint::StaticClass()) && obj.LineWidth != width) {
-    obj.Erase();
+    obj.EraseInOwner();
     obj.LineWidth = width;
-    obj.Draw();
+    obj.DrawInOwner();
   }
 }
 

@@ -129,18 +129,18 @@ TEST_F(DerivedLineCommandsTest, AnOrientationClickOnANewPointOfTheLineKeepsThatP
     dialogs.answer = "60";
     ASSERT_TRUE(ex->AskAngleTerm());
     ASSERT_TRUE(ex->AskOrientation);
-    const int before = list().LastActive;
+    const int before = list().LastActive();
     ex->SetCommand(TCommandId::LineAtAngle);
     // Each round on empty space of its own.
     const double y = onInput == 0 ? 1 : -2;
     Click(nullptr, 2, y);
     Click(nullptr, -1, y);
-    ASSERT_EQ(list().LastActive, before + 2);
+    ASSERT_EQ(list().LastActive(), before + 2);
     TRezObj* first = list().Get(before + 1);
     TRezObj* vertex = list().Get(before + 2);
     Click(onInput == 0 ? first : vertex, 0, 0);
     EXPECT_EQ(ex->Command(), TCommandId::None);
-    ASSERT_EQ(list().LastActive, before + 3);
+    ASSERT_EQ(list().LastActive(), before + 3);
     auto* line = dynamic_cast<TGXLine*>(Last());
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->Parents[0], first);

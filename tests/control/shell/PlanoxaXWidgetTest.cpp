@@ -598,7 +598,7 @@ TEST_F(ShellTest, TheContainerSeesKeysAndMayReplaceThem) {
   ASSERT_FALSE(sink.seen.empty());
   EXPECT_EQ(sink.seen.front(), std::make_pair(std::int32_t{plx::EVENT_OnCreate}, -1));
   sink.seen.clear();
-  const double scale = control_->Construction()->ScaleX;
+  const double scale = control_->Construction()->View().ScaleX();
   const auto press = [&](Qt::Key key, const char* text) {
     QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, QString::fromLatin1(text));
     QCoreApplication::sendEvent(control_, &event);
@@ -606,14 +606,14 @@ TEST_F(ShellTest, TheContainerSeesKeysAndMayReplaceThem) {
   press(Qt::Key_A, "a");
   ASSERT_EQ(sink.seen.size(), 1u);
   EXPECT_EQ(sink.seen[0], std::make_pair(std::int32_t{plx::EVENT_OnKeyPress}, int{'a'}));
-  EXPECT_DOUBLE_EQ(control_->Construction()->ScaleX, scale * 1.5);
+  EXPECT_DOUBLE_EQ(control_->Construction()->View().ScaleX(), scale * 1.5);
   press(Qt::Key_G, "g");
-  EXPECT_DOUBLE_EQ(control_->Construction()->ScaleX, scale * 1.5 * 0.66666);
+  EXPECT_DOUBLE_EQ(control_->Construction()->View().ScaleX(), scale * 1.5 * 0.66666);
   press(Qt::Key_K, "k");
-  EXPECT_DOUBLE_EQ(control_->Construction()->ScaleX, scale * 1.5 * 0.66666);
+  EXPECT_DOUBLE_EQ(control_->Construction()->View().ScaleX(), scale * 1.5 * 0.66666);
   // A key the container leaves alone does what it does.
   press(Qt::Key_G, "G");
-  EXPECT_DOUBLE_EQ(control_->Construction()->ScaleX, scale * 1.5 * 0.66666 * 1.5);
+  EXPECT_DOUBLE_EQ(control_->Construction()->View().ScaleX(), scale * 1.5 * 0.66666 * 1.5);
   EXPECT_EQ(sink.seen.size(), 4u);
   QCoreApplication::processEvents();
   control_->Unadvise();
