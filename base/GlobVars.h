@@ -23,8 +23,10 @@ struct TGlobalSettings {
   std::int32_t CopyrightCodeMask = 0x2B5E7A1D;
   double PixelsPerCmX = 0;
   double PixelsPerCmY = 0;
-  double ViewScaleX = 0;
-  double ViewScaleY = 0;
+  // The scale a new construction's view starts with (pixels per world unit); each
+  // construction then keeps its own (TRezView::ViewScaleX).
+  double DefaultViewScaleX = 0;
+  double DefaultViewScaleY = 0;
   double LegacyCoordFactor = 1.0;
   std::int32_t CoordLimit = 32767;
   std::int32_t RadiusLimit = 655;
@@ -103,8 +105,8 @@ extern std::uint8_t& XmlOutputMode;
 extern std::int32_t& CopyrightCodeMask;
 extern double& PixelsPerCmX;
 extern double& PixelsPerCmY;
-extern double& ViewScaleX;
-extern double& ViewScaleY;
+extern double& DefaultViewScaleX;
+extern double& DefaultViewScaleY;
 extern double& LegacyCoordFactor;
 extern std::int32_t& CoordLimit;
 extern std::int32_t& RadiusLimit;

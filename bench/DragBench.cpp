@@ -172,7 +172,7 @@ struct LoadedChain {
 
 void StartLoading() {
   PlanoxaStartup();
-  PixelsPerCmX = PixelsPerCmY = ViewScaleX = ViewScaleY = 40;
+  PixelsPerCmX = PixelsPerCmY = DefaultViewScaleX = DefaultViewScaleY = 40;
   plat::SetMessageBoxHandler([](plat::MessageKind, const std::string&) {});
 }
 

@@ -18,7 +18,7 @@ namespace {
 // The settings the generated files are drawn at; message boxes are swallowed.
 inline void PrepareBenchSettings() {
   PlanoxaStartup();
-  PixelsPerCmX = PixelsPerCmY = ViewScaleX = ViewScaleY = 40;
+  PixelsPerCmX = PixelsPerCmY = DefaultViewScaleX = DefaultViewScaleY = 40;
   plat::SetMessageBoxHandler([](plat::MessageKind, const std::string&) {});
 }
 

@@ -29,7 +29,7 @@ double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::d
 
 void BM_LoadEndToEnd(benchmark::State& state) {
   PlanoxaStartup();
-  PixelsPerCmX = PixelsPerCmY = ViewScaleX = ViewScaleY = 40;
+  PixelsPerCmX = PixelsPerCmY = DefaultViewScaleX = DefaultViewScaleY = 40;
   plat::SetMessageBoxHandler([](plat::MessageKind, const std::string&) {});
   const int n = static_cast<int>(state.range(0));
   const std::string file = plat::TempFolder() + "/planoxa-load-bench-" + std::to_string(n) + ".pnz";

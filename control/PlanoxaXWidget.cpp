@@ -264,7 +264,7 @@ TPlanoxaX::TPlanoxaX(ExecuterFactory makeExecuter)
   // First paint pending; the screen's resolution and the start font.
   const QScreen* screen = paintBox_->screen() ? paintBox_->screen() : QGuiApplication::primaryScreen();
   const double ppi = screen ? screen->logicalDotsPerInchX() : 96.0;
-  PixelsPerCmX = PixelsPerCmY = ViewScaleX = ViewScaleY = ppi / 2.54;
+  PixelsPerCmX = PixelsPerCmY = DefaultViewScaleX = DefaultViewScaleY = ppi / 2.54;
   DefaultTextFont = plat::Font{};
   DefaultTextFont.size = 10;
   // Drawing goes through the back buffer.

@@ -45,7 +45,7 @@ void StartModel() {
     FillMessageTables();
     InitTermMessages();
     InitCoordLimits();
-    PixelsPerCmX = PixelsPerCmY = ViewScaleX = ViewScaleY = 96.0 / 2.54;
+    PixelsPerCmX = PixelsPerCmY = DefaultViewScaleX = DefaultViewScaleY = 96.0 / 2.54;
     DefaultTextFont.size = 10;
     UseBackBuffer = true;
     plat::SetMessageBoxHandler([](plat::MessageKind, const std::string&) {});

@@ -21,7 +21,7 @@ TRezObjListe::TRezObjListe(plat::WindowHandle window, plat::Rect screenRect, pla
     : GroupList(std::make_unique<TRezGroupList>()),
       Window(std::move(window)),
       // The process settings are the defaults of a new construction, which keeps its own.
-      view_(screenRect, canvas, GlobalSettings.ViewScaleX, GlobalSettings.ViewScaleY) {
+      view_(screenRect, canvas, GlobalSettings.DefaultViewScaleX, GlobalSettings.DefaultViewScaleY) {
   LengthUnit = DefaultLengthUnit;
   AreaUnit = DefaultAreaUnit;
   AngleUnit = DefaultAngleUnit;

@@ -177,11 +177,11 @@ TEST(ControlPath, RegisteredPathIsReadUnlessTheHostIsABrowserShell) {
 }
 
 TEST(Settings, ResetRestoresTheDefaults) {
-  ViewScaleX = 12;
+  DefaultViewScaleX = 12;
   LengthDecimals = 7;
   DefaultLengthUnit = "mm";
   ResetGlobalSettings();
-  EXPECT_EQ(ViewScaleX, 0);
+  EXPECT_EQ(DefaultViewScaleX, 0);
   EXPECT_EQ(LengthDecimals, 3);
   EXPECT_EQ(DefaultLengthUnit, " cm ");
   EXPECT_EQ(CurrentFileVersion, "VESTRA 3.1");

@@ -167,8 +167,8 @@ TEST_F(TwoConstructionsTest, ZoomLoadAndSaveOfOneLeaveTheOtherAsItWas) {
   EXPECT_EQ(other.list.AngleDecimals, 0);
   EXPECT_TRUE(other.list.SignedAngles);
   EXPECT_EQ(other.list.DecimalSeparator(), ',');
-  EXPECT_DOUBLE_EQ(ViewScaleX, 40);
-  EXPECT_DOUBLE_EQ(ViewScaleY, 40);
+  EXPECT_DOUBLE_EQ(DefaultViewScaleX, 40);
+  EXPECT_DOUBLE_EQ(DefaultViewScaleY, 40);
   EXPECT_EQ(LengthDecimals, 3);
   EXPECT_EQ(AreaDecimals, 2);
   EXPECT_EQ(AngleDecimals, 0);

@@ -26,7 +26,7 @@ class FixtureSteps : public ModelTest {
 TEST_F(ModelTest, ResetTestSettingsBringsBackTheDefaultsAndTheTestScale) {
   const TGlobalSettings defaults;
   PixelsPerCmX = PixelsPerCmY = 12;
-  ViewScaleX = ViewScaleY = 80;
+  DefaultViewScaleX = DefaultViewScaleY = 80;
   CoordLimit = 100;
   RadiusLimit = 10;
   SignedAngles = !defaults.SignedAngles;
@@ -40,8 +40,8 @@ TEST_F(ModelTest, ResetTestSettingsBringsBackTheDefaultsAndTheTestScale) {
 
   EXPECT_EQ(PixelsPerCmX, 40);
   EXPECT_EQ(PixelsPerCmY, 40);
-  EXPECT_EQ(ViewScaleX, 40);
-  EXPECT_EQ(ViewScaleY, 40);
+  EXPECT_EQ(DefaultViewScaleX, 40);
+  EXPECT_EQ(DefaultViewScaleY, 40);
   EXPECT_EQ(CoordLimit, 67108863);  // the limits the start-up sets
   EXPECT_EQ(RadiusLimit, 13421);
   EXPECT_EQ(SignedAngles, defaults.SignedAngles);
@@ -81,13 +81,13 @@ TEST_F(ModelTest, SetUpCollectsTheBoxesAndTearDownPutsBackHandlerSeparatorAndDef
 
   // A test's own changes go with the tear-down.
   SetDisplayDecimalSeparator(',');
-  ViewScaleY = 3;
+  DefaultViewScaleY = 3;
   DefaultAngleUnit = " grad ";
   steps.TearDown();
   EXPECT_EQ(DisplayDecimalSeparator(), ';');
   const TGlobalSettings defaults;
   EXPECT_EQ(PixelsPerCmX, defaults.PixelsPerCmX);  // start-up's, not the test scale
-  EXPECT_EQ(ViewScaleY, defaults.ViewScaleY);
+  EXPECT_EQ(DefaultViewScaleY, defaults.DefaultViewScaleY);
   EXPECT_EQ(DefaultAngleUnit, defaults.DefaultAngleUnit);
   EXPECT_EQ(CoordLimit, 67108863);
   plat::ShowMessageBox(plat::MessageKind::Information, "fuenf");

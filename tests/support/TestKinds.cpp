@@ -36,7 +36,7 @@ void ResetStartupSettings() {
 void ResetTestSettings() {
   ResetStartupSettings();
   PixelsPerCmX = PixelsPerCmY = 40;
-  ViewScaleX = ViewScaleY = 40;
+  DefaultViewScaleX = DefaultViewScaleY = 40;
   SetDisplayDecimalSeparator('.');
 }
 
