@@ -14,6 +14,9 @@
 
 // ---- Settings ---------------------------------------------------------------------
 
+// A setting named Default... is what a new construction or a new object starts from; a
+// construction keeps its own value from then on (its field of the same name without the
+// prefix, or its view's), and nothing it does writes the default back.
 struct TGlobalSettings {
   std::string CurrentFileVersion = "VESTRA 3.1";
   std::string LoadedFileVersion;
@@ -35,10 +38,10 @@ struct TGlobalSettings {
   std::int32_t HitTolerance = 5;
   std::int32_t PointRadius = 4;
   plat::Font DefaultTextFont;
-  std::int32_t TraceRecordState = 0;
+  std::int32_t DefaultTraceRecordState = 0;
   bool LabelsInObjectColor = true;
-  bool SignedAngles = true;
-  bool SignedAreas = false;
+  bool DefaultSignedAngles = true;
+  bool DefaultSignedAreas = false;
   bool RightAngleDot = false;
   bool FillAngleSectors = true;
   std::int32_t DefaultKeepSolutionOrder = 0;
@@ -47,9 +50,9 @@ struct TGlobalSettings {
   std::string DefaultAreaUnit = " cm\xB2 ";       // " cm² "
   double AngleTolerance = 3.14159265358979323846 / 360.0;
   double RezEpsilon = 1e-8;
-  std::int32_t AngleDecimals = 0;
-  std::int32_t LengthDecimals = 3;
-  std::int32_t AreaDecimals = 2;
+  std::int32_t DefaultAngleDecimals = 0;
+  std::int32_t DefaultLengthDecimals = 3;
+  std::int32_t DefaultAreaDecimals = 2;
   std::int32_t DefaultTermDigits = 4;
   std::int32_t LineEquationForm = 0;
   double MinParamStep = 1e-6;
@@ -115,10 +118,10 @@ extern std::int16_t& DragCursor;
 extern std::int32_t& HitTolerance;
 extern std::int32_t& PointRadius;
 extern plat::Font& DefaultTextFont;
-extern std::int32_t& TraceRecordState;
+extern std::int32_t& DefaultTraceRecordState;
 extern bool& LabelsInObjectColor;
-extern bool& SignedAngles;
-extern bool& SignedAreas;
+extern bool& DefaultSignedAngles;
+extern bool& DefaultSignedAreas;
 extern bool& RightAngleDot;
 extern bool& FillAngleSectors;
 extern std::int32_t& DefaultKeepSolutionOrder;
@@ -127,9 +130,9 @@ extern std::string& DefaultAngleUnit;
 extern std::string& DefaultAreaUnit;
 extern double& AngleTolerance;
 extern double& RezEpsilon;
-extern std::int32_t& AngleDecimals;
-extern std::int32_t& LengthDecimals;
-extern std::int32_t& AreaDecimals;
+extern std::int32_t& DefaultAngleDecimals;
+extern std::int32_t& DefaultLengthDecimals;
+extern std::int32_t& DefaultAreaDecimals;
 extern std::int32_t& DefaultTermDigits;
 extern std::int32_t& LineEquationForm;
 extern double& MinParamStep;

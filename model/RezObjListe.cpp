@@ -29,12 +29,12 @@ TRezObjListe::TRezObjListe(plat::WindowHandle window, plat::Rect screenRect, pla
   StartFont = DefaultTextFont;
   KeepSolutionOrder = DefaultKeepSolutionOrder;
   const TGlobalSettings& defaults = GlobalSettings;
-  LengthDecimals = defaults.LengthDecimals;
-  AngleDecimals = defaults.AngleDecimals;
-  AreaDecimals = defaults.AreaDecimals;
-  SignedAngles = defaults.SignedAngles;
-  SignedAreas = defaults.SignedAreas;
-  TraceRecordState = defaults.TraceRecordState;
+  LengthDecimals = defaults.DefaultLengthDecimals;
+  AngleDecimals = defaults.DefaultAngleDecimals;
+  AreaDecimals = defaults.DefaultAreaDecimals;
+  SignedAngles = defaults.DefaultSignedAngles;
+  SignedAreas = defaults.DefaultSignedAreas;
+  TraceRecordState = defaults.DefaultTraceRecordState;
   defLocLineStatus_ = OptionsLocLineStatus();
 }
 

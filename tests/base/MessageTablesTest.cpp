@@ -178,11 +178,11 @@ TEST(ControlPath, RegisteredPathIsReadUnlessTheHostIsABrowserShell) {
 
 TEST(Settings, ResetRestoresTheDefaults) {
   DefaultViewScaleX = 12;
-  LengthDecimals = 7;
+  DefaultLengthDecimals = 7;
   DefaultLengthUnit = "mm";
   ResetGlobalSettings();
   EXPECT_EQ(DefaultViewScaleX, 0);
-  EXPECT_EQ(LengthDecimals, 3);
+  EXPECT_EQ(DefaultLengthDecimals, 3);
   EXPECT_EQ(DefaultLengthUnit, " cm ");
   EXPECT_EQ(CurrentFileVersion, "VESTRA 3.1");
   EXPECT_NEAR(AngleTolerance, 0.00872664626, 1e-11);

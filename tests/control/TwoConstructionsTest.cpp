@@ -169,10 +169,10 @@ TEST_F(TwoConstructionsTest, ZoomLoadAndSaveOfOneLeaveTheOtherAsItWas) {
   EXPECT_EQ(other.list.DecimalSeparator(), ',');
   EXPECT_DOUBLE_EQ(DefaultViewScaleX, 40);
   EXPECT_DOUBLE_EQ(DefaultViewScaleY, 40);
-  EXPECT_EQ(LengthDecimals, 3);
-  EXPECT_EQ(AreaDecimals, 2);
-  EXPECT_EQ(AngleDecimals, 0);
-  EXPECT_TRUE(SignedAngles);
+  EXPECT_EQ(DefaultLengthDecimals, 3);
+  EXPECT_EQ(DefaultAreaDecimals, 2);
+  EXPECT_EQ(DefaultAngleDecimals, 0);
+  EXPECT_TRUE(DefaultSignedAngles);
   EXPECT_EQ(DisplayDecimalSeparator(), ',');
 }
 

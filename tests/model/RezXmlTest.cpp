@@ -126,9 +126,9 @@ TEST_F(RezXmlTest, WindowDataResetsTheDisplayOptionsButKeepsTheAreaDecimals) {
     EXPECT_EQ(c.list.DefLocLineStatus(), k.status);
   }
   // The process defaults are not touched by reading.
-  EXPECT_EQ(LengthDecimals, 3);
-  EXPECT_EQ(AreaDecimals, 2);
-  EXPECT_TRUE(SignedAngles);
+  EXPECT_EQ(DefaultLengthDecimals, 3);
+  EXPECT_EQ(DefaultAreaDecimals, 2);
+  EXPECT_TRUE(DefaultSignedAngles);
 }
 
 TEST_F(RezXmlTest, NewConstructionTakesTheLocusStatusOfTheOptions) {

@@ -29,8 +29,8 @@ TEST_F(ModelTest, ResetTestSettingsBringsBackTheDefaultsAndTheTestScale) {
   DefaultViewScaleX = DefaultViewScaleY = 80;
   CoordLimit = 100;
   RadiusLimit = 10;
-  SignedAngles = !defaults.SignedAngles;
-  LengthDecimals = defaults.LengthDecimals + 4;
+  DefaultSignedAngles = !defaults.DefaultSignedAngles;
+  DefaultLengthDecimals = defaults.DefaultLengthDecimals + 4;
   DefaultLengthUnit = " m ";
   LineEquationForm = defaults.LineEquationForm + 2;
   XmlOutputMode = 3;
@@ -44,8 +44,8 @@ TEST_F(ModelTest, ResetTestSettingsBringsBackTheDefaultsAndTheTestScale) {
   EXPECT_EQ(DefaultViewScaleY, 40);
   EXPECT_EQ(CoordLimit, 67108863);  // the limits the start-up sets
   EXPECT_EQ(RadiusLimit, 13421);
-  EXPECT_EQ(SignedAngles, defaults.SignedAngles);
-  EXPECT_EQ(LengthDecimals, defaults.LengthDecimals);
+  EXPECT_EQ(DefaultSignedAngles, defaults.DefaultSignedAngles);
+  EXPECT_EQ(DefaultLengthDecimals, defaults.DefaultLengthDecimals);
   EXPECT_EQ(DefaultLengthUnit, defaults.DefaultLengthUnit);
   EXPECT_EQ(LineEquationForm, defaults.LineEquationForm);
   EXPECT_EQ(XmlOutputMode, defaults.XmlOutputMode);
