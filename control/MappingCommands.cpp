@@ -1,7 +1,6 @@
 // Commands that map objects: with the transformation chosen in the control's submenu,
-// and by a reflection, translation, rotation, dilation or inversion. The transformation
-// kinds are not part of this version, so the commands that make one answer so; mapping
-// with a transformation a construction holds works.
+// and by a reflection, translation, rotation, dilation or inversion, which they find
+// among the construction's transformations or make.
 #include <vector>
 
 #include "base/GlobVars.h"
@@ -14,6 +13,7 @@
 #include "objects/DerivedLines.h"
 #include "objects/RezCircle.h"
 #include "objects/RezSegments.h"
+#include "objects/RezTransf.h"
 
 namespace {
 
@@ -32,13 +32,38 @@ constexpr TKindOf kImageKinds[] = {&TGMappedPoint::StaticClass, &TGMappedLine::S
                                    &TGVector::StaticClass,      &TGShortLine::StaticClass,   &TGHalfLine::StaticClass,
                                    &TGCircle::StaticClass};
 
+// The map type of each mapping command and whether its images get connections.
+template <int MapType>
+void MapBy(TCmdExecuter& ex, const TCommandRow&, plat::Point) {
+  bool connect = false;
+  switch (MapType) {
+    case 1: connect = ConnectOnReflectLine; break;
+    case 2: connect = ConnectOnReflectPoint; break;
+    case 3: connect = ConnectOnTranslate; break;
+    case 4: connect = ConnectOnRotate; break;
+    case 7: connect = ConnectOnStretch; break;
+    default: break;
+  }
+  ex.MakeMappedObj(MapType, ex.InputObject(0), connect, ex.InputObject(1), MapType == 4 || MapType == 7 ? ex.InputObject(2) : nullptr);
+}
+
+constexpr TKindOf kSimilarityImages[] = {&TGSimiliarity::StaticClass, &TGMappedPoint::StaticClass,
+                                         &TGMappedLine::StaticClass,  &TGMSenkr::StaticClass,
+                                         &TGVector::StaticClass,      &TGShortLine::StaticClass,
+                                         &TGHalfLine::StaticClass,    &TGCircle::StaticClass};
+constexpr TKindOf kDilationImages[] = {&TGSimiliarity::StaticClass, &TGMappedPoint::StaticClass,
+                                       &TGMappedLine::StaticClass,  &TGMSenkr::StaticClass,
+                                       &TGVector::StaticClass,      &TGShortLine::StaticClass,
+                                       &TGHalfLine::StaticClass};
+constexpr TKindOf kInversionImages[] = {&TGInversion::StaticClass, &TGMappedPoint::StaticClass};
+
 constexpr TCommandRow kMappingRows[] = {
-    {.Id = TCommandId::ReflectInLine, .Inputs = {Mappable, StraightLine}, .Use = TCommandUse::NotInThisVersion},
-    {.Id = TCommandId::ReflectInPoint, .Inputs = {Mappable, Point}, .Use = TCommandUse::NotInThisVersion},
-    {.Id = TCommandId::Translate, .Inputs = {Mappable, Vector}, .Use = TCommandUse::NotInThisVersion},
-    {.Id = TCommandId::Rotate, .Inputs = {Mappable, Point, AngleSize}, .Use = TCommandUse::NotInThisVersion},
-    {.Id = TCommandId::Dilate, .Inputs = {Mappable, Point, Number}, .Use = TCommandUse::NotInThisVersion},
-    {.Id = TCommandId::InvertInCircle, .Inputs = {Mappable, Circle}, .Use = TCommandUse::NotInThisVersion},
+    {.Id = TCommandId::ReflectInLine, .Inputs = {Mappable, StraightLine}, .Run = MapBy<1>, .Makes = kSimilarityImages},
+    {.Id = TCommandId::ReflectInPoint, .Inputs = {Mappable, Point}, .Run = MapBy<2>, .Makes = kSimilarityImages},
+    {.Id = TCommandId::Translate, .Inputs = {Mappable, Vector}, .Run = MapBy<3>, .Makes = kSimilarityImages},
+    {.Id = TCommandId::Rotate, .Inputs = {Mappable, Point, AngleSize}, .Run = MapBy<4>, .Makes = kSimilarityImages},
+    {.Id = TCommandId::Dilate, .Inputs = {Mappable, Point, Number}, .Run = MapBy<7>, .Makes = kDilationImages},
+    {.Id = TCommandId::InvertInCircle, .Inputs = {Mappable, Circle}, .Run = MapBy<20>, .Makes = kInversionImages},
     {.Id = TCommandId::MapWithChosenTransformation,
      .Inputs = {Mappable},
      .Run = MapWithChosenTransformation,
@@ -50,16 +75,8 @@ constexpr TCommandRow kMappingRows[] = {
 REGISTER_COMMAND_ROWS(kMappingRows)
 
 TRezObj* TCmdExecuter::FindTransformation(int mapType, const std::vector<TRezObj*>& defining) const {
-  if (!Construction) return nullptr;
-  const TRezObjListe& list = *Construction;
-  for (int i = 0; i <= list.LastActive() && i < list.Count(); ++i) {
-    auto* map = dynamic_cast<TGTransformation*>(list.Get(i));
-    if (!map || map->MapType != mapType || map->Parents.Count() != static_cast<int>(defining.size())) continue;
-    bool same = true;
-    for (int k = 0; k < map->Parents.Count() && same; ++k) same = map->Parents[k] == defining[k];
-    if (same) return map;
-  }
-  return nullptr;
+  if (!Construction || defining.empty()) return nullptr;
+  return ::FindTransformation(*Construction, mapType, defining[0], defining.size() > 1 ? defining[1] : nullptr);
 }
 
 TRezObj* TCmdExecuter::MapPointImage(TRezObj* point, bool visible) {
@@ -105,11 +122,18 @@ void TCmdExecuter::MakeMappedObj(int mapType, TRezObj* obj, bool connect, TRezOb
   TRezObjListe& list = *Construction;
   if (mapType != 0) {
     // A transformation of the map type with these defining objects that the construction
-    // holds; making a new one comes with the transformation kinds.
+    // holds, or a new one; a translation is found by the vector its vector stands for.
+    if (mapType == 3) second = VectorChainRoot(second);
     std::vector<TRezObj*> defining;
     if (second) defining.push_back(second);
     if (third) defining.push_back(third);
     CurrentTransformation = FindTransformation(mapType, defining);
+    if (!CurrentTransformation && second) {
+      TRezObjPtr made = mapType == 20 ? TRezObjPtr(TGInversion::Create(&list, second).release())
+                                      : TRezObjPtr(TGSimiliarity::Create(&list, mapType, second, third).release());
+      CurrentTransformation = list.AddObject(std::move(made));
+    }
+    ConnectImages = connect;
   } else if (CurrentTransformation && !list.IsActive(CurrentTransformation)) {
     CurrentTransformation = nullptr;
   }

@@ -14,3 +14,14 @@ bool TGTransformation::IsSameAs(const TRezObj& other) const {
   const auto& map = static_cast<const TGTransformation&>(other);
   return map.MapType == MapType && SameParentsAs(map);
 }
+
+namespace {
+TLegacyMappedConversion& LegacyMappedConversion() {
+  static TLegacyMappedConversion conversion = nullptr;
+  return conversion;
+}
+}  // namespace
+
+void SetLegacyMappedConversion(TLegacyMappedConversion conversion) { LegacyMappedConversion() = conversion; }
+
+int ConvertLegacyMapped(TRezObj& obj) { return LegacyMappedConversion() ? LegacyMappedConversion()(obj) : 0; }

@@ -48,3 +48,10 @@ class TGTransformation : public TRezObj {
   // Never picked.
   double DistanceTo(double, double) override { return LastDistance = 10000; }
 };
+
+// The conversion of the older mapped kinds of a file that was read into mapped objects over
+// a shared transformation: 1 when the object was converted. The transformation kinds
+// install it when the program starts; without them the older kinds stay as they were read.
+using TLegacyMappedConversion = int (*)(TRezObj& obj);
+void SetLegacyMappedConversion(TLegacyMappedConversion conversion);
+int ConvertLegacyMapped(TRezObj& obj);

@@ -19,6 +19,7 @@
 #include "model/RezLine.h"
 #include "model/RezObj.h"
 #include "model/RezObjListe.h"
+#include "model/RezTransformation.h"
 #include "model/RezPoint.h"
 #include "model/RezGroup.h"
 #include "model/RezUnknown.h"
@@ -145,6 +146,12 @@ std::unique_ptr<TRezObjListe> TRezObjListe::CreateFromDocument(const plat::XmlNo
     if (fetch) list->FetchAhead(i);
     list->Get(i)->ResolveParents();
   }
+  // The older mapped kinds become mapped objects over a shared transformation; each
+  // conversion replaces only its own object; those that stay are kept in the list.
+  std::vector<TRezObj*> kept;
+  for (TRezObj* obj : list->LegacyObjects)
+    if (list->Contains(obj) && ConvertLegacyMapped(*obj) == 0) kept.push_back(obj);
+  list->LegacyObjects = std::move(kept);
   if (plat::XmlNode groups = root.FirstChildElement("grouplist")) list->GroupList->ReadXml(groups);
   list->animation_.Animating = 0;
   return list;

@@ -352,14 +352,7 @@ TEST_F(CmdExecutionTest, MappingNeedsATransformationAndReusesTheImage) {
   TGPoint* a = Point(1, 2, "A");
   TGPoint* b = Point(-2, 1, "B");
   TRezObj* g = list().AddObject(TGLongLine::Create(&list(), a, b, true));
-  // No kind of reflection is there: the command says so once its inputs are chosen.
   const int before = Count();
-  ex->SetCommand(TCommandId::ReflectInLine);
-  Click(Pixel(a->X, a->Y));
-  Click(Pixel((a->X + b->X) / 2, (a->Y + b->Y) / 2));
-  EXPECT_EQ(ex->InputObject(1), nullptr);  // reset after the step
-  EXPECT_EQ(ex->Command(), TCommandId::None);
-  EXPECT_EQ(Count(), before);
   // Mapping without a chosen transformation names the missing one.
   ex->SetCommand(TCommandId::MapWithChosenTransformation);
   Click(Pixel(a->X, a->Y));
@@ -384,10 +377,9 @@ TEST_F(CmdExecutionTest, MappingNeedsATransformationAndReusesTheImage) {
   ASSERT_NE(image, nullptr);
   EXPECT_NEAR(image->X, 1, 1e-12);
   EXPECT_NEAR(image->Y, -2, 1e-12);
-  ASSERT_EQ(answers.messages.size(), 3u);
-  EXPECT_EQ(answers.messages[0], LoadResString(kNotInThisVersionTextId));
-  EXPECT_EQ(answers.messages[1], "Kein Abbildungsobjekt gefunden!");
-  EXPECT_EQ(answers.messages[2], MsgText[16]);
+  ASSERT_EQ(answers.messages.size(), 2u);
+  EXPECT_EQ(answers.messages[0], "Kein Abbildungsobjekt gefunden!");
+  EXPECT_EQ(answers.messages[1], MsgText[16]);
   // A line through two points maps as a whole; an object of no mappable kind is refused.
   map->line = [](const TVector3& l, TVector3& image) {
     image = l;
@@ -400,7 +392,7 @@ TEST_F(CmdExecutionTest, MappingNeedsATransformationAndReusesTheImage) {
   auto* mapped = dynamic_cast<TGMappedLine*>(Last());
   ASSERT_NE(mapped, nullptr);
   EXPECT_EQ(mapped->Parents[0], g);
-  EXPECT_EQ(answers.messages.size(), 3u);
+  EXPECT_EQ(answers.messages.size(), 2u);
   auto* other = new TTestObj(&list());
   other->InitCreate(&list(), true);
   TRezObj* odd = list().AddObject(TOwned<TTestObj>(other));
@@ -408,8 +400,8 @@ TEST_F(CmdExecutionTest, MappingNeedsATransformationAndReusesTheImage) {
   ex->CurrentObject = odd;
   ex->CollectInput(0, 0);
   ex->ExecuteCommand(0, 0);
-  ASSERT_EQ(answers.messages.size(), 4u);
-  EXPECT_EQ(answers.messages[3], "Die aktuelle Abbildung ist auf dieses Objekt nicht anwendbar.");
+  ASSERT_EQ(answers.messages.size(), 3u);
+  EXPECT_EQ(answers.messages[2], "Die aktuelle Abbildung ist auf dieses Objekt nicht anwendbar.");
 }
 
 TEST_F(CmdExecutionTest, TheMouseDragsAPointAndItsLine) {

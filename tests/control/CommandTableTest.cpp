@@ -120,7 +120,7 @@ TEST(CommandTable, EveryToolButtonsCommandIsInTheTable) {
   // The buttons of the kinds of this version act; a button can tell the others.
   EXPECT_TRUE(CommandCanAct(TCommandId::Segment));
   EXPECT_TRUE(CommandCanAct(TCommandId::SaveAs));
-  EXPECT_FALSE(CommandCanAct(TCommandId::ReflectInLine));
+  EXPECT_TRUE(CommandCanAct(TCommandId::ReflectInLine));
   EXPECT_EQ(CommandUseOf(TCommandId::Midpoint), TCommandUse::NotInThisVersion);
 }
 

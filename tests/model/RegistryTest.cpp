@@ -22,7 +22,8 @@ namespace {
 const char* kConcrete[] = {"TGPoint",        "TGXPoint",          "TGCoordPt",        "TGMappedPoint",
                            "TGLongLine",     "TGBaseLine",        "TGMappedLine",     "TGMirrorLine",
                            "TGMirrorLongLine", "TGMovedLongLine", "TGRotatedLongLine", "TGStretchedLongLine",
-                           "TGOrigin",       "TGAxis",            "TGaugePoint"};
+                           "TGOrigin",       "TGAxis",            "TGaugePoint",      "TGMirrorPt",
+                           "TGMovedPt",      "TGRotatedPt",       "TGStretchedPt"};
 const char* kAbstract[] = {"TGLine", "TGStraightLine", "TGCurve"};
 
 class RegistryTest : public ModelTest {};
@@ -86,6 +87,7 @@ TEST_F(RegistryTest, TheReaderMakesTheKindOfEachElementAndPlaceholdersForTheRest
       {"MirroredLine", "TGMirrorLongLine"}, {"MovedLine", "TGMovedLongLine"}, {"RotatedLine", "TGRotatedLongLine"},
       {"StretchedLine", "TGStretchedLongLine"}, {"Origin", "TGOrigin"}, {"Axis", "TGAxis"},
       {"UnityPoint", "TGaugePoint"},  {"RayWDD", nullptr},            {"Circle", nullptr},
+      {"MirroredPoint", "TGMirrorPt"},
       {"NichtDa", nullptr},
   };
   std::string objects;
@@ -107,7 +109,7 @@ TEST_F(RegistryTest, TheReaderMakesTheKindOfEachElementAndPlaceholdersForTheRest
     EXPECT_EQ(list->Get(i)->Id, i + 1);
   }
   // The legacy kinds are kept for their conversion.
-  EXPECT_EQ(list->LegacyObjects.size(), 4u);
+  EXPECT_EQ(list->LegacyObjects.size(), 5u);
 }
 
 // A sampled curve with given samples.

@@ -20,9 +20,8 @@ const std::set<std::string_view> kNotBuiltYet = {
     "TGAngleWidth", "TGDistLine", "TGAreaSize", "TGLocLine", "TGOLLongLine", "TGOLCircle",
     "TGFunktion", "TGMappedLocLine", "TGPolygon", "TGRegPoly", "TGMappedRegPoly",
     "TGEllipseS", "TGEllipseK", "TGParabelT", "TGHyperbelA", "TGMappedConic",
-    "TGArea", "TGIntArea", "TGRiemannArea", "TGImage", "TGMappedImage", "TGSetsquare", "TGSimiliarity",
-    "TGAffinMapping", "TGInversion", "TGMirrorPt",
-    "TGMovedPt", "TGRotatedPt", "TGStretchedPt", "TGMirrorCircle", "TGMovedCircle", "TGRotatedCircle",
+    "TGArea", "TGIntArea", "TGRiemannArea", "TGImage", "TGMappedImage", "TGSetsquare",
+    "TGMirrorCircle", "TGMovedCircle", "TGRotatedCircle",
     "TGStretchedCircle"};
 // The ray with direction of the table is read by no kind (its element is read as the
 // line with direction).

@@ -1,0 +1,276 @@
+// The mapping commands driven by clicks: each finds or makes its transformation, maps the
+// clicked point (with the connection its map type draws) and the image follows a drag;
+// the main menu lists the transformations and maps through the one chosen.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/Declar.h"
+#include "control/CmdExecuter.h"
+#include "control/CommandTable.h"
+#include "control/ControlMenus.h"
+#include "model/RezBaseLines.h"
+#include "model/RezLine.h"
+#include "model/RezNumbers.h"
+#include "model/RezPoint.h"
+#include "objects/RezCircle.h"
+#include "objects/RezSegments.h"
+#include "objects/RezTransf.h"
+#include "platform/Bitmap.h"
+#include "platform/Canvas.h"
+#include "support/TestKinds.h"
+
+namespace {
+
+class TQuietWindow : public plat::MessageTarget {
+ public:
+  std::intptr_t HandleMessage(const plat::WindowMessage&) override { return 0; }
+};
+
+struct TQuietDialogs : TExecuterDialogs {
+  void ShowMessage(plat::MessageKind, const std::string& text) override { messages.push_back(text); }
+  bool AskName(TRezObj&, plat::Point, const std::string&) override { return true; }
+  std::vector<std::string> messages;
+};
+
+class MappingCommandTest : public ModelTest {
+ protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    window = std::make_shared<TQuietWindow>();
+    ex = std::make_unique<TCmdExecuter>(plat::WindowHandle(window), nullptr, nullptr, &dialogs);
+    ex->Construction = std::make_unique<TRezObjListe>(plat::WindowHandle(window), plat::Rect{0, 0, 400, 300}, &canvas);
+    list().CreateCoordSystem(200, 150, true, 1, {0, 0, 400, 300});
+    list().SetViewport({200, 150}, {0, 0, 400, 300}, 40, -40);
+    plat::ProcessPendingMessages();
+  }
+  void TearDown() override {
+    ex.reset();
+    plat::ProcessPendingMessages();
+    ModelTest::TearDown();
+  }
+  TRezObjListe& list() { return *ex->Construction; }
+  plat::Point Pixel(double x, double y) { return list().WorldToScreen(x, y); }
+  TGPoint* Point(double x, double y) {
+    return static_cast<TGPoint*>(list().AddObject(TGPoint::CreateAtWorld(&list(), x, y, true)));
+  }
+  template <class T>
+  T* Add(TOwned<T> obj) {
+    return static_cast<T*>(list().AddObject(std::move(obj)));
+  }
+  void Click(plat::Point at) {
+    ex->MouseMove({}, at.x, at.y);
+    ex->MouseDown(at.x, at.y, {.Left = true});
+    ex->MouseUp(at.x, at.y, {});
+  }
+  void Drag(TRezObj* p, double x, double y) {
+    const plat::Point from = Pixel(p->X, p->Y), to = Pixel(x, y);
+    ex->MouseMove({}, from.x, from.y);
+    ex->MouseDown(from.x, from.y, {.Left = true});
+    ex->MouseMove({.Left = true}, to.x, to.y);
+    ex->MouseUp(to.x, to.y, {});
+  }
+  // The pixel in the middle of a number display's box.
+  plat::Point BoxMiddle(const TGTermObj* t) {
+    return {(t->BoxRect.left + t->BoxRect.right) / 2, (t->BoxRect.top + t->BoxRect.bottom) / 2};
+  }
+  template <class T>
+  std::vector<T*> All() {
+    std::vector<T*> found;
+    for (int i = 0; i <= list().LastActive(); ++i)
+      if (auto* o = dynamic_cast<T*>(list().Get(i))) found.push_back(o);
+    return found;
+  }
+  TGMappedPoint* ImageOf(const TRezObj* source) {
+    for (TGMappedPoint* p : All<TGMappedPoint>())
+      if (p->Parents.Get(0) == source) return p;
+    return nullptr;
+  }
+
+  plat::Bitmap screen{400, 300};
+  plat::Canvas canvas{screen};
+  std::shared_ptr<TQuietWindow> window;
+  TQuietDialogs dialogs;
+  std::unique_ptr<TCmdExecuter> ex;
+};
+
+TEST_F(MappingCommandTest, EachCommandMakesItsMapOnceAndTheImagesFollowADrag) {
+  struct Case {
+    TCommandId command;
+    int mapType;
+    const TRezClass* connection;  // null: none
+  };
+  const Case cases[] = {
+      {TCommandId::ReflectInLine, 1, &TGShortLine::StaticClass()},
+      {TCommandId::ReflectInPoint, 2, &TGShortLine::StaticClass()},
+      {TCommandId::Translate, 3, &TGVector::StaticClass()},
+      {TCommandId::Rotate, 4, nullptr},  // the arc about the centre is no kind of this version
+      {TCommandId::Dilate, 7, &TGShortLine::StaticClass()},
+      {TCommandId::InvertInCircle, 20, nullptr},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(static_cast<int>(t.command));
+    TearDown();
+    SetUp();
+    dialogs.messages.clear();
+    TGPoint* a = Point(1, 0.5);
+    TGPoint* b = Point(2, 2.5);
+    // The defining objects and where they are clicked.
+    std::vector<plat::Point> clicks;
+    switch (t.mapType) {
+      case 1:
+        Add(TGLongLine::Create(&list(), Point(-3, -1), Point(3, -1), true));
+        clicks = {Pixel(0, -1)};
+        break;
+      case 2: clicks = {Pixel(Point(-1, -1)->X, -1)}; break;
+      case 3:
+        Add(TGVector::Create(&list(), Point(-3, 1.5), Point(-2, 2.5), true));
+        clicks = {Pixel(-2.5, 2)};
+        break;
+      case 4:
+      case 7: {
+        Point(-1, -1);
+        TGTermObj* value = Add(TGTermObj::Create(&list(), true, true, "", t.mapType == 4 ? "90" : "2"));
+        value->Recompute();
+        clicks = {Pixel(-1, -1), BoxMiddle(value)};
+        break;
+      }
+      case 20:
+        Add(TGCircle::Create(&list(), true, Point(-1, -1), Point(1, -1)));
+        clicks = {Pixel(-1, 1)};
+        break;
+    }
+    // The plain formula of the map.
+    auto image = [&](double x, double y) {
+      switch (t.mapType) {
+        case 1: return TFloatPoint{x, -2 - y};
+        case 2: return TFloatPoint{-2 - x, -2 - y};
+        case 3: return TFloatPoint{x + 1, y + 1};
+        case 4: return TFloatPoint{-1 - (y + 1), -1 + (x + 1)};
+        case 7: return TFloatPoint{-1 + 2 * (x + 1), -1 + 2 * (y + 1)};
+        default: {
+          const double dx = x + 1, dy = y + 1, f = 4 / (dx * dx + dy * dy);
+          return TFloatPoint{-1 + f * dx, -1 + f * dy};
+        }
+      }
+    };
+    for (TGPoint* source : {a, b}) {
+      ex->SetCommand(t.command);
+      Click(Pixel(source->X, source->Y));
+      for (plat::Point at : clicks) Click(at);
+      EXPECT_EQ(ex->Command(), TCommandId::None);
+    }
+    ASSERT_EQ(dialogs.messages, std::vector<std::string>{});
+    // One map for both points, and it is the current one.
+    ASSERT_EQ(All<TGTransformation>().size(), 1u);
+    TGTransformation* map = All<TGTransformation>()[0];
+    EXPECT_EQ(map->MapType, t.mapType);
+    EXPECT_EQ(ex->CurrentTransformation, map);
+    for (TGPoint* source : {a, b}) {
+      TGMappedPoint* p = ImageOf(source);
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(p->Parents.Get(1), map);
+      EXPECT_TRUE(p->IsVisible());
+      const TFloatPoint want = image(source->X, source->Y);
+      EXPECT_NEAR(p->X, want.x, 1e-9);
+      EXPECT_NEAR(p->Y, want.y, 1e-9);
+      // The connection from the point to its image, dotted.
+      bool connected = false;
+      for (const auto& e : p->Children)
+        if (e.Obj && e.Obj->Parents.Get(0) == source) {
+          connected = true;
+          EXPECT_TRUE(t.connection && e.Obj->IsClass(*t.connection));
+          EXPECT_EQ(e.Obj->PenStyle, 2);
+        }
+      EXPECT_EQ(connected, t.connection != nullptr);
+    }
+    Drag(a, 0.5, 1.5);
+    ASSERT_NEAR(a->X, 0.5, 1e-9);
+    const TFloatPoint moved = image(a->X, a->Y);
+    EXPECT_NEAR(ImageOf(a)->X, moved.x, 1e-9);
+    EXPECT_NEAR(ImageOf(a)->Y, moved.y, 1e-9);
+  }
+}
+
+TEST_F(MappingCommandTest, LinesAndCirclesMapByTheirKind) {
+  TGLongLine* axis = Add(TGLongLine::Create(&list(), Point(-3, -1), Point(3, -1), true));
+  TGPoint* p = Point(-2, 1);
+  TGPoint* q = Point(2, 2);
+  TGLongLine* line = Add(TGLongLine::Create(&list(), p, q, true));
+  TGShortLine* segment = Add(TGShortLine::Create(&list(), Point(-3, 2.5), Point(-1, 3), true));
+  TGCircle* circle = Add(TGCircle::Create(&list(), true, Point(3, 2), Point(3.5, 2)));
+  auto reflect = [&](plat::Point at) {
+    ex->SetCommand(TCommandId::ReflectInLine);
+    Click(at);
+    Click(Pixel(0, -1));
+  };
+  // A line through two points: its mapped line.
+  reflect(Pixel(0, 1.5));
+  auto* mapped = dynamic_cast<TGMappedLine*>(list().Get(list().LastActive()));
+  ASSERT_NE(mapped, nullptr);
+  EXPECT_EQ(mapped->Parents.Get(0), line);
+  EXPECT_TRUE(mapped->ContainsPoint(-2, -3));
+  // A segment: a segment between the images of its ends.
+  reflect(Pixel(-2, 2.75));
+  auto* image = dynamic_cast<TGShortLine*>(list().Get(list().LastActive()));
+  ASSERT_NE(image, nullptr);
+  EXPECT_NE(image, segment);
+  EXPECT_TRUE(image->Parents.Get(0)->IsClass(TGMappedPoint::StaticClass()));
+  EXPECT_NEAR(image->Y1, -4.5, 1e-9);
+  // A circle about a point through a point: the circle through the images.
+  reflect(Pixel(3, 2.5));
+  auto* circleImage = dynamic_cast<TGCircle*>(list().Get(list().LastActive()));
+  ASSERT_NE(circleImage, nullptr);
+  EXPECT_NE(circleImage, circle);
+  EXPECT_NEAR(circleImage->Y1, -4, 1e-9);
+  EXPECT_NEAR(circleImage->Radius, 0.5, 1e-9);
+  EXPECT_EQ(All<TGTransformation>().size(), 1u);
+  EXPECT_TRUE(dialogs.messages.empty());
+  // The dilation of a circle is a conic, which this version does not map yet.
+  TGTermObj* factor = Add(TGTermObj::Create(&list(), true, true, "", "2"));
+  factor->Recompute();
+  ex->SetCommand(TCommandId::Dilate);
+  Click(Pixel(3, 2.5));
+  Click(Pixel(p->X, p->Y));
+  Click(BoxMiddle(factor));
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0], LoadResString(kNotInThisVersionTextId));
+  (void)axis;
+}
+
+TEST_F(MappingCommandTest, TheMainMenuListsTheMapsAndMapsThroughTheChosenOne) {
+  TGPoint* a = Point(1, 0.5);
+  TGPoint* centre = Point(-1, -1);
+  centre->Name = "Z";
+  list().NamesEdited();
+  ex->SetCommand(TCommandId::ReflectInPoint);
+  Click(Pixel(a->X, a->Y));
+  Click(Pixel(centre->X, centre->Y));
+  ASSERT_EQ(All<TGTransformation>().size(), 1u);
+  TGTransformation* map = All<TGTransformation>()[0];
+  const TMainMenuState state = MainMenuStateOf(&list(), false, true);
+  ASSERT_EQ(state.Transformations.size(), 1u);
+  EXPECT_EQ(state.Transformations[0].first, list().IndexOf(map));
+  EXPECT_EQ(state.Transformations[0].second, map->Name + "  ist eine Punktspiegelung an Z");
+  bool made = false;
+  const TMenuList menu = BuildMainMenu(state, made);
+  EXPECT_TRUE(made);
+  // The choice makes the map current and maps the next clicked object through it.
+  ex->ResetCommand();
+  ex->CurrentTransformation = nullptr;
+  TGPoint* b = Point(2, 2);
+  ex->CurrentTransformation = list().Get(state.Transformations[0].first);
+  ex->SetCommand(TCommandId::MapWithChosenTransformation);
+  Click(Pixel(b->X, b->Y));
+  TGMappedPoint* image = ImageOf(b);
+  ASSERT_NE(image, nullptr);
+  EXPECT_NEAR(image->X, -4, 1e-9);
+  EXPECT_NEAR(image->Y, -4, 1e-9);
+  EXPECT_EQ(All<TGTransformation>().size(), 1u);
+  (void)menu;
+}
+
+}  // namespace
