@@ -44,6 +44,10 @@ char DecimalSeparatorOf(const TRezObjListe* list) {
   return list ? list->DecimalSeparator() : DisplayDecimalSeparator();
 }
 
+bool SignedAnglesOf(const TRezObjListe* list) { return list ? list->SignedAngles : DefaultSignedAngles; }
+bool SignedAreasOf(const TRezObjListe* list) { return list ? list->SignedAreas : DefaultSignedAreas; }
+double ViewScaleXOf(const TRezObjListe* list) { return list ? list->View().ViewScaleX : DefaultViewScaleX; }
+
 TRezObjListe::~TRezObjListe() {
   destroying_ = true;
   FreeAll();

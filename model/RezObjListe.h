@@ -536,3 +536,9 @@ class TRezObjListe {
 
 // The decimal separator of a construction's number texts; the system's without one.
 char DecimalSeparatorOf(const TRezObjListe* list);
+// A construction's options and zoom-following scale for an object that may belong to no
+// construction (one made on its own, outside every list): without one, the process
+// defaults that a new construction starts from.
+bool SignedAnglesOf(const TRezObjListe* list);
+bool SignedAreasOf(const TRezObjListe* list);
+double ViewScaleXOf(const TRezObjListe* list);

@@ -120,7 +120,7 @@ void TGAngle::Recompute() {
   Y = PY[1];
   if (LegsLongEnough()) {
     ComputeAngles();
-    if (Owner && !Owner->SignedAngles && EndAngle - StartAngle > kPi) {
+    if (!SignedAnglesOf(Owner) && EndAngle - StartAngle > kPi) {
       // Without signed angles a mark never exceeds 180 degrees: the legs change places.
       Reversed = !Reversed;
       std::swap(PX[0], PX[2]);

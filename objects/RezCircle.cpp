@@ -229,7 +229,7 @@ double TGCircle::GetValue(int kind) const {
     case 4: return Radius;
     case 5: {
       const double area = std::numbers::pi * Radius * Radius;
-      return Owner && Owner->SignedAreas && IsReversed() ? -area : area;
+      return SignedAreasOf(Owner) && IsReversed() ? -area : area;
     }
     default: return 0;
   }

@@ -766,7 +766,7 @@ double TGConic::GetValue(int kind) const {
     case 4: return SemiA;
     case 5: {
       const double area = kPi * SemiA * SemiB;
-      return Owner && Owner->SignedAreas && IsReversed() ? -area : area;
+      return SignedAreasOf(Owner) && IsReversed() ? -area : area;
     }
     default: return 0;
   }

@@ -254,7 +254,7 @@ void TGFixLine::Recompute() {
   if (!TakeEndPoints()) return;
   RebuildEquation();
   // The end points are Length apart within a twentieth of a pixel at the current scale.
-  const double scale = Owner ? Owner->View().ViewScaleX : DefaultViewScaleX;
+  const double scale = ViewScaleXOf(Owner);
   SetValid(std::fabs(std::hypot(X2 - X1, Y2 - Y1) - Length) * scale < 0.05);
   UpdateScreen();
 }

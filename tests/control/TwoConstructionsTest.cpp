@@ -2,7 +2,9 @@
 // loading and saving the one leaves the other's pixels and texts as they were.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -174,6 +176,98 @@ TEST_F(TwoConstructionsTest, ZoomLoadAndSaveOfOneLeaveTheOtherAsItWas) {
   EXPECT_EQ(DefaultAngleDecimals, 0);
   EXPECT_TRUE(DefaultSignedAngles);
   EXPECT_EQ(DisplayDecimalSeparator(), ',');
+}
+
+// A file of a reflex angle from A (2, 0) about V (0, 0) to B (0, -2) with a mark of 40
+// pixels, at 40 pixels per unit with V at pixel (400, 300), and the given options.
+std::string AngleFile(const std::string& options) {
+  return R"(<?xml version="1.0" encoding="UTF-8"?>
+<pq:drawing xmlns:pq="http://x/xml/pq12">
+  <header><created prog_name="Vestra Planoxa" prog_version="3.0.1.2"/></header>
+  <windowdata>
+    <log_window xmin="-10" xmax="10" ymin="-7.5" ymax="7.5"/>
+    <scr_window width="800" height="600"/>
+    )" + options + R"(
+  </windowdata>
+  <objlist>
+    <Point id="6" name="V"><position x="0" y="0"/></Point>
+    <Point id="7" name="A"><position x="2" y="0"/></Point>
+    <Point id="8" name="B"><position x="0" y="-2"/></Point>
+    <Angle id="9" name="w"><parents>7;6;8</parents>
+      <position x1="2" y1="0" x2="0" y2="0" x3="0" y3="-2"/><line radius="1"/></Angle>
+  </objlist>
+</pq:drawing>
+)";
+}
+
+TEST_F(TwoConstructionsTest, TwoFilesComputeDrawAndWriteEachByItsOwnOptions) {
+  const plat::Point upperRight{414, 286}, lowerRight{414, 314};  // at 45 and 315 degrees
+  const plat::Color sector = plat::MakeColor(255, 255, 0);
+  const struct {
+    const char* options;
+    std::int32_t length, angle, area;
+    bool signedAngles;
+    double degrees;             // the angle's value
+    plat::Point filled, clear;  // inside and outside its sector
+    std::vector<std::string> written;
+  } sides[] = {
+      {R"(<options LengthDecimals="1" AngleDecimals="2" SignedAngles="false"/>)", 1, 2, 2, false, 90,
+       lowerRight, upperRight, {"LengthDecimals=\"1\"", "AngleDecimals=\"2\"", "SignedAngles=\"false\""}},
+      {R"(<options LengthDecimals="5" AreaDecimals="0"/>)", 5, 0, 0, true, 270, upperRight, lowerRight,
+       {"LengthDecimals=\"5\"", "AreaDecimals=\"0\""}},
+  };
+  struct Loaded {
+    plat::Bitmap screen{800, 600};
+    plat::Canvas canvas{screen};
+    std::unique_ptr<TRezObjListe> list;
+  };
+  std::vector<Loaded> loaded(2);
+  for (std::size_t i = 0; i < 2; ++i) {
+    loaded[i].list = std::make_unique<TRezObjListe>(plat::WindowHandle(), plat::Rect{0, 0, 800, 600}, &loaded[i].canvas);
+    const std::string path = dir / ("side" + std::to_string(i) + ".pnz");
+    ASSERT_TRUE(plat::WriteFileAtomically(path, AngleFile(sides[i].options)));
+    ASSERT_EQ(LoadConstruction(path, loaded[i].list, nullptr), kLoadOk);
+  }
+  auto check = [&](std::size_t i) {
+    SCOPED_TRACE(sides[i].options);
+    const auto& s = sides[i];
+    TRezObjListe& list = *loaded[i].list;
+    EXPECT_EQ(list.LengthDecimals, s.length);
+    EXPECT_EQ(list.AngleDecimals, s.angle);
+    EXPECT_EQ(list.AreaDecimals, s.area);
+    EXPECT_EQ(list.SignedAngles, s.signedAngles);
+    list.RecomputeAll();
+    TRezObj* angle = list.FindByName("w");
+    ASSERT_TRUE(angle && angle->IsValid());
+    EXPECT_NEAR(angle->GetValue(0), s.degrees * std::numbers::pi / 180, 1e-12);
+    list.RedrawAll();
+    EXPECT_EQ(loaded[i].screen.Pixel(s.filled.x, s.filled.y), sector);
+    EXPECT_EQ(loaded[i].screen.Pixel(s.clear.x, s.clear.y), plat::kWhite);
+    const std::string text = SavedFileContents(list, nullptr, 2);
+    for (const std::string& piece : s.written) EXPECT_NE(text.find(piece), std::string::npos) << piece;
+    for (const std::string& piece : sides[1 - i].written) EXPECT_EQ(text.find(piece), std::string::npos) << piece;
+  };
+  check(0);
+  check(1);
+
+  // Reading the files left the process defaults as they were; new defaults go to a new
+  // construction only.
+  const TGlobalSettings defaults;
+  EXPECT_EQ(DefaultLengthDecimals, defaults.DefaultLengthDecimals);
+  EXPECT_EQ(DefaultAngleDecimals, defaults.DefaultAngleDecimals);
+  EXPECT_EQ(DefaultAreaDecimals, defaults.DefaultAreaDecimals);
+  EXPECT_EQ(DefaultSignedAngles, defaults.DefaultSignedAngles);
+  DefaultLengthDecimals = 7;
+  DefaultAngleDecimals = 4;
+  DefaultAreaDecimals = 6;
+  DefaultSignedAngles = !defaults.DefaultSignedAngles;
+  const TRezObjListe fresh(plat::WindowHandle(), plat::Rect{0, 0, 800, 600}, nullptr);
+  EXPECT_EQ(fresh.LengthDecimals, 7);
+  EXPECT_EQ(fresh.AngleDecimals, 4);
+  EXPECT_EQ(fresh.AreaDecimals, 6);
+  EXPECT_EQ(fresh.SignedAngles, !defaults.DefaultSignedAngles);
+  check(0);
+  check(1);
 }
 
 }  // namespace
