@@ -314,6 +314,16 @@ TRezObj* TRezObjListe::FindById(std::int32_t id) const {
 }
 
 TRezObj* TRezObjListe::FindActiveById(std::int32_t id) const {
+  // The usual case, which terms meet on every evaluation: the index places the id at an
+  // active object that still bears it.
+  if (id >= 1) {
+    if (!indexValid_) EnsureIndex();
+    const int index = idPlaces_.Find(id);
+    if (index >= 0 && index < Count() && index <= LastActive()) {
+      TRezObj* o = objects_[static_cast<std::size_t>(index)].get();
+      if (o->Id == id) return o;
+    }
+  }
   TRezObj* o = FindById(id);
   if (!o) return nullptr;
   const int i = IndexOf(o);

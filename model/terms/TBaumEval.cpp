@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <unordered_map>
 
 #include "base/GlobVars.h"
@@ -26,6 +27,39 @@ namespace {
 constexpr double kIntLimit = 2147483647.0;
 constexpr double kRadToDeg = 180.0 / std::numbers::pi;
 
+// The message of the last failing node, or none; kCustom: ErrorText holds it already (the
+// message of an IF's condition or branch).
+constexpr int kNoError = -1;
+constexpr int kCustom = -2;
+
+struct TErr {
+  int code = kNoError;
+  int fails = 0;  // failures so far
+  double Fail(TermMsg m) {
+    code = static_cast<int>(m);
+    ++fails;
+    return 0.0;
+  }
+  // A result that is not a finite number is the range error (floating-point faults raise
+  // no signal here).
+  double Finite(double r) { return std::isfinite(r) ? r : Fail(TermMsg::RangeError); }
+};
+
+inline double Add(double l, double r, TErr& e) { return e.Finite(l + r); }
+inline double Sub(double l, double r, TErr& e) { return e.Finite(l - r); }
+inline double Mul(double l, double r, TErr& e) { return e.Finite(l * r); }
+inline double Div(double u, double d, TErr& e) {
+  if (std::fabs(d) < Epsilon) return e.Fail(TermMsg::DivisionByZero);
+  return e.Finite(u / d);
+}
+inline double Pow(double b, double p, TErr& e) {
+  if (b == 0 && p < 0) return e.Fail(TermMsg::LogArgument);
+  // The square as the product: it is the correctly rounded square, which pow may miss.
+  const double r = p == 2 ? b * b : std::pow(b, p);
+  // A power that has no finite value, overflow included, fails with the power's message.
+  return std::isfinite(r) ? r : e.Fail(TermMsg::LogArgument);
+}
+
 }  // namespace
 
 void TTBaum::SetEvalError(TermMsg msg) { ErrorText = TermMessage(msg); }
@@ -39,12 +73,17 @@ class TCompiler {
  public:
   explicit TCompiler(TTermProgram& program) : p_(program) {}
 
-  // Finds the subtrees of x and constants that stand more than once.
-  void FindShared(const TKnoten* root) { Key(root); }
+  // Finds the subtrees of x and constants that stand more than once, and the values of
+  // the subtrees of constants that can be computed once here.
+  void FindShared(const TKnoten* root) {
+    Key(root);
+    Fold(root);
+  }
 
   // Code that leaves the node's value on the stack.
   void Node(const TKnoten* n) {
     if (!n) return Fail(TermMsg::UnknownOperator);
+    if (auto it = consts_.find(n); it != consts_.end()) return Push(cPushK, it->second);
     if (auto it = keys_.find(n); it != keys_.end() && counts_[static_cast<std::size_t>(it->second)] > 1) {
       int& share = shares_[static_cast<std::size_t>(it->second)];
       if (share >= 0) return Push(cShareLoad, 0, share);
@@ -144,6 +183,40 @@ class TCompiler {
     return (op >= opSin && op <= opNormal) || op == opArcSin || op == opArcCos || (op >= opFloor && op <= opRnd);
   }
 
+  // The value of a subtree of numbers, brackets, sign changes and the five operations
+  // whose computation does not fail; such a subtree computes to the same value in every
+  // run, so the program takes it as a constant. The whole tree is walked.
+  std::optional<double> Fold(const TKnoten* n) {
+    if (!n) return std::nullopt;
+    std::optional<double> l = Fold(n->Left.get()), r = Fold(n->Right.get());
+    std::optional<double> v;
+    TErr e;
+    switch (n->Op) {
+      case opNumber: v = n->Value; break;
+      case opBracket: v = r; break;
+      case opNeg:
+        if (r) v = -*r;
+        break;
+      case opAdd:
+      case opSub:
+      case opMul:
+      case opDiv:
+      case opPow: {
+        if (!l || !r) break;
+        const double value = n->Op == opAdd   ? Add(*l, *r, e)
+                             : n->Op == opSub ? Sub(*l, *r, e)
+                             : n->Op == opMul ? Mul(*l, *r, e)
+                             : n->Op == opDiv ? Div(*l, *r, e)
+                                              : Pow(*l, *r, e);
+        if (e.fails == 0) v = value;
+        break;
+      }
+      default: break;
+    }
+    if (v) consts_[n] = *v;
+    return v;
+  }
+
   // The key of a subtree that depends on x and constants only (equal keys, equal
   // subtrees), -1 for any other; the subtrees below are keyed as well. Brackets are
   // transparent. Operations with more than their operands (those of objects, IF, random
@@ -209,7 +282,8 @@ class TCompiler {
 
   // An operand that needs no code of its own: the variable or a constant.
   static bool IsX(const TKnoten* n) { return n && n->Op == opX; }
-  static bool IsK(const TKnoten* n) { return n && n->Op == opNumber; }
+  bool IsK(const TKnoten* n) const { return n && consts_.contains(n); }
+  double K(const TKnoten* n) const { return consts_.at(n); }
 
   void Binary(const TKnoten* n, TBinaryOp op) {
     const TKnoten* l = n->Left.get();
@@ -229,18 +303,19 @@ class TCompiler {
     }
     if (!lLeaf) {
       Node(l);
-      return IsX(r) ? Emit(BinaryCode(op, fSX), 0) : Emit(BinaryCode(op, fSK), 0, r->Value);
+      return IsX(r) ? Emit(BinaryCode(op, fSX), 0) : Emit(BinaryCode(op, fSK), 0, K(r));
     }
     if (!rLeaf) {
       Node(r);
-      return IsX(l) ? Emit(BinaryCode(op, fXS), 0) : Emit(BinaryCode(op, fKS), 0, l->Value);
+      return IsX(l) ? Emit(BinaryCode(op, fXS), 0) : Emit(BinaryCode(op, fKS), 0, K(l));
     }
+    // Two constants whose operation fails: it fails in every run.
     if (IsK(l) && IsK(r)) {
-      Push(cPushK, l->Value);
-      return Emit(BinaryCode(op, fSK), 0, r->Value);
+      Push(cPushK, K(l));
+      return Emit(BinaryCode(op, fSK), 0, K(r));
     }
     if (IsX(l) && IsX(r)) return Push(BinaryCode(op, fXX));
-    return IsX(l) ? Push(BinaryCode(op, fXK), r->Value) : Push(BinaryCode(op, fKX), l->Value);
+    return IsX(l) ? Push(BinaryCode(op, fXK), K(r)) : Push(BinaryCode(op, fKX), K(l));
   }
 
   TTermProgram& p_;
@@ -250,6 +325,7 @@ class TCompiler {
   std::vector<int> counts_;                            // places of a key
   std::vector<int> shares_;                            // share of a key, -1 none yet
   std::unordered_map<std::int32_t, std::int32_t> slots_;  // object id -> slot
+  std::unordered_map<const TKnoten*, double> consts_;     // subtrees of constant value
 };
 
 }  // namespace
@@ -280,38 +356,6 @@ void TTBaum::TreeChanged() {
 
 namespace {
 
-// The message of the last failing node, or none; kCustom: ErrorText holds it already (the
-// message of an IF's condition or branch).
-constexpr int kNoError = -1;
-constexpr int kCustom = -2;
-
-struct TErr {
-  int code = kNoError;
-  int fails = 0;  // failures so far
-  double Fail(TermMsg m) {
-    code = static_cast<int>(m);
-    ++fails;
-    return 0.0;
-  }
-  // A result that is not a finite number is the range error (floating-point faults raise
-  // no signal here).
-  double Finite(double r) { return std::isfinite(r) ? r : Fail(TermMsg::RangeError); }
-};
-
-inline double Add(double l, double r, TErr& e) { return e.Finite(l + r); }
-inline double Sub(double l, double r, TErr& e) { return e.Finite(l - r); }
-inline double Mul(double l, double r, TErr& e) { return e.Finite(l * r); }
-inline double Div(double u, double d, TErr& e) {
-  if (std::fabs(d) < Epsilon) return e.Fail(TermMsg::DivisionByZero);
-  return e.Finite(u / d);
-}
-inline double Pow(double b, double p, TErr& e) {
-  if (b == 0 && p < 0) return e.Fail(TermMsg::LogArgument);
-  const double r = std::pow(b, p);
-  // A power that has no finite value, overflow included, fails with the power's message.
-  return std::isfinite(r) ? r : e.Fail(TermMsg::LogArgument);
-}
-
 bool EvalRatio(TRezObj* const pts[3], double& t) {
   t = 0;
   for (int i = 0; i < 3; ++i)
@@ -339,84 +383,9 @@ constexpr int kFixedStack = 128;  // one more than the deepest program it takes
 
 }  // namespace
 
-TTBaum::TEvalPass::TEvalPass(TTBaum& term) : term_(term) {
-  if (term.Status == stSyntaxError) return;  // a text that did not parse is never evaluated
-  if (!term.Root) {
-    if (term.Text.empty()) return;
-    // Texts read from files are parsed on first use; that parse adds no objects, since
-    // evaluation runs inside a recomputation.
-    NoCreateScope noCreate;
-    const std::string text = term.Text;
-    if (!term.ParseTerm(text)) return;
-  }
-  program_ = &term.Program();
-  const std::size_t n = program_->ids.size();
-  TRezObj** objects = local_.data();
-  if (n > local_.size()) {
-    more_.resize(n);
-    objects = more_.data();
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::int32_t id = program_->ids[i];
-    objects[i] = term.ObjList && id != 0 ? term.ObjList->FindActiveById(id) : nullptr;
-  }
-  objects_ = objects;
-}
-
-bool TTBaum::TEvalPass::Evaluate(double x, double& value) {
-  value = 0;
-  if (!program_) return false;
-  return term_.Run(*program_, objects_, x, value);
-}
-
-bool TTBaum::Evaluate(double x, double& value) {
-  TEvalPass pass(*this);
-  return pass.Evaluate(x, value);
-}
-
-double TTBaum::EvalIf(const TKnoten* n, double x, bool& failed) {
-  const TKnoten* pair = n->Right.get();
-  failed = true;
-  if (!n->Cond || !pair || !pair->TermA || !pair->TermB) {
-    SetEvalError(TermMsg::UnknownOperator);
-    return 0;
-  }
-  bool truth = n->Cond->Evaluate(x);
-  if (!n->Cond->Valid) {
-    // A condition that cannot be decided decides nothing.
-    ErrorText = n->Cond->ErrorText.empty() ? TermMessage(TermMsg::NoMatchingObject) : n->Cond->ErrorText;
-    return 0;
-  }
-  TTBaum& branch = truth ? *pair->TermA : *pair->TermB;
-  double v = 0;
-  if (branch.Evaluate(x, v)) {
-    failed = false;
-    return v;
-  }
-  ErrorText = branch.ErrorText.empty() ? TermMessage(TermMsg::SyntaxError) : branch.ErrorText;
-  return 0;
-}
-
-bool TTBaum::Run(const TTermProgram& p, TRezObj* const* objects, double x, double& value) {
-  Status = stValid;
-  ErrorText.clear();
-  int error = kNoError;
-  if (p.maxDepth < kFixedStack) {
-    double stack[kFixedStack];
-    value = Execute(p, objects, x, stack, error);
-  } else {
-    std::vector<double> stack(static_cast<std::size_t>(p.maxDepth) + 1);
-    value = Execute(p, objects, x, stack.data(), error);
-  }
-  if (error >= 0) ErrorText = TermMessage(static_cast<TermMsg>(error));
-  if (!ErrorText.empty()) {
-    Status = stEvalError;
-    value = 0;
-  }
-  return Status == stValid;
-}
-
-double TTBaum::Execute(const TTermProgram& p, TRezObj* const* objects, double x, double* stack, int& error) {
+// Execute and Run are inlined into the evaluations: a short term would spend much of its
+// time in calls.
+[[gnu::always_inline]] inline double TTBaum::Execute(const TTermProgram& p, TRezObj* const* objects, double x, double* stack, int& error) {
   const bool degrees = AngleMode != 1;
   auto trig = [degrees](double a) { return degrees ? a * PiDiv180 : a; };
   auto angleOut = [degrees](double rad) { return degrees ? rad * kRadToDeg : rad; };
@@ -578,6 +547,96 @@ double TTBaum::Execute(const TTermProgram& p, TRezObj* const* objects, double x,
   }
   error = e.code;
   return top;
+}
+
+[[gnu::always_inline]] inline bool TTBaum::Run(const TTermProgram& p, TRezObj* const* objects, double x, double& value) {
+  Status = stValid;
+  ErrorText.clear();
+  int error = kNoError;
+  double fixed[kFixedStack];
+  std::vector<double> more;
+  double* stack = fixed;
+  if (p.maxDepth >= kFixedStack) {
+    more.resize(static_cast<std::size_t>(p.maxDepth) + 1);
+    stack = more.data();
+  }
+  value = Execute(p, objects, x, stack, error);
+  if (error >= 0) ErrorText = TermMessage(static_cast<TermMsg>(error));
+  if (!ErrorText.empty()) {
+    Status = stEvalError;
+    value = 0;
+  }
+  return Status == stValid;
+}
+
+TTBaum::TEvalPass::TEvalPass(TTBaum& term) : term_(term) {
+  if (term.Status == stSyntaxError) return;  // a text that did not parse is never evaluated
+  if (!term.Root) {
+    if (term.Text.empty()) return;
+    // Texts read from files are parsed on first use; that parse adds no objects, since
+    // evaluation runs inside a recomputation.
+    NoCreateScope noCreate;
+    const std::string text = term.Text;
+    if (!term.ParseTerm(text)) return;
+  }
+  program_ = &term.Program();
+  const std::size_t n = program_->ids.size();
+  TRezObj** objects = local_.data();
+  if (n > local_.size()) {
+    more_.resize(n);
+    objects = more_.data();
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::int32_t id = program_->ids[i];
+    objects[i] = term.ObjList && id != 0 ? term.ObjList->FindActiveById(id) : nullptr;
+  }
+  objects_ = objects;
+}
+
+bool TTBaum::TEvalPass::Evaluate(double x, double& value) {
+  value = 0;
+  if (!program_) return false;
+  return term_.Run(*program_, objects_, x, value);
+}
+
+bool TTBaum::Evaluate(double x, double& value) {
+  // A compiled term that reads a few objects needs no pass of its own: the objects are
+  // looked up into the stack frame.
+  constexpr std::size_t kFewObjects = 8;
+  if (Root && Root->Program && Status != stSyntaxError && Root->Program->ids.size() <= kFewObjects) {
+    const TTermProgram& p = *Root->Program;
+    TRezObj* objects[kFewObjects];
+    for (std::size_t i = 0; i < p.ids.size(); ++i) {
+      const std::int32_t id = p.ids[i];
+      objects[i] = ObjList && id != 0 ? ObjList->FindActiveById(id) : nullptr;
+    }
+    return Run(p, objects, x, value);
+  }
+  TEvalPass pass(*this);
+  return pass.Evaluate(x, value);
+}
+
+double TTBaum::EvalIf(const TKnoten* n, double x, bool& failed) {
+  const TKnoten* pair = n->Right.get();
+  failed = true;
+  if (!n->Cond || !pair || !pair->TermA || !pair->TermB) {
+    SetEvalError(TermMsg::UnknownOperator);
+    return 0;
+  }
+  bool truth = n->Cond->Evaluate(x);
+  if (!n->Cond->Valid) {
+    // A condition that cannot be decided decides nothing.
+    ErrorText = n->Cond->ErrorText.empty() ? TermMessage(TermMsg::NoMatchingObject) : n->Cond->ErrorText;
+    return 0;
+  }
+  TTBaum& branch = truth ? *pair->TermA : *pair->TermB;
+  double v = 0;
+  if (branch.Evaluate(x, v)) {
+    failed = false;
+    return v;
+  }
+  ErrorText = branch.ErrorText.empty() ? TermMessage(TermMsg::SyntaxError) : branch.ErrorText;
+  return 0;
 }
 
 bool TTBaum::Integrate(double& result, double a, double b) {

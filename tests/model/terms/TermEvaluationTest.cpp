@@ -132,6 +132,54 @@ TEST_F(TermEvaluationTest, EvaluationFollowsTreeModeAndObjects) {
   EXPECT_EQ(c->Evaluate(0), 3);
 }
 
+// A square is the correctly rounded product of the base with itself, also where pow
+// rounds the other way (the first value); one too large fails with the power's message.
+TEST_F(TermEvaluationTest, SquaresAreTheProductOfTheBase) {
+  const double xs[] = {0.50938271596400408, -0.50938271596400408, 3.1, 1e-160, 1.3e154};
+  for (double x : xs) {
+    A->X = x;
+    for (const char* text : {"x^2", "x(A)^2", "(x*1)^2"}) {
+      auto t = Parse(text);
+      EXPECT_EQ(t->Evaluate(x), x * x) << text << " at " << x;
+    }
+  }
+  auto constant = Parse("0.50938271596400408^2");
+  EXPECT_EQ(constant->Evaluate(0), 0.50938271596400408 * 0.50938271596400408);
+  auto t = Parse("x^2");
+  double v = 1;
+  EXPECT_FALSE(t->Evaluate(1e200, v));
+  EXPECT_EQ(t->ErrorText, TermMessage(TermMsg::LogArgument));
+}
+
+// Operations of constants give the values and the messages of the operations done at
+// each evaluation: one that fails fails at every evaluation, with its own message.
+TEST_F(TermEvaluationTest, ConstantsComputeAsTheirOperations) {
+  struct Case {
+    const char* text;
+    double value;  // at x = 0.3, when it does not fail
+    const char* fails;  // nullptr, or the message's case
+    TermMsg message;
+  } cases[] = {
+      {"2*pi*x", 2 * 3.141592653589793 * 0.3, nullptr, {}},
+      {"x - (-(3)) / 4", 0.3 - (-3.0) / 4, nullptr, {}},
+      {"(1 + 2)^(-0.5) * x", std::pow(3.0, -0.5) * 0.3, nullptr, {}},
+      {"1/0 + x", 0, "division", TermMsg::DivisionByZero},
+      {"x + 10^400", 0, "power", TermMsg::LogArgument},
+      {"x*(0^(-1))", 0, "power of zero", TermMsg::LogArgument},
+      {"(1E300*1E300)*0 + x", 0, "overflow", TermMsg::RangeError},
+      {"ln(-1) + 2*3", 0, "not a constant", TermMsg::LnArgument},
+  };
+  for (const auto& c : cases) {
+    auto t = Parse(c.text);
+    for (int run = 0; run < 2; ++run) {
+      double v = -1;
+      EXPECT_EQ(t->Evaluate(0.3, v), c.fails == nullptr) << c.text;
+      EXPECT_EQ(v, c.value) << c.text;
+      EXPECT_EQ(t->ErrorText, c.fails ? TermMessage(c.message) : "") << c.text;
+    }
+  }
+}
+
 TEST_F(TermEvaluationTest, APassGivesTheValuesOfSingleEvaluations) {
   auto t = Parse("if(x > 0; x(A)/x; ln(-x)) + y(A)");
   std::vector<std::pair<double, std::string>> single;
