@@ -12,6 +12,7 @@
 #include "model/RezTransformation.h"
 #include "objects/DerivedLines.h"
 #include "objects/RezCircle.h"
+#include "objects/RezMappedCircle.h"
 #include "objects/RezSegments.h"
 #include "objects/RezTransf.h"
 
@@ -50,12 +51,14 @@ void MapBy(TCmdExecuter& ex, const TCommandRow&, plat::Point) {
 constexpr TKindOf kSimilarityImages[] = {&TGSimiliarity::StaticClass, &TGMappedPoint::StaticClass,
                                          &TGMappedLine::StaticClass,  &TGMSenkr::StaticClass,
                                          &TGVector::StaticClass,      &TGShortLine::StaticClass,
-                                         &TGHalfLine::StaticClass,    &TGCircle::StaticClass};
+                                         &TGHalfLine::StaticClass,    &TGCircle::StaticClass,
+                                         &TGMappedCircle::StaticClass};
 constexpr TKindOf kDilationImages[] = {&TGSimiliarity::StaticClass, &TGMappedPoint::StaticClass,
                                        &TGMappedLine::StaticClass,  &TGMSenkr::StaticClass,
                                        &TGVector::StaticClass,      &TGShortLine::StaticClass,
                                        &TGHalfLine::StaticClass};
-constexpr TKindOf kInversionImages[] = {&TGInversion::StaticClass, &TGMappedPoint::StaticClass};
+constexpr TKindOf kInversionImages[] = {&TGInversion::StaticClass, &TGMappedPoint::StaticClass,
+                                        &TGMappedCircle::StaticClass};
 
 constexpr TCommandRow kMappingRows[] = {
     {.Id = TCommandId::ReflectInLine, .Inputs = {Mappable, StraightLine}, .Run = MapBy<1>, .Makes = kSimilarityImages},
@@ -153,10 +156,10 @@ void TCmdExecuter::MakeMappedObj(int mapType, TRezObj* obj, bool connect, TRezOb
   }
   if (obj->InheritsFrom(TGStraightLine::StaticClass())) {
     if (type == 20) {
+      // A line through two points inverts to a circle through the centre (or itself).
       if (!obj->IsClass(TGLongLine::StaticClass())) return notApplicable();
-      // A line through two points inverts to a mapped circle, whose kind is not part of
-      // this version.
-      return AnswerNotInThisVersion();
+      AddNew(TGMappedCircle::Create(&list, visible, map, obj));
+      return;
     }
     const TRezClass* sameKind = nullptr;
     for (TKindOf kind : kBoundedLineKinds)
@@ -180,9 +183,14 @@ void TCmdExecuter::MakeMappedObj(int mapType, TRezObj* obj, bool connect, TRezOb
     return;
   }
   if (obj->InheritsFrom(TGCircle::StaticClass())) {
-    // Dilations and affine maps make mapped conics, inversions mapped circles: their kinds
-    // are not part of this version.
-    if ((type > 5 && type <= 19) || type == 20) return AnswerNotInThisVersion();
+    // Dilations and affine maps make mapped conics: their kind is not part of this version.
+    if (type > 5 && type <= 19) return AnswerNotInThisVersion();
+    const bool arc = obj->InheritsFrom("TGArc");
+    if (type == 20) {
+      if (arc) return notApplicable();
+      AddNew(TGMappedCircle::Create(&list, visible, map, obj));
+      return;
+    }
     if (obj->IsClass(TGCircle::StaticClass()) && obj->Parents.Count() >= 2 && IsPoint(obj->Parents[0]) &&
         IsPoint(obj->Parents[1])) {
       // A circle about a point through a point: the circle through the images.
@@ -193,8 +201,11 @@ void TCmdExecuter::MakeMappedObj(int mapType, TRezObj* obj, bool connect, TRezOb
       if (ic && ip) MakeObject(TGCircle::StaticClass(), {ic, ip});
       return;
     }
-    // Other circles become mapped circles.
-    return AnswerNotInThisVersion();
+    // Arcs map their three points to a new arc, which is not part of this version; other
+    // circles become mapped circles.
+    if (arc) return AnswerNotInThisVersion();
+    AddNew(TGMappedCircle::Create(&list, visible, map, obj));
+    return;
   }
   // Polygons, conics, loci and pictures are not mapped in this version.
   notApplicable();

@@ -17,6 +17,7 @@
 #include "numerics/ConicLib.h"
 #include "numerics/LGS.h"
 #include "objects/RezCircle.h"
+#include "objects/RezMappedCircle.h"
 #include "objects/RezSegments.h"
 #include "platform/Messages.h"
 
@@ -630,11 +631,9 @@ int ConvertLegacyMappedObject(TRezObj& obj) {
   if (mapType == 0) return 0;
 
   // The image kind of the source: a line inverted in a circle is a circle (or a line), which
-  // only a mapped circle shows.
+  // only a mapped circle shows; circles become mapped circles.
   const bool point = obj.InheritsFrom(TGPoint::StaticClass());
   const bool line = obj.InheritsFrom(TGStraightLine::StaticClass()) && mapType != 20;
-  const TRezClass* circleKind = FindRezClass("TGMappedCircle");
-  if (!point && !line && !circleKind) return 0;
   if (point ? !IsPoint(source) : !source->InheritsFrom(TGLine::StaticClass())) return 0;
   if (mapType == 3 && !first->InheritsFrom(TGVector::StaticClass())) return 0;
 
@@ -657,9 +656,7 @@ int ConvertLegacyMappedObject(TRezObj& obj) {
   } else if (line) {
     image = TRezObjPtr(TGMappedLine::Create(list, source, map, false).release());
   } else {
-    image = circleKind->NewBlank(list);
-    image->InitCreate(list, false);
-    image->InitWithParents({source, map});
+    image = TRezObjPtr(TGMappedCircle::Create(list, false, map, source).release());
   }
   TRezObj* replacement = image.get();
   // The replacement stands in for the object: its parents go, its children and its place

@@ -17,6 +17,7 @@
 #include "model/RezNumbers.h"
 #include "model/RezPoint.h"
 #include "objects/RezCircle.h"
+#include "objects/RezMappedCircle.h"
 #include "objects/RezSegments.h"
 #include "objects/RezTransf.h"
 #include "platform/Bitmap.h"
@@ -239,6 +240,35 @@ TEST_F(MappingCommandTest, LinesAndCirclesMapByTheirKind) {
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0], LoadResString(kNotInThisVersionTextId));
   (void)axis;
+}
+
+TEST_F(MappingCommandTest, TheInversionMapsCirclesAndLinesThroughTwoPointsToMappedCircles) {
+  Add(TGCircle::Create(&list(), true, Point(-1, -1), Point(1, -1)));  // the circle of inversion
+  TGCircle* circle = Add(TGCircle::Create(&list(), true, Point(3, 0), Point(4, 0)));
+  TGLongLine* line = Add(TGLongLine::Create(&list(), Point(-4, 2), Point(4, 2), true));
+  Add(TGShortLine::Create(&list(), Point(-4, -3), Point(-3, -3), true));
+  auto invert = [&](plat::Point at) {
+    ex->SetCommand(TCommandId::InvertInCircle);
+    Click(at);
+    Click(Pixel(-1, 1));
+    return dynamic_cast<TGMappedCircle*>(list().Get(list().LastActive()));
+  };
+  TGMappedCircle* image = invert(Pixel(3, 1));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->Parents.Get(0), circle);
+  ASSERT_TRUE(image->IsValid());
+  EXPECT_FALSE(image->IsLine());
+  EXPECT_TRUE(image->IsVisible());
+  image = invert(Pixel(0, 2));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->Parents.Get(0), line);
+  EXPECT_TRUE(image->ContainsPoint(-1, -1));  // a circle through the centre
+  EXPECT_TRUE(dialogs.messages.empty());
+  // Not a line through two points: the map does not apply.
+  invert(Pixel(-3.5, -3));
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0], "Die aktuelle Abbildung ist auf dieses Objekt nicht anwendbar.");
+  EXPECT_EQ(All<TGTransformation>().size(), 1u);
 }
 
 TEST_F(MappingCommandTest, TheMainMenuListsTheMapsAndMapsThroughTheChosenOne) {

@@ -16,13 +16,11 @@ namespace {
 const std::set<std::string_view> kNotBuiltYet = {
     "TGVertexPt", "TGLxLPt", "TGDoubleIntersection", "TGQuadIntersection", "TGIntersectPt", "TGMiddlePt",
     "TGPol", "TGVergingLine",
-    "TGCircle3P", "TGArc", "TGMappedCircle",
+    "TGCircle3P", "TGArc",
     "TGAngleWidth", "TGDistLine", "TGAreaSize", "TGLocLine", "TGOLLongLine", "TGOLCircle",
     "TGFunktion", "TGMappedLocLine", "TGPolygon", "TGRegPoly", "TGMappedRegPoly",
     "TGEllipseS", "TGEllipseK", "TGParabelT", "TGHyperbelA", "TGMappedConic",
-    "TGArea", "TGIntArea", "TGRiemannArea", "TGImage", "TGMappedImage", "TGSetsquare",
-    "TGMirrorCircle", "TGMovedCircle", "TGRotatedCircle",
-    "TGStretchedCircle"};
+    "TGArea", "TGIntArea", "TGRiemannArea", "TGImage", "TGMappedImage", "TGSetsquare"};
 // The ray with direction of the table is read by no kind (its element is read as the
 // line with direction).
 constexpr std::string_view kNeverRegistered = "TGXRay";

@@ -592,7 +592,7 @@ TEST_F(TransformTest, TheExampleShowsItsMapsAndTheImagesFollowADrag) {
     }
   }
   EXPECT_EQ(types, (std::vector<int>{1, 4, 20, 19, 3, 2}));
-  for (const char* image : {"A'", "B'", "A''", "B''", "C'", "A3", "B3", "C''", "h1", "g1"}) {
+  for (const char* image : {"A'", "B'", "A''", "B''", "C'", "A3", "B3", "C''", "h1", "g1", "k1", "k2"}) {
     ASSERT_TRUE(named[image]) << image;
     EXPECT_TRUE(named[image]->IsValid()) << image;
     EXPECT_TRUE(named[image]->IsShown()) << image;
