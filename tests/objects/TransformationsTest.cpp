@@ -493,7 +493,9 @@ TEST_F(TransformTest, OlderMappedLinesBecomeMappedLinesSharingOneMapBeforeThem) 
       "<MirroredLine id=\"8\" name=\"h\"><parents>6;3</parents>" + pos + "</MirroredLine>"
       "<MirroredLine id=\"9\"><parents>7;3</parents>" + pos + "</MirroredLine>"
       "<MirroredLine id=\"10\"><parents>7;1</parents>" + pos + "</MirroredLine>"
-      "<Point id=\"11\"><parents>8</parents><position x=\"0\" y=\"-1\"/></Point>";
+      "<Point id=\"11\"><parents>8</parents><position x=\"0\" y=\"-1\"/></Point>"
+      "<MirroredPoint id=\"12\"><parents>5;3</parents><position x=\"0\" y=\"0\"/></MirroredPoint>"
+      "<MirroredPoint id=\"13\"><parents>4;3</parents><position x=\"0\" y=\"0\"/></MirroredPoint>";
   plat::XmlDocument doc;
   ASSERT_TRUE(doc.Parse(FileWith(objects)).ok);
   auto read = TRezObjListe::CreateFromDocument(doc.DocumentElement(), nullptr, list);
@@ -521,6 +523,16 @@ TEST_F(TransformTest, OlderMappedLinesBecomeMappedLinesSharingOneMapBeforeThem) 
   // The image of y = x + 1 in the x axis.
   ASSERT_TRUE(h->IsValid());
   EXPECT_TRUE(static_cast<TGLine*>(h)->ContainsPoint(1, -2));
+  // Two reflected points in the same line share that map too.
+  TRezObj* p1 = read->FindById(12);
+  TRezObj* p2 = read->FindById(13);
+  ASSERT_TRUE(p1 && p2);
+  EXPECT_TRUE(p1->IsClass(TGMappedPoint::StaticClass()));
+  EXPECT_EQ(p1->Parents.Get(1), map);
+  EXPECT_EQ(p2->Parents.Get(1), map);
+  EXPECT_NEAR(p1->X, 1, 1e-12);
+  EXPECT_NEAR(p1->Y, -2, 1e-12);
+  EXPECT_LT(read->IndexOf(map), read->IndexOf(p1));
   EXPECT_TRUE(read->LegacyObjects.empty());
   // Saved in the current form.
   plat::XmlDocument out;
