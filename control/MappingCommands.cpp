@@ -12,6 +12,7 @@
 #include "model/RezTransformation.h"
 #include "objects/DerivedLines.h"
 #include "objects/RezCircle.h"
+#include "objects/RezPolygon.h"
 #include "objects/RezSegments.h"
 #include "objects/RezTransf.h"
 
@@ -30,7 +31,7 @@ void MapWithChosenTransformation(TCmdExecuter& ex, const TCommandRow&, plat::Poi
 
 constexpr TKindOf kImageKinds[] = {&TGMappedPoint::StaticClass, &TGMappedLine::StaticClass,  &TGMSenkr::StaticClass,
                                    &TGVector::StaticClass,      &TGShortLine::StaticClass,   &TGHalfLine::StaticClass,
-                                   &TGCircle::StaticClass};
+                                   &TGCircle::StaticClass,      &TGPolygon::StaticClass,     &TGMappedRegPoly::StaticClass};
 
 // The map type of each mapping command and whether its images get connections.
 template <int MapType>
@@ -196,6 +197,10 @@ void TCmdExecuter::MakeMappedObj(int mapType, TRezObj* obj, bool connect, TRezOb
     // Other circles become mapped circles.
     return AnswerNotInThisVersion();
   }
-  // Polygons, conics, loci and pictures are not mapped in this version.
+  if (obj->InheritsFrom(TGPolygon::StaticClass())) {
+    if (type == 20) return notApplicable();
+    return MapPolygon(obj, connect);
+  }
+  // Conics, loci and pictures are not mapped in this version.
   notApplicable();
 }

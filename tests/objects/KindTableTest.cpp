@@ -18,7 +18,7 @@ const std::set<std::string_view> kNotBuiltYet = {
     "TGPol", "TGVergingLine",
     "TGCircle3P", "TGArc", "TGMappedCircle",
     "TGAngleWidth", "TGDistLine", "TGAreaSize", "TGLocLine", "TGOLLongLine", "TGOLCircle",
-    "TGFunktion", "TGMappedLocLine", "TGPolygon", "TGRegPoly", "TGMappedRegPoly",
+    "TGFunktion", "TGMappedLocLine",
     "TGEllipseS", "TGEllipseK", "TGParabelT", "TGHyperbelA", "TGMappedConic",
     "TGArea", "TGIntArea", "TGRiemannArea", "TGImage", "TGMappedImage", "TGSetsquare",
     "TGMirrorCircle", "TGMovedCircle", "TGRotatedCircle",
