@@ -13,6 +13,7 @@
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
 #include "model/RezTransformation.h"
+#include "objects/ExampleFile.h"
 #include "objects/RezPolygon.h"
 #include "platform/XmlDom.h"
 #include "support/KindFixture.h"
@@ -485,6 +486,41 @@ TEST_F(PolygonsTest, AVertexCountOutOfRangeMakesTheElementUnreadable) {
       EXPECT_TRUE(regs[0]->IsValid());
     }
   }
+}
+
+TEST_F(PolygonsTest, TheExampleFollowsDragsOfAVertexAndOfThePointsOnThePolygons) {
+  TRezObjListe templ(plat::WindowHandle(), {0, 0, 800, 600}, &c.canvas);
+  auto file = LoadExample("polygons.pnz", templ);
+  ASSERT_TRUE(file);
+  auto named = [&](const char* name) -> TRezObj* {
+    for (int i = 0; i < file->Count(); ++i)
+      if (file->Get(i)->Name == name) return file->Get(i);
+    return nullptr;
+  };
+  auto* n1 = dynamic_cast<TGPolygon*>(named("N1"));
+  auto* n2 = dynamic_cast<TGRegPoly*>(named("N2"));
+  TRezObj* b = named("B");
+  TRezObj* f = named("F");
+  TRezObj* k = named("K");
+  ASSERT_TRUE(n1 && n2 && b && f && k);
+  ASSERT_TRUE(n1->IsValid() && n2->IsValid());
+  EXPECT_NEAR(n1->GetValue(5), 27, 1e-9);
+  EXPECT_NEAR(n2->GetValue(3), 18, 1e-9);
+  auto drag = [&](TRezObj* obj, double x, double y) {
+    file->StartDrag(obj);
+    const plat::Point to = file->WorldToScreen(x, y);
+    file->DragTo(to.x, to.y, false);
+    file->EndDrag(true);
+  };
+  // The point on the hexagon goes to its top side, beyond the segment it starts on.
+  drag(k, 3.5, 2);
+  EXPECT_NEAR(k->X, 3.5, 1e-9);
+  EXPECT_NEAR(k->Y, -4 + 3 * std::sqrt(3), 1e-9);
+  // A dragged vertex changes the area; the point on the first side stays on it.
+  drag(b, -1, -5);
+  EXPECT_NEAR(b->X, -1, 1e-9);
+  EXPECT_NEAR(n1->GetValue(5), 27 + 3, 1e-9);
+  EXPECT_TRUE(n1->ContainsPoint(f->X, f->Y));
 }
 
 }  // namespace
