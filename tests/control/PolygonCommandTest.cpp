@@ -10,6 +10,8 @@
 
 #include "base/GlobVars.h"
 #include "control/CmdExecuter.h"
+#include "model/RezLine.h"
+#include "model/RezNumbers.h"
 #include "model/RezPoint.h"
 #include "model/RezTransformation.h"
 #include "objects/RezPolygon.h"
@@ -19,6 +21,10 @@
 #include "support/TestKinds.h"
 
 namespace {
+
+struct P {
+  double x, y;
+};
 
 class TQuietWindow : public plat::MessageTarget {
  public:
@@ -183,6 +189,73 @@ TEST_F(PolygonCommandTest, TheImagesOfAPolygonAndARegularPolygon) {
   Click(-2, -2);
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0], MsgText[70]);
+}
+
+TEST_F(PolygonCommandTest, EveryKindOfSimilarityMapsPolygonsAndRegularPolygons) {
+  TGPoint* a = Point(-3, -2);
+  TGPoint* b = Point(-1, -2);
+  TGPoint* c = Point(-2, 0);
+  TGPolygon* tri = static_cast<TGPolygon*>(list().AddObject(TGPolygon::Create(&list(), true, {a, b, c, a})));
+  auto* sq = static_cast<TGRegPoly*>(list().AddObject(TGRegPoly::Create(&list(), Point(1, -2), Point(3, -2), 4, false, true)));
+  TRezObj* axis = ex->MakeObject(TGLongLine::StaticClass(), {Point(-4, 0), Point(4, 0)});
+  TGPoint* centre = Point(0, 1);
+  TGPoint* origin = Point(0, 0);
+  TRezObj* shift = ex->MakeObject(TGVector::StaticClass(), {origin, Point(1, 2)});
+  TRezObj* quarter = list().AddObject(TGNumberObj::Create(&list(), true, 0, 90, 360, 100));
+  TRezObj* two = list().AddObject(TGNumberObj::Create(&list(), true, 0, 2, 5, 100));
+  ASSERT_TRUE(axis && shift && quarter && two);
+  using TMap = P (*)(P);
+  struct Case {
+    int type;
+    TRezObj* first;
+    TRezObj* second;
+    TMap f;
+    double scale;
+  };
+  const Case cases[] = {
+      {1, axis, nullptr, [](P p) { return P{p.x, -p.y}; }, 1},
+      {2, centre, nullptr, [](P p) { return P{-p.x, 2 - p.y}; }, 1},
+      {3, shift, nullptr, [](P p) { return P{p.x + 1, p.y + 2}; }, 1},
+      {4, origin, quarter, [](P p) { return P{-p.y, p.x}; }, 1},
+      {7, origin, two, [](P p) { return P{2 * p.x, 2 * p.y}; }, 2},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.type);
+    ex->MakeMappedObj(t.type, tri, false, t.first, t.second);
+    auto polys = All<TGPolygon>();
+    ASSERT_GE(polys.size(), 2u);
+    TGPolygon* image = polys.back();
+    ASSERT_NE(image, tri);
+    ASSERT_TRUE(image->IsValid());
+    EXPECT_NEAR(image->GetValue(5), 2 * t.scale * t.scale, 1e-9);
+    // Each vertex of the image is the image of a vertex.
+    ASSERT_EQ(image->GetVertexCount(), 3);
+    for (const auto& e : image->Parents) {
+      bool found = false;
+      for (TGPoint* v : {a, b, c}) {
+        const P w = t.f({v->X, v->Y});
+        found = found || (std::fabs(e.Obj->X - w.x) < 1e-9 && std::fabs(e.Obj->Y - w.y) < 1e-9);
+      }
+      EXPECT_TRUE(found) << e.Obj->X << " " << e.Obj->Y;
+    }
+    ex->MakeMappedObj(t.type, sq, false, t.first, t.second);
+    auto mapped = All<TGMappedRegPoly>();
+    ASSERT_FALSE(mapped.empty());
+    TGMappedRegPoly* m = mapped.back();
+    ASSERT_TRUE(m->IsValid());
+    EXPECT_EQ(m->Reversed, t.type == 1);
+    EXPECT_NEAR(m->GetValue(5), 4 * t.scale * t.scale, 1e-9);
+    for (int k = 0; k < 4; ++k) {
+      double x = 0, y = 0, mx = 0, my = 0;
+      sq->GetVertex(k, x, y);
+      m->GetVertex(k, mx, my);
+      const P w = t.f({x, y});
+      EXPECT_NEAR(mx, w.x, 1e-9) << k;
+      EXPECT_NEAR(my, w.y, 1e-9) << k;
+    }
+  }
+  EXPECT_EQ(All<TGMappedRegPoly>().size(), 5u);
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages[0];
 }
 
 }  // namespace
