@@ -516,6 +516,15 @@ TEST_F(PolygonsTest, TheExampleFollowsDragsOfAVertexAndOfThePointsOnThePolygons)
   drag(k, 3.5, 2);
   EXPECT_NEAR(k->X, 3.5, 1e-9);
   EXPECT_NEAR(k->Y, -4 + 3 * std::sqrt(3), 1e-9);
+  // So does the point on its translated image, which has the same measures.
+  auto* n3 = dynamic_cast<TGMappedRegPoly*>(named("N3"));
+  TRezObj* m = named("M");
+  ASSERT_TRUE(n3 && m && n3->IsValid());
+  EXPECT_NEAR(n3->GetValue(5), n2->GetValue(5), 1e-9);
+  EXPECT_NEAR(n3->GetValue(2), n2->GetValue(2) + 5.5, 1e-9);
+  drag(m, 4.5, 8);
+  EXPECT_NEAR(m->X, 4.5, 1e-9);
+  EXPECT_NEAR(m->Y, 1.5 + 3 * std::sqrt(3), 1e-9);
   // A dragged vertex changes the area; the point on the first side stays on it.
   drag(b, -1, -5);
   EXPECT_NEAR(b->X, -1, 1e-9);
