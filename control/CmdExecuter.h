@@ -280,6 +280,8 @@ class TCmdExecuter {
   // type 0: the current transformation).
   void MakeMappedObj(int mapType, TRezObj* obj, bool connect, TRezObj* second, TRezObj* third);
   void AddPolygonVertex();
+  // The image of a polygon or regular polygon under the current transformation.
+  void MapPolygon(TRezObj* polygon, bool connect);
   void CheckConstruction();
   void StartMacro(int index);
   void FinishMacro();

@@ -13,6 +13,7 @@
 #include "objects/DerivedLines.h"
 #include "objects/RezCircle.h"
 #include "objects/RezMappedCircle.h"
+#include "objects/RezPolygon.h"
 #include "objects/RezSegments.h"
 #include "objects/RezTransf.h"
 
@@ -31,7 +32,7 @@ void MapWithChosenTransformation(TCmdExecuter& ex, const TCommandRow&, plat::Poi
 
 constexpr TKindOf kImageKinds[] = {&TGMappedPoint::StaticClass, &TGMappedLine::StaticClass,  &TGMSenkr::StaticClass,
                                    &TGVector::StaticClass,      &TGShortLine::StaticClass,   &TGHalfLine::StaticClass,
-                                   &TGCircle::StaticClass};
+                                   &TGCircle::StaticClass,      &TGPolygon::StaticClass,     &TGMappedRegPoly::StaticClass};
 
 // The map type of each mapping command and whether its images get connections.
 template <int MapType>
@@ -185,9 +186,8 @@ void TCmdExecuter::MakeMappedObj(int mapType, TRezObj* obj, bool connect, TRezOb
   if (obj->InheritsFrom(TGCircle::StaticClass())) {
     // Dilations and affine maps make mapped conics: their kind is not part of this version.
     if (type > 5 && type <= 19) return AnswerNotInThisVersion();
-    const bool arc = obj->InheritsFrom("TGArc");
+    // Arcs are not part of this version, so every circle here is a full circle.
     if (type == 20) {
-      if (arc) return notApplicable();
       AddNew(TGMappedCircle::Create(&list, visible, map, obj));
       return;
     }
@@ -201,12 +201,14 @@ void TCmdExecuter::MakeMappedObj(int mapType, TRezObj* obj, bool connect, TRezOb
       if (ic && ip) MakeObject(TGCircle::StaticClass(), {ic, ip});
       return;
     }
-    // Arcs map their three points to a new arc, which is not part of this version; other
-    // circles become mapped circles.
-    if (arc) return AnswerNotInThisVersion();
+    // Other circles become mapped circles.
     AddNew(TGMappedCircle::Create(&list, visible, map, obj));
     return;
   }
-  // Polygons, conics, loci and pictures are not mapped in this version.
+  if (obj->InheritsFrom(TGPolygon::StaticClass())) {
+    if (type == 20) return notApplicable();
+    return MapPolygon(obj, connect);
+  }
+  // Conics, loci and pictures are not mapped in this version.
   notApplicable();
 }

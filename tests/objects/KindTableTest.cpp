@@ -18,7 +18,7 @@ const std::set<std::string_view> kNotBuiltYet = {
     "TGPol", "TGVergingLine",
     "TGCircle3P", "TGArc",
     "TGAngleWidth", "TGDistLine", "TGAreaSize", "TGLocLine", "TGOLLongLine", "TGOLCircle",
-    "TGFunktion", "TGMappedLocLine", "TGPolygon", "TGRegPoly", "TGMappedRegPoly",
+    "TGFunktion", "TGMappedLocLine",
     "TGEllipseS", "TGEllipseK", "TGParabelT", "TGHyperbelA", "TGMappedConic",
     "TGArea", "TGIntArea", "TGRiemannArea", "TGImage", "TGMappedImage", "TGSetsquare"};
 // The ray with direction of the table is read by no kind (its element is read as the
