@@ -54,7 +54,7 @@ void TGPolygon::InitWithParents(const std::vector<TRezObj*>& parents) {
   for (TRezObj* v : vertices)
     if (v) AddParent(v);
   if (TurningNumber() < 0) {
-    if (Owner && Owner->SignedAreas)
+    if (SignedAreasOf(Owner))
       SetReversed(true);
     else
       ReverseVertices();
@@ -203,7 +203,7 @@ double TGPolygon::GetValue(int kind) const {
     case 1: return X;
     case 2: return Y;
     case 3: return Perimeter();
-    case 5: return Owner && Owner->SignedAreas ? Area : std::fabs(Area);
+    case 5: return SignedAreasOf(Owner) ? Area : std::fabs(Area);
     default: return 0;
   }
 }
