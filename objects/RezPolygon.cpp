@@ -465,7 +465,15 @@ bool TGPolygon::DependentVerticesFollow() const {
       if (c.Obj && !moving.Contains(c.Obj)) moving.AddObj(c.Obj);
   moving.SortByParents();
 
+  // The trials move the vertices and recompute what follows them; every object they touch
+  // gets its state back afterwards. While a file loads, a follower may not be computed yet
+  // and still has to derive its parameter from its stored place, which a trial recompute
+  // against displaced parents would spend.
+  std::vector<TRezObj*> followers;
+  for (int i = 0; i < moving.Count(); ++i)
+    if (std::find(vertices.begin(), vertices.end(), moving.Get(i)) == vertices.end()) followers.push_back(moving.Get(i));
   for (TRezObj* v : vertices) v->PushState();
+  for (TRezObj* f : followers) f->PushState();
   std::vector<TFloatPoint> last(dependent.size());
   std::vector<double> deviation(dependent.size(), 0);
   for (std::size_t i = 0; i < dependent.size(); ++i) last[i] = {dependent[i]->X, dependent[i]->Y};
@@ -485,6 +493,7 @@ bool TGPolygon::DependentVerticesFollow() const {
       last[k] = now;
     }
   }
+  for (auto f = followers.rbegin(); f != followers.rend(); ++f) (*f)->PopState();
   for (TRezObj* v : vertices) v->PopState();
   int first = 0;
   while (first < moving.Count() && IsFreePlainPoint(moving.Get(first))) ++first;
