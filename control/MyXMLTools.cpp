@@ -384,7 +384,7 @@ std::size_t TXMLPPOutputSource::AppendBreak() {
   const std::size_t tabs = mode_ == 3 ? static_cast<std::size_t>(depth_) : 0;
   if (!leaveOutBlankLines_) {
     out_.append("\r\n", 2);
-    out_.append(tabs, '\t');
+    if (tabs) out_.append(tabs, '\t');
     return 2 + tabs;
   }
   // Nothing written since the last break: the line between would be blank, so this
@@ -392,7 +392,7 @@ std::size_t TXMLPPOutputSource::AppendBreak() {
   if (out_.size() == breakEnd_) out_.resize(breakStart_);
   breakStart_ = out_.size();
   if (breakStart_ > 0) out_.append("\r\n", 2);
-  out_.append(tabs, '\t');
+  if (tabs) out_.append(tabs, '\t');
   breakEnd_ = out_.size();
   return 2 + tabs;
 }
@@ -564,10 +564,9 @@ void TXMLPPOutputSource::Write(std::string_view text) {
 }
 
 void TXMLPPOutputSource::AppendStartTagPiece(std::string& piece) {
-  if (static_cast<long>(piece.size()) > kLineLimit) {
-    BreakLongStartTagPiece(piece);
-    raw_ = true;  // line breaks of its own
-  }
+  // The breaks put in stand behind a blank, before the rest of the piece: they make no
+  // blank line.
+  if (static_cast<long>(piece.size()) > kLineLimit) BreakLongStartTagPiece(piece);
   out_ += piece;
 }
 

@@ -121,8 +121,8 @@ class TXMLPPOutputSource {
   TOpenName openedName_{};     // and where its name went
   // LeaveOutBlankLines: where the last break starts and ends in the output (a break at
   // the start has no CR LF); and whether anything was written with line breaks or TABs
-  // of its own (the pieces, long start tag pieces, names that are not plain), after which
-  // the text still needs RemoveBlankLinesInPlace.
+  // of its own (the pieces, names that are not plain), after which the text still needs
+  // RemoveBlankLinesInPlace.
   bool leaveOutBlankLines_ = false;
   bool raw_ = false;
   std::size_t breakStart_ = std::string::npos, breakEnd_ = std::string::npos;
