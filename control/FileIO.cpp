@@ -90,6 +90,10 @@ int ReadConstructionFile(const std::string& fileName, std::unique_ptr<TRezObjLis
   return kLoadFailed;
 }
 
+}  // namespace
+
+std::string ConstructionNamespace() { return "http://" + GlobalSettings.HomePageHost + "/xml/pq12"; }
+
 void BuildDocument(plat::XmlDocument& document, TRezObjListe& construction, const TValTabData* valueTable) {
   plat::XmlNode root = document.CreateDocumentElement("pq:drawing", true);
   const std::string ns = ConstructionNamespace();
@@ -103,10 +107,6 @@ void BuildDocument(plat::XmlDocument& document, TRezObjListe& construction, cons
     if (section) root.AppendChild(section);
   }
 }
-
-}  // namespace
-
-std::string ConstructionNamespace() { return "http://" + GlobalSettings.HomePageHost + "/xml/pq12"; }
 
 bool IsFileVersionHeader(std::string_view text) {
   auto digit = [](char c) { return c >= '0' && c <= '9'; };
@@ -301,14 +301,11 @@ std::string SavedFileContents(TRezObjListe& construction, const TValTabData* val
     out.WriteBytes(packed.data(), packed.size());
     return std::string(out.Data());
   }
-  // One buffer: the printer's output loses its blank lines where it stands.
-  std::string laidOut;
   // Room for the text with its line breaks (a break for about every 25 characters).
+  std::string room;
   const std::size_t estimate = document.WrittenSizeEstimate();
-  laidOut.reserve(estimate + estimate / 8);
-  TDomToPPXMLParser(mode).WriteToStream(document.DocumentNode(), "UTF-8", &laidOut);
-  RemoveBlankLinesInPlace(laidOut);
-  return laidOut;
+  room.reserve(estimate + estimate / 8);
+  return TDomToPPXMLParser(mode).LaidOutWithoutBlankLines(document.DocumentNode(), std::move(room));
 }
 
 int SaveConstruction(const std::string& fileName, TRezObjListe& construction, const TValTabData* valueTable,

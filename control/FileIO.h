@@ -86,6 +86,9 @@ int LoadConstruction(const std::string& fileName, std::unique_ptr<TRezObjListe>&
 int SaveConstruction(const std::string& fileName, TRezObjListe& construction, const TValTabData* valueTable,
                      std::uint8_t mode);
 
+// The document of the construction as a save writes it: the root and its sections.
+void BuildDocument(plat::XmlDocument& document, TRezObjListe& construction, const TValTabData* valueTable);
+
 // The bytes SaveConstruction writes: the same steps (the undo range and unused
 // transformations are dropped first) without the file. A character that XML cannot hold
 // raises EXmlWriteError.

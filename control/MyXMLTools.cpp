@@ -85,16 +85,18 @@ void AppendUtf8(std::string& out, std::string_view text1252, TEscape escape) {
   out.append(text + run, n - run);
 }
 
-// Appends a text of the document, given as the document holds it (UTF-8): a text of ASCII
-// characters that stand as they are in every escape goes out whole, any other as
+// Appends a text of the document, given as the document holds it (UTF-8): a plain text
+// (ASCII characters that stand as they are in every escape) goes out whole, any other as
 // AppendUtf8 writes the view `view1252` gives.
+// Returns whether the text was plain (it then holds no ">").
 template <class View1252>
-void AppendDocumentText(std::string& out, const char* utf8, TEscape escape, View1252 view1252) {
-  const std::size_t n = std::strlen(utf8);
-  if (plat::IsPlainXmlText(utf8, n))
-    out.append(utf8, n);
-  else
-    AppendUtf8(out, view1252(), escape);
+bool AppendDocumentText(std::string& out, const plat::XmlUtf8Text& text, TEscape escape, View1252 view1252) {
+  if (text.plain) {
+    out.append(text.utf8);
+    return true;
+  }
+  AppendUtf8(out, view1252(), escape);
+  return false;
 }
 
 // Hands the pieces of nodes to the sink; each piece is built in one buffer that is
@@ -378,18 +380,49 @@ std::size_t FindIn(std::string_view piece, char c) {
 
 }  // namespace
 
-void TXMLPPOutputSource::AppendBreak() {
-  out_.push_back('\r');
-  out_.push_back('\n');
-  if (mode_ == 3) out_.append(static_cast<std::size_t>(depth_), '\t');
+std::size_t TXMLPPOutputSource::AppendBreak() {
+  const std::size_t tabs = mode_ == 3 ? static_cast<std::size_t>(depth_) : 0;
+  if (!leaveOutBlankLines_) {
+    out_.append("\r\n", 2);
+    if (tabs) out_.append(tabs, '\t');
+    return 2 + tabs;
+  }
+  // Nothing written since the last break: the line between would be blank, so this
+  // break takes the place of that one; the first line of all is blank too.
+  if (out_.size() == breakEnd_) out_.resize(breakStart_);
+  breakStart_ = out_.size();
+  if (breakStart_ > 0) out_.append("\r\n", 2);
+  if (tabs) out_.append(tabs, '\t');
+  breakEnd_ = out_.size();
+  return 2 + tabs;
 }
 
-void TXMLPPOutputSource::AppendBehindFirstGreater(std::string_view piece, std::size_t gt) {
+std::size_t TXMLPPOutputSource::AppendBehindFirstGreater(std::string_view piece, std::size_t gt) {
   std::size_t end = gt + 1;
   while (end < piece.size() && (piece[end] == '\r' || piece[end] == '\n')) ++end;
   out_.append(piece.substr(0, gt + 1));
-  AppendBreak();
+  const std::size_t brk = AppendBreak();
   out_.append(piece.substr(end));
+  return gt + 1 + brk + (piece.size() - end);
+}
+
+void TXMLPPOutputSource::LeaveOutBlankLines() {
+  leaveOutBlankLines_ = true;
+  breakStart_ = breakEnd_ = std::string::npos;
+}
+
+std::string TXMLPPOutputSource::TakeOutputWithoutBlankLines() {
+  if (!leaveOutBlankLines_ || raw_) {
+    // Line breaks of pieces laid out apart (or of texts written as they are) may leave
+    // blank lines and line ends of one character.
+    RemoveBlankLinesInPlace(out_);
+  } else if (out_.size() == breakEnd_) {
+    // A break ends the text: the line it starts is blank.
+    out_.resize(breakStart_ == 0 ? 0 : breakStart_ + 2);
+  } else if (!out_.empty()) {
+    out_.append("\r\n", 2);
+  }
+  return std::move(out_);
 }
 
 void TXMLPPOutputSource::MoveColumn(std::size_t written) {
@@ -399,7 +432,8 @@ void TXMLPPOutputSource::MoveColumn(std::size_t written) {
 bool TXMLPPOutputSource::WriteDirectly(std::string_view piece) {
   const long limit = kLineLimit;
   const long size = static_cast<long>(piece.size());
-  const std::size_t before = out_.size();
+  // What the piece adds to the column: its bytes and those of the line breaks put in.
+  std::size_t written = piece.size();
   switch (state_) {
     case TState::Text: {
       const std::size_t lt = FindIn(piece, '<');
@@ -412,7 +446,7 @@ bool TXMLPPOutputSource::WriteDirectly(std::string_view piece) {
       if (next == '/') {
         depth_ = std::max(0, depth_ - 1);
         out_.append(piece.substr(0, lt));
-        AppendBreak();
+        written += AppendBreak();
         out_.append(piece.substr(lt));
         column_ = depth_ * indent_;
         state_ = TState::EndTag;
@@ -432,7 +466,7 @@ bool TXMLPPOutputSource::WriteDirectly(std::string_view piece) {
       }
       const char prev = gt > 0 ? piece[gt - 1] : '\0';
       if (gt == 0 || (prev != '/' && prev != '?' && prev != ']')) ++depth_;
-      AppendBehindFirstGreater(piece, gt);
+      written = AppendBehindFirstGreater(piece, gt);
       column_ = depth_ * indent_;
       state_ = TState::Text;
       break;
@@ -443,18 +477,19 @@ bool TXMLPPOutputSource::WriteDirectly(std::string_view piece) {
         out_.append(piece);
         break;
       }
-      AppendBehindFirstGreater(piece, gt);
+      written = AppendBehindFirstGreater(piece, gt);
       column_ = depth_ * indent_;
       state_ = TState::Text;
       break;
     }
     case TState::Special: return false;
   }
-  MoveColumn(out_.size() - before);
+  MoveColumn(written);
   return true;
 }
 
 void TXMLPPOutputSource::Write(std::string_view text) {
+  raw_ = true;
   if (mode_ != 2 && mode_ != 3) {
     out_ += text;
     return;
@@ -529,6 +564,8 @@ void TXMLPPOutputSource::Write(std::string_view text) {
 }
 
 void TXMLPPOutputSource::AppendStartTagPiece(std::string& piece) {
+  // The breaks put in stand behind a blank, before the rest of the piece: they make no
+  // blank line.
   if (static_cast<long>(piece.size()) > kLineLimit) BreakLongStartTagPiece(piece);
   out_ += piece;
 }
@@ -549,9 +586,12 @@ TXMLPPOutputSource::TWholeTag TXMLPPOutputSource::WriteStartTag(const plat::XmlN
   // copies it from there, unless a long name had to be broken at its blanks.
   out_ += '<';
   const std::size_t nameAt = out_.size();
-  AppendDocumentText(out_, element.NameUtf8(), TEscape::None, [&] { return element.NameView(scratch_); });
+  const bool plainName =
+      AppendDocumentText(out_, element.NameText(), TEscape::None, [&] { return element.NameView(scratch_); });
   const std::size_t nameSize = out_.size() - nameAt;
-  bool whole = !HoldsGreater(std::string_view(out_).substr(nameAt));
+  // A name that is not plain may hold line breaks or TABs of its own.
+  if (!plainName) raw_ = true;
+  bool whole = plainName || !HoldsGreater(std::string_view(out_).substr(nameAt));
   const bool longName = whole && static_cast<long>(nameSize) > kLineLimit;
   if (longName) {
     name_.assign(out_, nameAt, nameSize);
@@ -563,9 +603,11 @@ TXMLPPOutputSource::TWholeTag TXMLPPOutputSource::WriteStartTag(const plat::XmlN
     // The name goes straight to the output too; a long one is broken at its blanks.
     out_ += ' ';
     const std::size_t name = out_.size();
-    AppendDocumentText(out_, a.NameUtf8(), TEscape::None, [&] { return a.NameView(scratch_); });
-    whole = !HoldsGreater(std::string_view(out_).substr(name));
-    if (!whole) break;
+    if (!AppendDocumentText(out_, a.NameText(), TEscape::None, [&] { return a.NameView(scratch_); })) {
+      raw_ = true;
+      whole = !HoldsGreater(std::string_view(out_).substr(name));
+      if (!whole) break;
+    }
     if (static_cast<long>(out_.size() - name) > kLineLimit) {
       text_.assign(out_, name);
       out_.resize(name);
@@ -574,7 +616,7 @@ TXMLPPOutputSource::TWholeTag TXMLPPOutputSource::WriteStartTag(const plat::XmlN
     out_.push_back('=');
     out_.push_back('"');
     const std::size_t value = out_.size();
-    AppendDocumentText(out_, a.ValueUtf8(), TEscape::Attribute, [&] { return a.ValueView(scratch_); });
+    AppendDocumentText(out_, a.ValueText(), TEscape::Attribute, [&] { return a.ValueView(scratch_); });
     if (static_cast<long>(out_.size() - value) > kLineLimit) {
       // A long value is broken at its blanks.
       text_.assign(out_, value);
@@ -591,56 +633,68 @@ TXMLPPOutputSource::TWholeTag TXMLPPOutputSource::WriteStartTag(const plat::XmlN
   firstChild_ = element.FirstChild();
   openedName_ = {nameAt, longName ? std::string::npos : nameSize};
   const bool content = !firstChild_.IsNull();
-  const std::size_t gt = out_.size();
   out_ += '>';
   ++depth_;
-  AppendBreak();
+  // The column counts the ">" and the line break behind it.
+  std::size_t written = 1 + AppendBreak();
   column_ = depth_ * indent_;
-  MoveColumn(out_.size() - gt);
+  MoveColumn(written);
   if (content) return TWholeTag::Open;
   // The end tag at once: its name is the one just written.
   depth_ = std::max(0, depth_ - 1);
   AppendBreak();
-  out_.push_back('<');
-  out_.push_back('/');
+  out_.append("</", 2);
   if (longName)
     out_ += name_;
   else
     out_.append(out_, nameAt, nameSize);
-  const std::size_t end = out_.size();
   out_ += '>';
-  AppendBreak();
+  written = 1 + AppendBreak();
   column_ = depth_ * indent_;
-  MoveColumn(out_.size() - end);
+  MoveColumn(written);
   return TWholeTag::Closed;
 }
 
 bool TXMLPPOutputSource::WriteEndTag(const plat::XmlNode& element, TOpenName opened) {
   if (state_ != TState::Text || (mode_ != 2 && mode_ != 3)) return false;
-  // Written straight to the output and taken back for a name that holds ">".
-  const int depth = depth_;
-  const std::size_t start = out_.size();
-  depth_ = std::max(0, depth_ - 1);
-  AppendBreak();
-  out_.push_back('<');
-  out_.push_back('/');
-  const std::size_t name = out_.size();
-  if (opened.size != std::string::npos) {
-    // The name as the start tag wrote it (whole, so it holds no ">").
-    out_.append(out_, opened.at, opened.size);
-  } else {
-    AppendDocumentText(out_, element.NameUtf8(), TEscape::None, [&] { return element.NameView(scratch_); });
-    if (HoldsGreater(std::string_view(out_).substr(name))) {
-      out_.resize(start);
-      depth_ = depth;
-      return false;
+  // A name that holds ">" is left to the pieces: it is looked at before anything goes out.
+  plat::XmlUtf8Text nameText;
+  if (opened.size == std::string::npos) {
+    nameText = element.NameText();
+    if (!nameText.plain) {
+      name_.clear();
+      AppendUtf8(name_, element.NameView(scratch_), TEscape::None);
+      if (HoldsGreater(name_)) return false;
+      raw_ = true;  // it may hold line breaks or TABs of its own
     }
   }
-  const std::size_t end = out_.size();
-  out_ += '>';
+  depth_ = std::max(0, depth_ - 1);
   AppendBreak();
+  out_.append("</", 2);
+  if (opened.size != std::string::npos)
+    out_.append(out_, opened.at, opened.size);  // the name as the start tag wrote it, whole
+  else if (nameText.plain)
+    out_.append(nameText.utf8);
+  else
+    out_ += name_;
+  out_ += '>';
+  const std::size_t written = 1 + AppendBreak();
   column_ = depth_ * indent_;
-  MoveColumn(out_.size() - end);
+  MoveColumn(written);
+  return true;
+}
+
+bool TXMLPPOutputSource::WriteDeclaration() {
+  // Its pieces are laid out as they stand when the line has room for them; the last,
+  // "?>\n", ends the line and counts to the column with the break.
+  constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  if (state_ != TState::Text || (mode_ != 2 && mode_ != 3) ||
+      column_ + static_cast<long>(kDeclaration.size()) - 2 > kLineLimit)
+    return false;
+  out_.append(kDeclaration);
+  const std::size_t written = 2 + AppendBreak();
+  column_ = depth_ * indent_;
+  MoveColumn(written);
   return true;
 }
 
@@ -648,7 +702,7 @@ bool TXMLPPOutputSource::WriteText(const plat::XmlNode& text) {
   if (state_ != TState::Text || (mode_ != 2 && mode_ != 3)) return false;
   // The escaped text holds no "<": it stays on the line when it fits.
   const std::size_t start = out_.size();
-  AppendDocumentText(out_, text.ValueUtf8(), TEscape::Text, [&] { return text.ValueView(scratch_); });
+  AppendDocumentText(out_, text.ValueText(), TEscape::Text, [&] { return text.ValueView(scratch_); });
   const std::size_t size = out_.size() - start;
   if (column_ + static_cast<long>(size) > kLineLimit) {
     out_.resize(start);
@@ -685,6 +739,8 @@ void TXMLPPOutputSource::WriteTree(const plat::XmlNode& node) {
           continue;
         case TWholeTag::Closed: enter = false; break;
       }
+    } else if (type == plat::XmlNodeType::Declaration) {
+      if (!WriteDeclaration()) enter = pieces.Open(cur);
     } else if (type != plat::XmlNodeType::Text || !WriteText(cur)) {
       enter = pieces.Open(cur);
     }
@@ -723,6 +779,15 @@ void TDomToPPXMLParser::WriteToStream(const plat::XmlNode& node, std::string_vie
     *destination = output.TakeOutput();
   else
     *destination += output.Output();
+}
+
+std::string TDomToPPXMLParser::LaidOutWithoutBlankLines(const plat::XmlNode& node, std::string&& room) const {
+  if (node.IsNull()) throw EXmlWriteError("Source node not specified.");
+  TXMLPPOutputSource output(mode_);
+  output.UseBuffer(std::move(room));
+  output.LeaveOutBlankLines();
+  output.WriteTree(node);
+  return output.TakeOutputWithoutBlankLines();
 }
 
 // ---- Blank lines ----------------------------------------------------------------------------

@@ -61,6 +61,11 @@ class TXMLPPOutputSource {
   }
   const std::string& Output() const { return out_; }
   std::string TakeOutput() { return std::move(out_); }
+  // From the start on, lays out without the blank lines: a line break that follows
+  // another with nothing between takes its place. TakeOutputWithoutBlankLines then gives
+  // the text as RemoveBlankLinesText gives the layout (Output() is unfinished till then).
+  void LeaveOutBlankLines();
+  std::string TakeOutputWithoutBlankLines();
 
   std::uint8_t Mode() const { return mode_; }
   int Depth() const { return depth_; }
@@ -76,8 +81,11 @@ class TXMLPPOutputSource {
   void WrapSpecial(std::string& piece);
   // The common pieces, written without a copy; false for a piece that needs the buffer.
   bool WriteDirectly(std::string_view piece);
-  void AppendBreak();
-  void AppendBehindFirstGreater(std::string_view piece, std::size_t gt);
+  // A line break (CR LF, in mode 3 the indent); returns what it adds to the column, the
+  // bytes it would take where it is not left out.
+  std::size_t AppendBreak();
+  // The piece with a break behind its first ">"; returns what it adds to the column.
+  std::size_t AppendBehindFirstGreater(std::string_view piece, std::size_t gt);
   void MoveColumn(std::size_t written);
   // A tag written whole, as its pieces would be laid out: false, with nothing written,
   // where a piece would be read as the end of the tag (a name holding ">"), or where the
@@ -95,6 +103,9 @@ class TXMLPPOutputSource {
   // A text node that fits in the line, written as Write writes its piece; false, with
   // nothing written, for one that needs wrapping or where the printer is not between nodes.
   bool WriteText(const plat::XmlNode& text);
+  // The XML declaration, as Write lays out its pieces; false, with nothing written, where
+  // they would be wrapped or the printer is not between nodes.
+  bool WriteDeclaration();
   // A name or value piece of a start tag, as Write would lay it out.
   void AppendStartTagPiece(std::string& piece);
 
@@ -108,6 +119,13 @@ class TXMLPPOutputSource {
   std::string name_, text_, scratch_;  // the texts of a whole tag
   plat::XmlNode firstChild_;  // that of the element WriteStartTag opened
   TOpenName openedName_{};     // and where its name went
+  // LeaveOutBlankLines: where the last break starts and ends in the output (a break at
+  // the start has no CR LF); and whether anything was written with line breaks or TABs
+  // of its own (the pieces, names that are not plain), after which the text still needs
+  // RemoveBlankLinesInPlace.
+  bool leaveOutBlankLines_ = false;
+  bool raw_ = false;
+  std::size_t breakStart_ = std::string::npos, breakEnd_ = std::string::npos;
 };
 
 // Writes a node in an encoding: "UTF-8" goes through the pretty printer in the given
@@ -117,6 +135,9 @@ class TDomToPPXMLParser {
  public:
   explicit TDomToPPXMLParser(std::uint8_t mode) : mode_(mode) {}
   void WriteToStream(const plat::XmlNode& node, std::string_view encoding, std::string* destination) const;
+  // The UTF-8 layout of WriteToStream without its blank lines, as RemoveBlankLinesText
+  // gives it, laid out into `room` (its capacity is kept).
+  std::string LaidOutWithoutBlankLines(const plat::XmlNode& node, std::string&& room) const;
 
  private:
   std::uint8_t mode_;

@@ -1039,6 +1039,25 @@ const char* XmlNode::ValueUtf8() const {
   return HoldsValue(n.type()) ? n.value() : "";
 }
 
+namespace {
+// A text of a parsed document as XmlUtf8Text: measured and looked at.
+XmlUtf8Text Utf8Text(const char* utf8) {
+  const std::size_t n = std::strlen(utf8);
+  return {std::string_view(utf8, n), IsPlainXmlText(utf8, n)};
+}
+XmlUtf8Text Utf8Text(const tree::Text& t) { return {t.View(), t.plain}; }
+}  // namespace
+
+XmlUtf8Text XmlNode::NameText() const {
+  if (Own()) return node_ && T(node_)->kind == Kind::Element ? Utf8Text(T(node_)->name) : XmlUtf8Text{};
+  return Utf8Text(NameUtf8());
+}
+
+XmlUtf8Text XmlNode::ValueText() const {
+  if (Own()) return node_ && HoldsValue(T(node_)->kind) ? Utf8Text(T(node_)->value) : XmlUtf8Text{};
+  return Utf8Text(ValueUtf8());
+}
+
 std::string XmlNode::Value() const {
   if (Own()) return node_ && HoldsValue(T(node_)->kind) ? To1252(T(node_)->value) : std::string();
   const xml_node n = P(node_);
@@ -1206,6 +1225,16 @@ const char* XmlAttribute::NameUtf8() const {
 const char* XmlAttribute::ValueUtf8() const {
   if (!attr_) return "";
   return own_ ? TA(attr_)->value.data : A(attr_).value();
+}
+
+XmlUtf8Text XmlAttribute::NameText() const {
+  if (!attr_) return {};
+  return own_ ? Utf8Text(TA(attr_)->name) : Utf8Text(A(attr_).name());
+}
+
+XmlUtf8Text XmlAttribute::ValueText() const {
+  if (!attr_) return {};
+  return own_ ? Utf8Text(TA(attr_)->value) : Utf8Text(A(attr_).value());
 }
 
 std::string_view XmlAttribute::ValueView(std::string& scratch) const {

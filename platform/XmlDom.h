@@ -24,6 +24,14 @@ namespace plat {
 class XmlDocument;
 class XmlElementTable;
 
+// A name or value as the document holds it (UTF-8, measured), and whether every writer of
+// XML text writes it as it stands (IsPlainXmlText): for writers that copy such a text
+// whole and take the Windows-1252 view for any other.
+struct XmlUtf8Text {
+  std::string_view utf8;
+  bool plain = true;
+};
+
 // One attribute of an element, for walks over all of them in document order.
 class XmlAttribute {
  public:
@@ -36,6 +44,9 @@ class XmlAttribute {
   // Name and value as the document holds them, as XmlNode::NameUtf8.
   const char* NameUtf8() const;
   const char* ValueUtf8() const;
+  // The same measured, with whether they are plain; a built document knows both.
+  XmlUtf8Text NameText() const;
+  XmlUtf8Text ValueText() const;
 
  private:
   friend class XmlNode;
@@ -99,6 +110,9 @@ class XmlNode {
   // as it stands (it reads the same in Windows-1252) and take the view for any other.
   const char* NameUtf8() const;
   const char* ValueUtf8() const;
+  // The same measured, with whether they are plain; a built document knows both.
+  XmlUtf8Text NameText() const;
+  XmlUtf8Text ValueText() const;
 
   // Building. New nodes are appended as the last child and returned.
   XmlNode AppendElement(std::string_view name);

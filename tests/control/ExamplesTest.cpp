@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "control/FileIO.h"
+#include "control/MyXMLTools.h"
 #include "control/PlanoxaX.h"
 #include "control/Startup.h"
 #include "objects/RezText.h"
@@ -117,6 +118,26 @@ TEST_F(ExamplesTest, EveryExampleLoadsAndSavesWithoutLoss) {
     ExpectSameElement(da.DocumentElement(), db.DocumentElement(), file);
   }
   EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0]);
+}
+
+// A save lays out its document without blank lines as it goes: the text is that of the
+// printer's layout with its blank lines removed afterwards, byte for byte.
+TEST_F(ExamplesTest, SavedTextIsTheLayoutWithoutItsBlankLines) {
+  for (const std::string& file : ExampleFiles()) {
+    auto list = Load(file);
+    for (std::uint8_t mode : {2, 3, 0}) {
+      std::string laidOut;
+      {
+        const TRezObjListe::TFileNumberScope fileNumbers(*list);
+        list->PurgeDeleted();
+        plat::XmlDocument document;
+        BuildDocument(document, *list, nullptr);
+        TDomToPPXMLParser(mode).WriteToStream(document.DocumentNode(), "UTF-8", &laidOut);
+      }
+      EXPECT_EQ(SavedFileContents(*list, nullptr, mode), RemoveBlankLinesText(laidOut))
+          << file << " " << static_cast<int>(mode);
+    }
+  }
 }
 
 TEST_F(ExamplesTest, TheCompressedExampleIsItsPlainForm) {

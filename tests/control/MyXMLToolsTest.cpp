@@ -357,22 +357,33 @@ TEST(PrettyPrinterRulesTest, LongPiecesAreLaidOutAsByTheSimpleRules) {
 
 // A text of random characters: letters mostly, blanks, ";" and ",", the characters that
 // are escaped, line breaks and TABs, and one beyond ASCII; of a length around the line
-// limit, short or long.
-std::string RandomText(std::mt19937& rng) {
+// limit, short or long. A plain text has letters, digits, blanks, ";" and "," only.
+std::string RandomText(std::mt19937& rng, bool plain = false) {
   static const std::size_t lengths[] = {0, 1, 3, 10, 55, 69, 70, 71, 90, 140, 300, 1200};
   const std::size_t length = lengths[rng() % std::size(lengths)] + rng() % 4;
   static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEF0123456789     ;;,,&<>\"'\r\n\t\xE4";
+  const std::size_t letters = plain ? 51 : sizeof alphabet - 1;
   std::string out;
-  for (std::size_t i = 0; i < length; ++i) out += alphabet[rng() % (sizeof alphabet - 1)];
+  for (std::size_t i = 0; i < length; ++i) out += alphabet[rng() % letters];
   return out;
 }
 
-// A document of random elements, attributes, texts, CDATA sections and comments.
-void AddRandomContent(plat::XmlDocument& doc, plat::XmlNode parent, std::mt19937& rng, int depth) {
+// A document of random elements, attributes, texts, CDATA sections and comments; a
+// plain one of elements with plain names, attributes and texts, as a save builds them.
+void AddRandomContent(plat::XmlDocument& doc, plat::XmlNode parent, std::mt19937& rng, int depth,
+                      bool plain = false) {
   const int children = static_cast<int>(rng() % 4);
   for (int i = 0; i < children; ++i) {
-    switch (rng() % 6) {
-      case 0: parent.AppendText(RandomText(rng)); break;
+    const unsigned kind = rng() % 6;
+    if (plain && kind != 0) {
+      plat::XmlNode e = parent.AppendElement("e" + std::to_string(rng() % 4));
+      const int attributes = static_cast<int>(rng() % 4);
+      for (int a = 0; a < attributes; ++a) e.SetAttribute("a" + std::to_string(a), RandomText(rng, true));
+      if (depth < 12) AddRandomContent(doc, e, rng, depth + 1, true);
+      continue;
+    }
+    switch (kind) {
+      case 0: parent.AppendText(RandomText(rng, plain)); break;
       case 1: parent.AppendCData(RandomText(rng) + (rng() % 3 == 0 ? "]]>" + RandomText(rng) : "")); break;
       case 2: {
         // Comments come only with kept sections, as read.
@@ -409,8 +420,35 @@ TEST(PrettyPrinterRulesTest, RandomDocumentsAreLaidOutAsByTheSimpleRules) {
       const std::string laidOut = Layout(doc, mode);
       ASSERT_EQ(laidOut, layout_reference::Layout(doc.DocumentNode(), mode)) << static_cast<int>(mode);
       ASSERT_EQ(RemoveBlankLinesText(laidOut), layout_reference::RemoveBlankLines(laidOut));
+      ASSERT_EQ(TDomToPPXMLParser(mode).LaidOutWithoutBlankLines(doc.DocumentNode(), {}),
+                layout_reference::RemoveBlankLines(laidOut));
     }
   }
+}
+
+// The layout without blank lines as the save makes it, of documents of plain names and
+// values (whose blank lines are left out as they come, with no pass over the text) and of
+// documents that also hold what needs the pass; beside the layout and the pass of the
+// reference. Documents with and without the declaration, and with only a root.
+TEST(PrettyPrinterRulesTest, LayoutWithoutBlankLinesIsThatOfTheLayoutAndThePass) {
+  std::mt19937 rng(29);
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    const bool plain = round % 3 != 0;
+    plat::XmlDocument doc;
+    plat::XmlNode root = doc.CreateDocumentElement("pq:drawing", round % 2 == 0);
+    if (round % 5 != 0) {
+      root.SetAttribute("xmlns:pq", RandomText(rng, plain));
+      AddRandomContent(doc, root, rng, 0, plain);
+    }
+    for (std::uint8_t mode : {0, 2, 3}) {
+      const std::string expected = layout_reference::RemoveBlankLines(layout_reference::Layout(doc.DocumentNode(), mode));
+      ASSERT_EQ(TDomToPPXMLParser(mode).LaidOutWithoutBlankLines(doc.DocumentNode(), std::string(7, 'x')), expected)
+          << static_cast<int>(mode);
+    }
+  }
+  plat::XmlDocument empty;
+  EXPECT_THROW(TDomToPPXMLParser(2).LaidOutWithoutBlankLines(empty.DocumentElement(), {}), EXmlWriteError);
 }
 
 TEST(RemoveBlankLinesTest, DropsLinesOfTabsAndEndsEveryLineWithCrLf) {
