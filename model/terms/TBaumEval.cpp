@@ -213,7 +213,8 @@ class TCompiler {
       }
       default: break;
     }
-    if (v) consts_[n] = *v;
+    // Numbers are constants of their own; only what is computed is kept.
+    if (v && n->Op != opNumber) consts_[n] = *v;
     return v;
   }
 
@@ -282,8 +283,8 @@ class TCompiler {
 
   // An operand that needs no code of its own: the variable or a constant.
   static bool IsX(const TKnoten* n) { return n && n->Op == opX; }
-  bool IsK(const TKnoten* n) const { return n && consts_.contains(n); }
-  double K(const TKnoten* n) const { return consts_.at(n); }
+  bool IsK(const TKnoten* n) const { return n && (n->Op == opNumber || consts_.contains(n)); }
+  double K(const TKnoten* n) const { return n->Op == opNumber ? n->Value : consts_.at(n); }
 
   void Binary(const TKnoten* n, TBinaryOp op) {
     const TKnoten* l = n->Left.get();
