@@ -83,7 +83,8 @@ class TCompiler {
   // Code that leaves the node's value on the stack.
   void Node(const TKnoten* n) {
     if (!n) return Fail(TermMsg::UnknownOperator);
-    if (auto it = consts_.find(n); it != consts_.end()) return Push(cPushK, it->second);
+    if (!consts_.empty())
+      if (auto it = consts_.find(n); it != consts_.end()) return Push(cPushK, it->second);
     if (auto it = keys_.find(n); it != keys_.end() && counts_[static_cast<std::size_t>(it->second)] > 1) {
       int& share = shares_[static_cast<std::size_t>(it->second)];
       if (share >= 0) return Push(cShareLoad, 0, share);
@@ -213,7 +214,8 @@ class TCompiler {
       }
       default: break;
     }
-    if (v) consts_[n] = *v;
+    // Numbers are constants of their own; only what is computed is kept.
+    if (v && n->Op != opNumber) consts_[n] = *v;
     return v;
   }
 
@@ -282,8 +284,8 @@ class TCompiler {
 
   // An operand that needs no code of its own: the variable or a constant.
   static bool IsX(const TKnoten* n) { return n && n->Op == opX; }
-  bool IsK(const TKnoten* n) const { return n && consts_.contains(n); }
-  double K(const TKnoten* n) const { return consts_.at(n); }
+  bool IsK(const TKnoten* n) const { return n && (n->Op == opNumber || (!consts_.empty() && consts_.contains(n))); }
+  double K(const TKnoten* n) const { return n->Op == opNumber ? n->Value : consts_.at(n); }
 
   void Binary(const TKnoten* n, TBinaryOp op) {
     const TKnoten* l = n->Left.get();
@@ -383,9 +385,7 @@ constexpr int kFixedStack = 128;  // one more than the deepest program it takes
 
 }  // namespace
 
-// Execute and Run are inlined into the evaluations: a short term would spend much of its
-// time in calls.
-[[gnu::always_inline]] inline double TTBaum::Execute(const TTermProgram& p, TRezObj* const* objects, double x, double* stack, int& error) {
+double TTBaum::Execute(const TTermProgram& p, TRezObj* const* objects, double x, double* stack, int& error) {
   const bool degrees = AngleMode != 1;
   auto trig = [degrees](double a) { return degrees ? a * PiDiv180 : a; };
   auto angleOut = [degrees](double rad) { return degrees ? rad * kRadToDeg : rad; };
@@ -549,6 +549,7 @@ constexpr int kFixedStack = 128;  // one more than the deepest program it takes
   return top;
 }
 
+// Inlined into the evaluations: a short term would spend much of its time in calls.
 [[gnu::always_inline]] inline bool TTBaum::Run(const TTermProgram& p, TRezObj* const* objects, double x, double& value) {
   Status = stValid;
   ErrorText.clear();
