@@ -463,6 +463,38 @@ TEST_F(PolygonsTest, FilesKeepPolygonsAndRegularPolygons) {
   EXPECT_NEAR(regs[1]->GetValue(2), -std::tan(0.3 * std::numbers::pi) / 2, 1e-12);
 }
 
+TEST_F(PolygonsTest, APointBehindAPolygonWithADependentVertexIsReadAtItsPlace) {
+  // Reading computes the polygon's translation test, which moves its free vertices A and C
+  // and recomputes what follows them, before E behind it is computed. E must still take
+  // its place on the regular polygon from the file: (0, 0), the middle of the side AC.
+  const std::string text =
+      R"(<?xml version="1.0" encoding="UTF-8"?><pq:drawing><header><created prog_name="t" prog_version="3.1.0.0"/></header>)"
+      R"(<windowdata><log_window xmin="-5" xmax="5" ymin="-3.75" ymax="3.75"/><scr_window width="400" height="300"/></windowdata><objlist>)"
+      R"(<Origin id="1" name="O" cosys_type="1"><position x="0" y="0"/></Origin>)"
+      R"(<Axis id="2" name="xa"><parents>1</parents><position x1="0" y1="0" x2="1" y2="0"/></Axis>)"
+      R"(<Axis id="3" name="ya"><parents>1</parents><position x1="0" y1="0" x2="0" y2="1"/></Axis>)"
+      R"(<UnityPoint id="4" name="X_1"><parents>2</parents><position x="1" y="0"/></UnityPoint>)"
+      R"(<UnityPoint id="5" name="Y_1"><parents>3</parents><position x="0" y="1"/></UnityPoint>)"
+      R"(<Point id="6" name="A"><position x="1" y="2"/></Point><Point id="7" name="B"><position x="-2" y="0.5"/></Point>)"
+      R"(<Point id="8" name="C"><position x="-1" y="-2"/></Point>)"
+      R"(<Point id="9" name="D"><parents>2</parents><position x="3" y="0"/></Point>)"
+      R"(<Polygon id="10" name="N1"><parents>6;7;8;9</parents><position x1="0" y1="0" x2="0" y2="0"/></Polygon>)"
+      R"(<RegPoly id="11" name="N2"><parents>6;8</parents><position x1="1" y1="2" x2="-1" y2="-2" vcount="3"/></RegPoly>)"
+      R"(<Point id="12" name="E"><parents>11</parents><position x="0" y="0"/></Point>)"
+      R"(</objlist></pq:drawing>)";
+  for (int round = 0; round < 5; ++round) {
+    plat::XmlDocument in;
+    ASSERT_TRUE(in.Parse(text).ok);
+    auto file = TRezObjListe::CreateFromDocument(in.DocumentElement(), nullptr, list);
+    ASSERT_TRUE(file);
+    file->UpdateAfterLoad(true);
+    TRezObj* e = file->FindByName("E");
+    ASSERT_TRUE(e && e->IsValid());
+    EXPECT_NEAR(e->X, 0, 1e-9);
+    EXPECT_NEAR(e->Y, 0, 1e-9);
+  }
+}
+
 TEST_F(PolygonsTest, AVertexCountOutOfRangeMakesTheElementUnreadable) {
   Regular(Free(0, 0), Free(1, 0), 6);
   struct Case {
