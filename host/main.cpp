@@ -148,9 +148,7 @@ class StartWatcher : public QObject {
     if (event->type() != QEvent::Paint) return false;
     // The paint is carried out here, so that its end can be taken.
     const double start = NowMs();
-    widget->removeEventFilter(this);
     const bool handled = watched->event(event);
-    widget->installEventFilter(this);
     const double end = NowMs();
     if (t_.firstPaintStart == 0) t_.firstPaintStart = start;
     if (t_.loadStart == 0) t_.firstPaintEnd = end;

@@ -1,5 +1,6 @@
 // planoxa-window-latency: how long a drag step takes to reach the screen.
-//   planoxa-window-latency [--moves N] [FILE...]
+//   planoxa-window-latency [--moves N] [--verbose] [FILE...]
+// (--verbose: each move's time on the standard error stream)
 // Without files: every file of the examples folder and a generated file of 1,000
 // dependents. The control is shown in a real window (on the display of DISPLAY, for
 // example under xvfb-run; without one on Qt's offscreen platform). For each file a free
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "bench/GeneratedFiles.h"
+#include "control/PlanoxaXModule.h"
 #include "control/PlanoxaXWidget.h"
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
@@ -47,13 +49,21 @@ class PaintProbe : public QObject {
  public:
   explicit PaintProbe(QWidget* box) : box_(box) { box->installEventFilter(this); }
   int paints = 0;
+  Clock::time_point start, end;  // of the last paint
+  Clock::time_point moveEnd;     // the end of the last mouse move's handling
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched != box_ || event->type() != QEvent::Paint) return false;
-    box_->removeEventFilter(this);
+    if (watched != box_ || (event->type() != QEvent::Paint && event->type() != QEvent::MouseMove)) return false;
+    if (event->type() == QEvent::MouseMove) {
+      // Filters are not asked again for an event handed on here.
+      const bool handled = box_->event(event);
+      moveEnd = Clock::now();
+      return handled;
+    }
+    start = Clock::now();
     const bool handled = box_->event(event);
-    box_->installEventFilter(this);
+    end = Clock::now();
     ++paints;
     return handled;
   }
@@ -114,7 +124,7 @@ void RunEvents(int ms) {
 }
 
 // Shows the file, waits for its drawing and drags its most connected free point.
-Figures Measure(const std::string& file, int moves) {
+Figures Measure(const std::string& file, int moves, bool verbose) {
   Figures out;
   auto* control = new TPlanoxaX();
   control->resize(800, 600);
@@ -130,7 +140,7 @@ Figures Measure(const std::string& file, int moves) {
   TRezObjListe* list = control->Construction();
   QWidget* box = control->PaintBox();
   if (!state.painted || !list || !box) {
-    out.failure = "not shown";
+    out.failure = "not shown: " + state.fetchText + state.statusText;
     control->Release();
     return out;
   }
@@ -148,7 +158,7 @@ Figures Measure(const std::string& file, int moves) {
     auto* point = dynamic_cast<TGPoint*>(list->Get(i));
     if (!point || !point->IsPlain() || !point->IsVisible() || point->Parents.Count() != 0) continue;
     const plat::Point p = list->WorldToScreen(point->X, point->Y);
-    if (p.x < 40 || p.y < 40 || p.x > box->width() - 60 || p.y > box->height() - 60) continue;
+    if (p.x < 5 || p.y < 5 || p.x > box->width() - 30 || p.y > box->height() - 20) continue;
     send(QEvent::MouseMove, QPoint(p.x, p.y), Qt::NoButton, Qt::NoButton);
     send(QEvent::MouseButtonPress, QPoint(p.x, p.y), Qt::LeftButton, Qt::LeftButton);
     RunEvents(20);
@@ -196,6 +206,9 @@ Figures Measure(const std::string& file, int moves) {
       done = true;
     }
     times.push_back(Ms(Clock::now() - sent));
+    if (verbose)
+      std::fprintf(stderr, "move %d: %.2f ms (move handled at %.2f, paint from %.2f to %.2f ms)\n", i, times.back(),
+                   Ms(probe.moveEnd - sent), Ms(probe.start - sent), Ms(probe.end - sent));
     // The next event comes 8 ms after this one, as from a mouse; the control's timers run.
     const Clock::time_point next = sent + std::chrono::milliseconds(8);
     while (Clock::now() < next) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
@@ -205,7 +218,8 @@ Figures Measure(const std::string& file, int moves) {
   std::sort(times.begin(), times.end());
   out.moves = static_cast<int>(times.size());
   out.median = times[times.size() / 2];
-  out.p99 = times[std::min(times.size() - 1, static_cast<std::size_t>(times.size() * 0.99))];
+  // The time that 99 of 100 moves stay within.
+  out.p99 = times[std::min(times.size() - 1, (times.size() * 99 + 99) / 100 - 1)];
   out.max = times.back();
   control->Release();
   RunEvents(20);
@@ -216,14 +230,16 @@ Figures Measure(const std::string& file, int moves) {
 
 int main(int argc, char** argv) {
   int moves = 100;
+  bool verbose = false;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--moves") == 0 && i + 1 < argc) moves = std::max(2, std::atoi(argv[++i]));
+    else if (std::strcmp(argv[i], "--verbose") == 0) verbose = true;
     else files.emplace_back(argv[i]);
   }
   if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
-  plat::SetMessageBoxHandler([](plat::MessageKind, const std::string&) {});
+  PlanoxaXModuleStartup();
   std::string generated;
   if (files.empty()) {
     const QDir examples(QStringLiteral(PLANOXA_EXAMPLES_DIR));
@@ -241,7 +257,7 @@ int main(int argc, char** argv) {
   std::printf("%-40s %10s %8s %8s %8s\n", "file", "dependents", "median", "p99", "max");
   int failures = 0;
   for (const std::string& file : files) {
-    const Figures f = Measure(file, moves);
+    const Figures f = Measure(file, moves, verbose);
     const std::string name = file == generated ? "generated-1000-dependents" : QDir(QString::fromStdString(file)).dirName().toStdString();
     if (!f.failure.empty()) {
       std::printf("%-40s %s\n", name.c_str(), f.failure.c_str());
