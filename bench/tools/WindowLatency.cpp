@@ -110,6 +110,25 @@ class ScreenReader {
 };
 #endif
 
+// A site with nobody to answer message boxes: their texts go to the standard error stream
+// instead of stopping the measurement.
+class QuietSite final : public plx::IControlSite {
+ public:
+  plx::HResult QueryInterface(std::string_view, void** out) override {
+    if (out) *out = nullptr;
+    return plx::kNoInterface;
+  }
+  std::uint32_t AddRef() override { return 1; }
+  std::uint32_t Release() override { return 1; }
+  std::string PageUrl() override { return {}; }
+  void Navigate(const std::string&) override {}
+  void* ParentWindow() override { return nullptr; }
+  bool IsDesignMode() override { return false; }
+  bool UserPresent() override { return false; }
+};
+
+QuietSite quietSite;
+
 struct Figures {
   double median = 0, p99 = 0, max = 0;
   int moves = 0;
@@ -127,6 +146,7 @@ void RunEvents(int ms) {
 Figures Measure(const std::string& file, int moves, bool verbose) {
   Figures out;
   auto* control = new TPlanoxaX();
+  control->SetClientSite(&quietSite);
   control->resize(800, 600);
   control->move(0, 0);
   control->show();
@@ -246,8 +266,13 @@ int main(int argc, char** argv) {
     for (const QString& name : examples.entryList({QStringLiteral("*.pnz")}, QDir::Files, QDir::Name))
       files.push_back(examples.filePath(name).toStdString());
     generated = QDir::temp().filePath(QStringLiteral("planoxa-latency-1000.pnz")).toStdString();
-    // Two free points and 500 pairs of a line and a point on it: 1,000 dependents of the first.
-    std::ofstream(generated) << Generated(1002);
+    // Two free points and 500 pairs of a line and a point on it: 1,000 dependents of the
+    // first. The first line is hidden, so that a press on the first point picks it alone.
+    std::string text = Generated(1002);
+    const std::string firstLine = "<Line id=\"8\" name=\"g8\">";
+    if (const std::size_t at = text.find(firstLine); at != std::string::npos)
+      text.insert(at + firstLine.size(), "<appearance visible=\"false\"/>");
+    std::ofstream(generated) << text;
     files.push_back(generated);
   }
   std::printf("platform %s, %d moves per file, times in ms from the mouse event to the pixels on %s\n",
