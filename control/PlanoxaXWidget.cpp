@@ -862,7 +862,11 @@ void TPlanoxaX::PaintBoxMouse(int kind, int x, int y, TShiftState shift) {
     case TPlanoxaXPaintBox::kDouble: executer_->DblClick(); break;
     default: break;
   }
-  if (executer_) Present();
+  if (!executer_) return;
+  // A drag step is painted at once: waiting for Qt's next update round leaves the point
+  // behind the mouse by several milliseconds.
+  if (kind == TPlanoxaXPaintBox::kMove && executer_->Mode() == TExecuterMode::Dragging) paintBox_->repaint();
+  else Present();
 }
 
 void TPlanoxaX::keyPressEvent(QKeyEvent* event) {

@@ -1,15 +1,20 @@
 // planoxa-view: the desktop container of the construction viewer.
 //   planoxa-view [FILE|URL|PAGE.html] [--screenshot OUT.png] [--save-copy OUT.pnz [--save-mode 1|2|3]]
-//                [--size WxH]
+//                [--size WxH] [--timing]
 // It loads the control module, places the control in its window and hands it the file or
 // URL as it stands (or the DataFile of the page's control element); without one, the
 // bundled example. --size gives the window's size (800x600 without it). A batch run
 // (--screenshot, --save-copy) shows no window: it draws on Qt's offscreen platform unless
-// QT_QPA_PLATFORM names another, so it needs no display.
+// QT_QPA_PLATFORM names another, so it needs no display. --timing shows the drawing in its
+// window (offscreen without a display), prints how long each stage of the start took up to
+// its first paint and ends; the process start is taken from PLANOXA_LAUNCH_NS (the
+// launcher's CLOCK_MONOTONIC in nanoseconds), else from main.
 #include <QApplication>
 #include <QBuffer>
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QImage>
 #include <QTimer>
 
@@ -18,6 +23,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <time.h>
 
 #include "host/Container.h"
 #include "platform/Files.h"
@@ -31,6 +37,7 @@ struct Options {
   int saveMode = 2;
   int width = 800, height = 600;
   bool help = false;
+  bool timing = false;
 };
 
 bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
@@ -66,6 +73,8 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
       }
       out.width = w;
       out.height = h;
+    } else if (std::strcmp(arg, "--timing") == 0) {
+      out.timing = true;
     } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
       out.help = true;
     } else if (strcasecmp(arg, "/debug") == 0 || strcasecmp(arg, "-debug") == 0) {
@@ -111,9 +120,85 @@ void ChooseBatchPlatform() {
   if (!chosen || !*chosen) setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
+double NowMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The moments of the start that --timing prints, in ms of CLOCK_MONOTONIC.
+struct StartTimes {
+  double launch = 0, main = 0, qt = 0, fonts = 0, module = 0, control = 0;
+  double firstPaintStart = 0, firstPaintEnd = 0, loadStart = 0, loadEnd = 0, drawnStart = 0, drawnEnd = 0;
+};
+
+// Watches the control's window for its first paint, the hiding of its drawing area while
+// the file loads, and the paint that shows the construction.
+class StartWatcher : public QObject {
+ public:
+  StartWatcher(QWidget* control, plx::IPlanoxaX* api, StartTimes& times) : control_(control), api_(api), t_(times) {}
+  bool drawn = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || drawn || (widget != control_ && widget->parentWidget() != control_)) return false;
+    if (event->type() == QEvent::Hide && t_.firstPaintEnd > 0 && t_.loadStart == 0) t_.loadStart = NowMs();
+    if (event->type() == QEvent::Show && t_.loadStart > 0 && t_.loadEnd == 0) t_.loadEnd = NowMs();
+    if (event->type() != QEvent::Paint) return false;
+    // The paint is carried out here, so that its end can be taken.
+    const double start = NowMs();
+    const bool handled = watched->event(event);
+    const double end = NowMs();
+    if (t_.firstPaintStart == 0) t_.firstPaintStart = start;
+    if (t_.loadStart == 0) t_.firstPaintEnd = end;
+    plx::LoadState state;
+    api_->GetLoadState(state);
+    if (state.painted && t_.loadEnd > 0) {
+      t_.drawnStart = start;
+      t_.drawnEnd = end;
+      drawn = true;
+    }
+    return handled;
+  }
+
+ private:
+  QWidget* control_;
+  plx::IPlanoxaX* api_;
+  StartTimes& t_;
+};
+
+void WatchTree(QWidget* root, QObject* watcher) {
+  root->installEventFilter(watcher);
+  for (QWidget* child : root->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->installEventFilter(watcher);
+}
+
+void PrintStartTimes(const StartTimes& t) {
+  auto row = [](const char* what, double from, double to) {
+    std::printf("%-34s %8.1f ms\n", what, from > 0 && to >= from ? to - from : -1.0);
+  };
+  row("process start to main", t.launch, t.main);
+  row("Qt start-up", t.main, t.qt);
+  row("fonts", t.qt, t.fonts);
+  row("module start-up", t.fonts, t.control);
+  row("first layout and paint", t.control, t.firstPaintEnd);
+  row("load timer", t.firstPaintEnd, t.loadStart);
+  row("load", t.loadStart, t.loadEnd);
+  row("first paint of the construction", t.loadEnd, t.drawnEnd);
+  const double total = t.drawnEnd - t.launch;
+  const double timer = t.loadStart - t.firstPaintEnd;
+  std::printf("%-34s %8.1f ms\n", "total", total);
+  std::printf("%-34s %8.1f ms\n", "total without the load timer", total - timer);
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  StartTimes times;
+  times.main = NowMs();
+  if (const char* launch = std::getenv("PLANOXA_LAUNCH_NS")) times.launch = std::strtod(launch, nullptr) / 1e6;
+  if (times.launch <= 0 || times.launch > times.main) times.launch = times.main;
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, options, error)) {
@@ -123,13 +208,20 @@ int main(int argc, char** argv) {
   if (options.help) {
     std::printf(
         "usage: planoxa-view [FILE|URL|PAGE.html] [--screenshot OUT.png] [--save-copy OUT.pnz [--save-mode 1|2|3]] "
-        "[--size WxH]\n");
+        "[--size WxH] [--timing]\n");
     return 0;
   }
 
   const bool batch = !options.screenshot.empty() || !options.saveCopy.empty();
-  if (batch) ChooseBatchPlatform();
+  if (batch || (options.timing && !std::getenv("DISPLAY"))) ChooseBatchPlatform();
   QApplication app(argc, argv);
+  times.qt = NowMs();
+  if (options.timing) {
+    // The font database and the default font's metrics, which the first paint would load.
+    (void)QFontDatabase::families();
+    (void)QFontMetrics(QApplication::font()).height();
+  }
+  times.fonts = NowMs();
   const QString platform = QGuiApplication::platformName();
   const bool headless = batch || platform == QStringLiteral("offscreen") || platform == QStringLiteral("minimal");
 
@@ -149,6 +241,22 @@ int main(int argc, char** argv) {
     if (!window.Show(file) || !window.Control()) {
       std::fprintf(stderr, "planoxa-view: das Steuerelement kann nicht erzeugt werden\n");
       return 1;
+    }
+    times.control = NowMs();
+    if (options.timing) {
+      if (!window.Failure().empty()) return 1;
+      auto* controlWidget = static_cast<QWidget*>(window.Control()->Window());
+      StartWatcher watcher(controlWidget, window.Control(), times);
+      WatchTree(controlWidget, &watcher);
+      QElapsedTimer clock;
+      clock.start();
+      while (!watcher.drawn && clock.elapsed() < 20000) app.processEvents(QEventLoop::WaitForMoreEvents);
+      if (!watcher.drawn) {
+        std::fprintf(stderr, "planoxa-view: die Zeichnung \"%s\" wurde nach 20 Sekunden noch nicht gezeigt\n", file.c_str());
+        return 1;
+      }
+      PrintStartTimes(times);
+      return 0;
     }
     if (!batch) return app.exec();
     // The container has said why nothing loads.
