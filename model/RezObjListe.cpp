@@ -256,6 +256,51 @@ TRezObj* TRezObjListe::Append(TRezObjPtr obj) {
   return raw;
 }
 
+std::vector<TRezObjPtr> TRezObjListe::Rearrange(const std::vector<TRezObj*>& order, std::vector<TRezObjPtr> added,
+                                                 int lastActive) {
+  std::unordered_map<const TRezObj*, TRezObjPtr> pool;
+  pool.reserve(objects_.size() + added.size());
+  for (TRezObjPtr& obj : objects_) pool.emplace(obj.get(), std::move(obj));
+  for (TRezObjPtr& obj : added) {
+    if (!obj) continue;
+    obj->Owner = this;
+    obj->Parents.SetChangeCounter(&structureVersion_);
+    obj->Children.SetChangeCounter(&structureVersion_);
+    CountKind(*obj, 1);
+    pool.emplace(obj.get(), std::move(obj));
+  }
+  objects_.clear();
+  objects_.reserve(order.size());
+  for (TRezObj* obj : order) {
+    auto it = pool.find(obj);
+    if (it == pool.end() || !it->second) continue;
+    objects_.push_back(std::move(it->second));
+  }
+  std::vector<TRezObjPtr> removed;
+  for (auto& [raw, obj] : pool) {
+    if (!obj) continue;
+    drag_.Forget(obj.get());
+    if (animation_.source_ == obj.get()) animation_.source_ = nullptr;
+    drag_.list_.RemoveAll(obj.get());
+    CountKind(*obj, -1);
+    obj->Parents.SetChangeCounter(nullptr);
+    obj->Children.SetChangeCounter(nullptr);
+    removed.push_back(std::move(obj));
+  }
+  DropNameIndex();
+  places_ = TObjPlaceTable();
+  places_.Reserve(objects_.size());
+  placesBehind_ = 0;
+  for (std::size_t i = 0; i < objects_.size(); ++i) {
+    places_.Add(objects_[i].get());
+    objects_[i]->listIndexHint_ = static_cast<int>(i);
+  }
+  undo_.lastActive_ = std::clamp(lastActive, -1, Count() - 1);
+  ++structureVersion_;
+  InvalidateIndex();
+  return removed;
+}
+
 void TRezObjListe::Reserve(int count) {
   if (count <= Count()) return;
   const auto n = static_cast<std::size_t>(count);
@@ -491,27 +536,22 @@ void TRezObjListe::SetDefLocLineStatus(std::int32_t status) {
 
 std::string TRezObjListe::UniqueName(std::string_view prefix) {
   std::int32_t start = nameCounters_ ? nameCounters_->GetNumber(prefix) : 1;
-  // The numbers already taken after this prefix (written without leading zeros).
-  std::unordered_set<std::int64_t> taken;
-  for (const auto& o : objects_) {
-    const std::string name = o->GetName();
-    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-    std::string_view digits(name);
-    digits.remove_prefix(prefix.size());
-    if (digits.size() > 10 || digits[0] == '0') continue;
-    std::int64_t v = 0;
-    bool ok = true;
-    for (char c : digits) {
-      if (c < '0' || c > '9') {
-        ok = false;
-        break;
-      }
-      v = v * 10 + (c - '0');
-    }
-    if (ok) taken.insert(v);
-  }
+  // A number is taken when an object bears the prefix followed by it, written without
+  // leading zeros in at most ten digits; the index of names answers for each candidate.
+  EnsureNameIndex();
+  std::string candidate;
+  auto taken = [&](std::int64_t n) {
+    if (n < 1) return false;
+    const std::string digits = std::to_string(n);
+    if (digits.size() > 10) return false;
+    candidate.assign(prefix);
+    candidate += digits;
+    bool found = false;
+    names_.ForEach(TObjNameTable::Hash(candidate), [&](const TRezObj* o) { found = found || o->Name == candidate; });
+    return found;
+  };
   std::int64_t n = start;
-  while (taken.count(n)) ++n;
+  while (taken(n)) ++n;
   if (nameCounters_) nameCounters_->SetNumber(prefix, static_cast<std::int32_t>(n + 1));
   return std::string(prefix) + std::to_string(n);
 }
