@@ -536,22 +536,27 @@ void TRezObjListe::SetDefLocLineStatus(std::int32_t status) {
 
 std::string TRezObjListe::UniqueName(std::string_view prefix) {
   std::int32_t start = nameCounters_ ? nameCounters_->GetNumber(prefix) : 1;
-  // A number is taken when an object bears the prefix followed by it, written without
-  // leading zeros in at most ten digits; the index of names answers for each candidate.
-  EnsureNameIndex();
-  std::string candidate;
-  auto taken = [&](std::int64_t n) {
-    if (n < 1) return false;
-    const std::string digits = std::to_string(n);
-    if (digits.size() > 10) return false;
-    candidate.assign(prefix);
-    candidate += digits;
-    bool found = false;
-    names_.ForEach(TObjNameTable::Hash(candidate), [&](const TRezObj* o) { found = found || o->Name == candidate; });
-    return found;
-  };
+  // The numbers already taken after this prefix (written without leading zeros).
+  std::unordered_set<std::int64_t> taken;
+  for (const auto& o : objects_) {
+    const std::string name = o->GetName();
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string_view digits(name);
+    digits.remove_prefix(prefix.size());
+    if (digits.size() > 10 || digits[0] == '0') continue;
+    std::int64_t v = 0;
+    bool ok = true;
+    for (char c : digits) {
+      if (c < '0' || c > '9') {
+        ok = false;
+        break;
+      }
+      v = v * 10 + (c - '0');
+    }
+    if (ok) taken.insert(v);
+  }
   std::int64_t n = start;
-  while (taken(n)) ++n;
+  while (taken.count(n)) ++n;
   if (nameCounters_) nameCounters_->SetNumber(prefix, static_cast<std::int32_t>(n + 1));
   return std::string(prefix) + std::to_string(n);
 }

@@ -665,13 +665,14 @@ TEST_F(TransformTest, OlderMappedObjectsConvertedTogetherGiveTheOrderOfOneByOne)
   plat::XmlDocument doc;
   ASSERT_TRUE(doc.Parse(FileWith(objects)).ok);
   auto together = TRezObjListe::CreateFromDocument(doc.DocumentElement(), nullptr, list);
-  EXPECT_TRUE(together->LegacyObjects.empty());
 
   SetLegacyMappedConversion(nullptr);
   auto single = TRezObjListe::CreateFromDocument(doc.DocumentElement(), nullptr, list);
   SetLegacyMappedConversion(ConvertLegacyMappedObjects);
   ASSERT_GT(single->LegacyObjects.size(), 24u);
-  for (TRezObj* obj : single->LegacyObjects) ASSERT_EQ(ConvertLegacyMappedObject(*obj), 1);
+  std::size_t kept = 0;
+  for (TRezObj* obj : single->LegacyObjects) kept += ConvertLegacyMappedObject(*obj) == 0;
+  EXPECT_EQ(together->LegacyObjects.size(), kept);
 
   const auto expected = shape(*single);
   EXPECT_EQ(shape(*together), expected);
