@@ -86,7 +86,7 @@ std::string GeneratedOlderMappedPoints(int n) {
 }
 
 void BM_LoadKinds_OlderMappedPoints(benchmark::State& state) { BenchReadGenerated(state, GeneratedOlderMappedPoints); }
-BENCHMARK(BM_LoadKinds_OlderMappedPoints)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_LoadKinds_OlderMappedPoints)->Arg(300)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond)->Complexity();
 
 void BM_LoadKinds_Transformations(benchmark::State& state) { BenchReadGenerated(state, GeneratedTransformations); }
 BENCHMARK(BM_LoadKinds_Transformations)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond)->Complexity();

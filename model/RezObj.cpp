@@ -522,8 +522,9 @@ bool TRezObj::GetNameLabel(TRezObj*& label) const {
 
 void TRezObj::CopyAppearance(const TRezObj& other) {
   Name = other.GetName();
-  // The name changed in place: the construction's index of names is made anew.
-  if (Owner) Owner->NamesEdited();
+  // The name changed in place: the construction's index of names is made anew (an object
+  // not yet in the list is not in it).
+  if (Owner && Owner->Contains(this)) Owner->NamesEdited();
   Color = other.Color;
   PenStyle = other.PenStyle;
   LineWidth = other.LineWidth;

@@ -256,6 +256,51 @@ TRezObj* TRezObjListe::Append(TRezObjPtr obj) {
   return raw;
 }
 
+std::vector<TRezObjPtr> TRezObjListe::Rearrange(const std::vector<TRezObj*>& order, std::vector<TRezObjPtr> added,
+                                                 int lastActive) {
+  std::unordered_map<const TRezObj*, TRezObjPtr> pool;
+  pool.reserve(objects_.size() + added.size());
+  for (TRezObjPtr& obj : objects_) pool.emplace(obj.get(), std::move(obj));
+  for (TRezObjPtr& obj : added) {
+    if (!obj) continue;
+    obj->Owner = this;
+    obj->Parents.SetChangeCounter(&structureVersion_);
+    obj->Children.SetChangeCounter(&structureVersion_);
+    CountKind(*obj, 1);
+    pool.emplace(obj.get(), std::move(obj));
+  }
+  objects_.clear();
+  objects_.reserve(order.size());
+  for (TRezObj* obj : order) {
+    auto it = pool.find(obj);
+    if (it == pool.end() || !it->second) continue;
+    objects_.push_back(std::move(it->second));
+  }
+  std::vector<TRezObjPtr> removed;
+  for (auto& [raw, obj] : pool) {
+    if (!obj) continue;
+    drag_.Forget(obj.get());
+    if (animation_.source_ == obj.get()) animation_.source_ = nullptr;
+    drag_.list_.RemoveAll(obj.get());
+    CountKind(*obj, -1);
+    obj->Parents.SetChangeCounter(nullptr);
+    obj->Children.SetChangeCounter(nullptr);
+    removed.push_back(std::move(obj));
+  }
+  DropNameIndex();
+  places_ = TObjPlaceTable();
+  places_.Reserve(objects_.size());
+  placesBehind_ = 0;
+  for (std::size_t i = 0; i < objects_.size(); ++i) {
+    places_.Add(objects_[i].get());
+    objects_[i]->listIndexHint_ = static_cast<int>(i);
+  }
+  undo_.lastActive_ = std::clamp(lastActive, -1, Count() - 1);
+  ++structureVersion_;
+  InvalidateIndex();
+  return removed;
+}
+
 void TRezObjListe::Reserve(int count) {
   if (count <= Count()) return;
   const auto n = static_cast<std::size_t>(count);

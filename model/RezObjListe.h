@@ -142,6 +142,13 @@ class TRezObjListe {
   // Puts an object at an index (readers, conversions), LastActive grows when
   // `index` <= LastActive + 1.
   TRezObj* InsertAt(int index, TRezObjPtr obj);
+  // Puts the list in a new order in one pass, its indexes made anew once (conversions
+  // that insert, move and replace many objects at a time). `order` names every object
+  // that stays, objects of the list and the new ones owned by `added`, each once; the
+  // objects of the list that it leaves out are taken out and handed back unfreed.
+  // Objects 0..`lastActive` of the new order are active.
+  std::vector<TRezObjPtr> Rearrange(const std::vector<TRezObj*>& order, std::vector<TRezObjPtr> added,
+                                    int lastActive);
   // Room for `count` objects in the list and its indexes (readers that know the count).
   void Reserve(int count);
 

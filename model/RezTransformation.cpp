@@ -1,5 +1,7 @@
 #include "model/RezTransformation.h"
 
+#include "model/RezObjListe.h"
+
 REZ_ABSTRACT_CLASS_IMPL(TGTransformation, TRezObj)
 
 bool TGTransformation::SameParentsAs(const TGTransformation& other) const {
@@ -24,4 +26,10 @@ TLegacyMappedConversion& LegacyMappedConversion() {
 
 void SetLegacyMappedConversion(TLegacyMappedConversion conversion) { LegacyMappedConversion() = conversion; }
 
-int ConvertLegacyMapped(TRezObj& obj) { return LegacyMappedConversion() ? LegacyMappedConversion()(obj) : 0; }
+std::vector<TRezObj*> ConvertLegacyMapped(TRezObjListe& list, const std::vector<TRezObj*>& objects) {
+  if (LegacyMappedConversion()) return LegacyMappedConversion()(list, objects);
+  std::vector<TRezObj*> kept;
+  for (TRezObj* obj : objects)
+    if (list.Contains(obj)) kept.push_back(obj);
+  return kept;
+}

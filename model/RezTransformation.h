@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "model/RezObj.h"
 #include "numerics/Vector3.h"
@@ -50,8 +51,9 @@ class TGTransformation : public TRezObj {
 };
 
 // The conversion of the older mapped kinds of a file that was read into mapped objects over
-// a shared transformation: 1 when the object was converted. The transformation kinds
-// install it when the program starts; without them the older kinds stay as they were read.
-using TLegacyMappedConversion = int (*)(TRezObj& obj);
+// shared transformations, for all such objects of a construction at once (in list order):
+// the objects that stay unconverted in the list. The transformation kinds install it when
+// the program starts; without them the older kinds stay as they were read.
+using TLegacyMappedConversion = std::vector<TRezObj*> (*)(TRezObjListe& list, const std::vector<TRezObj*>& objects);
 void SetLegacyMappedConversion(TLegacyMappedConversion conversion);
-int ConvertLegacyMapped(TRezObj& obj);
+std::vector<TRezObj*> ConvertLegacyMapped(TRezObjListe& list, const std::vector<TRezObj*>& objects);

@@ -146,12 +146,9 @@ std::unique_ptr<TRezObjListe> TRezObjListe::CreateFromDocument(const plat::XmlNo
     if (fetch) list->FetchAhead(i);
     list->Get(i)->ResolveParents();
   }
-  // The older mapped kinds become mapped objects over a shared transformation; each
-  // conversion replaces only its own object; those that stay are kept in the list.
-  std::vector<TRezObj*> kept;
-  for (TRezObj* obj : list->LegacyObjects)
-    if (list->Contains(obj) && ConvertLegacyMapped(*obj) == 0) kept.push_back(obj);
-  list->LegacyObjects = std::move(kept);
+  // The older mapped kinds become mapped objects over shared transformations, all in one
+  // pass over the list; those that stay are kept in the list.
+  list->LegacyObjects = ConvertLegacyMapped(*list, list->LegacyObjects);
   if (plat::XmlNode groups = root.FirstChildElement("grouplist")) list->GroupList->ReadXml(groups);
   list->animation_.Animating = 0;
   return list;

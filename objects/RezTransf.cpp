@@ -5,6 +5,9 @@
 #include <initializer_list>
 #include <numbers>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "base/GlobVars.h"
 #include "base/Utility.h"
@@ -108,7 +111,7 @@ int LegacyMapType(std::string_view className) {
 }
 
 // The conversion of the older mapped kinds, installed for the construction's reader.
-[[maybe_unused]] const bool installed = (SetLegacyMappedConversion(ConvertLegacyMappedObject), true);
+[[maybe_unused]] const bool installed = (SetLegacyMappedConversion(ConvertLegacyMappedObjects), true);
 
 }  // namespace
 
@@ -617,50 +620,59 @@ TGTransformation* FindTransformation(TRezObjListe& list, int mapType, TRezObj* f
   return found;
 }
 
-int ConvertLegacyMappedObject(TRezObj& obj) {
-  TRezObjListe* list = obj.Owner;
-  if (!list) return 0;
+namespace {
+
+// What an older mapped object turns into: the source, the parents of the transformation,
+// its map type and the image kind.
+struct TLegacyPlan {
+  TRezObj* source = nullptr;
+  TRezObj* first = nullptr;
+  TRezObj* second = nullptr;
+  int mapType = 0;
+  bool point = false;
+  bool line = false;
+};
+
+bool PlanLegacyConversion(TRezObj& obj, TLegacyPlan& plan) {
+  if (!obj.Owner) return false;
   const int count = obj.Parents.Count();
-  TRezObj* source = obj.Parents.Get(0);
-  TRezObj* first = count >= 2 ? obj.Parents.Get(1) : obj.Parents.Get(0);
-  TRezObj* second = count >= 3 ? obj.Parents.Get(2) : nullptr;
-  if (!source || !first) return 0;
+  plan.source = obj.Parents.Get(0);
+  plan.first = count >= 2 ? obj.Parents.Get(1) : obj.Parents.Get(0);
+  plan.second = count >= 3 ? obj.Parents.Get(2) : nullptr;
+  if (!plan.source || !plan.first) return false;
+  TRezObj* first = plan.first;
   int mapType = LegacyMapType(obj.ClassType().NameView());
   if (mapType == 1)
     mapType = IsStraight(first) ? 1 : IsPoint(first) ? 2 : first->InheritsFrom(TGCircle::StaticClass()) ? 20 : 0;
-  if (mapType == 0) return 0;
-
+  if (mapType == 0) return false;
+  plan.mapType = mapType;
   // The image kind of the source: a line inverted in a circle is a circle (or a line), which
   // only a mapped circle shows; circles become mapped circles.
-  const bool point = obj.InheritsFrom(TGPoint::StaticClass());
-  const bool line = obj.InheritsFrom(TGStraightLine::StaticClass()) && mapType != 20;
-  if (point ? !IsPoint(source) : !source->InheritsFrom(TGLine::StaticClass())) return 0;
-  if (mapType == 3 && !first->InheritsFrom(TGVector::StaticClass())) return 0;
+  plan.point = obj.InheritsFrom(TGPoint::StaticClass());
+  plan.line = obj.InheritsFrom(TGStraightLine::StaticClass()) && mapType != 20;
+  if (plan.point ? !IsPoint(plan.source) : !plan.source->InheritsFrom(TGLine::StaticClass())) return false;
+  if (mapType == 3 && !first->InheritsFrom(TGVector::StaticClass())) return false;
+  return true;
+}
 
-  // The transformation, shared with the other objects of the same map, right before the
-  // object.
-  TGTransformation* map = FindTransformation(*list, mapType, first, second);
-  int at = list->IndexOf(&obj);
-  if (!map) {
-    TRezObjPtr made = mapType == 20 ? TRezObjPtr(TGInversion::Create(list, first).release())
-                                    : TRezObjPtr(TGSimiliarity::Create(list, mapType, first, second).release());
-    map = static_cast<TGTransformation*>(list->InsertAt(at, std::move(made)));
-  } else if (const int from = list->IndexOf(map); from > at) {
-    list->MoveObject(from, at);
-  }
-  at = list->IndexOf(&obj);
+TRezObjPtr MakeLegacyMap(TRezObjListe* list, const TLegacyPlan& plan) {
+  return plan.mapType == 20 ? TRezObjPtr(TGInversion::Create(list, plan.first).release())
+                            : TRezObjPtr(TGSimiliarity::Create(list, plan.mapType, plan.first, plan.second).release());
+}
 
+// The mapped object that stands in for `obj`: its parents go, its children are taken over,
+// and so are its id and its look. The list is not touched.
+TRezObjPtr MakeLegacyImage(TRezObj& obj, const TLegacyPlan& plan, TGTransformation* map) {
+  TRezObjListe* list = obj.Owner;
   TRezObjPtr image;
-  if (point) {
-    image = TRezObjPtr(TGMappedPoint::Create(list, source, map, false).release());
-  } else if (line) {
-    image = TRezObjPtr(TGMappedLine::Create(list, source, map, false).release());
+  if (plan.point) {
+    image = TRezObjPtr(TGMappedPoint::Create(list, plan.source, map, false).release());
+  } else if (plan.line) {
+    image = TRezObjPtr(TGMappedLine::Create(list, plan.source, map, false).release());
   } else {
-    image = TRezObjPtr(TGMappedCircle::Create(list, false, map, source).release());
+    image = TRezObjPtr(TGMappedCircle::Create(list, false, map, plan.source).release());
   }
   TRezObj* replacement = image.get();
-  // The replacement stands in for the object: its parents go, its children and its place
-  // are taken over, and so are its id and its look.
   for (int i = obj.Parents.Count() - 1; i >= 0; --i) obj.RemoveParent(obj.Parents.Get(i));
   for (const auto& e : obj.Children)
     if (e.Obj && !e.Obj->Parents.Contains(&obj)) e.Obj->Parents.AddObj(&obj);
@@ -669,9 +681,168 @@ int ConvertLegacyMappedObject(TRezObj& obj) {
   replacement->CopyAppearance(obj);
   replacement->SetVisible(obj.IsVisible());
   replacement->Flags |= obj.Flags & gfHasLabel;
+  return image;
+}
+
+// The transformations of one map type over the same parents (the second null for those
+// with one parent), the way FindTransformation tells them apart.
+struct TMapKey {
+  int mapType;
+  const TRezObj* first;
+  const TRezObj* second;
+  bool operator==(const TMapKey&) const = default;
+};
+struct TMapKeyHash {
+  std::size_t operator()(const TMapKey& k) const {
+    const std::size_t a = std::hash<const void*>()(k.first), b = std::hash<const void*>()(k.second);
+    return a ^ (b * 0x9E3779B97F4A7C15ULL) ^ (static_cast<std::size_t>(k.mapType) << 1);
+  }
+};
+TMapKey KeyOf(const TGTransformation& map) {
+  return {map.MapType, map.Parents.Get(0), map.Parents.Count() == 1 ? nullptr : map.Parents.Get(1)};
+}
+
+}  // namespace
+
+int ConvertLegacyMappedObject(TRezObj& obj) {
+  TLegacyPlan plan;
+  if (!PlanLegacyConversion(obj, plan)) return 0;
+  TRezObjListe* list = obj.Owner;
+  // The transformation, shared with the other objects of the same map, right before the
+  // object.
+  TGTransformation* map = FindTransformation(*list, plan.mapType, plan.first, plan.second);
+  int at = list->IndexOf(&obj);
+  if (!map) {
+    map = static_cast<TGTransformation*>(list->InsertAt(at, MakeLegacyMap(list, plan)));
+  } else if (const int from = list->IndexOf(map); from > at) {
+    list->MoveObject(from, at);
+  }
+  at = list->IndexOf(&obj);
+  TRezObjPtr image = MakeLegacyImage(obj, plan, map);
   TRezObjPtr legacy = list->Extract(&obj);
   list->InsertAt(at, std::move(image));
   list->IdsChanged();
   legacy.reset();
   return 1;
+}
+
+std::vector<TRezObj*> ConvertLegacyMappedObjects(TRezObjListe& list, const std::vector<TRezObj*>& objects) {
+  std::vector<TRezObj*> legacy;
+  legacy.reserve(objects.size());
+  for (TRezObj* obj : objects)
+    if (list.Contains(obj)) legacy.push_back(obj);
+  // The one pass below gives the list the order that converting the objects one after the
+  // other gives, for active objects in list order; any others are converted one by one.
+  const int lastActive = list.LastActive();
+  bool inOrder = true;
+  for (std::size_t i = 0; i < legacy.size() && inOrder; ++i) {
+    const int at = list.IndexOf(legacy[i]);
+    inOrder = at <= lastActive && (i == 0 || list.IndexOf(legacy[i - 1]) < at);
+  }
+  // A transformation over an older mapped object changes its parents when that object is
+  // converted: such constructions are converted one by one too.
+  std::unordered_set<const TRezObj*> isLegacy(legacy.begin(), legacy.end());
+  for (std::size_t i = 0; i < legacy.size() && inOrder; ++i) {
+    for (const auto& e : legacy[i]->Children)
+      if (e.Obj && e.Obj->InheritsFrom(TGTransformation::StaticClass())) inOrder = false;
+    for (int p = 0; p < legacy[i]->Parents.Count(); ++p)
+      if (isLegacy.contains(legacy[i]->Parents.Get(p)) && list.IndexOf(legacy[i]->Parents.Get(p)) > list.IndexOf(legacy[i]))
+        inOrder = false;
+  }
+  // Default names follow the prefix counters of the loading mode, which make them
+  // independent of the maps made before; elsewhere they are converted one by one.
+  if (!list.IsLoading()) inOrder = false;
+  if (!inOrder) {
+    std::vector<TRezObj*> kept;
+    for (TRezObj* obj : legacy)
+      if (list.Contains(obj) && ConvertLegacyMappedObject(*obj) == 0) kept.push_back(obj);
+    return kept;
+  }
+
+  // The active transformations of each key, in list order: those still behind the object
+  // being converted are the candidates behind it; the last one placed in front of it is
+  // the candidate there.
+  const int count = list.Count();
+  std::unordered_map<TMapKey, std::vector<int>, TMapKeyHash> behind;
+  for (int i = 0; i <= lastActive && i < count; ++i) {
+    TRezObj* obj = list.Get(i);
+    if (obj->InheritsFrom(TGTransformation::StaticClass()))
+      behind[KeyOf(*static_cast<TGTransformation*>(obj))].push_back(i);
+  }
+  struct TPlaced {
+    TGTransformation* map;
+    int at;
+  };
+  std::unordered_map<TMapKey, TPlaced, TMapKeyHash> placed;
+  std::vector<int> newPlace(static_cast<std::size_t>(count), -1);  // of the objects of the list
+  std::unordered_map<const TRezObj*, int> madePlace;                // of the objects made here
+  std::vector<char> moved(static_cast<std::size_t>(count), 0);
+
+  std::vector<TRezObj*> order;
+  order.reserve(static_cast<std::size_t>(count) + legacy.size());
+  std::vector<TRezObjPtr> made;
+  std::vector<TRezObj*> kept;
+  int added = 0;
+  auto place = [&](TRezObj* obj, int original) {
+    if (original >= 0)
+      newPlace[static_cast<std::size_t>(original)] = static_cast<int>(order.size());
+    else
+      madePlace[obj] = static_cast<int>(order.size());
+    if (original <= lastActive && obj->InheritsFrom(TGTransformation::StaticClass())) {
+      auto* map = static_cast<TGTransformation*>(obj);
+      placed[KeyOf(*map)] = {map, static_cast<int>(order.size())};
+    }
+    order.push_back(obj);
+  };
+
+  for (int i = 0; i < count; ++i) {
+    TRezObj* obj = list.Get(i);
+    if (moved[static_cast<std::size_t>(i)]) continue;
+    TLegacyPlan plan;
+    if (!isLegacy.contains(obj) || !PlanLegacyConversion(*obj, plan)) {
+      if (isLegacy.contains(obj)) kept.push_back(obj);
+      place(obj, i);
+      continue;
+    }
+    // Where the first parent stands: in front (at a new place), behind (at its index in
+    // the list) or nowhere in the list.
+    int firstBefore = -1, firstBehind = -1;
+    if (auto it = madePlace.find(plan.first); it != madePlace.end()) {
+      firstBefore = it->second;
+    } else if (const int f = list.IndexOf(plan.first); f >= 0) {
+      if (newPlace[static_cast<std::size_t>(f)] >= 0)
+        firstBefore = newPlace[static_cast<std::size_t>(f)];
+      else
+        firstBehind = f;
+    }
+    const TMapKey key{plan.mapType, plan.first, plan.second};
+    TGTransformation* map = nullptr;
+    bool moveHere = false;
+    if (auto it = behind.find(key); it != behind.end() && !it->second.empty()) {
+      const int last = it->second.back();
+      if (last > i && last > firstBehind) {
+        map = static_cast<TGTransformation*>(list.Get(last));
+        moved[static_cast<std::size_t>(last)] = 1;
+        it->second.pop_back();
+        moveHere = true;
+      }
+    }
+    if (!map && firstBehind < 0) {
+      if (auto it = placed.find(key); it != placed.end() && it->second.at > firstBefore) map = it->second.map;
+    }
+    if (moveHere) {
+      place(map, list.IndexOf(map));
+    } else if (!map) {
+      made.push_back(MakeLegacyMap(&list, plan));
+      map = static_cast<TGTransformation*>(made.back().get());
+      ++added;
+      place(map, -1);
+      placed[key] = {map, madePlace[map]};
+    }
+    made.push_back(MakeLegacyImage(*obj, plan, map));
+    place(made.back().get(), -1);
+  }
+  list.Rearrange(order, std::move(made), lastActive + added).clear();
+  list.IdsChanged();
+  return kept;
 }

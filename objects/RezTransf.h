@@ -136,3 +136,6 @@ TGTransformation* FindTransformation(TRezObjListe& list, int mapType, TRezObj* f
 // shared transformation that stands right before it: 1 when it was converted, 0 when it is
 // no such object or cannot be converted.
 int ConvertLegacyMappedObject(TRezObj& obj);
+// The same for the given objects of a construction at once, in list order, in time linear in
+// the construction: the objects that stay unconverted in the list.
+std::vector<TRezObj*> ConvertLegacyMappedObjects(TRezObjListe& list, const std::vector<TRezObj*>& objects);

@@ -626,3 +626,59 @@ TEST_F(TransformTest, TheExampleShowsItsMapsAndTheImagesFollowADrag) {
 }
 
 }  // namespace
+
+// Many older objects over few mirrors, some mirrored again: reading converts them all at
+// once into the list that converting them one after the other gives.
+TEST_F(TransformTest, OlderMappedObjectsConvertedTogetherGiveTheOrderOfOneByOne) {
+  const std::string pos = "<position x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\"/>";
+  std::string objects =
+      "<Point id=\"1\"><position x=\"0\" y=\"0\"/></Point><Point id=\"2\"><position x=\"1\" y=\"0\"/></Point>"
+      "<Line id=\"3\"><parents>1;2</parents>" + pos + "</Line>"
+      "<Point id=\"4\"><position x=\"0\" y=\"1\"/></Point><Point id=\"5\"><position x=\"1\" y=\"2\"/></Point>"
+      "<Line id=\"6\"><parents>4;5</parents>" + pos + "</Line>";
+  const char* mirrors[] = {"3", "6", "1", "4", "3", "5"};
+  int id = 7;
+  for (int k = 0; k < 24; ++k) {
+    const std::string p = std::to_string(id), q = std::to_string(id + 1);
+    objects += "<Point id=\"" + p + "\"><position x=\"" + std::to_string(k) + "\" y=\"1\"/></Point>";
+    // Every third one mirrors the image made just before it.
+    const std::string source = k % 3 == 2 ? std::to_string(id - 1) : p;
+    objects += "<MirroredPoint id=\"" + q + "\" name=\"m" + q + "\"><parents>" + source + ";" + mirrors[k % 6] +
+               "</parents><position x=\"0\" y=\"0\"/></MirroredPoint>";
+    if (k % 4 == 1)
+      objects += "<MirroredLine id=\"" + std::to_string(id + 2) + "\"><parents>6;" + mirrors[k % 3] + "</parents>" +
+                 pos + "</MirroredLine>";
+    id += 3;
+  }
+  auto shape = [](const TRezObjListe& l) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < l.Count(); ++i) {
+      const TRezObj* o = l.Get(i);
+      std::string row = std::string(o->ClassType().NameView()) + " " + std::to_string(o->Id) + " " + o->Name + " <";
+      for (int j = 0; j < o->Parents.Count(); ++j) row += " " + std::to_string(o->Parents.Get(j)->Id);
+      row += " > " + std::to_string(o->Children.Count());
+      rows.push_back(row);
+    }
+    rows.push_back("active " + std::to_string(l.LastActive()));
+    return rows;
+  };
+  plat::XmlDocument doc;
+  ASSERT_TRUE(doc.Parse(FileWith(objects)).ok);
+  auto together = TRezObjListe::CreateFromDocument(doc.DocumentElement(), nullptr, list);
+
+  SetLegacyMappedConversion(nullptr);
+  auto single = TRezObjListe::CreateFromDocument(doc.DocumentElement(), nullptr, list);
+  SetLegacyMappedConversion(ConvertLegacyMappedObjects);
+  ASSERT_GT(single->LegacyObjects.size(), 24u);
+  std::size_t kept = 0;
+  for (TRezObj* obj : single->LegacyObjects) kept += ConvertLegacyMappedObject(*obj) == 0;
+  EXPECT_EQ(together->LegacyObjects.size(), kept);
+
+  const auto expected = shape(*single);
+  EXPECT_EQ(shape(*together), expected);
+  // Shared and separate maps both occur.
+  int maps = 0;
+  for (int i = 0; i < together->Count(); ++i) maps += together->Get(i)->InheritsFrom(TGTransformation::StaticClass());
+  EXPECT_GE(maps, 4);
+  EXPECT_LT(maps, 24);
+}
