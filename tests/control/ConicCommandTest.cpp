@@ -14,42 +14,12 @@
 #include "objects/RezConic.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
-#include "support/TestKinds.h"
+#include "support/ExecuterTest.h"
 
 namespace {
 
-class TQuietWindow : public plat::MessageTarget {
- public:
-  std::intptr_t HandleMessage(const plat::WindowMessage&) override { return 0; }
-};
-
-struct TQuietDialogs : TExecuterDialogs {
-  void ShowMessage(plat::MessageKind, const std::string& text) override { messages.push_back(text); }
-  bool AskName(TRezObj&, plat::Point, const std::string&) override { return true; }
-  std::vector<std::string> messages;
-};
-
-class ConicCommandTest : public ModelTest {
+class ConicCommandTest : public ExecuterTest {
  protected:
-  void SetUp() override {
-    ModelTest::SetUp();
-    window = std::make_shared<TQuietWindow>();
-    ex = std::make_unique<TCmdExecuter>(plat::WindowHandle(window), nullptr, nullptr, &dialogs);
-    ex->Construction = std::make_unique<TRezObjListe>(plat::WindowHandle(window), plat::Rect{0, 0, 400, 300}, &canvas);
-    list().CreateCoordSystem(200, 150, true, 1, {0, 0, 400, 300});
-    list().SetViewport({200, 150}, {0, 0, 400, 300}, 40, -40);
-    plat::ProcessPendingMessages();
-  }
-  void TearDown() override {
-    ex.reset();
-    plat::ProcessPendingMessages();
-    ModelTest::TearDown();
-  }
-  TRezObjListe& list() { return *ex->Construction; }
-  plat::Point Pixel(double x, double y) { return list().WorldToScreen(x, y); }
-  TGPoint* Point(double x, double y) {
-    return static_cast<TGPoint*>(list().AddObject(TGPoint::CreateAtWorld(&list(), x, y, true)));
-  }
   void Click(plat::Point at) {
     ex->MouseMove({}, at.x, at.y);
     ex->MouseDown(at.x, at.y, {.Left = true});
@@ -63,12 +33,6 @@ class ConicCommandTest : public ModelTest {
     ex->MouseUp(to.x, to.y, {});
   }
   TRezObj* Last() { return list().Get(list().LastActive()); }
-
-  plat::Bitmap screen{400, 300};
-  plat::Canvas canvas{screen};
-  std::shared_ptr<TQuietWindow> window;
-  TQuietDialogs dialogs;
-  std::unique_ptr<TCmdExecuter> ex;
 };
 
 TEST_F(ConicCommandTest, FociCommandsMakeTheirConicsAndFollowADrag) {

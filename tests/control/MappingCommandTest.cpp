@@ -22,42 +22,12 @@
 #include "objects/RezTransf.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
-#include "support/TestKinds.h"
+#include "support/ExecuterTest.h"
 
 namespace {
 
-class TQuietWindow : public plat::MessageTarget {
- public:
-  std::intptr_t HandleMessage(const plat::WindowMessage&) override { return 0; }
-};
-
-struct TQuietDialogs : TExecuterDialogs {
-  void ShowMessage(plat::MessageKind, const std::string& text) override { messages.push_back(text); }
-  bool AskName(TRezObj&, plat::Point, const std::string&) override { return true; }
-  std::vector<std::string> messages;
-};
-
-class MappingCommandTest : public ModelTest {
+class MappingCommandTest : public ExecuterTest {
  protected:
-  void SetUp() override {
-    ModelTest::SetUp();
-    window = std::make_shared<TQuietWindow>();
-    ex = std::make_unique<TCmdExecuter>(plat::WindowHandle(window), nullptr, nullptr, &dialogs);
-    ex->Construction = std::make_unique<TRezObjListe>(plat::WindowHandle(window), plat::Rect{0, 0, 400, 300}, &canvas);
-    list().CreateCoordSystem(200, 150, true, 1, {0, 0, 400, 300});
-    list().SetViewport({200, 150}, {0, 0, 400, 300}, 40, -40);
-    plat::ProcessPendingMessages();
-  }
-  void TearDown() override {
-    ex.reset();
-    plat::ProcessPendingMessages();
-    ModelTest::TearDown();
-  }
-  TRezObjListe& list() { return *ex->Construction; }
-  plat::Point Pixel(double x, double y) { return list().WorldToScreen(x, y); }
-  TGPoint* Point(double x, double y) {
-    return static_cast<TGPoint*>(list().AddObject(TGPoint::CreateAtWorld(&list(), x, y, true)));
-  }
   template <class T>
   T* Add(TOwned<T> obj) {
     return static_cast<T*>(list().AddObject(std::move(obj)));
@@ -90,12 +60,6 @@ class MappingCommandTest : public ModelTest {
       if (p->Parents.Get(0) == source) return p;
     return nullptr;
   }
-
-  plat::Bitmap screen{400, 300};
-  plat::Canvas canvas{screen};
-  std::shared_ptr<TQuietWindow> window;
-  TQuietDialogs dialogs;
-  std::unique_ptr<TCmdExecuter> ex;
 };
 
 TEST_F(MappingCommandTest, EachCommandMakesItsMapOnceAndTheImagesFollowADrag) {

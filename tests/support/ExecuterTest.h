@@ -1,0 +1,55 @@
+#pragma once
+// A command executer over a construction of 400 x 300 pixels at 40 pixels to the unit,
+// its window and dialogs quiet, for tests that drive commands by simulated clicks.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "control/CmdExecuter.h"
+#include "model/RezObjListe.h"
+#include "model/RezPoint.h"
+#include "platform/Bitmap.h"
+#include "platform/Canvas.h"
+#include "support/TestKinds.h"
+
+class TQuietWindow : public plat::MessageTarget {
+ public:
+  std::intptr_t HandleMessage(const plat::WindowMessage&) override { return 0; }
+};
+
+// Messages are collected; every name asked for is taken.
+struct TQuietDialogs : TExecuterDialogs {
+  void ShowMessage(plat::MessageKind, const std::string& text) override { messages.push_back(text); }
+  bool AskName(TRezObj&, plat::Point, const std::string&) override { return true; }
+  std::vector<std::string> messages;
+};
+
+class ExecuterTest : public ModelTest {
+ protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    window = std::make_shared<TQuietWindow>();
+    ex = std::make_unique<TCmdExecuter>(plat::WindowHandle(window), nullptr, nullptr, &dialogs);
+    ex->Construction = std::make_unique<TRezObjListe>(plat::WindowHandle(window), plat::Rect{0, 0, 400, 300}, &canvas);
+    list().CreateCoordSystem(200, 150, true, 1, {0, 0, 400, 300});
+    list().SetViewport({200, 150}, {0, 0, 400, 300}, 40, -40);
+    plat::ProcessPendingMessages();
+  }
+  void TearDown() override {
+    ex.reset();
+    plat::ProcessPendingMessages();
+    ModelTest::TearDown();
+  }
+  TRezObjListe& list() { return *ex->Construction; }
+  plat::Point Pixel(double x, double y) { return list().WorldToScreen(x, y); }
+  TGPoint* Point(double x, double y) {
+    return static_cast<TGPoint*>(list().AddObject(TGPoint::CreateAtWorld(&list(), x, y, true)));
+  }
+
+  plat::Bitmap screen{400, 300};
+  plat::Canvas canvas{screen};
+  std::shared_ptr<TQuietWindow> window;
+  TQuietDialogs dialogs;
+  std::unique_ptr<TCmdExecuter> ex;
+};
