@@ -34,15 +34,7 @@ void KindPoints(int kind, double x, double y, double px[5], double py[5]) {
 // n objects after the coordinate system: groups of five points and a conic of the four
 // kinds in turn, with every fifth group an ellipse from foci instead.
 std::string GeneratedConics(int n) {
-  std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?><pq:drawing><header><created prog_name="Vestra Planoxa" prog_version="3.1.0.0"/></header>
-<windowdata><log_window xmin="-10" xmax="10" ymin="-7.5" ymax="7.5"/><scr_window width="800" height="600"/></windowdata>
-<objlist>
-<Origin id="1" name="O" cosys_type="1"><appearance color="$00C0C0C0"/><position x="0" y="0"/></Origin>
-<Axis id="2" name="xa" label="x"><appearance color="$00C0C0C0"/><parents>1</parents><position x1="0" y1="0" x2="1" y2="0"/></Axis>
-<Axis id="3" name="ya" label="y"><appearance color="$00C0C0C0"/><parents>1</parents><position x1="0" y1="0" x2="0" y2="1"/></Axis>
-<UnityPoint id="4" name="X_1"><appearance visible="false"/><parents>2</parents><position x="1" y="0"/></UnityPoint>
-<UnityPoint id="5" name="Y_1"><appearance visible="false"/><parents>3</parents><position x="0" y="1"/></UnityPoint>
-)";
+  std::string xml = kGeneratedFileStart;
   int id = 6, group = 0;
   auto num = [](double v) { return std::to_string(v); };
   while (id < n + 6) {

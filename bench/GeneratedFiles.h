@@ -65,10 +65,8 @@ inline void BenchRedrawGenerated(benchmark::State& state, std::string (*generate
   state.SetComplexityN(n);
 }
 
-// A construction of n objects after the coordinate system: two free points, then a line
-// through the last two points and a point on it, in turn.
-inline std::string Generated(int n) {
-  std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?><pq:drawing><header><created prog_name="Vestra Planoxa" prog_version="3.1.0.0"/></header>
+// The start of every generated file: header, window and the coordinate system (ids 1 to 5).
+inline const std::string kGeneratedFileStart = R"(<?xml version="1.0" encoding="UTF-8"?><pq:drawing><header><created prog_name="Vestra Planoxa" prog_version="3.1.0.0"/></header>
 <windowdata><log_window xmin="-10" xmax="10" ymin="-7.5" ymax="7.5"/><scr_window width="800" height="600"/></windowdata>
 <objlist>
 <Origin id="1" name="O" cosys_type="1"><appearance color="$00C0C0C0"/><position x="0" y="0"/></Origin>
@@ -77,6 +75,11 @@ inline std::string Generated(int n) {
 <UnityPoint id="4" name="X_1"><appearance visible="false"/><parents>2</parents><position x="1" y="0"/></UnityPoint>
 <UnityPoint id="5" name="Y_1"><appearance visible="false"/><parents>3</parents><position x="0" y="1"/></UnityPoint>
 )";
+
+// A construction of n objects after the coordinate system: two free points, then a line
+// through the last two points and a point on it, in turn.
+inline std::string Generated(int n) {
+  std::string xml = kGeneratedFileStart;
   int id = 6;
   int previous = 0, last = 0;
   auto point = [&](double x, double y, int carrier) {
