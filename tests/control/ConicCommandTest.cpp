@@ -20,18 +20,6 @@ namespace {
 
 class ConicCommandTest : public ExecuterTest {
  protected:
-  void Click(plat::Point at) {
-    ex->MouseMove({}, at.x, at.y);
-    ex->MouseDown(at.x, at.y, {.Left = true});
-    ex->MouseUp(at.x, at.y, {});
-  }
-  void Drag(TRezObj* p, double x, double y) {
-    const plat::Point from = Pixel(p->X, p->Y), to = Pixel(x, y);
-    ex->MouseMove({}, from.x, from.y);
-    ex->MouseDown(from.x, from.y, {.Left = true});
-    ex->MouseMove({.Left = true}, to.x, to.y);
-    ex->MouseUp(to.x, to.y, {});
-  }
   TRezObj* Last() { return list().Get(list().LastActive()); }
 };
 

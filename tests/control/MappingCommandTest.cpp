@@ -32,18 +32,6 @@ class MappingCommandTest : public ExecuterTest {
   T* Add(TOwned<T> obj) {
     return static_cast<T*>(list().AddObject(std::move(obj)));
   }
-  void Click(plat::Point at) {
-    ex->MouseMove({}, at.x, at.y);
-    ex->MouseDown(at.x, at.y, {.Left = true});
-    ex->MouseUp(at.x, at.y, {});
-  }
-  void Drag(TRezObj* p, double x, double y) {
-    const plat::Point from = Pixel(p->X, p->Y), to = Pixel(x, y);
-    ex->MouseMove({}, from.x, from.y);
-    ex->MouseDown(from.x, from.y, {.Left = true});
-    ex->MouseMove({.Left = true}, to.x, to.y);
-    ex->MouseUp(to.x, to.y, {});
-  }
   // The pixel in the middle of a number display's box.
   plat::Point BoxMiddle(const TGTermObj* t) {
     return {(t->BoxRect.left + t->BoxRect.right) / 2, (t->BoxRect.top + t->BoxRect.bottom) / 2};

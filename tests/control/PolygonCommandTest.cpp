@@ -28,19 +28,8 @@ struct P {
 
 class PolygonCommandTest : public ExecuterTest {
  protected:
-  void Click(double x, double y) {
-    const plat::Point at = Pixel(x, y);
-    ex->MouseMove({}, at.x, at.y);
-    ex->MouseDown(at.x, at.y, {.Left = true});
-    ex->MouseUp(at.x, at.y, {});
-  }
-  void Drag(TRezObj* p, double x, double y) {
-    const plat::Point from = Pixel(p->X, p->Y), to = Pixel(x, y);
-    ex->MouseMove({}, from.x, from.y);
-    ex->MouseDown(from.x, from.y, {.Left = true});
-    ex->MouseMove({.Left = true}, to.x, to.y);
-    ex->MouseUp(to.x, to.y, {});
-  }
+  using ExecuterTest::Click;
+  void Click(double x, double y) { Click(Pixel(x, y)); }
   template <class T>
   std::vector<T*> All() {
     std::vector<T*> found;

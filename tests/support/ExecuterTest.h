@@ -46,6 +46,20 @@ class ExecuterTest : public ModelTest {
   TGPoint* Point(double x, double y) {
     return static_cast<TGPoint*>(list().AddObject(TGPoint::CreateAtWorld(&list(), x, y, true)));
   }
+  // A left click at a pixel, the mouse moved there first.
+  void Click(plat::Point at) {
+    ex->MouseMove({}, at.x, at.y);
+    ex->MouseDown(at.x, at.y, {.Left = true});
+    ex->MouseUp(at.x, at.y, {});
+  }
+  // A press on the object, a move to the world point and the release there.
+  void Drag(TRezObj* p, double x, double y) {
+    const plat::Point from = Pixel(p->X, p->Y), to = Pixel(x, y);
+    ex->MouseMove({}, from.x, from.y);
+    ex->MouseDown(from.x, from.y, {.Left = true});
+    ex->MouseMove({.Left = true}, to.x, to.y);
+    ex->MouseUp(to.x, to.y, {});
+  }
 
   plat::Bitmap screen{400, 300};
   plat::Canvas canvas{screen};
