@@ -280,6 +280,9 @@ class TCmdExecuter {
   // type 0: the current transformation).
   void MakeMappedObj(int mapType, TRezObj* obj, bool connect, TRezObj* second, TRezObj* third);
   void AddPolygonVertex();
+  // The meets of two curves: an intersection helper with its intersection points, or the
+  // meet of two straight lines.
+  void MakeIntersection(TRezObj* a, TRezObj* b);
   // The image of a polygon or regular polygon under the current transformation.
   void MapPolygon(TRezObj* polygon, bool connect);
   void CheckConstruction();

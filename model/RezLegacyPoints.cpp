@@ -73,7 +73,13 @@ void TGMovedPt::Recompute() {
 }
 
 bool TGMovedPt::IsSameAs(const TRezObj& other) const {
-  return &other != this && other.IsClass(StaticClass()) && other.Parents.Count() >= 2 && Parents.Count() >= 2 &&
+  if (&other == this) return false;
+  // Moving a vector's start point by the vector gives its end point.
+  const TRezObj* v = Parents.Get(1);
+  if (v && v->InheritsFrom("TGVector") && Parents.Get(0) && Parents.Get(0) == v->Parents.Get(0) &&
+      &other == v->Parents.Get(1))
+    return true;
+  return other.IsClass(StaticClass()) && other.Parents.Count() >= 2 && Parents.Count() >= 2 &&
          SameParentsFrom(*this, other, 0, 1);
 }
 

@@ -184,6 +184,9 @@ class TRezObj {
   virtual void ResolveParents();
   virtual void CopyAppearance(const TRezObj& other);
   virtual void AfterLoad(bool fromXml) {}
+  // After the first recomputation of every object of a file in an older format, in list
+  // order (kinds that restore what such files stored once their parents are computed).
+  virtual void AfterLegacyRecompute() {}
   virtual void Recompute() = 0;
   // The recomputation in one step of a drag, which hands over the mouse move: the dragged
   // object (step.Dragged) follows the mouse; every other kind recomputes as always, the

@@ -509,6 +509,7 @@ void TRezObjListe::UpdateAfterLoad(bool fromXml) {
     o->Recompute();
     if (auto* line = asLine(o)) line->UpdateAllParentsFree();
   });
+  if (!fromXml) pass([](TRezObj* o) { o->AfterLegacyRecompute(); });
 
   if (failed)
     plat::ShowMessageBox(plat::MessageKind::Warning,

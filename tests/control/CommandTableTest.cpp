@@ -121,7 +121,9 @@ TEST(CommandTable, EveryToolButtonsCommandIsInTheTable) {
   EXPECT_TRUE(CommandCanAct(TCommandId::Segment));
   EXPECT_TRUE(CommandCanAct(TCommandId::SaveAs));
   EXPECT_TRUE(CommandCanAct(TCommandId::ReflectInLine));
-  EXPECT_EQ(CommandUseOf(TCommandId::Midpoint), TCommandUse::NotInThisVersion);
+  EXPECT_TRUE(CommandCanAct(TCommandId::Midpoint));
+  EXPECT_TRUE(CommandCanAct(TCommandId::Intersection));
+  EXPECT_EQ(CommandUseOf(TCommandId::FunctionGraph), TCommandUse::NotInThisVersion);
 }
 
 TEST(CommandTable, ARowPutInPlaceForAScopeGivesItBack) {

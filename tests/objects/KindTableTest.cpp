@@ -14,8 +14,7 @@ namespace {
 // The kinds of the class tag table that do not exist yet. Each kind that is built takes
 // its name off this list; at the end it is empty.
 const std::set<std::string_view> kNotBuiltYet = {
-    "TGVertexPt", "TGLxLPt", "TGDoubleIntersection", "TGQuadIntersection", "TGIntersectPt", "TGMiddlePt",
-    "TGPol", "TGVergingLine",
+    "TGVergingLine",
     "TGCircle3P", "TGArc",
     "TGAngleWidth", "TGDistLine", "TGAreaSize", "TGLocLine", "TGOLLongLine", "TGOLCircle",
     "TGFunktion", "TGMappedLocLine",

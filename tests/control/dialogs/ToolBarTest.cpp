@@ -173,12 +173,12 @@ TEST(ToolButtonTable, EveryRowHasItsCommandPictureStyleAndHint) {
 
 TEST(SetupToolBar, ThreeCodesShowThreeCheckButtons) {
   FakeBar bar;
-  SetupToolBar(bar, "797A84");
-  EXPECT_EQ(bar.VisibleTags(), (std::vector<int>{121, 122, 132}));
-  // The intersection's kinds are not built: its button is shown disabled and says why.
+  SetupToolBar(bar, "797AE6");
+  EXPECT_EQ(bar.VisibleTags(), (std::vector<int>{121, 122, 230}));
+  // The function graph's kinds are not built: its button is shown disabled and says why.
   const std::string hints[] = {"Basispunkt", "Strecke zwischen 2 Punkten",
-                               "Schnittpunkt(e) zweier Linien\n" + LoadResString(kKindsNotBuiltHintId)};
-  const int images[] = {0, 2, 7};
+                               "Funktion\n" + LoadResString(kKindsNotBuiltHintId)};
+  const int images[] = {0, 2, 36};
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(bar.buttons[i].hint, hints[i]);
     EXPECT_EQ(bar.buttons[i].image, images[i]);
@@ -403,22 +403,22 @@ TEST(ToolBarWidget, AButtonWhoseCommandCannotActIsDisabledAndSaysWhy) {
   QWidget form;
   form.resize(60, 12 * 40);
   TToolBarWidget bar(&form);
-  // Point, intersection (its kinds are not built), segment.
-  SetupToolBar(bar, "79847A");
+  // Point, function graph (its kinds are not built), segment.
+  SetupToolBar(bar, "79E67A");
   form.show();
   QApplication::processEvents();
-  QToolButton* intersection = bar.ButtonWidget(1);
-  ASSERT_TRUE(intersection->isVisible());
-  EXPECT_FALSE(intersection->isEnabled());
+  QToolButton* graph = bar.ButtonWidget(1);
+  ASSERT_TRUE(graph->isVisible());
+  EXPECT_FALSE(graph->isEnabled());
   EXPECT_FALSE(bar.Button(1).Enabled());
   const QString why = QString::fromUtf8(plat::Cp1252ToUtf8(LoadResString(kKindsNotBuiltHintId)));
   EXPECT_FALSE(why.isEmpty());
-  EXPECT_EQ(intersection->toolTip(), QStringLiteral("Schnittpunkt(e) zweier Linien\n") + why);
-  EXPECT_TRUE(intersection->toolTip().contains(QString::fromUtf8("nicht verfügbar"), Qt::CaseInsensitive));
+  EXPECT_EQ(graph->toolTip(), QStringLiteral("Funktion\n") + why);
+  EXPECT_TRUE(graph->toolTip().contains(QString::fromUtf8("nicht verfügbar"), Qt::CaseInsensitive));
   // It takes no click; the others do.
   std::vector<int> clicked;
   bar.OnButtonClick = [&](int, std::int32_t tag) { clicked.push_back(tag); };
-  intersection->click();
+  graph->click();
   bar.ButtonWidget(2)->click();
   EXPECT_EQ(clicked, (std::vector<int>{122}));
   EXPECT_TRUE(bar.ButtonWidget(0)->isEnabled());

@@ -1,0 +1,621 @@
+// The intersection helpers: the meets of every pair of curve kinds they handle, the
+// numbering that stays stable while the construction is dragged, the point known to lie
+// on both curves, the four slots of the quad helper, files, the state stack and the
+// numbering that older files stored.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/Errors.h"
+#include "model/RezLine.h"
+#include "model/RezObjListe.h"
+#include "model/RezPoint.h"
+#include "numerics/MathLib.h"
+#include "objects/RezCircle.h"
+#include "objects/RezConic.h"
+#include "objects/RezDerivedPoints.h"
+#include "objects/RezHelper.h"
+#include "objects/RezMappedCircle.h"
+#include "objects/RezSegments.h"
+#include "objects/RezTransf.h"
+#include "platform/XmlDom.h"
+#include "support/KindFixture.h"
+
+namespace {
+
+using Points = std::vector<TFloatPoint>;
+
+double Dist(TFloatPoint a, TFloatPoint b) { return std::hypot(a.x - b.x, a.y - b.y); }
+TFloatPoint Pos(const TRezObj* o) { return {o->X, o->Y}; }
+
+// ---- Meets by the plain formulas, independent of the library ----
+
+// The line a + t (b - a) with the circle (c, r), for the parameters t that `keep` accepts.
+Points LineCircle(TFloatPoint a, TFloatPoint b, TFloatPoint c, double r,
+                  const std::function<bool(double)>& keep = [](double) { return true; }) {
+  const double dx = b.x - a.x, dy = b.y - a.y, fx = a.x - c.x, fy = a.y - c.y;
+  const double qa = dx * dx + dy * dy, qb = 2 * (fx * dx + fy * dy), qc = fx * fx + fy * fy - r * r;
+  const double disc = qb * qb - 4 * qa * qc;
+  Points out;
+  if (disc < 0) return out;
+  for (double s : {-1.0, 1.0}) {
+    const double t = (-qb + s * std::sqrt(disc)) / (2 * qa);
+    if (keep(t)) out.push_back({a.x + t * dx, a.y + t * dy});
+  }
+  return out;
+}
+
+Points CircleCircle(TFloatPoint c1, double r1, TFloatPoint c2, double r2) {
+  const double d = Dist(c1, c2);
+  if (d > r1 + r2 || d < std::fabs(r1 - r2)) return {};
+  const double a = (r1 * r1 - r2 * r2 + d * d) / (2 * d), h = std::sqrt(r1 * r1 - a * a);
+  const double ux = (c2.x - c1.x) / d, uy = (c2.y - c1.y) / d;
+  return {{c1.x + a * ux - h * uy, c1.y + a * uy + h * ux}, {c1.x + a * ux + h * uy, c1.y + a * uy - h * ux}};
+}
+
+// The line a + t (b - a) with the ellipse x^2/ea^2 + y^2/eb^2 = 1.
+Points LineEllipse(TFloatPoint a, TFloatPoint b, double ea, double eb,
+                   const std::function<bool(double)>& keep = [](double) { return true; }) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double qa = dx * dx / (ea * ea) + dy * dy / (eb * eb);
+  const double qb = 2 * (a.x * dx / (ea * ea) + a.y * dy / (eb * eb));
+  const double qc = a.x * a.x / (ea * ea) + a.y * a.y / (eb * eb) - 1;
+  const double disc = qb * qb - 4 * qa * qc;
+  Points out;
+  if (disc < 0) return out;
+  for (double s : {-1.0, 1.0}) {
+    const double t = (-qb + s * std::sqrt(disc)) / (2 * qa);
+    if (keep(t)) out.push_back({a.x + t * dx, a.y + t * dy});
+  }
+  return out;
+}
+
+// Two centred, axis-parallel ellipses (a circle is one with equal axes): linear in x^2, y^2.
+Points EllipseEllipse(double a1, double b1, double a2, double b2) {
+  const double p1 = 1 / (a1 * a1), q1 = 1 / (b1 * b1), p2 = 1 / (a2 * a2), q2 = 1 / (b2 * b2);
+  const double det = p1 * q2 - p2 * q1;
+  const double xx = (q2 - q1) / det, yy = (p1 - p2) / det;
+  if (xx < 0 || yy < 0) return {};
+  const double x = std::sqrt(xx), y = std::sqrt(yy);
+  return {{x, y}, {-x, y}, {-x, -y}, {x, -y}};
+}
+
+class IntersectionHelpersTest : public KindTest {
+ protected:
+  TGLongLine* Line(TFloatPoint a, TFloatPoint b) {
+    return Add(TGLongLine::Create(&list, Free(a.x, a.y), Free(b.x, b.y), true));
+  }
+  TGShortLine* Segment(TFloatPoint a, TFloatPoint b) {
+    return Add(TGShortLine::Create(&list, Free(a.x, a.y), Free(b.x, b.y), true));
+  }
+  TGHalfLine* Ray(TFloatPoint a, TFloatPoint b) {
+    return Add(TGHalfLine::Create(&list, Free(a.x, a.y), Free(b.x, b.y), true));
+  }
+  TGCircle* Circle(TFloatPoint c, double r) {
+    return Add(TGCircle::Create(&list, true, Free(c.x, c.y), Free(c.x + r, c.y)));
+  }
+  // The circle of radius r about a free centre, which moves it as a whole.
+  TGFixCircle* FixCircle(TGPoint* centre, double r) { return Add(TGFixCircle::Create(&list, true, r, centre)); }
+  // The conic through five points of the centred ellipse with semi-axes a (x) and b (y).
+  TGConic* Ellipse(double a, double b) {
+    TGPoint* q[5];
+    const double angles[5] = {0.3, 1.5, 2.6, 3.9, 5.2};
+    for (int i = 0; i < 5; ++i) q[i] = Free(a * std::cos(angles[i]), b * std::sin(angles[i]));
+    return Add(TGConic::Create(&list, q[0], q[1], q[2], q[3], q[4], true));
+  }
+  // The image of a circle through the centre of an inversion: the straight line x = c.
+  TGMappedCircle* MappedLineX(double c) {
+    TGInversion* inversion = Add(TGInversion::Create(&list, Circle({0, 0}, 2)));
+    TGCircle* source = Add(TGCircle::Create(&list, true, Free(2 / c, 0), Free(0, 0)));
+    TGMappedCircle* image = Add(TGMappedCircle::Create(&list, true, inversion, source));
+    EXPECT_TRUE(image->IsValid() && image->IsLine());
+    return image;
+  }
+  TGDoubleIntersection* Double(TRezObj* c1, TRezObj* c2) {
+    return Add(TGDoubleIntersection::Create(&list, c1, c2, true));
+  }
+  TGQuadIntersection* Quad(TRezObj* c1, TRezObj* c2) { return Add(TGQuadIntersection::Create(&list, c1, c2)); }
+  // An intersection point for each solution slot of the helper.
+  std::vector<TGIntersectPt*> Show(TGDoubleIntersection* h) {
+    std::vector<TGIntersectPt*> shown;
+    for (int i = 0; i < h->SolutionCount(); ++i) {
+      TOwned<TGIntersectPt> p = TGIntersectPt::Create(&list, h, i, true);
+      p->Name = "S" + std::to_string(i);
+      shown.push_back(Add(std::move(p)));
+    }
+    return shown;
+  }
+  static Points FoundPoints(const TGDoubleIntersection& h) {
+    Points found;
+    for (int i = 0; i < h.SolutionCount(); ++i)
+      if (h.IsIntersectionValid(i)) found.push_back(h.Points[static_cast<std::size_t>(i)]);
+    return found;
+  }
+  // The construction written and read back as a file, each edit applied to the text.
+  std::unique_ptr<TRezObjListe> Reread(const std::vector<std::pair<std::string, std::string>>& edits = {}) {
+    plat::XmlDocument out;
+    plat::XmlNode root = out.CreateDocumentElement("pq:drawing");
+    root.AppendChild(list.WriteHeader(out));
+    root.AppendChild(list.WriteWindowData(out, nullptr));
+    root.AppendChild(list.WriteObjList(out));
+    std::string text = out.WriteUtf8();
+    for (const auto& [edit, by] : edits) {
+      const std::size_t at = text.find(edit);
+      EXPECT_NE(at, std::string::npos) << edit;
+      if (at != std::string::npos) text.replace(at, edit.size(), by);
+    }
+    written = text;
+    plat::XmlDocument in;
+    if (!in.Parse(text).ok) return nullptr;
+    auto file = TRezObjListe::CreateFromDocument(in.DocumentElement(), nullptr, list);
+    if (file) file->UpdateAfterLoad(true);
+    return file;
+  }
+  template <class T>
+  static T* Named(TRezObjListe& l, const std::string& name) {
+    TRezObj* o = l.FindByName(name);
+    return o && o->InheritsFrom(T::StaticClass()) ? static_cast<T*>(o) : nullptr;
+  }
+  std::string written;
+};
+
+// Every pair of curve kinds, against the meets of the plain formulas: both meets, the
+// extent of segments and rays, curves that do not meet and pairs the helpers do not take.
+TEST_F(IntersectionHelpersTest, MeetsOfEveryPairOfCurveKinds) {
+  auto inSegment = [](double t) { return t >= 0 && t <= 1; };
+  auto onRay = [](double t) { return t >= 0; };
+  const double r3 = std::sqrt(3.0);
+  struct Case {
+    const char* name;
+    std::function<TGDoubleIntersection*()> make;
+    Points expected;
+  };
+  const Case cases[] = {
+      {"line x circle", [&] { return Double(Line({-3, 1}, {3, 1}), Circle({0, 0}, 2)); }, {{-r3, 1}, {r3, 1}}},
+      {"slanted line x circle", [&] { return Double(Line({-2, -1}, {1, 2.5}), Circle({0.5, 0.25}, 1.5)); },
+       LineCircle({-2, -1}, {1, 2.5}, {0.5, 0.25}, 1.5)},
+      {"segment x circle, one end inside", [&] { return Double(Segment({0, 1}, {3, 1}), Circle({0, 0}, 2)); },
+       LineCircle({0, 1}, {3, 1}, {0, 0}, 2, inSegment)},
+      {"segment meeting the circle only on its extension",
+       [&] { return Double(Segment({-3, 0.5}, {-2.5, 0.5}), Circle({0, 0}, 2)); }, {}},
+      {"ray x circle from inside", [&] { return Double(Ray({0, 1}, {1, 1}), Circle({0, 0}, 2)); },
+       LineCircle({0, 1}, {1, 1}, {0, 0}, 2, onRay)},
+      {"ray x circle from outside", [&] { return Double(Ray({-3, 1}, {-2, 1}), Circle({0, 0}, 2)); },
+       LineCircle({-3, 1}, {-2, 1}, {0, 0}, 2, onRay)},
+      {"line passing the circle", [&] { return Double(Line({-3, 3}, {3, 3}), Circle({0, 0}, 2)); }, {}},
+      {"circle x circle", [&] { return Double(Circle({0, 0}, 2), Circle({2, 1}, 2)); },
+       CircleCircle({0, 0}, 2, {2, 1}, 2)},
+      {"circles apart", [&] { return Double(Circle({0, 0}, 2), Circle({5, 0}, 1)); }, {}},
+      {"circle inside circle", [&] { return Double(Circle({0, 0}, 2), Circle({0.2, 0}, 1)); }, {}},
+      {"line x line-like mapped circle", [&] { return Double(Line({0, 0}, {1, 1}), MappedLineX(2)); }, {{2, 2}}},
+      {"segment short of the line-like mapped circle", [&] { return Double(Segment({0, 0}, {1, 1}), MappedLineX(2)); },
+       {}},
+      {"circle x line-like mapped circle", [&] { return Double(Circle({2, 0}, 1), MappedLineX(2)); },
+       {{2, 1}, {2, -1}}},
+      {"line x conic", [&] { return Double(Line({-4, 0.5}, {4, 0.5}), Ellipse(3, 1)); },
+       LineEllipse({-4, 0.5}, {4, 0.5}, 3, 1)},
+      {"segment x conic", [&] { return Double(Segment({0, 0.5}, {4, 0.5}), Ellipse(3, 1)); },
+       LineEllipse({0, 0.5}, {4, 0.5}, 3, 1, inSegment)},
+      {"line passing the conic", [&] { return Double(Line({-4, 1.5}, {4, 1.5}), Ellipse(3, 1)); }, {}},
+      {"quad: line x conic", [&] { return Quad(Line({-4, -2}, {4, 2}), Ellipse(3, 1)); },
+       LineEllipse({-4, -2}, {4, 2}, 3, 1)},
+      {"quad: ray x conic", [&] { return Quad(Ray({0, 0}, {4, 2}), Ellipse(3, 1)); },
+       LineEllipse({0, 0}, {4, 2}, 3, 1, onRay)},
+      {"quad: circle x conic", [&] { return Quad(Circle({0, 0}, 2), Ellipse(3, 1)); }, EllipseEllipse(2, 2, 3, 1)},
+      {"quad: conic x conic", [&] { return Quad(Ellipse(1.5, 2), Ellipse(3, 1)); }, EllipseEllipse(1.5, 2, 3, 1)},
+      {"quad: line-like mapped circle x conic", [&] { return Quad(MappedLineX(2), Ellipse(3, 1)); },
+       {{2, std::sqrt(5.0) / 3}, {2, -std::sqrt(5.0) / 3}}},
+      // Pairs no command makes: the circle first and a straight line second, a conic with
+      // a circle in a double helper, a circle as the quad's second curve.
+      {"circle x line in that order", [&] { return Double(Circle({0, 0}, 2), Line({-3, 1}, {3, 1})); }, {}},
+      {"conic x circle in a double helper", [&] { return Double(Ellipse(3, 1), Circle({0, 0}, 2)); }, {}},
+      {"circle x conic in a double helper", [&] { return Double(Circle({0, 0}, 2), Ellipse(3, 1)); }, {}},
+      {"quad: conic x circle", [&] { return Quad(Ellipse(3, 1), Circle({0, 0}, 2)); }, {}},
+      {"a missing curve", [&] { return Double(Circle({0, 0}, 2), nullptr); }, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TGDoubleIntersection* h = k.make();
+    EXPECT_TRUE(h->IsValid());
+    EXPECT_FALSE(h->IsVisible());
+    const Points found = FoundPoints(*h);
+    ASSERT_EQ(found.size(), k.expected.size());
+    for (const TFloatPoint& e : k.expected) {
+      const bool met = std::any_of(found.begin(), found.end(), [&](TFloatPoint p) { return Dist(p, e) < 1e-9; });
+      EXPECT_TRUE(met) << e.x << ", " << e.y;
+    }
+    EXPECT_FALSE(h->IsIntersectionValid(h->SolutionCount()));
+    EXPECT_FALSE(h->IsIntersectionValid(-1));
+  }
+}
+
+TEST_F(IntersectionHelpersTest, LineAndConicNumberTheirMeetsAlongTheLine) {
+  TGConic* conic = Ellipse(3, 1);
+  for (double dir : {1.0, -1.0}) {
+    SCOPED_TRACE(dir);
+    TGDoubleIntersection* h = Double(Line({-4 * dir, 0.5}, {4 * dir, 0.5}), conic);
+    ASSERT_TRUE(h->IsIntersectionValid(0) && h->IsIntersectionValid(1));
+    EXPECT_LT(dir * h->Points[0].x, 0);
+    EXPECT_GT(dir * h->Points[1].x, 0);
+  }
+}
+
+// Two circles of equal radius whose centres pass each other: the centre line turns over,
+// and with it the order in which the circles' meets are computed.
+TEST_F(IntersectionHelpersTest, KeptSolutionOrderFollowsEachBranchThroughADrag) {
+  const double path[] = {-0.9, -0.6, -0.3, 0.3, 0.6, 0.9, 0.3, -0.3};
+  for (int keep : {1, 0}) {
+    SCOPED_TRACE(keep);
+    list.KeepSolutionOrder = keep;
+    TGCircle* c1 = Circle({0, 0}, 2);
+    TGPoint* centre = Free(path[0], 0);
+    TGFixCircle* c2 = FixCircle(centre, 2);
+    TGDoubleIntersection* h = Double(c1, c2);
+    std::vector<TGIntersectPt*> shown = Show(h);
+    const double side = shown[0]->Y > 0 ? 1 : -1;
+    bool flipped = false;
+    for (double x : path) {
+      const TFloatPoint before = Pos(shown[0]);
+      MoveTo(centre, x, 0);
+      ASSERT_TRUE(shown[0]->IsValid() && shown[1]->IsValid());
+      const Points expected = CircleCircle({0, 0}, 2, {x, 0}, 2);
+      EXPECT_NEAR(std::min(Dist(Pos(shown[0]), expected[0]), Dist(Pos(shown[0]), expected[1])), 0, 1e-9);
+      if (keep == 1) {
+        // The first point stays on its branch, the nearer of the two to where it was.
+        EXPECT_GT(shown[0]->Y * side, 0);
+        EXPECT_LE(Dist(Pos(shown[0]), before), Dist(Pos(shown[1]), before));
+      } else {
+        TFloatPoint s1, s2;
+        bool f1 = false, f2 = false;
+        IntersectCircles({0, 0}, 2, {x, 0}, 2, s1, s2, f1, f2);
+        EXPECT_NEAR(Dist(Pos(shown[0]), s1), 0, 1e-12);
+        EXPECT_NEAR(Dist(Pos(shown[1]), s2), 0, 1e-12);
+      }
+      flipped = flipped || shown[0]->Y * before.y < 0;
+    }
+    // Without the kept order the first point jumps to the other branch on the way.
+    EXPECT_EQ(flipped, keep == 0);
+  }
+}
+
+TEST_F(IntersectionHelpersTest, APointOnBothCurvesIsTheCommonPointAndNeverTheFirstSolution) {
+  TGPoint* a = Free(0, 2);
+  TGLongLine* g = Add(TGLongLine::Create(&list, a, Free(3, -1), true));
+  TGPoint* m = Free(0, 0);
+  TGCircle* k = Add(TGCircle::Create(&list, true, m, a));
+  TGDoubleIntersection* h = Double(g, k);
+  ASSERT_EQ(h->Parents.Count(), 3);
+  EXPECT_EQ(h->Parents.Get(2), a);
+  // Linked both ways: the helper goes with its common point.
+  EXPECT_TRUE(a->Children.Contains(h));
+  std::vector<TGIntersectPt*> shown = Show(h);
+  for (const TFloatPoint at : {TFloatPoint{0, 0}, {1, 0.5}, {2, 2}, {-1, 0}, {0.5, 4}}) {
+    SCOPED_TRACE(at.x);
+    MoveTo(m, at.x, at.y);
+    ASSERT_TRUE(shown[0]->IsValid() && shown[1]->IsValid());
+    EXPECT_GT(Dist(Pos(shown[0]), Pos(a)), 1e-6);
+    EXPECT_NEAR(Dist(Pos(shown[1]), Pos(a)), 0, 1e-9);
+  }
+  // A file that does not name the common point gets it when it is read.
+  h->Name = "H";
+  const std::string stored = std::to_string(g->Id) + ";" + std::to_string(k->Id);
+  auto file = Reread(
+      {{"<parents>" + stored + ";" + std::to_string(a->Id) + "</parents>", "<parents>" + stored + "</parents>"}});
+  ASSERT_TRUE(file);
+  auto* read = Named<TGDoubleIntersection>(*file, "H");
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->Parents.Count(), 3);
+  EXPECT_EQ(read->Parents.Get(2)->Id, a->Id);
+  EXPECT_TRUE(read->Parents.Get(2)->Children.Contains(read));
+  // Searching again replaces the common points, and never takes a point that depends on
+  // the helper (a file may link the helper's own point to curve 1 as well).
+  h->FindCommonPoint(false);
+  EXPECT_EQ(h->Parents.Count(), 3);
+  TGCircle* other = Circle({5, 5}, 1);
+  TGDoubleIntersection* h2 = Double(g, other);
+  ASSERT_EQ(h2->Parents.Count(), 2);
+  TGIntersectPt* own = Show(h2)[0];
+  own->AddParent(g);
+  h2->FindCommonPoint(false);
+  EXPECT_EQ(h2->Parents.Count(), 2);
+  EXPECT_FALSE(own->Children.Contains(h2));
+}
+
+TEST_F(IntersectionHelpersTest, CyclicParameterDistance) {
+  EXPECT_NEAR(CyclicParamDistance(0.95, 0.05), 0.1, 1e-15);
+  EXPECT_NEAR(CyclicParamDistance(0.05, 0.95), 0.1, 1e-15);
+  EXPECT_NEAR(CyclicParamDistance(0.2, 0.5), 0.3, 1e-15);
+  EXPECT_EQ(CyclicParamDistance(0.4, 0.4), 0);
+}
+
+TEST_F(IntersectionHelpersTest, ANewQuadHelperNumbersByTheDistanceOfTheParameterFromZero) {
+  TGConic* conic = Ellipse(3, 1);
+  TGQuadIntersection* h = Quad(Circle({0.3, 0.1}, 2), conic);
+  double last = -1;
+  for (std::size_t k = 0; k < 4; ++k) {
+    ASSERT_TRUE(h->IsIntersectionValid(static_cast<int>(k)));
+    double t = 0;
+    ASSERT_TRUE(conic->ParamAtPoint(h->Points[k].x, h->Points[k].y, t));
+    EXPECT_NEAR(h->Params[k], t, 1e-9);
+    EXPECT_GE(CyclicParamDistance(0, t), last);
+    last = CyclicParamDistance(0, t);
+  }
+}
+
+// Four meets drop to two as the circle moves up, and come back when it moves down again.
+TEST_F(IntersectionHelpersTest, QuadSlotsKeepTheirSolutionsWhileOthersVanishAndComeBack) {
+  TGConic* conic = Ellipse(3, 1);
+  TGPoint* centre = Free(0, 0);
+  TGQuadIntersection* h = Quad(FixCircle(centre, 2), conic);
+  std::vector<TGIntersectPt*> shown = Show(h);
+  const Points start = FoundPoints(*h);
+  ASSERT_EQ(start.size(), 4u);
+  MoveTo(centre, 0, 1.2);
+  MoveTo(centre, 0, 2.5);
+  int found = 0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    if (!h->IsIntersectionValid(static_cast<int>(k))) {
+      EXPECT_FALSE(shown[k]->IsValid());
+      EXPECT_LT(start[k].y, 0);
+      EXPECT_LT(h->Params[k], 0);  // its parameter is remembered
+      continue;
+    }
+    ++found;
+    // The upper meets stay in their slots: on the same side as they started.
+    EXPECT_GT(start[k].y, 0);
+    EXPECT_GT(h->Points[k].x * start[k].x, 0);
+  }
+  EXPECT_EQ(found, 2);
+  {
+    // Read from a file, the slots stand as they were saved: the points that existed then
+    // tell which.
+    h->Name = "Q";
+    auto file = Reread();
+    ASSERT_TRUE(file);
+    auto* read = Named<TGQuadIntersection>(*file, "Q");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->Found, h->Found);
+    for (std::size_t k = 0; k < 4; ++k)
+      if (h->Found[k]) {
+        EXPECT_NEAR(Dist(read->Points[k], h->Points[k]), 0, 1e-12);
+      }
+  }
+  // Back near the start: each slot takes the meet nearest to the one it had.
+  MoveTo(centre, 0.3, 1.2);
+  MoveTo(centre, 0.3, 0);
+  const Points back = FoundPoints(*h);
+  ASSERT_EQ(back.size(), 4u);
+  for (std::size_t k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    for (std::size_t j = 0; j < 4; ++j) EXPECT_LE(Dist(back[k], start[k]), Dist(back[j], start[k]));
+    EXPECT_TRUE(shown[k]->IsValid());
+  }
+}
+
+TEST_F(IntersectionHelpersTest, PushAndPopRestoreTheSolutionsAndTheOrderMemory) {
+  TGPoint* centre = Free(0, 0);
+  TGDoubleIntersection* h = Double(Line({-3, 1}, {3, 1}), FixCircle(centre, 2));
+  TGQuadIntersection* q = Quad(FixCircle(centre, 2), Ellipse(3, 1));
+  const Points points = h->Points, quadPoints = q->Points;
+  const auto found = h->Found, quadFound = q->Found;
+  const double p1 = h->Param1, p2 = h->Param2;
+  const auto params = q->Params;
+  h->PushState();
+  q->PushState();
+  MoveTo(centre, 0.5, 4);
+  EXPECT_NE(h->Found, found);
+  EXPECT_NE(q->Params, params);
+  MoveTo(centre, 0.5, -0.2);
+  EXPECT_NE(h->Param1, p1);
+  q->PopState();
+  h->PopState();
+  EXPECT_EQ(h->Points, points);
+  EXPECT_EQ(h->Found, found);
+  EXPECT_EQ(h->Param1, p1);
+  EXPECT_EQ(h->Param2, p2);
+  EXPECT_EQ(q->Points, quadPoints);
+  EXPECT_EQ(q->Found, quadFound);
+  EXPECT_EQ(q->Params, params);
+  EXPECT_TRUE(h->StateStack.IsEmpty());
+  EXPECT_TRUE(q->StateStack.IsEmpty());
+}
+
+TEST_F(IntersectionHelpersTest, ThePointListIsWrittenAndReadExactly) {
+  TGDoubleIntersection* h = Double(Line({-3, 1.0 / 3}, {3, 1.0 / 3}), Circle({0.1, 0}, 2));
+  TGQuadIntersection* q = Quad(Circle({0.1, 0}, 2), Ellipse(3, 1));
+  h->Name = "H";
+  q->Name = "Q";
+  Show(h);
+  Show(q);
+  for (TGDoubleIntersection* helper : {h, static_cast<TGDoubleIntersection*>(q)}) {
+    SCOPED_TRACE(helper->Name);
+    plat::XmlDocument doc;
+    plat::XmlNode e = helper->WriteXml(doc);
+    doc.CreateDocumentElement("objlist").AppendChild(e);
+    const std::string text = std::string(e.FirstChildElement("pointlist").TextContent());
+    EXPECT_EQ(std::count(text.begin(), text.end(), ' '), helper->SolutionCount() - 1) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), ';'), helper->SolutionCount()) << text;
+    TOwned<TGDoubleIntersection> back(helper == h ? new TGDoubleIntersection(&list) : new TGQuadIntersection(&list));
+    back->CreateFromXml(&list, e);
+    EXPECT_EQ(back->Points, helper->Points);
+  }
+  auto file = Reread();
+  ASSERT_TRUE(file);
+  auto* h2 = Named<TGDoubleIntersection>(*file, "H");
+  auto* q2 = Named<TGQuadIntersection>(*file, "Q");
+  ASSERT_TRUE(h2 && q2);
+  EXPECT_STREQ(h2->ClassName(), "TGDoubleIntersection");
+  EXPECT_EQ(h2->Found, h->Found);
+  EXPECT_EQ(q2->Found, q->Found);
+  EXPECT_EQ(h2->Points, h->Points);
+  EXPECT_EQ(q2->Points, q->Points);
+  EXPECT_FALSE(h2->IsVisible());
+
+  // Pairs in order, "x;y" separated by one blank; a missing pair reads as 0, 0.
+  plat::XmlDocument doc;
+  ASSERT_TRUE(doc.Parse(R"(<QuadIntersection id="9"><pointlist>1.5;-2 0,25;1E-5</pointlist></QuadIntersection>)").ok);
+  TOwned<TGQuadIntersection> read(new TGQuadIntersection(&list));
+  read->CreateFromXml(&list, doc.DocumentElement());
+  EXPECT_EQ(read->Points, (Points{{1.5, -2}, {0.25, 1e-5}, {0, 0}, {0, 0}}));
+  ASSERT_TRUE(doc.Parse(R"(<DoubleIntersection id="9"/>)").ok);
+  TOwned<TGDoubleIntersection> bare(new TGDoubleIntersection(&list));
+  bare->CreateFromXml(&list, doc.DocumentElement());
+  EXPECT_EQ(bare->Points, (Points{{0, 0}, {0, 0}}));
+  // A malformed or non-finite number makes the element unreadable.
+  for (const char* text : {"1;2 x;3", "1;2 NAN;3", "1;INF", "12"}) {
+    SCOPED_TRACE(text);
+    ASSERT_TRUE(
+        doc.Parse(std::string("<DoubleIntersection id=\"9\"><pointlist>") + text + "</pointlist></DoubleIntersection>")
+            .ok);
+    TOwned<TGDoubleIntersection> bad(new TGDoubleIntersection(&list));
+    EXPECT_THROW(bad->CreateFromXml(&list, doc.DocumentElement()), EConvertError);
+  }
+}
+
+TEST_F(IntersectionHelpersTest, StoredSolutionIndicesOutsideTheSlotsAreHarmless) {
+  TGDoubleIntersection* h = Double(Line({-3, 1}, {3, 1}), Circle({0, 0}, 2));
+  TGQuadIntersection* q = Quad(Circle({0, 0}, 2), Ellipse(3, 1));
+  h->Name = "H";
+  q->Name = "Q";
+  std::vector<TGIntersectPt*> shown = Show(h);
+  Show(q);
+  // Indices that no slot has, as a damaged file may store them.
+  const std::pair<const char*, int> hostile[] = {{"X1", -5}, {"X2", 7}, {"X3", 2147483647}, {"X4", -2147483647 - 1}};
+  for (const auto& [name, index] : hostile) {
+    TOwned<TGIntersectPt> p = TGIntersectPt::Create(&list, name[1] <= '2' ? static_cast<TRezObj*>(h) : q, index, true);
+    p->Name = name;
+    EXPECT_FALSE(p->IsValid());
+    Add(std::move(p));
+  }
+  auto file = Reread();
+  ASSERT_TRUE(file);
+  for (const char* name : {"X1", "X2", "X3", "X4"}) {
+    SCOPED_TRACE(name);
+    auto* p = Named<TGIntersectPt>(*file, name);
+    ASSERT_TRUE(p);
+    EXPECT_FALSE(p->IsValid());
+    double x = 0, y = 0;
+    EXPECT_FALSE(p->Helper()->GetIntersectionPoint(p->SolutionIndex, x, y));
+  }
+  auto* s0 = Named<TGIntersectPt>(*file, "S0");
+  auto* s1 = Named<TGIntersectPt>(*file, "S1");
+  ASSERT_TRUE(s0 && s1);
+  EXPECT_TRUE(s0->IsValid() && s1->IsValid());
+  EXPECT_EQ(Pos(s0), Pos(shown[0]));
+  // Written again, the indices stand as they were read.
+  plat::XmlDocument out;
+  plat::XmlNode root = out.CreateDocumentElement("pq:drawing");
+  root.AppendChild(file->WriteObjList(out));
+  EXPECT_NE(out.WriteUtf8().find(R"(plist_index="-2147483648")"), std::string::npos);
+}
+
+// The stored points of the two intersection points of a file decide their solutions when
+// the numbers stored with them say otherwise.
+TEST_F(IntersectionHelpersTest, StoredPointsWinOverStoredIndicesWhenAFileIsRead) {
+  TGDoubleIntersection* h = Double(Line({-3, 1}, {3, 1}), Circle({0, 0}, 2));
+  h->Name = "H";
+  std::vector<TGIntersectPt*> shown = Show(h);
+  auto file = Reread({{R"(name="S0" plist_index="0")", R"(name="S0" plist_index="1")"},
+                      {R"(name="S1" plist_index="1")", R"(name="S1" plist_index="0")"}});
+  ASSERT_TRUE(file);
+  auto* s0 = Named<TGIntersectPt>(*file, "S0");
+  auto* s1 = Named<TGIntersectPt>(*file, "S1");
+  ASSERT_TRUE(s0 && s1);
+  EXPECT_EQ(s0->SolutionIndex, 0);
+  EXPECT_EQ(s1->SolutionIndex, 1);
+  EXPECT_NEAR(Dist(Pos(s0), Pos(shown[0])), 0, 1e-12);
+}
+
+// The numbering an older file stored (the converter's presets), restored after the first
+// computation.
+TEST_F(IntersectionHelpersTest, StoredNumberingOfOlderFilesIsRestored) {
+  const double r3 = std::sqrt(3.0);
+  const TFloatPoint left{-r3, 1}, right{r3, 1};
+  struct Setup {
+    TGPoint* centre;
+    TGLongLine* line;
+    TGDoubleIntersection* h;
+    std::vector<TGIntersectPt*> shown;
+  };
+  auto make = [&](double cy, bool twoPoints) {
+    Setup s;
+    s.centre = Free(0, cy);
+    s.line = Line({-3, 1}, {3, 1});
+    s.h = Double(s.line, FixCircle(s.centre, 2));
+    if (twoPoints)
+      s.shown = Show(s.h);
+    else
+      s.shown.push_back(Add(TGIntersectPt::Create(&list, s.h, 0, true)));
+    return s;
+  };
+  {
+    SCOPED_TRACE("both stored, in the other order");
+    Setup s = make(0, true);
+    ASSERT_NEAR(Dist(Pos(s.shown[0]), left), 0, 1e-12);
+    s.h->PresetPoints(true, true, {1.6, 1.1}, {-1.6, 0.9});
+    s.h->Recompute();
+    s.h->AfterLegacyRecompute();
+    EXPECT_EQ(s.shown[0]->SolutionIndex, 1);
+    EXPECT_EQ(s.shown[1]->SolutionIndex, 0);
+    EXPECT_NEAR(Dist(Pos(s.shown[0]), right), 0, 1e-12);
+    EXPECT_FALSE(s.h->PresetStack);
+    // Stored in the order computed now, nothing changes.
+    s.h->PresetPoints(true, true, {-1.6, 0.9}, {1.6, 1.1});
+    s.h->Recompute();
+    s.h->RestorePointOrder();
+    EXPECT_EQ(s.shown[0]->SolutionIndex, 1);
+  }
+  for (int turned : {0, 1}) {
+    SCOPED_TRACE("stored points coincide, the line turned over: " + std::to_string(turned));
+    Setup s = make(0, true);
+    s.line->TurnedOver = static_cast<std::uint8_t>(turned);
+    s.h->PresetPoints(true, true, {5, 5}, {5, 5});
+    s.h->Recompute();
+    s.h->RestorePointOrder();
+    EXPECT_EQ(s.shown[0]->SolutionIndex, turned);
+  }
+  {
+    SCOPED_TRACE("one point, its solution stored second");
+    Setup s = make(0, false);
+    s.h->PresetPoints(true, false, {1.7, 1}, {-12345, -12345});
+    s.h->Recompute();
+    s.h->RestorePointOrder();
+    EXPECT_EQ(s.shown[0]->SolutionIndex, 1);
+    EXPECT_NEAR(Dist(Pos(s.shown[0]), right), 0, 1e-12);
+  }
+  {
+    SCOPED_TRACE("neither stored solution existed");
+    Setup s = make(10, true);  // the circle far from the line: no meets now either
+    s.h->PresetPoints(false, false, {1.6, 1.1}, {-1.6, 0.9});
+    s.h->Recompute();
+    s.h->RestorePointOrder();
+    EXPECT_TRUE(s.h->OrderCheckPending);
+    ASSERT_TRUE(s.h->PresetStack);
+    s.h->Recompute();
+    EXPECT_TRUE(s.h->OrderCheckPending);
+    EXPECT_EQ(s.shown[0]->SolutionIndex, 0);
+    // The first computation that finds the meets decides, by the nearer stored points.
+    MoveTo(s.centre, 0, 0);
+    EXPECT_FALSE(s.h->OrderCheckPending);
+    EXPECT_FALSE(s.h->PresetStack);
+    EXPECT_EQ(s.shown[0]->SolutionIndex, 1);
+    EXPECT_NEAR(Dist(Pos(s.shown[0]), right), 0, 1e-12);
+    EXPECT_NEAR(Dist(Pos(s.shown[1]), left), 0, 1e-12);
+  }
+  {
+    SCOPED_TRACE("no preset");
+    Setup s = make(0, true);
+    s.h->OrderCheckPending = true;
+    s.h->RestorePointOrder();
+    EXPECT_FALSE(s.h->OrderCheckPending);
+    EXPECT_EQ(s.shown[0]->SolutionIndex, 0);
+  }
+}
+
+}  // namespace
