@@ -32,13 +32,6 @@ class IntersectionCommandTest : public ExecuterTest {
  public:
   using ExecuterTest::Click;
   void Click(P at) { ExecuterTest::Click(Pixel(at.x, at.y)); }
-  template <class T>
-  std::vector<T*> All() {
-    std::vector<T*> found;
-    for (int i = 5; i <= list().LastActive(); ++i)
-      if (list().Get(i)->IsClass(T::StaticClass())) found.push_back(static_cast<T*>(list().Get(i)));
-    return found;
-  }
   // The points the commands made that are defined now.
   std::vector<TRezObj*> ValidMeets() {
     std::vector<TRezObj*> found;

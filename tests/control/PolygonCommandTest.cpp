@@ -30,13 +30,6 @@ class PolygonCommandTest : public ExecuterTest {
  protected:
   using ExecuterTest::Click;
   void Click(double x, double y) { Click(Pixel(x, y)); }
-  template <class T>
-  std::vector<T*> All() {
-    std::vector<T*> found;
-    for (int i = 5; i <= list().LastActive(); ++i)
-      if (list().Get(i)->IsClass(T::StaticClass())) found.push_back(static_cast<T*>(list().Get(i)));
-    return found;
-  }
   TTestMap* ChooseMap(int type) {
     TOwned<TTestMap> made(new TTestMap(&list()));
     made->InitCreate(&list(), false);

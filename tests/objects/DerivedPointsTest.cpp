@@ -40,33 +40,12 @@ class DerivedPointsTest : public KindTest {
     made->InitWithParents(parents);
     return Add(std::move(made));
   }
-  // The construction written and read back as a file.
-  std::unique_ptr<TRezObjListe> Reread(const std::string& edit = {}, const std::string& by = {}) {
-    plat::XmlDocument out;
-    plat::XmlNode root = out.CreateDocumentElement("pq:drawing");
-    root.AppendChild(list.WriteHeader(out));
-    root.AppendChild(list.WriteWindowData(out, nullptr));
-    root.AppendChild(list.WriteObjList(out));
-    written = out.WriteUtf8();
-    std::string text = written;
-    if (!edit.empty()) {
-      const std::size_t at = text.find(edit);
-      EXPECT_NE(at, std::string::npos) << edit;
-      if (at != std::string::npos) text.replace(at, edit.size(), by);
-    }
-    plat::XmlDocument in;
-    if (!in.Parse(text).ok) return nullptr;
-    auto file = TRezObjListe::CreateFromDocument(in.DocumentElement(), nullptr, list);
-    if (file) file->UpdateAfterLoad(true);
-    return file;
-  }
   static void ExpectAt(const TRezObj* p, double x, double y) {
     ASSERT_NE(p, nullptr);
     ASSERT_TRUE(p->IsValid());
     EXPECT_NEAR(p->X, x, 1e-9);
     EXPECT_NEAR(p->Y, y, 1e-9);
   }
-  std::string written;
 };
 
 TEST_F(DerivedPointsTest, MidpointsAndCentres) {

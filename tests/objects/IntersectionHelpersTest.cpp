@@ -136,32 +136,11 @@ class IntersectionHelpersTest : public KindTest {
       if (h.IsIntersectionValid(i)) found.push_back(h.Points[static_cast<std::size_t>(i)]);
     return found;
   }
-  // The construction written and read back as a file, each edit applied to the text.
-  std::unique_ptr<TRezObjListe> Reread(const std::vector<std::pair<std::string, std::string>>& edits = {}) {
-    plat::XmlDocument out;
-    plat::XmlNode root = out.CreateDocumentElement("pq:drawing");
-    root.AppendChild(list.WriteHeader(out));
-    root.AppendChild(list.WriteWindowData(out, nullptr));
-    root.AppendChild(list.WriteObjList(out));
-    std::string text = out.WriteUtf8();
-    for (const auto& [edit, by] : edits) {
-      const std::size_t at = text.find(edit);
-      EXPECT_NE(at, std::string::npos) << edit;
-      if (at != std::string::npos) text.replace(at, edit.size(), by);
-    }
-    written = text;
-    plat::XmlDocument in;
-    if (!in.Parse(text).ok) return nullptr;
-    auto file = TRezObjListe::CreateFromDocument(in.DocumentElement(), nullptr, list);
-    if (file) file->UpdateAfterLoad(true);
-    return file;
-  }
   template <class T>
   static T* Named(TRezObjListe& l, const std::string& name) {
     TRezObj* o = l.FindByName(name);
     return o && o->InheritsFrom(T::StaticClass()) ? static_cast<T*>(o) : nullptr;
   }
-  std::string written;
 };
 
 // Every pair of curve kinds, against the meets of the plain formulas: both meets, the

@@ -92,26 +92,6 @@ class PolygonsTest : public KindTest {
     map->Recompute();
     return map;
   }
-  // The construction written and read back as a file.
-  std::unique_ptr<TRezObjListe> Reread(const std::string& edit = {}, const std::string& by = {}) {
-    plat::XmlDocument out;
-    plat::XmlNode root = out.CreateDocumentElement("pq:drawing");
-    root.AppendChild(list.WriteHeader(out));
-    root.AppendChild(list.WriteWindowData(out, nullptr));
-    root.AppendChild(list.WriteObjList(out));
-    std::string text = out.WriteUtf8();
-    if (!edit.empty()) {
-      const std::size_t at = text.find(edit);
-      EXPECT_NE(at, std::string::npos) << edit;
-      if (at != std::string::npos) text.replace(at, edit.size(), by);
-    }
-    written = text;
-    plat::XmlDocument in;
-    if (!in.Parse(text).ok) return nullptr;
-    auto file = TRezObjListe::CreateFromDocument(in.DocumentElement(), nullptr, list);
-    if (file) file->UpdateAfterLoad(true);
-    return file;
-  }
   template <class T>
   static std::vector<T*> All(TRezObjListe& l) {
     std::vector<T*> found;
@@ -119,7 +99,6 @@ class PolygonsTest : public KindTest {
       if (l.Get(i)->IsClass(T::StaticClass())) found.push_back(static_cast<T*>(l.Get(i)));
     return found;
   }
-  std::string written;
 };
 
 TEST_F(PolygonsTest, MeasuresAndVertexOrderOfConvexConcaveAndCrossedShapes) {

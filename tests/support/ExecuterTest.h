@@ -46,6 +46,14 @@ class ExecuterTest : public ModelTest {
   TGPoint* Point(double x, double y) {
     return static_cast<TGPoint*>(list().AddObject(TGPoint::CreateAtWorld(&list(), x, y, true)));
   }
+  // The active objects of exactly the kind T after the coordinate system, in list order.
+  template <class T>
+  std::vector<T*> All() {
+    std::vector<T*> found;
+    for (int i = 5; i <= list().LastActive(); ++i)
+      if (list().Get(i)->IsClass(T::StaticClass())) found.push_back(static_cast<T*>(list().Get(i)));
+    return found;
+  }
   // A left click at a pixel, the mouse moved there first.
   void Click(plat::Point at) {
     ex->MouseMove({}, at.x, at.y);
