@@ -18,8 +18,10 @@
 #include "objects/RezConic.h"
 #include "objects/RezDerivedPoints.h"
 #include "objects/RezHelper.h"
+#include "objects/RezMappedCircle.h"
 #include "objects/RezPolygon.h"
 #include "objects/RezSegments.h"
+#include "objects/RezTransf.h"
 #include "support/ExecuterTest.h"
 
 namespace {
@@ -31,6 +33,8 @@ struct P {
 class IntersectionCommandTest : public ExecuterTest {
  public:
   using ExecuterTest::Click;
+  using ExecuterTest::list;
+  using ExecuterTest::Point;
   void Click(P at) { ExecuterTest::Click(Pixel(at.x, at.y)); }
   // The points the commands made that are defined now.
   std::vector<TRezObj*> ValidMeets() {
@@ -74,7 +78,7 @@ class IntersectionCommandTest : public ExecuterTest {
 };
 
 TEST_F(IntersectionCommandTest, EveryPairOfKindsMeetsWhereThePlainFormulasSay) {
-  const double r3 = std::sqrt(3.0);
+  const double r3 = std::sqrt(3.0), q = std::sqrt(2.0);
   // x^2/4 + y^2/3 = 1 meets the circle x^2 + y^2 = 3.24 where x^2 = 0.96, y^2 = 2.28, and
   // x^2/3 + y^2/4 = 1 where x^2 = y^2 = 12/7.
   const double ex2 = std::sqrt(0.96), ey2 = std::sqrt(2.28), e7 = std::sqrt(12.0 / 7);
@@ -84,7 +88,6 @@ TEST_F(IntersectionCommandTest, EveryPairOfKindsMeetsWhereThePlainFormulasSay) {
     P onA, onB;
     std::vector<P> meets;
   };
-  const double q = std::sqrt(2.0);
   // A point of the first ellipse away from the circle, the second ellipse and the axes.
   const P onEllipse{1.9, -std::sqrt(3 * (1 - 1.9 * 1.9 / 4))};
   const std::vector<Case> cases = {
@@ -112,6 +115,21 @@ TEST_F(IntersectionCommandTest, EveryPairOfKindsMeetsWhereThePlainFormulasSay) {
        {1.8 / q, 1.8 / q}, {{ex2, ey2}, {-ex2, ey2}, {ex2, -ey2}, {-ex2, -ey2}}},
       {"ellipse x ellipse", [](auto& t) { t.Ellipse({-1, 0}, {1, 0}, {2, 0}); t.Ellipse({0, -1}, {0, 1}, {0, 2}); },
        onEllipse, {onEllipse.y, -onEllipse.x}, {{e7, e7}, {-e7, e7}, {e7, -e7}, {-e7, -e7}}},
+      {"line x conic through five points",
+       [q](auto& t) {
+         t.Line({-4, 0.5}, {4, 0.5});
+         t.Add(TGConic::Create(&t.list(), t.Point(2, 0), t.Point(-2, 0), t.Point(0, 1), t.Point(0, -1),
+                               t.Point(q, std::sqrt(0.5)), true));
+       },
+       {-3.5, 0.5}, {-q, -std::sqrt(0.5)}, {{-r3, 0.5}, {r3, 0.5}}},
+      {"line x circle inverted into a line",
+       [](auto& t) {
+         // The circle about (0, -1) through the centre of inversion becomes the line y = -2.
+         TRezObj* map = t.Add(TGInversion::Create(&t.list(), t.Circle({0, 0}, {2, 0})));
+         t.Add(TGMappedCircle::Create(&t.list(), true, map, t.Circle({0, -1}, {0, 0})));
+         t.Line({-4, -3}, {4, 1});
+       },
+       {3, -2}, {3, 0.5}, {{-2, -2}}},
       {"polygon side x circle", [](auto& t) { t.TriangleSide({-4, 1}, {4, 1}, {0, 3.5}); t.Circle({0, 0}, {2, 0}); },
        {-3, 1}, {q, -q}, {{-r3, 1}, {r3, 1}}},
   };
