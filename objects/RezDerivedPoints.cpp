@@ -473,17 +473,24 @@ void TGIntersectPt::Recompute() {
     X = x;
     Y = y;
     MissCount = 0;
+    keepsStoredCount_ = false;
     UpdateScreen();
   } else {
-    MissCount += 1;
+    if (!keepsStoredCount_) MissCount += 1;
     SetValid(false);
   }
+}
+
+void TGIntersectPt::RecomputeInDrag(const TDragStep&) {
+  keepsStoredCount_ = false;
+  Recompute();
 }
 
 void TGIntersectPt::CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) {
   TGPoint::CreateFromXml(owner, element);
   SolutionIndex = objxml::Decimal(element, "plist_index", -1);
   MissCount = objxml::Number(element.FirstChildElement("position"), "z", 0);
+  keepsStoredCount_ = MissCount >= Epsilon;
   // The stored state: the solution existed when the file was saved.
   SetValid(MissCount < Epsilon);
 }

@@ -148,6 +148,13 @@ class TGIntersectPt : public TGSecondPt {
   void CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) override;
   bool IsSameAs(const TRezObj& other) const override;
   void Recompute() override;
+  // A drag step counts as a new recomputation even for the count read from a file.
+  void RecomputeInDrag(const TDragStep& step) override;
   bool LiesOnByConstruction(const TRezObj* line) const override;
   bool AcceptsInput(TInputType code) const override;
+
+ private:
+  // The count was read from a file: the recomputations of the same construction that
+  // loading and showing it make do not add to it, so that the file saves as it was read.
+  bool keepsStoredCount_ = false;
 };

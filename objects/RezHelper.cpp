@@ -529,18 +529,18 @@ void TGQuadIntersection::MatchSolutions(const std::array<TFloatPoint, 4>& points
         break;
       }
   }
-  const TRezObj* c2 = Parents.Get(1);
-  const TGParentObj* conic = IsConic(c2) ? static_cast<const TGParentObj*>(c2) : nullptr;
+  // A slot left without a solution keeps its own memory: the point and the parameter at
+  // which its solution was last seen. So a vanished meet comes back to its own slot, and
+  // saving and reading a file again leaves the stored points as they were.
   for (std::size_t k = 0; k < n; ++k) {
     const auto j = static_cast<std::size_t>(assigned[k]);
     Found[k] = found[j] ? 1 : 0;
     if (found[j]) {
       Points[k] = points[j];
-    } else if (double x = 0, y = 0; conic && conic->PointAtParam(Decoded(u[j]), x, y) && std::isfinite(x) &&
-                                    std::isfinite(y)) {
-      Points[k] = {x, y};
+      Params[k] = u[j];
+    } else if (Params[k] >= 0) {
+      Params[k] = -1 - Params[k];
     }
-    Params[k] = u[j];
   }
 }
 
@@ -559,5 +559,9 @@ void TGQuadIntersection::AfterLoad(bool fromXml) {
   // The solutions that existed when the file was saved are those whose points were valid.
   for (const TGIntersectPt* p : IntersectionChildren())
     if (IsSlot(p->SolutionIndex)) Found[static_cast<std::size_t>(p->SolutionIndex)] = p->MissCount < Epsilon ? 1 : 0;
-  for (std::size_t i = 0; i < 4; ++i) Params[i] = Found[i] ? Curve2Param(Points[i]) : -1;
+  // A solution that did not exist remembers the parameter of its stored point.
+  for (std::size_t i = 0; i < 4; ++i) {
+    const double t = Curve2Param(Points[i]);
+    Params[i] = Found[i] ? t : t >= 0 ? -1 - t : -1;
+  }
 }

@@ -197,6 +197,15 @@ TEST_F(DerivedPointsTest, AnIntersectionPointCountsTheRecomputationsItsSolutionI
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->SolutionIndex, 1);
     EXPECT_FALSE(read->IsValid());
+    // Loading recomputes the construction, which is not counted: it saves as it was read.
+    EXPECT_EQ(read->MissCount, 3);
+    EXPECT_EQ(ObjectsText(*file), ObjectsText(list));
+    // A drag step of the read construction is one recomputation more.
+    file->StartDrag(file->FindById(p->Id));
+    const plat::Point at = file->WorldToScreen(-3, 6);
+    file->DragTo(at.x, at.y, false);
+    file->EndDrag(false);
+    EXPECT_EQ(read->MissCount, 4);
   }
   // Back on the circle: the count is 0 and no "z" is written.
   MoveTo(p, -3, 1);

@@ -364,6 +364,11 @@ TEST_F(IntersectionHelpersTest, QuadSlotsKeepTheirSolutionsWhileOthersVanishAndC
       if (h->Found[k]) {
         EXPECT_NEAR(Dist(read->Points[k], h->Points[k]), 0, 1e-12);
       }
+    // The read construction saves as it was read, the points of the missing meets included.
+    for (std::size_t k = 0; k < 4; ++k) {
+      EXPECT_EQ(read->Points[k].x, h->Points[k].x) << k;
+      EXPECT_EQ(read->Points[k].y, h->Points[k].y) << k;
+    }
   }
   // Back near the start: each slot takes the meet nearest to the one it had.
   MoveTo(centre, 0.3, 1.2);

@@ -59,6 +59,13 @@ class KindTest : public ModelTest {
     return file;
   }
   std::unique_ptr<TRezObjListe> Reread(const std::string& edit, const std::string& by) { return Reread({{edit, by}}); }
+  // The objects of a construction as a file writes them (without the header, whose
+  // times change from one save to the next).
+  static std::string ObjectsText(TRezObjListe& of) {
+    plat::XmlDocument out;
+    out.CreateDocumentElement("pq:drawing").AppendChild(of.WriteObjList(out));
+    return out.WriteUtf8();
+  }
 
   TestConstruction c;  // 400 x 300 pixels, 40 pixels per unit, origin at (200, 150)
   TRezObjListe& list = c.list;
