@@ -490,6 +490,7 @@ void TGIntersectPt::CreateFromXml(TRezObjListe* owner, const plat::XmlNode& elem
   TGPoint::CreateFromXml(owner, element);
   SolutionIndex = objxml::Decimal(element, "plist_index", -1);
   MissCount = objxml::Number(element.FirstChildElement("position"), "z", 0);
+  if (!(MissCount >= 0)) MissCount = 0;  // a count below 0 (or no number) counts nothing
   keepsStoredCount_ = MissCount >= Epsilon;
   // The stored state: the solution existed when the file was saved.
   SetValid(MissCount < Epsilon);

@@ -207,6 +207,15 @@ TEST_F(DerivedPointsTest, AnIntersectionPointCountsTheRecomputationsItsSolutionI
     file->EndDrag(false);
     EXPECT_EQ(read->MissCount, 4);
   }
+  // A count below 0 counts nothing: the recomputation of loading makes it 1.
+  {
+    auto file = Reread("z=\"3\"", "z=\"-2\"");
+    ASSERT_TRUE(file);
+    auto* read = dynamic_cast<TGIntersectPt*>(file->FindById(s->Id));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->MissCount, 1);
+    EXPECT_FALSE(read->IsValid());
+  }
   // Back on the circle: the count is 0 and no "z" is written.
   MoveTo(p, -3, 1);
   MoveTo(q, 3, 1);
