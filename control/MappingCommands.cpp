@@ -13,6 +13,7 @@
 #include "objects/DerivedLines.h"
 #include "objects/RezCircle.h"
 #include "objects/RezMappedCircle.h"
+#include "objects/RezMappedConic.h"
 #include "objects/RezPolygon.h"
 #include "objects/RezSegments.h"
 #include "objects/RezTransf.h"
@@ -32,7 +33,8 @@ void MapWithChosenTransformation(TCmdExecuter& ex, const TCommandRow&, plat::Poi
 
 constexpr TKindOf kImageKinds[] = {&TGMappedPoint::StaticClass, &TGMappedLine::StaticClass,  &TGMSenkr::StaticClass,
                                    &TGVector::StaticClass,      &TGShortLine::StaticClass,   &TGHalfLine::StaticClass,
-                                   &TGCircle::StaticClass,      &TGPolygon::StaticClass,     &TGMappedRegPoly::StaticClass};
+                                   &TGCircle::StaticClass,      &TGPolygon::StaticClass,     &TGMappedRegPoly::StaticClass,
+                                   &TGMappedConic::StaticClass};
 
 // The map type of each mapping command and whether its images get connections.
 template <int MapType>
@@ -53,11 +55,11 @@ constexpr TKindOf kSimilarityImages[] = {&TGSimiliarity::StaticClass, &TGMappedP
                                          &TGMappedLine::StaticClass,  &TGMSenkr::StaticClass,
                                          &TGVector::StaticClass,      &TGShortLine::StaticClass,
                                          &TGHalfLine::StaticClass,    &TGCircle::StaticClass,
-                                         &TGMappedCircle::StaticClass};
+                                         &TGMappedCircle::StaticClass, &TGMappedConic::StaticClass};
 constexpr TKindOf kDilationImages[] = {&TGSimiliarity::StaticClass, &TGMappedPoint::StaticClass,
                                        &TGMappedLine::StaticClass,  &TGMSenkr::StaticClass,
                                        &TGVector::StaticClass,      &TGShortLine::StaticClass,
-                                       &TGHalfLine::StaticClass};
+                                       &TGHalfLine::StaticClass,    &TGMappedConic::StaticClass};
 constexpr TKindOf kInversionImages[] = {&TGInversion::StaticClass, &TGMappedPoint::StaticClass,
                                         &TGMappedCircle::StaticClass};
 
@@ -184,8 +186,11 @@ void TCmdExecuter::MakeMappedObj(int mapType, TRezObj* obj, bool connect, TRezOb
     return;
   }
   if (obj->InheritsFrom(TGCircle::StaticClass())) {
-    // Dilations and affine maps make mapped conics: their kind is not part of this version.
-    if (type > 5 && type <= 19) return AnswerNotInThisVersion();
+    // Dilations and affine maps make mapped conics, always shown.
+    if (type > 5 && type <= 19) {
+      AddNew(TGMappedConic::Create(&list, obj, map, true));
+      return;
+    }
     // Arcs are not part of this version, so every circle here is a full circle.
     if (type == 20) {
       AddNew(TGMappedCircle::Create(&list, visible, map, obj));
@@ -209,6 +214,12 @@ void TCmdExecuter::MakeMappedObj(int mapType, TRezObj* obj, bool connect, TRezOb
     if (type == 20) return notApplicable();
     return MapPolygon(obj, connect);
   }
-  // Conics, loci and pictures are not mapped in this version.
+  if (obj->InheritsFrom(TGConic::StaticClass())) {
+    // Matrix maps carry conics to conics; an inversion does not.
+    if (type < 1 || type > 19) return notApplicable();
+    AddNew(TGMappedConic::Create(&list, obj, map, visible));
+    return;
+  }
+  // Loci and pictures are not mapped in this version.
   notApplicable();
 }

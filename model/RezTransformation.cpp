@@ -17,6 +17,11 @@ bool TGTransformation::IsSameAs(const TRezObj& other) const {
   return map.MapType == MapType && SameParentsAs(map);
 }
 
+const TGTransformation* AsTransformation(const TRezObj* obj) {
+  return obj && obj->InheritsFrom(TGTransformation::StaticClass()) ? static_cast<const TGTransformation*>(obj)
+                                                                     : nullptr;
+}
+
 namespace {
 TLegacyMappedConversion& LegacyMappedConversion() {
   static TLegacyMappedConversion conversion = nullptr;

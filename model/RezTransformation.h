@@ -50,6 +50,14 @@ class TGTransformation : public TRezObj {
   double DistanceTo(double, double) override { return LastDistance = 10000; }
 };
 
+// The object as a transformation; null when it is none.
+const TGTransformation* AsTransformation(const TRezObj* obj);
+// The image of `source` under `map` runs the other way exactly when one of the two
+// reverses.
+inline bool ImageIsReversed(const TGTransformation& map, const TRezObj& source) {
+  return map.ReversesOrientation() != source.IsReversed();
+}
+
 // The conversion of the older mapped kinds of a file that was read into mapped objects over
 // shared transformations, for all such objects of a construction at once (in list order):
 // the objects that stay unconverted in the list. The transformation kinds install it when

@@ -23,6 +23,14 @@ REZ_CLASS_IMPL(TGHyperbelF, TGConic)
 REZ_REGISTER_CLASS(TGHyperbelF)
 REZ_CLASS_IMPL(TGParabelF, TGConic)
 REZ_REGISTER_CLASS(TGParabelF)
+REZ_CLASS_IMPL(TGEllipseS, TGEllipseF)
+REZ_REGISTER_CLASS(TGEllipseS)
+REZ_CLASS_IMPL(TGEllipseK, TGEllipseF)
+REZ_REGISTER_CLASS(TGEllipseK)
+REZ_CLASS_IMPL(TGParabelT, TGConic)
+REZ_REGISTER_CLASS(TGParabelT)
+REZ_CLASS_IMPL(TGHyperbelA, TGConic)
+REZ_REGISTER_CLASS(TGHyperbelA)
 
 namespace {
 
@@ -118,6 +126,15 @@ bool TGConic::FinishDefined(int wantedType) {
   if (a < 0) w = -w;
   if (std::fabs(w) > Epsilon)
     for (double& k : Coeffs) k /= w;
+  return FinishAnalysis(wantedType);
+}
+
+void TGConic::Invalidate() {
+  SetValid(false);
+  UpdateScreen();
+}
+
+bool TGConic::FinishAnalysis(int wantedType) {
   bool ok = std::all_of(Coeffs.begin(), Coeffs.end(), [](double k) { return std::isfinite(k); }) && AnalyseCoeffs();
   ok = ok && ConicType == wantedType;
   SetValid(ok);
@@ -400,7 +417,7 @@ std::vector<double> TGConic::BorderParams() const {
   std::vector<double> ts;
   auto take = [&](double x, double y) {
     double t = 0;
-    if (FrameParam(x, y, t)) ts.push_back(t);
+    if (ParamOfCurvePoint(x, y, t)) ts.push_back(t);
   };
   // Horizontal borders: a x^2 + 2(b y + d) x + (c y^2 + 2 e y + f) = 0.
   for (double y : {v.WorldYMax(), v.WorldYMin()}) {
@@ -881,6 +898,30 @@ void TGConic::AfterLoad(bool fromXml) {
 // ---- Conics from foci and from focus and directrix ------------------------------------------------
 
 namespace {
+// Parent i is a valid point at a finite place.
+bool PointAt(const TRezObj& c, int i, TFloatPoint& p) {
+  const TRezObj* o = c.Parents.Get(i);
+  if (!IsValidPoint(o) || !Finite(o->X, o->Y)) return false;
+  p = {o->X, o->Y};
+  return true;
+}
+
+// Parent i is a valid straight line; its normalised equation.
+bool StraightAt(const TRezObj& c, int i, TVector3& l) {
+  const auto* line = dynamic_cast<const TGLine*>(c.Parents.Get(i));
+  if (!line || !line->IsValid()) return false;
+  line->GetEquation(l);
+  return l.State == 0 && std::isfinite(l.X) && std::isfinite(l.Y) && std::isfinite(l.Z);
+}
+
+// The first n parents are the same in the same order.
+bool SameParentsInOrder(const TRezObj& a, const TRezObj& b, int n) {
+  if (&a == &b || !b.IsClass(a.ClassType()) || a.Parents.Count() < n || b.Parents.Count() < n) return false;
+  for (int i = 0; i < n; ++i)
+    if (a.Parents.Get(i) != b.Parents.Get(i)) return false;
+  return true;
+}
+
 bool SameFociAndPoint(const TRezObj& a, const TRezObj& b) {
   return &a != &b && b.IsClass(a.ClassType()) && a.Parents.Count() >= 3 && b.Parents.Count() >= 3 &&
          IsSamePair(a.Parents.Get(0), a.Parents.Get(1), b.Parents.Get(0), b.Parents.Get(1)) &&
@@ -888,15 +929,12 @@ bool SameFociAndPoint(const TRezObj& a, const TRezObj& b) {
 }
 
 bool FociConic(TGConic& c, bool ellipse) {
-  const TRezObj* f1 = c.Parents.Get(0);
-  const TRezObj* f2 = c.Parents.Get(1);
-  const TRezObj* p = c.Parents.Get(2);
-  if (!IsValidPoint(f1) || !IsValidPoint(f2) || !IsValidPoint(p)) {
-    c.SetValid(false);
-    c.UpdateScreen();
+  TFloatPoint f1, f2, p;
+  if (!PointAt(c, 0, f1) || !PointAt(c, 1, f2) || !PointAt(c, 2, p)) {
+    c.Invalidate();
     return false;
   }
-  return c.ConicFromFoci(ellipse, {p->X, p->Y}, {f1->X, f1->Y}, {f2->X, f2->Y});
+  return c.ConicFromFoci(ellipse, p, f1, f2);
 }
 }  // namespace
 
@@ -908,23 +946,126 @@ bool TGHyperbelF::IsSameAs(const TRezObj& other) const { return SameFociAndPoint
 void TGHyperbelF::Recompute() { FociConic(*this, false); }
 TRezObj* TGHyperbelF::PointOnByConstruction(int i) const { return i == 1 ? Parents.Get(2) : nullptr; }
 
-bool TGParabelF::IsSameAs(const TRezObj& other) const {
-  return &other != this && other.IsClass(ClassType()) && Parents.Count() >= 2 &&
-         other.Parents.Get(0) == Parents.Get(0) && other.Parents.Get(1) == Parents.Get(1);
-}
+bool TGParabelF::IsSameAs(const TRezObj& other) const { return SameParentsInOrder(*this, other, 2); }
 
 void TGParabelF::Recompute() {
-  const TRezObj* focus = Parents.Get(0);
-  const auto* directrix = dynamic_cast<const TGLine*>(Parents.Get(1));
+  TFloatPoint focus;
   TVector3 l;
-  if (directrix) directrix->GetEquation(l);
-  if (!IsValidPoint(focus) || !directrix || !directrix->IsValid() || l.State != 0) {
-    SetValid(false);
-    UpdateScreen();
-    return;
-  }
+  if (!PointAt(*this, 0, focus) || !StraightAt(*this, 1, l)) return Invalidate();
   // The points as far from the focus as from the line.
-  const double a = l.X, b = l.Y, c = l.Z, fx = focus->X, fy = focus->Y;
+  const double a = l.X, b = l.Y, c = l.Z, fx = focus.x, fy = focus.y;
   Coeffs = {1 - a * a, -a * b, 1 - b * b, -fx - a * c, -fy - b * c, fx * fx + fy * fy - c * c};
   FinishDefined(ConicParabola);
+}
+
+// ---- Ellipses from centre and axes, parabola from tangents, hyperbola from asymptotes -----------
+
+bool TGEllipseS::IsSameAs(const TRezObj& other) const { return SameParentsInOrder(*this, other, 3); }
+TRezObj* TGEllipseS::PointOnByConstruction(int i) const { return i == 1 ? Parents.Get(1) : nullptr; }
+
+void TGEllipseS::Recompute() {
+  TFloatPoint m, a, q;
+  if (!PointAt(*this, 0, m) || !PointAt(*this, 1, a) || !PointAt(*this, 2, q)) return Invalidate();
+  Centre = m;
+  const double d1 = Dist(a, m), d2 = Dist(q, m);
+  SemiA = std::max(d1, d2);
+  SemiB = std::min(d1, d2);
+  // A farther than Q is a major vertex; otherwise the major axis is A - M turned by 90 degrees.
+  const TFloatPoint dir = d1 >= d2 ? a - m : TFloatPoint{a.y - m.y, m.x - a.x};
+  const double len = Norm(dir);
+  if (!(len > Epsilon)) return Invalidate();
+  const double c = std::sqrt(SemiA * SemiA - SemiB * SemiB);
+  const TFloatPoint f = (c / len) * dir;
+  ConicFromFoci(true, a, m + f, m - f);
+}
+
+bool TGEllipseK::IsSameAs(const TRezObj& other) const {
+  return &other != this && other.IsClass(ClassType()) && Parents.Count() >= 3 && other.Parents.Count() >= 3 &&
+         Parents.Get(0) == other.Parents.Get(0) &&
+         IsSamePair(Parents.Get(1), Parents.Get(2), other.Parents.Get(1), other.Parents.Get(2));
+}
+
+TRezObj* TGEllipseK::PointOnByConstruction(int i) const { return i == 1 || i == 2 ? Parents.Get(i) : nullptr; }
+
+void TGEllipseK::Recompute() {
+  TFloatPoint m, p, q;
+  if (!PointAt(*this, 0, m) || !PointAt(*this, 1, p) || !PointAt(*this, 2, q)) return Invalidate();
+  const TFloatPoint u = p - m, v = q - m;
+  TFloatPoint axis{};  // from M towards a focus, as long as the focal distance
+  bool found = false;
+  if (std::fabs(Dot(u, v)) > Epsilon) {
+    // Rytz: Q turned by -90 degrees about M, the midpoint D of P and that point; the circle
+    // about D through M meets the line through both on the major axis and the minor axis.
+    const TFloatPoint q1{m.x + v.y, m.y - v.x};
+    const TFloatPoint d = 0.5 * (p + q1);
+    const double r = Dist(d, m), s = Dist(d, p);
+    // r - s is negative when the conjugate points turn clockwise; the analysis below
+    // gives the semi-axes their lengths.
+    SemiA = r + s;
+    SemiB = r - s;
+    const double pq = Dist(q1, p);
+    if (pq > Epsilon) {
+      const TFloatPoint major = d - (r / pq) * (q1 - p);
+      const double ms = Dist(major, m);
+      if (ms > Epsilon) {
+        axis = (std::sqrt(std::fabs(SemiA * SemiA - SemiB * SemiB)) / ms) * (major - m);
+        found = true;
+      }
+    }
+  } else {
+    // Perpendicular conjugate semi-diameters are the semi-axes.
+    const double lu = Norm(u), lv = Norm(v);
+    SemiA = std::max(lu, lv);
+    SemiB = std::min(lu, lv);
+    const TFloatPoint w = lu >= lv ? p : q;
+    if (SemiA > Epsilon) {
+      axis = (std::sqrt(std::fabs(SemiA * SemiA - SemiB * SemiB)) / SemiA) * (m - w);
+      found = true;
+    }
+  }
+  if (!found) return Invalidate();
+  ConicFromFoci(true, p, m + axis, m - axis);
+}
+
+bool TGParabelT::IsSameAs(const TRezObj& other) const { return SameParentsInOrder(*this, other, 4); }
+
+TRezObj* TGParabelT::PointOnByConstruction(int i) const { return i == 1 || i == 2 ? Parents.Get(i - 1) : nullptr; }
+
+void TGParabelT::Recompute() {
+  TFloatPoint p1, p2, d1, d2;
+  TVector3 t1, t2, l1, l2;
+  if (!PointAt(*this, 0, p1) || !PointAt(*this, 1, p2) || !StraightAt(*this, 2, t1) || !StraightAt(*this, 3, t2) ||
+      !LineDirection(t1, d1) || !LineDirection(t2, d2) || !LineFromPointDir(l1, p1, d1) ||
+      !LineFromPointDir(l2, p2, d2))
+    return Invalidate();
+  // The tangents through the points of contact meet at the control point K of the
+  // quadratic Bezier arc from P1 to P2, whose points fix the parabola.
+  TFloatPoint k;
+  bool found = false;
+  IntersectLines(l1, l2, k.x, k.y, found);
+  if (!found || !Finite(k.x, k.y)) return Invalidate();
+  const TFloatPointList points = {p1, 0.64 * p1 + 0.32 * k + 0.04 * p2, 0.25 * p1 + 0.5 * k + 0.25 * p2,
+                                  0.04 * p1 + 0.32 * k + 0.64 * p2, p2};
+  if (!ConicThroughFivePoints(points, Coeffs)) return Invalidate();
+  FinishAnalysis(ConicParabola);
+}
+
+bool TGHyperbelA::IsSameAs(const TRezObj& other) const { return SameFociAndPoint(*this, other); }
+
+TRezObj* TGHyperbelA::PointOnByConstruction(int i) const { return i == 1 ? Parents.Get(2) : nullptr; }
+
+void TGHyperbelA::Recompute() {
+  TVector3 g1, g2;
+  TFloatPoint p;
+  if (!StraightAt(*this, 0, g1) || !StraightAt(*this, 1, g2) || !PointAt(*this, 2, p)) return Invalidate();
+  // The product of the two line expressions is constant on the hyperbola: its value at P.
+  const double a1 = g1.X, b1 = g1.Y, c1 = g1.Z, a2 = g2.X, b2 = g2.Y, c2 = g2.Z;
+  const double k = (a1 * p.x + b1 * p.y + c1) * (a2 * p.x + b2 * p.y + c2);
+  Coeffs = {a1 * a2,
+            (a1 * b2 + b1 * a2) / 2,
+            b1 * b2,
+            (a1 * c2 + c1 * a2) / 2,
+            (b1 * c2 + c1 * b2) / 2,
+            c1 * c2 - k};
+  FinishAnalysis(ConicHyperbola);
 }

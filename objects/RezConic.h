@@ -1,8 +1,11 @@
 #pragma once
 // The conic section through five points (TGConic), held as its six coefficients with the
 // figures of its analysis, sampled inside the view from a parameter t in [0, 1] and drawn
-// as Bezier runs; and the conics from foci (TGEllipseF, TGHyperbelF) and from a focus and
-// a directrix (TGParabelF), which only obtain their coefficients otherwise.
+// as Bezier runs; and the defined conics, which only obtain their coefficients otherwise:
+// ellipses from foci (TGEllipseF), from centre, vertex and minor circle (TGEllipseS) or
+// from two conjugate points (TGEllipseK), parabolas from focus and directrix (TGParabelF)
+// or from two points of contact with their tangents (TGParabelT), hyperbolas from foci
+// (TGHyperbelF) or from their asymptotes (TGHyperbelA).
 #include <array>
 #include <memory>
 #include <string>
@@ -54,6 +57,8 @@ class TGConic : public TGCurve {
   // The point of the curve nearest to p, searched from the nearest sample; Z holds its
   // parameter. Undefined when there are no samples.
   TVector3 NearestConicPoint(double x, double y) const;
+  // Invalid, and nothing shown.
+  void Invalidate();
   // Sets the reference point X, Y on the curve, near (x, y) where the type allows.
   void PlaceReference(double x, double y);
   // World point of the rotated frame and back.
@@ -92,6 +97,10 @@ class TGConic : public TGCurve {
   bool PolarOf(TVector3& equation, double x, double y) const override;
   TRezObj* PointOnByConstruction(int i) const override;
   virtual void UpdateAxisRotation();
+  // The parameter of a point that lies on the curve (up to rounding), without searching
+  // the samples; false where the curve gives none. Sampling takes the border crossings'
+  // parameters from it, so a kind with a parameter of its own answers in that one.
+  virtual bool ParamOfCurvePoint(double x, double y, double& t) const { return FrameParam(x, y, t); }
 
  protected:
   // The parameter of a point of the curve from its rotated coordinates; false where the
@@ -108,8 +117,11 @@ class TGConic : public TGCurve {
   void SampleParabola();
   void SampleLine(const TVector3& line);
   void DrawConic(const TDrawContext& dc, bool drawing);
-  // Normalises the quadratic terms as a defined conic does, analyses, samples and shows.
+  // Normalises the quadratic terms as a defined conic does, then FinishAnalysis.
   bool FinishDefined(int wantedType);
+  // Analyses the coefficients; valid exactly when they are finite and give the wanted
+  // type, then sampled. Ends with UpdateScreen.
+  bool FinishAnalysis(int wantedType);
 };
 
 // Ellipse from foci F1, F2 through a point P (parents in that order).
@@ -120,6 +132,28 @@ class TGEllipseF : public TGConic {
   bool IsSameAs(const TRezObj& other) const override;
   void Recompute() override;
   bool IsClosedCurve() const override { return true; }
+  TRezObj* PointOnByConstruction(int i) const override;
+};
+
+// Ellipse about a centre M with the vertex A and a point Q on the minor circle (parents in
+// that order); when Q is farther from M than A, A is a vertex of the minor axis.
+class TGEllipseS : public TGEllipseF {
+  REZ_CLASS(TGEllipseS)
+ public:
+  explicit TGEllipseS(TRezObjListe* owner) : TGEllipseF(owner) {}
+  bool IsSameAs(const TRezObj& other) const override;
+  void Recompute() override;
+  TRezObj* PointOnByConstruction(int i) const override;
+};
+
+// Ellipse about a centre M through the ends P, Q of two conjugate semi-diameters (parents
+// in that order), its axes by Rytz's construction.
+class TGEllipseK : public TGEllipseF {
+  REZ_CLASS(TGEllipseK)
+ public:
+  explicit TGEllipseK(TRezObjListe* owner) : TGEllipseF(owner) {}
+  bool IsSameAs(const TRezObj& other) const override;
+  void Recompute() override;
   TRezObj* PointOnByConstruction(int i) const override;
 };
 
@@ -141,4 +175,25 @@ class TGParabelF : public TGConic {
   bool IsSameAs(const TRezObj& other) const override;
   void Recompute() override;
   TRezObj* PointOnByConstruction(int) const override { return nullptr; }
+};
+
+// Parabola touching the straight lines t1, t2 at P1, P2 (parents P1, P2, t1, t2); the
+// tangents count by their directions through the points of contact.
+class TGParabelT : public TGConic {
+  REZ_CLASS(TGParabelT)
+ public:
+  explicit TGParabelT(TRezObjListe* owner) : TGConic(owner) {}
+  bool IsSameAs(const TRezObj& other) const override;
+  void Recompute() override;
+  TRezObj* PointOnByConstruction(int i) const override;
+};
+
+// Hyperbola with the straight asymptotes g1, g2 through a point P (parents in that order).
+class TGHyperbelA : public TGConic {
+  REZ_CLASS(TGHyperbelA)
+ public:
+  explicit TGHyperbelA(TRezObjListe* owner) : TGConic(owner) {}
+  bool IsSameAs(const TRezObj& other) const override;
+  void Recompute() override;
+  TRezObj* PointOnByConstruction(int i) const override;
 };

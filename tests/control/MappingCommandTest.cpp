@@ -17,7 +17,9 @@
 #include "model/RezNumbers.h"
 #include "model/RezPoint.h"
 #include "objects/RezCircle.h"
+#include "objects/RezConic.h"
 #include "objects/RezMappedCircle.h"
+#include "objects/RezMappedConic.h"
 #include "objects/RezSegments.h"
 #include "objects/RezTransf.h"
 #include "platform/Bitmap.h"
@@ -182,16 +184,76 @@ TEST_F(MappingCommandTest, LinesAndCirclesMapByTheirKind) {
   EXPECT_NEAR(circleImage->Radius, 0.5, 1e-9);
   EXPECT_EQ(All<TGTransformation>().size(), 1u);
   EXPECT_TRUE(dialogs.messages.empty());
-  // The dilation of a circle is a conic, which this version does not map yet.
+  (void)axis;
+}
+
+TEST_F(MappingCommandTest, CirclesUnderDilationsAndAffineMapsAndConicsUnderMatrixMapsBecomeMappedConics) {
+  TGCircle* circle = Add(TGCircle::Create(&list(), true, Point(3, 2), Point(3.5, 2)));
+  TGPoint* centre = Point(-2, 1);
   TGTermObj* factor = Add(TGTermObj::Create(&list(), true, true, "", "2"));
   factor->Recompute();
+  // A dilation by 2 about (-2, 1): the circle about (8, 3) of radius 1, as a conic.
   ex->SetCommand(TCommandId::Dilate);
   Click(Pixel(3, 2.5));
-  Click(Pixel(p->X, p->Y));
+  Click(Pixel(centre->X, centre->Y));
   Click(BoxMiddle(factor));
+  EXPECT_TRUE(dialogs.messages.empty());
+  ASSERT_EQ(All<TGMappedConic>().size(), 1u);
+  TGMappedConic* dilated = All<TGMappedConic>()[0];
+  EXPECT_EQ(dilated->Parents.Get(0), circle);
+  ASSERT_TRUE(dilated->IsValid());
+  EXPECT_TRUE(dilated->IsVisible());
+  EXPECT_EQ(dilated->ConicType, ConicEllipse);
+  EXPECT_TRUE(dilated->ContainsPoint(9, 3));
+  EXPECT_NEAR(dilated->Centre.x, 8, 1e-9);
+  EXPECT_NEAR(dilated->SemiA, 1, 1e-9);
+  // A conic reflected in a line is a mapped conic of the same type.
+  TGPoint* f1 = Point(-3, -2);
+  TGPoint* f2 = Point(-1, -2);
+  auto* ellipse = static_cast<TGConic*>(ex->MakeObject(TGEllipseF::StaticClass(), {f1, f2, Point(-2, -1)}));
+  ASSERT_TRUE(ellipse && ellipse->IsValid());
+  Add(TGLongLine::Create(&list(), Point(1, -3), Point(1, -2), true));
+  ex->SetCommand(TCommandId::ReflectInLine);
+  Click(Pixel(-2, -3));  // the lower vertex
+  Click(Pixel(1, -2.5));
+  ASSERT_EQ(All<TGMappedConic>().size(), 2u);
+  TGMappedConic* reflected = All<TGMappedConic>()[1];
+  EXPECT_EQ(reflected->Parents.Get(0), ellipse);
+  EXPECT_EQ(reflected->ConicType, ConicEllipse);
+  EXPECT_TRUE(reflected->IsReversed());
+  EXPECT_TRUE(reflected->ContainsPoint(4, -1));  // the image of the vertex (-2, -1)
+  // The inversion maps no conic.
+  Add(TGCircle::Create(&list(), true, Point(-4, 3), Point(-3, 3)));
+  ex->SetCommand(TCommandId::InvertInCircle);
+  Click(Pixel(-2, -3));
+  Click(Pixel(-4, 4));
   ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0], LoadResString(kNotInThisVersionTextId));
-  (void)axis;
+  EXPECT_EQ(dialogs.messages[0], "Die aktuelle Abbildung ist auf dieses Objekt nicht anwendbar.");
+  EXPECT_EQ(All<TGMappedConic>().size(), 2u);
+  // A shear chosen from the menu maps the circle, shown even where the circle is hidden.
+  auto shearMap = NewRezObj<TGAffinMapping>(&list(), false);
+  shearMap->MapType = 10;
+  for (TRezObj* o : std::vector<TRezObj*>{Add(TGLongLine::Create(&list(), Point(-5, 0), Point(5, 0), false)),
+                                          Point(0, 1), Point(1, 1)})
+    shearMap->AddParent(o);
+  shearMap->Recompute();
+  TGAffinMapping* shear = Add(std::move(shearMap));
+  ASSERT_TRUE(shear->IsValid());
+  circle->SetVisible(false);
+  ex->CurrentTransformation = shear;
+  ex->MakeMappedObj(0, circle, false, nullptr, nullptr);
+  ASSERT_EQ(All<TGMappedConic>().size(), 3u);
+  TGMappedConic* sheared = All<TGMappedConic>()[2];
+  EXPECT_EQ(sheared->Parents.Get(1), shear);
+  EXPECT_EQ(sheared->ConicType, ConicEllipse);
+  EXPECT_TRUE(sheared->IsVisible());
+  EXPECT_TRUE(sheared->ContainsPoint(3 + 2.5, 2.5));  // (3, 2.5) sheared by (x + y, y)
+  // The images follow a drag of the circle's centre (its point stays at (3.5, 2)).
+  Drag(circle->Parents.Get(0), 2, 2);
+  EXPECT_NEAR(dilated->Centre.x, 6, 1e-9);
+  EXPECT_NEAR(dilated->SemiA, 3, 1e-9);
+  EXPECT_TRUE(sheared->ContainsPoint(2 + 3.5, 3.5));
+  EXPECT_EQ(dialogs.messages.size(), 1u);
 }
 
 TEST_F(MappingCommandTest, TheInversionMapsCirclesAndLinesThroughTwoPointsToMappedCircles) {

@@ -18,7 +18,6 @@ const std::set<std::string_view> kNotBuiltYet = {
     "TGCircle3P", "TGArc",
     "TGAngleWidth", "TGDistLine", "TGAreaSize", "TGLocLine", "TGOLLongLine", "TGOLCircle",
     "TGFunktion", "TGMappedLocLine",
-    "TGEllipseS", "TGEllipseK", "TGParabelT", "TGHyperbelA", "TGMappedConic",
     "TGArea", "TGIntArea", "TGRiemannArea", "TGImage", "TGMappedImage", "TGSetsquare"};
 // The ray with direction of the table is read by no kind (its element is read as the
 // line with direction).
