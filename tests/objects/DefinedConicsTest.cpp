@@ -16,6 +16,7 @@
 #include "model/RezNumbers.h"
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
+#include "objects/ExampleFile.h"
 #include "objects/RezCircle.h"
 #include "objects/RezConic.h"
 #include "objects/RezMappedCircle.h"
@@ -515,6 +516,46 @@ TEST_F(DefinedConicsTest, EachKindIsWrittenAndReadBack) {
   }
   EXPECT_EQ(conics, 5);
   EXPECT_EQ(ObjectsText(*file), ObjectsText(list));
+}
+
+// ---- The example -----------------------------------------------------------------------------
+
+TEST_F(DefinedConicsTest, TheExampleShowsEveryKindAndFollowsADrag) {
+  TRezObjListe templ(plat::WindowHandle(), {0, 0, 800, 600}, &c.canvas);
+  auto file = LoadExample("defined-conics.pnz", templ);
+  ASSERT_TRUE(file);
+  auto conic = [&](const char* name) { return dynamic_cast<TGConic*>(file->FindByName(name)); };
+  auto point = [&](const char* name) { return dynamic_cast<TGPoint*>(file->FindByName(name)); };
+  const std::pair<const char*, const TRezClass*> kinds[] = {
+      {"e1", &TGEllipseS::StaticClass()},   {"e2", &TGEllipseK::StaticClass()},     {"p", &TGParabelT::StaticClass()},
+      {"h", &TGHyperbelA::StaticClass()},   {"k'", &TGMappedConic::StaticClass()}, {"e2'", &TGMappedConic::StaticClass()}};
+  for (const auto& [name, kind] : kinds) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(conic(name), nullptr);
+    EXPECT_TRUE(conic(name)->IsClass(*kind));
+    EXPECT_TRUE(conic(name)->IsValid());
+    EXPECT_TRUE(conic(name)->IsInWindow());
+  }
+  TGPoint* m1 = point("M1");
+  TGPoint* z1 = point("Z1");
+  TGPoint* b = point("B");
+  ASSERT_TRUE(m1 && z1 && b);
+  // The point reflection of the conjugate ellipse moves the other way when its centre is
+  // dragged; the point on the sheared circle stays on it when the circle moves.
+  const double t = b->Param;
+  for (TGPoint* dragged : {m1, z1}) {
+    file->StartDrag(dragged);
+    for (int step = 1; step <= 4; ++step) {
+      const plat::Point to = file->WorldToScreen(dragged->X + 0.1, dragged->Y - 0.05);
+      file->DragTo(to.x, to.y, false);
+      for (const auto& [name, kind] : kinds) EXPECT_TRUE(conic(name)->IsValid()) << name;
+      EXPECT_NEAR(conic("e2'")->Centre.x, 6.5 - m1->X, 1e-9);
+      EXPECT_NEAR(conic("e2'")->Centre.y, -m1->Y, 1e-9);
+      EXPECT_NEAR(ValueAt(Normalised(conic("k'")->Coeffs), {b->X, b->Y}), 0, 1e-9);
+      EXPECT_DOUBLE_EQ(b->Param, t);
+    }
+    file->EndDrag(true);
+  }
 }
 
 }  // namespace
