@@ -7,6 +7,7 @@
 
 #include "base/GlobVars.h"
 #include "control/Startup.h"
+#include "model/RezObj.h"
 #include "model/RezObjListe.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
@@ -63,6 +64,30 @@ inline void BenchRedrawGenerated(benchmark::State& state, std::string (*generate
   for (auto _ : state) list->RedrawAll();
   state.counters["objects"] = list->Count();
   state.SetComplexityN(n);
+}
+
+// Every object of the generated file is read and defined once it is loaded: objects
+// dropped by the reader or left undefined would make the figures meaningless. Reports the
+// first fault as the benchmark's error.
+inline bool AllDefined(benchmark::State& state, std::string (*generate)(int)) {
+  PrepareBenchSettings();
+  plat::Bitmap screen(800, 600);
+  plat::Canvas canvas(screen);
+  TRezObjListe templ(plat::WindowHandle(), {0, 0, 800, 600}, &canvas);
+  const std::string text = generate(static_cast<int>(state.range(0)));
+  int elements = 0;
+  for (std::size_t at = text.find(" id=\""); at != std::string::npos; at = text.find(" id=\"", at + 1)) ++elements;
+  auto list = ReadGenerated(text, templ);
+  if (list->Count() != elements) {
+    state.SkipWithError(("read " + std::to_string(list->Count()) + " of " + std::to_string(elements) + " objects").c_str());
+    return false;
+  }
+  for (int i = 0; i < list->Count(); ++i)
+    if (!list->Get(i)->IsValid()) {
+      state.SkipWithError(("not defined after loading: " + list->Get(i)->Name).c_str());
+      return false;
+    }
+  return true;
 }
 
 // The start of every generated file: header, window and the coordinate system (ids 1 to 5).

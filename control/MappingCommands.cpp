@@ -11,6 +11,7 @@
 #include "model/RezPoint.h"
 #include "model/RezTransformation.h"
 #include "objects/DerivedLines.h"
+#include "objects/RezArc.h"
 #include "objects/RezCircle.h"
 #include "objects/RezMappedCircle.h"
 #include "objects/RezMappedConic.h"
@@ -34,7 +35,7 @@ void MapWithChosenTransformation(TCmdExecuter& ex, const TCommandRow&, plat::Poi
 constexpr TKindOf kImageKinds[] = {&TGMappedPoint::StaticClass, &TGMappedLine::StaticClass,  &TGMSenkr::StaticClass,
                                    &TGVector::StaticClass,      &TGShortLine::StaticClass,   &TGHalfLine::StaticClass,
                                    &TGCircle::StaticClass,      &TGPolygon::StaticClass,     &TGMappedRegPoly::StaticClass,
-                                   &TGMappedConic::StaticClass};
+                                   &TGMappedConic::StaticClass, &TGArc::StaticClass};
 
 // The map type of each mapping command and whether its images get connections.
 template <int MapType>
@@ -55,7 +56,8 @@ constexpr TKindOf kSimilarityImages[] = {&TGSimiliarity::StaticClass, &TGMappedP
                                          &TGMappedLine::StaticClass,  &TGMSenkr::StaticClass,
                                          &TGVector::StaticClass,      &TGShortLine::StaticClass,
                                          &TGHalfLine::StaticClass,    &TGCircle::StaticClass,
-                                         &TGMappedCircle::StaticClass, &TGMappedConic::StaticClass};
+                                         &TGMappedCircle::StaticClass, &TGMappedConic::StaticClass,
+                                         &TGArc::StaticClass};
 constexpr TKindOf kDilationImages[] = {&TGSimiliarity::StaticClass, &TGMappedPoint::StaticClass,
                                        &TGMappedLine::StaticClass,  &TGMSenkr::StaticClass,
                                        &TGVector::StaticClass,      &TGShortLine::StaticClass,
@@ -94,6 +96,7 @@ void TCmdExecuter::MakeMapConnector(TRezObj* source, TRezObj* image) {
   auto* map = dynamic_cast<TGTransformation*>(CurrentTransformation);
   if (!map || !source || !image || source == image || !Construction) return;
   const TRezClass* kind = nullptr;
+  TRezObjPtr obj;
   switch (map->MapType) {
     case 1:
     case 2:
@@ -104,15 +107,25 @@ void TCmdExecuter::MakeMapConnector(TRezObj* source, TRezObj* image) {
     case 3:
       kind = &TGVector::StaticClass();
       break;
+    case 4: {
+      // The arc about the rotation's centre from the point to its image, the way the
+      // rotation turns: clockwise (the inverted arc) for a negative angle. The centre
+      // itself does not move and gets none.
+      if (source == map->Parents.Get(0)) return;
+      const auto* rotation = dynamic_cast<const TGSimiliarity*>(map);
+      const bool clockwise = rotation && rotation->IsNegativeRotation();
+      obj = TGArc::Create(Construction.get(), false, clockwise, image, map->Parents.Get(0), source);
+      break;
+    }
     default:
-      // Rotations join source and image by an arc about the centre: the arc kind is not
-      // part of this version.
       return;
   }
-  TRezObjPtr obj = kind->NewBlank(Construction.get());
-  if (!obj) return;
-  obj->InitCreate(Construction.get(), false);
-  obj->InitWithParents({source, image});
+  if (!obj) {
+    obj = kind->NewBlank(Construction.get());
+    if (!obj) return;
+    obj->InitCreate(Construction.get(), false);
+    obj->InitWithParents({source, image});
+  }
   int result = 0;
   TRezObj* connector = Construction->AddObject(std::move(obj), result);
   // Connections are dotted and shown once they are new; the image's result is the one
@@ -185,13 +198,32 @@ void TCmdExecuter::MakeMappedObj(int mapType, TRezObj* obj, bool connect, TRezOb
     AddNew(TGMappedLine::Create(&list, obj, map, visible));
     return;
   }
+  if (obj->InheritsFrom(TGArc::StaticClass()) && (type == 20 || (type >= 1 && type <= 4))) {
+    // The inversion would bend an arc's chord: it does not apply. The other maps make the
+    // arc again through the images of its centre, start and end point; a reflection in a
+    // line turns its orientation over.
+    if (type == 20) return notApplicable();
+    TRezObj* points[3];
+    TRezObj* images[3];
+    for (int i = 0; i < 3; ++i) {
+      points[i] = obj->Parents.Get(i);
+      if (!IsPoint(points[i])) return notApplicable();
+    }
+    for (int i = 0; i < 3; ++i) {
+      images[i] = MapPointImage(points[i], points[i]->IsShown());
+      if (connect) MakeMapConnector(points[i], images[i]);
+    }
+    if (images[0] && images[1] && images[2])
+      AddNew(TGArc::Create(&list, visible, obj->IsReversed() != (type == 1), images[2], images[0], images[1]));
+    return;
+  }
   if (obj->InheritsFrom(TGCircle::StaticClass())) {
     // Dilations and affine maps make mapped conics, always shown.
     if (type > 5 && type <= 19) {
       AddNew(TGMappedConic::Create(&list, obj, map, true));
       return;
     }
-    // Arcs are not part of this version, so every circle here is a full circle.
+    // The inversion of a full circle: a circle, or a line when it passes the centre.
     if (type == 20) {
       AddNew(TGMappedCircle::Create(&list, visible, map, obj));
       return;

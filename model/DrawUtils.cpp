@@ -487,6 +487,11 @@ void DrawDashedCircle(const TDrawContext& dc, int style, const std::vector<TFloa
   DrawDashedCircle(dc.Canvas, style, hints, dc.View.ViewScaleX, cx, cy, rx, ry);
 }
 
+void DrawDashedArc(const TDrawContext& dc, int style, double cx, double cy, double rx, double ry, double start,
+                   double end) {
+  DrawDashedArc(dc.Canvas, style, dc.View.ViewScaleX, dc.View.ViewScaleY, cx, cy, rx, ry, start, end);
+}
+
 void DrawEndlessLine(const TDrawContext& dc, double x1, double y1, double x2, double y2) {
   DrawEndlessLine(dc.Canvas, x1, y1, x2, y2);
 }

@@ -56,6 +56,9 @@ void DrawCrossMark(plat::Canvas& canvas, double unit, double x, double y, double
 void DrawDashedLine(const TDrawContext& dc, int style, double x1, double y1, double x2, double y2);
 void DrawDashedCircle(const TDrawContext& dc, int style, const std::vector<TFloatPoint>* hints, double cx, double cy,
                       double rx, double ry);
+// The arc's ellipse is mapped by the view's two zoom-following scales.
+void DrawDashedArc(const TDrawContext& dc, int style, double cx, double cy, double rx, double ry, double start,
+                   double end);
 void DrawEndlessLine(const TDrawContext& dc, double x1, double y1, double x2, double y2);
 void DrawPlusMark(const TDrawContext& dc, double x, double y, double h);
 void DrawCrossMark(const TDrawContext& dc, double x, double y, double h);

@@ -244,11 +244,11 @@ void TGCircle::GetValueText(std::string& text) const {
 
 // ---- TGCircle: carrier ---------------------------------------------------------------------------
 
-double TGCircle::StartAngle() const { return DirectionAngle(X2 - X1, Y2 - Y1); }
+double TGCircle::ParamOrigin() const { return DirectionAngle(X2 - X1, Y2 - Y1); }
 
 bool TGCircle::PointAtParam(double t, double& x, double& y) const {
   if ((Owner && Owner->IsLoading()) || !std::isfinite(t)) return false;
-  const double phi = StartAngle() + kTwoPi * t;
+  const double phi = ParamOrigin() + kTwoPi * t;
   x = X1 + Radius * std::cos(phi);
   y = Y1 + Radius * std::sin(phi);
   return true;
@@ -258,7 +258,7 @@ bool TGCircle::ParamAtPoint(double x, double y, double& t) const {
   // The inverse of PointAtParam: a negative radius puts the point at a parameter on the
   // far side of the centre, so its direction is seen from the other side.
   const double dx = x - X1, dy = y - Y1;
-  double a = (Radius < 0 ? DirectionAngle(-dx, -dy) : DirectionAngle(dx, dy)) - StartAngle();
+  double a = (Radius < 0 ? DirectionAngle(-dx, -dy) : DirectionAngle(dx, dy)) - ParamOrigin();
   if (a < 0) a += kTwoPi;
   if (a >= kTwoPi) a -= kTwoPi;
   t = a / kTwoPi;

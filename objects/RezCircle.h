@@ -61,6 +61,10 @@ class TGCircle : public TGLine {
   bool PolarOf(TVector3& equation, double x, double y) const override;
   TRezObj* PointOnByConstruction(int i) const override;
   void GetEquation(TVector3& v) const override { v = TVector3(1, X1, Y1, Radius); }
+  // The point the figure is drawn through as its second parent: that of the circle about
+  // a centre through a point, and an arc's start point; null for the kinds without one.
+  // Intersections take it as a meet they know when it lies on the other curve too.
+  virtual TRezObj* ThroughPoint() const { return IsClass(StaticClass()) ? Parents.Get(1) : nullptr; }
 
   bool FindOwnArea(TRezObj*& area) const override;
 
@@ -72,7 +76,7 @@ class TGCircle : public TGLine {
  protected:
   // The direction from which the carrier parameter is measured: the defining point for
   // this kind, the +x direction for the kinds without one.
-  virtual double StartAngle() const;
+  virtual double ParamOrigin() const;
   void DrawCircle(const TDrawContext& dc, bool drawing);
 };
 
@@ -91,7 +95,7 @@ class TGBaseCircle : public TGCircle {
   }
 
  protected:
-  double StartAngle() const override { return 0; }
+  double ParamOrigin() const override { return 0; }
 };
 
 class TGFixCircle : public TGCircle {
@@ -107,7 +111,7 @@ class TGFixCircle : public TGCircle {
   void Recompute() override;
 
  protected:
-  double StartAngle() const override { return 0; }
+  double ParamOrigin() const override { return 0; }
   // Centre, point on the circle at +x, valid; after Radius is set.
   void PlaceAboutCentre();
 };

@@ -379,10 +379,9 @@ void TGDoublePt::FindCommonPoint() {
     return p && p != this && p->InheritsFrom(TGPoint::StaticClass()) && !IsAncestorOf(p) &&
            static_cast<const TGPoint*>(p)->LiesOnByConstruction(curve);
   };
-  if (c1 && c2 && c2->IsClass(TGCircle::StaticClass())) {
-    TRezObj* through = c2->Parents.Get(1);
-    if (lies(through, c1)) AddParent(through);
-  }
+  // The point a circle or arc is drawn through, when it lies on the other curve.
+  if (c1 && c2 && c2->InheritsFrom(TGCircle::StaticClass()))
+    if (TRezObj* through = static_cast<const TGCircle*>(c2)->ThroughPoint(); lies(through, c1)) AddParent(through);
   auto fromChildren = [&](TRezObj* of, const TRezObj* other) {
     if (!of || !other || Parents.Count() != 2) return;
     std::vector<TRezObj*> found;

@@ -163,8 +163,10 @@ void TGDoubleIntersection::FindCommonPoint(bool updateDependents) {
   auto liesOn = [](const TRezObj* p, const TRezObj* curve) {
     return p && p->InheritsFrom(TGPoint::StaticClass()) && static_cast<const TGPoint*>(p)->LiesOnByConstruction(curve);
   };
-  // The point a circle passes through, when it lies on the other curve.
-  if (c2->IsClass(TGCircle::StaticClass()) && liesOn(c2->Parents.Get(1), c1)) AddCommonCandidate(c2->Parents.Get(1));
+  // The point a circle or arc is drawn through, when it lies on the other curve.
+  if (c2->InheritsFrom(TGCircle::StaticClass()))
+    if (TRezObj* through = static_cast<const TGCircle*>(c2)->ThroughPoint(); liesOn(through, c1))
+      AddCommonCandidate(through);
   // Points that one curve carries and that lie on the other by their construction.
   auto childrenOn = [&](TRezObj* carrier, const TRezObj* other) {
     if (Parents.Count() != 2) return;

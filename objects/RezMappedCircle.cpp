@@ -10,6 +10,8 @@
 #include "model/RezPoint.h"
 #include "model/RezTransformation.h"
 #include "numerics/MathLib.h"
+#include "objects/RezDerivedPoints.h"
+#include "objects/RezTransf.h"
 
 REZ_CLASS_IMPL(TGMappedCircle, TGCircle)
 REZ_REGISTER_CLASS(TGMappedCircle)
@@ -63,6 +65,19 @@ bool TGMappedCircle::IsSameAs(const TRezObj& other) const {
          other.Parents.Get(0) == Parents.Get(0) && other.Parents.Get(1) == Parents.Get(1);
 }
 
+TRezObj* TGMappedCircle::GetDefiningObject(int i) {
+  if (i != 0 || !Owner || IsLine()) return nullptr;
+  TRezObj* source = Parents.Get(0);
+  TRezObj* map = Parents.Get(1);
+  if (!source || !map) return nullptr;
+  if (map->InheritsFrom(TGMatrixMap::StaticClass())) {
+    TRezObj* centre = source->GetDefiningObject(0);
+    if (!centre || !centre->InheritsFrom(TGPoint::StaticClass())) return nullptr;
+    return Owner->AddObject(TGMappedPoint::Create(Owner, centre, map, false));
+  }
+  return Owner->AddObject(TGMiddlePt::Create(Owner, this, nullptr, false));
+}
+
 void TGMappedCircle::AfterLoad(bool fromXml) {
   TGCircle::AfterLoad(fromXml);
   GenCircle = TVector3(0, 0, 0, 0);
@@ -82,6 +97,8 @@ void TGMappedCircle::Recompute() {
     const TRezObj* through = source->Parents.Count() > 1 ? source->Parents.Get(1) : nullptr;
     if (through && through->InheritsFrom(TGPoint::StaticClass()))
       ref = {through->X, through->Y};
+    else if (pre.State == 0)
+      ref = {line.X1, line.Y1};  // a circle kind that is a line now: a point on it
     else
       ref = {line.X1 + static_cast<const TGCircle&>(line).Radius, line.Y1};
   } else if (source->InheritsFrom(TGStraightLine::StaticClass())) {
@@ -90,8 +107,10 @@ void TGMappedCircle::Recompute() {
   } else {
     return;
   }
+  // A source that is a line now goes to the map as a line, never as a centre and radius.
   TVector3 image;
-  if (!map->MapCircle(pre, image) || !Finite(image.X, image.Y, image.Z)) return;
+  const bool mapped = pre.State == 0 ? map->MapLine(pre, image) : map->MapCircle(pre, image);
+  if (!mapped || !Finite(image.X, image.Y, image.Z)) return;
   GenCircle = image;
   if (image.State != 0) {
     X1 = image.X;

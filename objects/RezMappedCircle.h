@@ -21,6 +21,9 @@ class TGMappedCircle : public TGCircle {
   bool IsLine() const { return GenCircle.State == 0; }
 
   bool IsSameAs(const TRezObj& other) const override;
+  // Object 0 is the centre: under a matrix map the image of the source's centre, under
+  // other maps the centre point of this circle, found or added. A line has none (null).
+  TRezObj* GetDefiningObject(int i) override;
   void UpdateScreen() override;
   void Draw(const TDrawContext& dc) override;
   void Erase(const TDrawContext& dc) override;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "model/RezLine.h"
 #include "model/RezNumbers.h"
 #include "model/RezPoint.h"
+#include "objects/RezArc.h"
 #include "objects/RezCircle.h"
 #include "objects/RezConic.h"
 #include "objects/RezMappedCircle.h"
@@ -62,7 +64,7 @@ TEST_F(MappingCommandTest, EachCommandMakesItsMapOnceAndTheImagesFollowADrag) {
       {TCommandId::ReflectInLine, 1, &TGShortLine::StaticClass()},
       {TCommandId::ReflectInPoint, 2, &TGShortLine::StaticClass()},
       {TCommandId::Translate, 3, &TGVector::StaticClass()},
-      {TCommandId::Rotate, 4, nullptr},  // the arc about the centre is no kind of this version
+      {TCommandId::Rotate, 4, &TGArc::StaticClass()},
       {TCommandId::Dilate, 7, &TGShortLine::StaticClass()},
       {TCommandId::InvertInCircle, 20, nullptr},
   };
@@ -135,7 +137,7 @@ TEST_F(MappingCommandTest, EachCommandMakesItsMapOnceAndTheImagesFollowADrag) {
       // The connection from the point to its image, dotted.
       bool connected = false;
       for (const auto& e : p->Children)
-        if (e.Obj && e.Obj->Parents.Get(0) == source) {
+        if (e.Obj && e.Obj->Parents.Contains(source)) {
           connected = true;
           EXPECT_TRUE(t.connection && e.Obj->IsClass(*t.connection));
           EXPECT_EQ(e.Obj->PenStyle, 2);
@@ -283,6 +285,130 @@ TEST_F(MappingCommandTest, TheInversionMapsCirclesAndLinesThroughTwoPointsToMapp
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0], "Die aktuelle Abbildung ist auf dieses Objekt nicht anwendbar.");
   EXPECT_EQ(All<TGTransformation>().size(), 1u);
+}
+
+TEST_F(MappingCommandTest, ArcsAreMadeAgainThroughTheImagesOfTheirThreePoints) {
+  const double kPi = std::acos(-1.0);
+  struct Case {
+    const char* name;
+    TCommandId command;
+    double angle;   // of a rotation, degrees
+    bool inverted;  // the image's orientation: turned over by a reflection in a line
+  };
+  const Case cases[] = {
+      {"reflection in a line", TCommandId::ReflectInLine, 0, true},
+      {"reflection in a point", TCommandId::ReflectInPoint, 0, false},
+      {"translation", TCommandId::Translate, 0, false},
+      {"rotation", TCommandId::Rotate, 90, false},
+      {"rotation by a negative angle", TCommandId::Rotate, -90, false},
+      {"the chosen reflection", TCommandId::MapWithChosenTransformation, 0, true},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    TearDown();
+    SetUp();
+    // The quarter arc about M (1, 1) from S (2, 1) to the ray towards E (1, 3).
+    TGPoint* m = Point(1, 1);
+    TGPoint* s = Point(2, 1);
+    TGPoint* e = Point(1, 3);
+    TGArc* arc = Add(TGArc::Create(&list(), true, false, e, m, s));
+    TGPoint* z = Point(-1, -1);
+    std::vector<plat::Point> clicks;
+    std::function<TFloatPoint(TFloatPoint)> image;
+    switch (t.command) {
+      case TCommandId::ReflectInLine:
+      case TCommandId::MapWithChosenTransformation:
+        Add(TGLongLine::Create(&list(), Point(-3, -1), Point(3, -1), true));
+        clicks = {Pixel(0, -1)};
+        image = [](TFloatPoint p) { return TFloatPoint{p.x, -2 - p.y}; };
+        break;
+      case TCommandId::ReflectInPoint:
+        clicks = {Pixel(-1, -1)};
+        image = [](TFloatPoint p) { return TFloatPoint{-2 - p.x, -2 - p.y}; };
+        break;
+      case TCommandId::Translate:
+        Add(TGVector::Create(&list(), Point(-3, 1.5), Point(-2, 2.5), true));
+        clicks = {Pixel(-2.5, 2)};
+        image = [](TFloatPoint p) { return TFloatPoint{p.x + 1, p.y + 1}; };
+        break;
+      default: {
+        TGTermObj* value = Add(TGTermObj::Create(&list(), true, true, "", std::to_string(t.angle)));
+        value->Recompute();
+        clicks = {Pixel(-1, -1), BoxMiddle(value)};
+        const double a = t.angle * kPi / 180;
+        image = [a](TFloatPoint p) {
+          return TFloatPoint{-1 + std::cos(a) * (p.x + 1) - std::sin(a) * (p.y + 1),
+                             -1 + std::sin(a) * (p.x + 1) + std::cos(a) * (p.y + 1)};
+        };
+      }
+    }
+    const plat::Point onArc = Pixel(1 + std::cos(kPi / 4), 1 + std::sin(kPi / 4));
+    if (t.command == TCommandId::MapWithChosenTransformation) {
+      // The reflection made first, then chosen.
+      ex->SetCommand(TCommandId::ReflectInLine);
+      Click(Pixel(z->X, z->Y));
+      Click(clicks[0]);
+      ex->SetCommand(TCommandId::MapWithChosenTransformation);
+      Click(onArc);
+    } else {
+      ex->SetCommand(t.command);
+      Click(onArc);
+      for (plat::Point at : clicks) Click(at);
+    }
+    EXPECT_EQ(ex->Command(), TCommandId::None);
+    ASSERT_EQ(dialogs.messages, std::vector<std::string>{});
+    // The image: an arc through the images of centre, start and end point, in this order.
+    TGArc* mapped = nullptr;
+    for (TGArc* a : All<TGArc>())
+      if (a != arc && a->Parents.Get(0) == ImageOf(m)) mapped = a;
+    ASSERT_NE(mapped, nullptr);
+    EXPECT_EQ(mapped->Parents.Get(1), ImageOf(s));
+    EXPECT_EQ(mapped->Parents.Get(2), ImageOf(e));
+    ASSERT_TRUE(mapped->IsValid());
+    EXPECT_TRUE(mapped->IsVisible());
+    EXPECT_EQ(mapped->IsReversed(), t.inverted);
+    EXPECT_NEAR(mapped->ArcSpan(), kPi / 2, 1e-9);
+    // The image of the arc's middle lies on it, that of the opposite point does not.
+    const TFloatPoint middle = image({1 + std::cos(kPi / 4), 1 + std::sin(kPi / 4)});
+    const TFloatPoint opposite = image({1 - std::cos(kPi / 4), 1 - std::sin(kPi / 4)});
+    EXPECT_TRUE(mapped->ContainsPoint(middle.x, middle.y));
+    EXPECT_FALSE(mapped->ContainsPoint(opposite.x, opposite.y));
+    // A rotation joins each point to its image by a dotted arc about its centre, turning
+    // as the rotation does: it holds the point turned by half the angle.
+    if (t.command != TCommandId::Rotate) continue;
+    for (TGPoint* source : {m, s, e}) {
+      TGArc* connection = nullptr;
+      for (const auto& c : ImageOf(source)->Children)
+        if (c.Obj && c.Obj->IsClass(TGArc::StaticClass()) && c.Obj->Parents.Get(1) == source)
+          connection = static_cast<TGArc*>(c.Obj);
+      ASSERT_NE(connection, nullptr);
+      EXPECT_EQ(connection->Parents.Get(0), z);
+      EXPECT_EQ(connection->PenStyle, 2);
+      EXPECT_TRUE(connection->IsVisible());
+      EXPECT_EQ(connection->IsReversed(), t.angle < 0);
+      EXPECT_NEAR(connection->ArcSpan(), kPi / 2, 1e-9);
+      const double h = t.angle * kPi / 360;
+      const TFloatPoint half{-1 + std::cos(h) * (source->X + 1) - std::sin(h) * (source->Y + 1),
+                             -1 + std::sin(h) * (source->X + 1) + std::cos(h) * (source->Y + 1)};
+      EXPECT_TRUE(connection->ContainsPoint(half.x, half.y));
+    }
+  }
+}
+
+TEST_F(MappingCommandTest, TheInversionDoesNotApplyToAnArc) {
+  TGPoint* m = Point(1, 1);
+  Add(TGArc::Create(&list(), true, false, Point(1, 3), m, Point(2, 1)));
+  Add(TGCircle::Create(&list(), true, Point(-1, -1), Point(1, -1)));
+  const int before = list().LastActive();
+  ex->SetCommand(TCommandId::InvertInCircle);
+  Click(Pixel(1 + std::sqrt(0.5), 1 + std::sqrt(0.5)));
+  Click(Pixel(-1, 1));
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0], "Die aktuelle Abbildung ist auf dieses Objekt nicht anwendbar.");
+  // Only the inversion was made.
+  EXPECT_EQ(list().LastActive(), before + 1);
+  EXPECT_TRUE(All<TGMappedCircle>().empty());
+  EXPECT_TRUE(All<TGMappedPoint>().empty());
 }
 
 TEST_F(MappingCommandTest, TheMainMenuListsTheMapsAndMapsThroughTheChosenOne) {

@@ -28,3 +28,11 @@ inline std::unique_ptr<TRezObjListe> LoadExample(const std::string& name, TRezOb
   if (file) file->UpdateAfterLoad(true);
   return file;
 }
+
+// A drag of `obj` in a loaded file: a press on it, one move to world (x, y), the release.
+inline void DragInFile(TRezObjListe& file, TRezObj* obj, double x, double y) {
+  file.StartDrag(obj);
+  const plat::Point to = file.WorldToScreen(x, y);
+  file.DragTo(to.x, to.y, false);
+  file.EndDrag(true);
+}

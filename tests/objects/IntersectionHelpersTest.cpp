@@ -16,6 +16,7 @@
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
 #include "numerics/MathLib.h"
+#include "objects/RezArc.h"
 #include "objects/RezCircle.h"
 #include "objects/RezConic.h"
 #include "objects/RezDerivedPoints.h"
@@ -75,6 +76,18 @@ Points LineEllipse(TFloatPoint a, TFloatPoint b, double ea, double eb,
   return out;
 }
 
+// The points whose direction from c lies counter-clockwise from `from` to `to` (radians in
+// [0, 2 pi), the span not crossing angle 0).
+Points Within(const Points& points, TFloatPoint c, double from, double to) {
+  Points out;
+  for (TFloatPoint p : points) {
+    double a = std::atan2(p.y - c.y, p.x - c.x);
+    if (a < 0) a += 2 * std::acos(-1.0);
+    if (a >= from && a <= to) out.push_back(p);
+  }
+  return out;
+}
+
 // Two centred, axis-parallel ellipses (a circle is one with equal axes): linear in x^2, y^2.
 Points EllipseEllipse(double a1, double b1, double a2, double b2) {
   const double p1 = 1 / (a1 * a1), q1 = 1 / (b1 * b1), p2 = 1 / (a2 * a2), q2 = 1 / (b2 * b2);
@@ -98,6 +111,11 @@ class IntersectionHelpersTest : public KindTest {
   }
   TGCircle* Circle(TFloatPoint c, double r) {
     return Add(TGCircle::Create(&list, true, Free(c.x, c.y), Free(c.x + r, c.y)));
+  }
+  // The arc about c of radius r from the angle `from` to the ray at `to` (radians).
+  TGArc* Arc(TFloatPoint c, double r, double from, double to) {
+    return Add(TGArc::Create(&list, true, false, Free(c.x + std::cos(to), c.y + std::sin(to)), Free(c.x, c.y),
+                             Free(c.x + r * std::cos(from), c.y + r * std::sin(from))));
   }
   // The circle of radius r about a free centre, which moves it as a whole.
   TGFixCircle* FixCircle(TGPoint* centre, double r) { return Add(TGFixCircle::Create(&list, true, r, centre)); }
@@ -171,6 +189,14 @@ TEST_F(IntersectionHelpersTest, MeetsOfEveryPairOfCurveKinds) {
        CircleCircle({0, 0}, 2, {2, 1}, 2)},
       {"circles apart", [&] { return Double(Circle({0, 0}, 2), Circle({5, 0}, 1)); }, {}},
       {"circle inside circle", [&] { return Double(Circle({0, 0}, 2), Circle({0.2, 0}, 1)); }, {}},
+      // An arc keeps only the meets of its circle that lie within its span.
+      {"line x arc", [&] { return Double(Line({-3, 1}, {3, 1}), Arc({0, 0}, 2, 0, 1.5)); }, {{r3, 1}}},
+      {"line x arc, both meets on it", [&] { return Double(Line({-3, 1}, {3, 1}), Arc({0, 0}, 2, 0.2, 3)); },
+       {{-r3, 1}, {r3, 1}}},
+      {"line x arc, meets in its gap", [&] { return Double(Line({-3, -1}, {3, -1}), Arc({0, 0}, 2, 0, 3)); }, {}},
+      {"circle x arc", [&] { return Double(Circle({2, 1}, 2), Arc({0, 0}, 2, 0, 1.5)); },
+       Within(CircleCircle({0, 0}, 2, {2, 1}, 2), {0, 0}, 0, 1.5)},
+      {"arc x arc", [&] { return Double(Arc({2, 1}, 2, 3, 6), Arc({0, 0}, 2, 0, 1.5)); }, {}},
       {"line x line-like mapped circle", [&] { return Double(Line({0, 0}, {1, 1}), MappedLineX(2)); }, {{2, 2}}},
       {"segment short of the line-like mapped circle", [&] { return Double(Segment({0, 0}, {1, 1}), MappedLineX(2)); },
        {}},

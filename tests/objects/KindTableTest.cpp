@@ -15,7 +15,6 @@ namespace {
 // its name off this list; at the end it is empty.
 const std::set<std::string_view> kNotBuiltYet = {
     "TGVergingLine",
-    "TGCircle3P", "TGArc",
     "TGAngleWidth", "TGDistLine", "TGAreaSize", "TGLocLine", "TGOLLongLine", "TGOLCircle",
     "TGFunktion", "TGMappedLocLine",
     "TGArea", "TGIntArea", "TGRiemannArea", "TGImage", "TGMappedImage", "TGSetsquare"};

@@ -517,12 +517,7 @@ TEST_F(PolygonsTest, TheExampleFollowsDragsOfAVertexAndOfThePointsOnThePolygons)
   ASSERT_TRUE(n1->IsValid() && n2->IsValid());
   EXPECT_NEAR(n1->GetValue(5), 27, 1e-9);
   EXPECT_NEAR(n2->GetValue(3), 18, 1e-9);
-  auto drag = [&](TRezObj* obj, double x, double y) {
-    file->StartDrag(obj);
-    const plat::Point to = file->WorldToScreen(x, y);
-    file->DragTo(to.x, to.y, false);
-    file->EndDrag(true);
-  };
+  auto drag = [&](TRezObj* obj, double x, double y) { DragInFile(*file, obj, x, y); };
   // The point on the hexagon goes to its top side, beyond the segment it starts on.
   drag(k, 3.5, 2);
   EXPECT_NEAR(k->X, 3.5, 1e-9);
