@@ -485,13 +485,15 @@ void TGTextObj::KeepReadPlace() {
 void TGTextObj::PlaceByParent(TRezObj& parent) {
   parent.PlaceAttached(*this);
   if (!keepReadPlace_) return;
-  keepReadPlace_ = false;
   // Offsets taken from a position and turned back into one (an angle and a distance, a
-  // multiple of a length) meet it again only to rounding.
+  // multiple of a length) meet it again only to rounding: the read place stands until a
+  // placement really moves the box.
   const double within = 1e-9 * (1 + std::fabs(readX_) + std::fabs(readY_));
   if (std::fabs(X - readX_) <= within && std::fabs(Y - readY_) <= within) {
     X = readX_;
     Y = readY_;
+  } else {
+    keepReadPlace_ = false;
   }
 }
 

@@ -20,6 +20,7 @@
 #include "objects/RezDerivedPoints.h"
 #include "objects/RezHelper.h"
 #include "objects/RezMappedCircle.h"
+#include "objects/RezText.h"
 #include "objects/RezTransf.h"
 #include "platform/ComponentReader.h"
 #include "objects/ExampleFile.h"
@@ -759,6 +760,30 @@ TEST_F(ArcsTest, ExampleFileFollowsDraggedPoints) {
     ASSERT_TRUE(b1->PointAtParam(t, x, y));
     EXPECT_NEAR(q->X, x, 1e-9);
     EXPECT_NEAR(q->Y, y, 1e-9);
+  }
+}
+
+// A name label read from a file takes its offsets from its read place; turned back into a
+// place they meet it only to rounding, so recomputing the read construction again and
+// again must leave the label where the file put it.
+TEST_F(ArcsTest, ANameLabelKeepsItsReadPlaceThroughRecomputations) {
+  const TFloatPoint places[] = {{0.3, -1.3}, {1.7, 2.9}, {-2.2, 0.45}};
+  std::vector<int> ids;
+  for (const TFloatPoint at : places) {
+    TGCircle3P* k = Circle3P(Free(-1.3 + at.x, 0.2), Free(2.1, 1.7 + at.y), Free(0.4, -2.9));
+    TGName* label = Add(TGName::Create(&list, 0, 0, *k));
+    label->X = at.x;
+    label->Y = at.y;
+    ids.push_back(label->Id);
+  }
+  auto file = Reread();
+  ASSERT_TRUE(file);
+  for (int round = 0; round < 3; ++round) file->RecomputeAll();
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const TRezObj* read = file->FindById(ids[i]);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->X, places[i].x) << i;
+    EXPECT_EQ(read->Y, places[i].y) << i;
   }
 }
 
