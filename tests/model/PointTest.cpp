@@ -14,6 +14,7 @@
 #include "model/RezPoint.h"
 #include "platform/ByteStream.h"
 #include "platform/ComponentReader.h"
+#include "support/ComponentStream.h"
 #include "support/TestCarriers.h"
 #include "support/TestKinds.h"
 
@@ -535,47 +536,6 @@ TEST_F(PointTest, TheContextMenuFollowsTheBinding) {
   EXPECT_TRUE(p->AcceptsInput(TInputType::PointWithParents));
   EXPECT_FALSE(p->AcceptsInput(TInputType::PointOnCurve));  // a straight carrier is not curved
 }
-
-// The typed values of the component stream of files 2.0 to 2.6.
-struct TStreamWriter {
-  plat::ByteWriter w;
-  void Int(std::int32_t v) {
-    w.WriteUInt8(4);
-    w.WriteInt32(v);
-  }
-  void Str(const std::string& s) {
-    w.WriteUInt8(6);
-    w.WriteUInt8(static_cast<std::uint8_t>(s.size()));
-    w.WriteBytes(s.data(), s.size());
-  }
-  void Ext(double v) {
-    w.WriteUInt8(5);
-    w.WriteExtended(v);
-  }
-  void List(std::initializer_list<std::int32_t> ids) {
-    w.WriteUInt8(1);
-    for (std::int32_t id : ids) Int(id);
-    w.WriteUInt8(0);
-  }
-  // The common part of every object, then a point's position.
-  void Point(std::int32_t id, double x, double y) {
-    Int(id);
-    Str("P");
-    Int(0);
-    Int(0);
-    Int(1);
-    Int(1);
-    Int(0x3200);
-    List({});
-    List({});
-    Ext(0);
-    Ext(0);
-    Int(0);
-    Int(1);
-    Ext(x);
-    Ext(y);
-  }
-};
 
 TEST_F(PointTest, PointsOfOlderFilesTakeTheirOptionalValues) {
   TStreamWriter s;

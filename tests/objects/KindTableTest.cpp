@@ -16,7 +16,7 @@ namespace {
 const std::set<std::string_view> kNotBuiltYet = {
     "TGVergingLine",
     "TGCircle3P", "TGArc",
-    "TGAngleWidth", "TGDistLine", "TGAreaSize", "TGLocLine", "TGOLLongLine", "TGOLCircle",
+    "TGLocLine", "TGOLLongLine", "TGOLCircle",
     "TGFunktion", "TGMappedLocLine",
     "TGEllipseS", "TGEllipseK", "TGParabelT", "TGHyperbelA", "TGMappedConic",
     "TGArea", "TGIntArea", "TGRiemannArea", "TGImage", "TGMappedImage", "TGSetsquare"};
