@@ -21,6 +21,7 @@
 #include "model/RezNumbers.h"
 #include "model/terms/TBaum.h"
 #include "objects/Angle.h"
+#include "objects/ExampleFile.h"
 #include "objects/RezCircle.h"
 #include "objects/RezPolygon.h"
 #include "objects/RezSegments.h"
@@ -613,6 +614,39 @@ TEST_F(MeasureTest, TheOldestStreamGivesPositionOffsetsBoxEndKindsAndValues) {
   EXPECT_EQ(d->MeasuredValue, 2);
   EXPECT_EQ(d->DY, 6);
   EXPECT_EQ(d->LayoutWidth, 1);
+}
+
+TEST_F(MeasureTest, TheExampleShowsEveryKindAndFollowsADrag) {
+  TRezObjListe templ(plat::WindowHandle(), {0, 0, 800, 600}, &c.canvas);
+  auto file = LoadExample("measurements.pnz", templ);
+  ASSERT_TRUE(file);
+  const struct {
+    const char* name;
+    const char* text;
+  } shown[] = {{"d(B;A)", "5.831 cm "}, {"d(C;g)", "3.041 cm "}, {"d(k2;k1)", "2.599 cm "},
+               {"d(P;k1)", "3 cm "},    {"w(R;V;Q)", "60 \xB0 "}, {"area(N1)", " 13.5 cm\xB2 "}};
+  // Measurement names are no names of the name syntax: found by the whole name.
+  auto named = [&](const std::string& name) -> TGDistLine* {
+    for (int i = 0; i < file->Count(); ++i)
+      if (file->Get(i)->Name == name) return dynamic_cast<TGDistLine*>(file->Get(i));
+    return nullptr;
+  };
+  for (const auto& k : shown) {
+    TGDistLine* m = named(k.name);
+    ASSERT_NE(m, nullptr) << k.name;
+    EXPECT_TRUE(m->IsShown()) << k.name;
+    EXPECT_EQ(m->LabelText, k.text) << k.name;
+  }
+  // B dragged onto (-5, -1): the distance of A and B follows, its label with it.
+  TGDistLine* ab = named("d(B;A)");
+  const double offset = ab->LabelX - ab->MidX;
+  file->StartDrag(file->FindByName("B"));
+  const plat::Point to = file->WorldToScreen(-5, -1);
+  file->DragTo(to.x, to.y, false);
+  file->EndDrag(true);
+  EXPECT_NEAR(ab->GetValue(0), 5, 1e-9);
+  EXPECT_EQ(ab->LabelText, "5 cm ");
+  EXPECT_EQ(ab->LabelX - ab->MidX, offset);
 }
 
 // ---- Terms ----
