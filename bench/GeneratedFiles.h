@@ -7,6 +7,7 @@
 
 #include "base/GlobVars.h"
 #include "control/Startup.h"
+#include "model/RezObj.h"
 #include "model/RezObjListe.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
@@ -75,6 +76,49 @@ inline const std::string kGeneratedFileStart = R"(<?xml version="1.0" encoding="
 <UnityPoint id="4" name="X_1"><appearance visible="false"/><parents>2</parents><position x="1" y="0"/></UnityPoint>
 <UnityPoint id="5" name="Y_1"><appearance visible="false"/><parents>3</parents><position x="0" y="1"/></UnityPoint>
 )";
+
+// The objects of a generated file, with ids from 6 on, behind the file's start.
+struct TGeneratedElements {
+  std::string xml = kGeneratedFileStart;
+  int id = 6;
+  // An element with the next id, its attributes, body and parents; its id.
+  int Element(const std::string& tag, const std::string& parents, const std::string& attrs = {},
+              const std::string& body = {}) {
+    const int at = id++;
+    xml += "<" + tag + " id=\"" + std::to_string(at) + "\"" + attrs + ">" + body +
+           (parents.empty() ? "" : "<parents>" + parents + "</parents>") + "</" + tag + ">\n";
+    return at;
+  }
+  static std::string Position(double x, double y) {
+    return "<position x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/>";
+  }
+  // A free point named by its id.
+  int Point(double x, double y) { return Element("Point", {}, " name=\"P" + std::to_string(id) + "\"", Position(x, y)); }
+  std::string Finish() { return xml + "</objlist></pq:drawing>\n"; }
+};
+
+// Every object of the generated file is read and defined once it is loaded: objects
+// dropped by the reader or objects left undefined would make the figures meaningless.
+inline bool AllDefined(benchmark::State& state, std::string (*generate)(int)) {
+  PrepareBenchSettings();
+  plat::Bitmap screen(800, 600);
+  plat::Canvas canvas(screen);
+  TRezObjListe templ(plat::WindowHandle(), {0, 0, 800, 600}, &canvas);
+  const std::string text = generate(static_cast<int>(state.range(0)));
+  int elements = 0;
+  for (std::size_t at = text.find(" id=\""); at != std::string::npos; at = text.find(" id=\"", at + 1)) ++elements;
+  auto list = ReadGenerated(text, templ);
+  if (list->Count() != elements) {
+    state.SkipWithError(("read " + std::to_string(list->Count()) + " of " + std::to_string(elements) + " objects").c_str());
+    return false;
+  }
+  for (int i = 0; i < list->Count(); ++i)
+    if (!list->Get(i)->IsValid()) {
+      state.SkipWithError(("not defined after loading: " + list->Get(i)->Name).c_str());
+      return false;
+    }
+  return true;
+}
 
 // A construction of n objects after the coordinate system: two free points, then a line
 // through the last two points and a point on it, in turn.
