@@ -120,6 +120,15 @@ inline bool AllDefined(benchmark::State& state, std::string (*generate)(int)) {
   return true;
 }
 
+// Reading and redrawing, as above, of a generated file that is checked first to be read whole
+// and defined throughout.
+inline void BenchReadDefined(benchmark::State& state, std::string (*generate)(int)) {
+  if (AllDefined(state, generate)) BenchReadGenerated(state, generate);
+}
+inline void BenchRedrawDefined(benchmark::State& state, std::string (*generate)(int)) {
+  if (AllDefined(state, generate)) BenchRedrawGenerated(state, generate);
+}
+
 // A construction of n objects after the coordinate system: two free points, then a line
 // through the last two points and a point on it, in turn.
 inline std::string Generated(int n) {

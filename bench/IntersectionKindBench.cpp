@@ -79,14 +79,10 @@ std::string GeneratedIntersections(int n) {
   return f.Finish();
 }
 
-void BM_LoadKinds_Intersections(benchmark::State& state) {
-  if (AllDefined(state, GeneratedIntersections)) BenchReadGenerated(state, GeneratedIntersections);
-}
+void BM_LoadKinds_Intersections(benchmark::State& state) { BenchReadDefined(state, GeneratedIntersections); }
 BENCHMARK(BM_LoadKinds_Intersections)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond)->Complexity();
 
-void BM_RedrawKinds_Intersections(benchmark::State& state) {
-  if (AllDefined(state, GeneratedIntersections)) BenchRedrawGenerated(state, GeneratedIntersections);
-}
+void BM_RedrawKinds_Intersections(benchmark::State& state) { BenchRedrawDefined(state, GeneratedIntersections); }
 BENCHMARK(BM_RedrawKinds_Intersections)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond)->Complexity();
 
 // ---- The chain of reflections -------------------------------------------------------------------

@@ -48,14 +48,10 @@ std::string GeneratedMeasurements(int n) {
   return f.Finish();
 }
 
-void BM_LoadKinds_Measurements(benchmark::State& state) {
-  if (AllDefined(state, GeneratedMeasurements)) BenchReadGenerated(state, GeneratedMeasurements);
-}
+void BM_LoadKinds_Measurements(benchmark::State& state) { BenchReadDefined(state, GeneratedMeasurements); }
 BENCHMARK(BM_LoadKinds_Measurements)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond)->Complexity();
 
-void BM_RedrawKinds_Measurements(benchmark::State& state) {
-  if (AllDefined(state, GeneratedMeasurements)) BenchRedrawGenerated(state, GeneratedMeasurements);
-}
+void BM_RedrawKinds_Measurements(benchmark::State& state) { BenchRedrawDefined(state, GeneratedMeasurements); }
 BENCHMARK(BM_RedrawKinds_Measurements)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

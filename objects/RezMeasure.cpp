@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <tuple>
+#include <utility>
 
 #include "base/Declar.h"
 #include "base/FormatEdit.h"
@@ -395,28 +396,24 @@ void TGDistLine::EndTextDrag() {
 
 // ---- Files ---------------------------------------------------------------------------------------
 
+namespace {
+// The attributes of the element "line", in the order they are written.
+const std::pair<const char*, double TGDistLine::*> kLineAttributes[] = {
+    {"x1", &TGDistLine::X1}, {"y1", &TGDistLine::Y1}, {"x2", &TGDistLine::X2},
+    {"y2", &TGDistLine::Y2}, {"dx", &TGDistLine::DX}, {"dy", &TGDistLine::DY}};
+}  // namespace
+
 void TGDistLine::CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) {
   TGTextObj::CreateFromXml(owner, element);
-  if (plat::XmlNode line = element.FirstChildElement("line")) {
-    X1 = objxml::Number(line, "x1", 0);
-    Y1 = objxml::Number(line, "y1", 0);
-    X2 = objxml::Number(line, "x2", 0);
-    Y2 = objxml::Number(line, "y2", 0);
-    DX = objxml::Number(line, "dx", 0);
-    DY = objxml::Number(line, "dy", 0);
-  }
+  if (plat::XmlNode line = element.FirstChildElement("line"))
+    for (const auto& [name, field] : kLineAttributes) this->*field = objxml::Number(line, name, 0);
 }
 
 plat::XmlNode TGDistLine::WriteXml(plat::XmlDocument& document) {
   plat::XmlNode e = TGTextObj::WriteXml(document);
   if (!e) return e;
   plat::XmlNode line = e.AppendElement("line");
-  line.SetAttribute("x1", objxml::NumberText(X1));
-  line.SetAttribute("y1", objxml::NumberText(Y1));
-  line.SetAttribute("x2", objxml::NumberText(X2));
-  line.SetAttribute("y2", objxml::NumberText(Y2));
-  line.SetAttribute("dx", objxml::NumberText(DX));
-  line.SetAttribute("dy", objxml::NumberText(DY));
+  for (const auto& [name, field] : kLineAttributes) line.SetAttribute(name, objxml::NumberText(this->*field));
   return e;
 }
 
@@ -548,10 +545,9 @@ void TGAngleWidth::PlaceAtAnchor() {
   const plat::Point anchor = Owner->WorldToScreen(X, Y), centre = Owner->WorldToScreen(X1, Y1);
   ScreenX = anchor.x;
   ScreenY = anchor.y;
-  End1X = centre.x;
-  End1Y = centre.y;
-  LabelX = centre.x;
-  LabelY = centre.y;
+  // The label centre, kept both as the first end point and as the label position.
+  End1X = LabelX = centre.x;
+  End1Y = LabelY = centre.y;
   LabelText = ValueText();
   PlaceLabelBox(LabelX, LabelY);
 }
