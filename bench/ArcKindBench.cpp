@@ -51,12 +51,12 @@ std::string GeneratedArcs(int n) {
 }
 
 void BM_LoadKinds_Arcs(benchmark::State& state) {
-  if (AllDefined(state, GeneratedArcs)) BenchReadGenerated(state, GeneratedArcs);
+  BenchReadDefined(state, GeneratedArcs);
 }
 BENCHMARK(BM_LoadKinds_Arcs)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond)->Complexity();
 
 void BM_RedrawKinds_Arcs(benchmark::State& state) {
-  if (AllDefined(state, GeneratedArcs)) BenchRedrawGenerated(state, GeneratedArcs);
+  BenchRedrawDefined(state, GeneratedArcs);
 }
 BENCHMARK(BM_RedrawKinds_Arcs)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond)->Complexity();
 

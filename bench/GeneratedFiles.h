@@ -101,6 +101,35 @@ inline const std::string kGeneratedFileStart = R"(<?xml version="1.0" encoding="
 <UnityPoint id="5" name="Y_1"><appearance visible="false"/><parents>3</parents><position x="0" y="1"/></UnityPoint>
 )";
 
+// The objects of a generated file, with ids from 6 on, behind the file's start.
+struct TGeneratedElements {
+  std::string xml = kGeneratedFileStart;
+  int id = 6;
+  // An element with the next id, its attributes, body and parents; its id.
+  int Element(const std::string& tag, const std::string& parents, const std::string& attrs = {},
+              const std::string& body = {}) {
+    const int at = id++;
+    xml += "<" + tag + " id=\"" + std::to_string(at) + "\"" + attrs + ">" + body +
+           (parents.empty() ? "" : "<parents>" + parents + "</parents>") + "</" + tag + ">\n";
+    return at;
+  }
+  static std::string Position(double x, double y) {
+    return "<position x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/>";
+  }
+  // A free point named by its id.
+  int Point(double x, double y) { return Element("Point", {}, " name=\"P" + std::to_string(id) + "\"", Position(x, y)); }
+  std::string Finish() { return xml + "</objlist></pq:drawing>\n"; }
+};
+
+// Reading and redrawing, as above, of a generated file that is checked first to be read whole
+// and defined throughout.
+inline void BenchReadDefined(benchmark::State& state, std::string (*generate)(int)) {
+  if (AllDefined(state, generate)) BenchReadGenerated(state, generate);
+}
+inline void BenchRedrawDefined(benchmark::State& state, std::string (*generate)(int)) {
+  if (AllDefined(state, generate)) BenchRedrawGenerated(state, generate);
+}
+
 // A construction of n objects after the coordinate system: two free points, then a line
 // through the last two points and a point on it, in turn.
 inline std::string Generated(int n) {

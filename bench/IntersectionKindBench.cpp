@@ -41,34 +41,28 @@ namespace {
 // with k1, the pole of g for k2, and a regular pentagon on C and D with its three vertex
 // points.
 std::string GeneratedIntersections(int n) {
-  std::string xml = kGeneratedFileStart;
-  int id = 6;
+  TGeneratedElements f;
   auto s = [](int v) { return std::to_string(v); };
-  auto num = [](double v) { return std::to_string(v); };
-  auto element = [&](const std::string& tag, const std::string& parents, const std::string& attrs = {},
-                     const std::string& body = {}) {
-    const int at = id++;
-    xml += "<" + tag + " id=\"" + s(at) + "\"" + attrs + ">" + body +
-           (parents.empty() ? "" : "<parents>" + parents + "</parents>") + "</" + tag + ">\n";
-    return at;
-  };
-  auto position = [&](double x, double y) { return "<position x=\"" + num(x) + "\" y=\"" + num(y) + "\"/>"; };
-  auto point = [&](double x, double y) { return element("Point", {}, " name=\"P" + s(id) + "\"", position(x, y)); };
+  auto element = [&f](const std::string& tag, const std::string& parents, const std::string& attrs = {},
+                      const std::string& body = {}) { return f.Element(tag, parents, attrs, body); };
+  auto position = TGeneratedElements::Position;
+  auto point = [&f](double x, double y) { return f.Point(x, y); };
   const std::string hidden = "<appearance visible=\"false\"/>";
   const std::string twoPairs = "<pointlist>0;0 0;0</pointlist>";
   const std::string fourPairs = "<pointlist>0;0 0;0 0;0 0;0</pointlist>";
   auto meets = [&](int helper, int count, double x, double y) {
     for (int i = 0; i < count; ++i) element("IntersectPoint", s(helper), " plist_index=\"" + s(i) + "\"", position(x, y));
   };
-  while (id < n + 6) {
+  while (f.id < n + 6) {
+    const int id = f.id;
     const double x = -8 + (id * 37 % 160) / 10.0, y = -6 + (id * 53 % 120) / 10.0;
     const int a = point(x, y), b = point(x + 2, y + 0.5);
     const int g = element("Line", s(a) + ";" + s(b));
     const int c = point(x + 1, y + 0.3), d = point(x + 1.8, y + 0.3);
     const int k1 = element("Circle", s(c) + ";" + s(d), {}, "<radius>0.8</radius>");
     meets(element("DoubleIntersection", s(g) + ";" + s(k1), {}, hidden + twoPairs), 2, x, y);
-    const int e = point(x + 1.6, y + 0.9), f = point(x + 2.2, y + 0.9);
-    const int k2 = element("Circle", s(e) + ";" + s(f), {}, "<radius>0.6</radius>");
+    const int e = point(x + 1.6, y + 0.9), f0 = point(x + 2.2, y + 0.9);
+    const int k2 = element("Circle", s(e) + ";" + s(f0), {}, "<radius>0.6</radius>");
     meets(element("DoubleIntersection", s(k1) + ";" + s(k2), {}, hidden + twoPairs), 2, x, y);
     const int seg = element("Segment", s(e) + ";" + s(point(x + 1, y - 0.8)));
     element("PointLXL", s(g) + ";" + s(seg), {}, position(x, y));
@@ -82,18 +76,13 @@ std::string GeneratedIntersections(int n) {
         element("RegPoly", s(c) + ";" + s(d), {}, "<position x1=\"0\" y1=\"0\" x2=\"0\" y2=\"0\" vcount=\"5\"/>");
     for (int k = 2; k < 5; ++k) element("Vertex", s(poly), " plist_index=\"" + s(k) + "\"", position(x, y));
   }
-  xml += "</objlist></pq:drawing>\n";
-  return xml;
+  return f.Finish();
 }
 
-void BM_LoadKinds_Intersections(benchmark::State& state) {
-  if (AllDefined(state, GeneratedIntersections)) BenchReadGenerated(state, GeneratedIntersections);
-}
+void BM_LoadKinds_Intersections(benchmark::State& state) { BenchReadDefined(state, GeneratedIntersections); }
 BENCHMARK(BM_LoadKinds_Intersections)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond)->Complexity();
 
-void BM_RedrawKinds_Intersections(benchmark::State& state) {
-  if (AllDefined(state, GeneratedIntersections)) BenchRedrawGenerated(state, GeneratedIntersections);
-}
+void BM_RedrawKinds_Intersections(benchmark::State& state) { BenchRedrawDefined(state, GeneratedIntersections); }
 BENCHMARK(BM_RedrawKinds_Intersections)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond)->Complexity();
 
 // ---- The chain of reflections -------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/FormatEdit.h"
 #include "base/GlobVars.h"
 #include "base/Utility.h"
 #include "model/RezNumbers.h"
@@ -142,6 +143,13 @@ std::string TermNameOf(const TRezObj& obj) {
   // Number objects stand between blanks, so that they never run into a neighbouring name.
   if (obj.InheritsFrom(TGNumber::StaticClass())) return " " + obj.GetName() + " ";
   return obj.GetName();
+}
+
+void InsertTermName(TFormatEdit& editor, const TRezObj& obj) {
+  if (obj.InheritsFrom(TGNumber::StaticClass()))
+    editor.InsertMarkup(TermNameOf(obj));
+  else
+    obj.InsertNameInto(editor);
 }
 
 // ---- The range of a slider ------------------------------------------------------------------

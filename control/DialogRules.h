@@ -7,6 +7,7 @@
 
 #include "base/FormatText.h"
 
+class TFormatEdit;
 class TRezObj;
 class TRezObjListe;
 
@@ -53,6 +54,9 @@ std::string NameFieldMarkup(std::string_view labelMarkup);
 std::string WrapNameInFormat(std::string_view name, const TFormatFont& format);
 // The text a term field gets when an object is named in it.
 std::string TermNameOf(const TRezObj& obj);
+// Inserts that text at the caret of the term field's editor: numbers between blanks,
+// every other object as it inserts itself (InsertNameInto).
+void InsertTermName(TFormatEdit& editor, const TRezObj& obj);
 
 // ---- The range of a slider ----
 

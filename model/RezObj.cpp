@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "base/Errors.h"
+#include "base/FormatEdit.h"
 #include "base/GlobVars.h"
 #include "base/Utility.h"
 #include "model/ClassTagTable.h"
@@ -629,6 +630,8 @@ void TRezObj::Undelete() {
 }
 
 // ---- Values, names ------------------------------------------------------------------------------
+
+void TRezObj::InsertNameInto(TFormatEdit& editor) const { editor.InsertMarkup(GetName()); }
 
 double TRezObj::GetValue(int kind) const {
   if (kind == 1) return X;

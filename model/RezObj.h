@@ -24,6 +24,7 @@ class ByteReader;
 class Canvas;
 class ComponentReader;
 }
+class TFormatEdit;
 class TRezObjListe;
 class TLocus;
 class TTaskCheck;
@@ -211,6 +212,9 @@ class TRezObj {
   virtual void SetName(const std::string& text);
   virtual void NamesChanged() {}
   virtual void GetValueText(std::string& text) const { text.clear(); }
+  // Inserts at the caret of a term editor what a term writes for the object: its name;
+  // kinds that terms read by a function of their own insert that call.
+  virtual void InsertNameInto(TFormatEdit& editor) const;
   // Only transformations describe themselves; other kinds are never asked.
   virtual void GetDescription(std::string& text) const { text.clear(); }
 

@@ -51,6 +51,12 @@ TOwned<TGAngle> TGAngle::Create(TRezObjListe* owner, bool visible, TRezObj* firs
   return a;
 }
 
+void TGAngle::InitWithParents(const std::vector<TRezObj*>& parents) {
+  MarkRadius = DefaultAngleRadius;
+  Reversed = false;
+  TRezObj::InitWithParents(parents);
+}
+
 // ---- Values -------------------------------------------------------------------------------
 
 bool TGAngle::IsRight() const { return std::fabs(EndAngle - StartAngle - kPi / 2) <= AngleTolerance; }

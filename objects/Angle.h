@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/RezObj.h"
 
@@ -36,6 +37,8 @@ class TGAngle : public TRezObj {
   // EndAngle - StartAngle, plus 2 pi when negative.
   double AngleValue() const;
 
+  // Made from its three points as Create makes it (the terms that read an angle width).
+  void InitWithParents(const std::vector<TRezObj*>& parents) override;
   void GetDisplayName(std::string& text) const override;
   void SetVisible(bool b) override;
   bool IsSameAs(const TRezObj& other) const override;

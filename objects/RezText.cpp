@@ -5,13 +5,17 @@
 
 #include "base/Declar.h"
 #include "base/GlobVars.h"
+#include "base/RTF2HTMLConv.h"
 #include "base/Utility.h"
 #include "model/DrawUtils.h"
 #include "model/ParentObj.h"
 #include "model/RezObjListe.h"
 #include "model/XmlAttr.h"
 #include "numerics/MathLib.h"
+#include "platform/BmpCodec.h"
+#include "platform/ByteStream.h"
 #include "platform/Canvas.h"
+#include "platform/ComponentReader.h"
 
 REZ_ABSTRACT_CLASS_IMPL(TGTextObj, TRezObj, .PickRank = 10, .DrawPass = TDrawPass::Texts)
 REZ_REGISTER_CLASS(TGTextObj)
@@ -433,6 +437,91 @@ plat::XmlNode TGTextObj::WriteXml(plat::XmlDocument& document) {
   pos.SetAttribute("height", ok ? objxml::NumberText(h) : "0");
   e.AppendElement("text").AppendCData(EscapeCDataEnd(Text));
   return e;
+}
+
+namespace {
+
+bool IsIntegerValue(plat::ValueType t) {
+  return t == plat::ValueType::Int8 || t == plat::ValueType::Int16 || t == plat::ValueType::Int32 ||
+         t == plat::ValueType::Int64;
+}
+
+// Runs an optional part of a stream; when it does not match (false) or the stream breaks
+// off, the stream is set back to where the part began.
+template <class Part>
+bool ReadOptional(plat::ComponentReader& reader, Part part) {
+  plat::ByteReader& s = reader.Stream();
+  const std::size_t start = s.Position();
+  try {
+    if (!reader.AtEnd() && part()) return true;
+  } catch (const plat::StreamError&) {
+  }
+  s.Seek(start);
+  return false;
+}
+
+}  // namespace
+
+void TGTextObj::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner) {
+  TRezObj::CreateFromReader(reader, owner);
+  if (!IsIntegerValue(reader.NextValue())) {
+    ScreenX = RoundClamped(reader.ReadFloat());
+    ScreenY = RoundClamped(reader.ReadFloat());
+    if (owner) owner->ScreenToWorld(ScreenX, ScreenY, X, Y);
+  } else {
+    ScreenX = reader.ReadInteger();
+    ScreenY = reader.ReadInteger();
+    X = reader.ReadFloat();
+    Y = reader.ReadFloat();
+  }
+  // A layout beyond the largest is laid out at the largest anyway.
+  const int w = std::clamp(reader.ReadInteger(), 0, kMaxLayoutSize);
+  const int h = std::clamp(reader.ReadInteger(), 0, kMaxLayoutSize);
+  ScreenX = std::clamp(ScreenX, -RoundLimit, RoundLimit);
+  ScreenY = std::clamp(ScreenY, -RoundLimit, RoundLimit);
+  BoxRect = {ScreenX, ScreenY, ScreenX + w, ScreenY + h};
+  LayoutWidth = w + 1;
+  LayoutHeight = h + 1;
+  // The font: character set, pitch, bold, italic, underline, strike-out, size, face.
+  reader.ReadInteger();
+  reader.ReadInteger();
+  for (int i = 0; i < 4; ++i) reader.ReadBoolean();
+  reader.ReadInteger();
+  reader.ReadString();
+  const std::string rtf = reader.ReadString();
+  Color = GetRtfTextColor(rtf);
+  SetText(RtfToMarkup(rtf));
+  ReadOptional(reader, [&] {
+    if (reader.NextValue() != plat::ValueType::String || reader.ReadString() != "BITMAPDATA") return false;
+    const std::int32_t n = reader.ReadInteger();
+    plat::ByteReader& s = reader.Stream();
+    if (n < 0 || static_cast<std::size_t>(n) > s.Remaining()) return false;
+    plat::Bitmap picture;
+    // A picture that cannot be loaded is passed over.
+    if (plat::DecodeBmp(s.ReadString(static_cast<std::size_t>(n)), picture)) {
+      Rendered = std::move(picture);
+      SetValid(BuildTextMasks());
+    }
+    return true;
+  });
+  OffsetX = OffsetY = 0;
+  ReadOptional(reader, [&] {
+    // Only real numbers: an integer behind the text belongs to the kind that reads on.
+    auto isReal = [](plat::ValueType t) { return t == plat::ValueType::Extended || t == plat::ValueType::Single; };
+    if (!isReal(reader.NextValue())) return false;
+    const double first = reader.ReadFloat();
+    if (!isReal(reader.NextValue())) return false;
+    const double second = reader.ReadFloat();
+    const double sx = owner ? owner->View().ScaleX() : 1, sy = owner ? owner->View().ScaleY() : -1;
+    OffsetX = first / sx;
+    OffsetY = second / sy;
+    return true;
+  });
+}
+
+void TGTextObj::CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) {
+  TRezObj::CreateFromBinary(stream, owner);
+  LayoutWidth = LayoutHeight = 1;
 }
 
 void TGTextObj::AfterLoad(bool fromXml) {

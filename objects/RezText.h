@@ -67,6 +67,10 @@ class TGTextObj : public TRezObj {
   void CollectDependents(TObjPtrList& list) override;
   void CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) override;
   plat::XmlNode WriteXml(plat::XmlDocument& document) override;
+  // The text part of the older streams: position, box size, a font (read and not used),
+  // the text in RTF, and the optional rendering and offsets (in pixels).
+  void CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner) override;
+  void CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) override;
   void AfterLoad(bool fromXml) override;
   void Recompute() override;
   void RecomputeInDrag(const TDragStep& step) override;

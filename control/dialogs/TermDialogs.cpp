@@ -117,7 +117,7 @@ bool TTermForm::ValidateTerm(TFormatEditWidget& field, TRezObjListe* list, const
 void TTermForm::InsertObjectName(TRezObj& obj) {
   TFormatEditWidget* field = ActiveField;
   if (!field) return;
-  field->Edit().InsertMarkup(TermNameOf(obj));
+  InsertTermName(field->Edit(), obj);
   field->setFocus(Qt::OtherFocusReason);
 }
 

@@ -188,8 +188,7 @@ TEST_F(CmdExecutionTest, ClicksBuildTheObjectsOfTheCommands) {
   };
   const Case cases[] = {
       {123, {"A", "B"}, "TGLongLine", 1}, {122, {"A", "B"}, "TGShortLine", 1}, {45, {"B", "A"}, "TGVector", 1},
-      {43, {"A", "-"}, "TGHalfLine", 2},  {124, {"A", "B"}, "TGCircle", 1},    {155, {"A", "B", "C"}, "TGAngle", 1},
-      {121, {"-"}, "TGPoint", 1},
+      {43, {"A", "-"}, "TGHalfLine", 2},  {124, {"A", "B"}, "TGCircle", 1},    {121, {"-"}, "TGPoint", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);

@@ -15,7 +15,7 @@ namespace {
 // its name off this list; at the end it is empty.
 const std::set<std::string_view> kNotBuiltYet = {
     "TGVergingLine",
-    "TGAngleWidth", "TGDistLine", "TGAreaSize", "TGLocLine", "TGOLLongLine", "TGOLCircle",
+    "TGLocLine", "TGOLLongLine", "TGOLCircle",
     "TGFunktion", "TGMappedLocLine",
     "TGArea", "TGIntArea", "TGRiemannArea", "TGImage", "TGMappedImage", "TGSetsquare"};
 // The ray with direction of the table is read by no kind (its element is read as the

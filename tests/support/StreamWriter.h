@@ -22,6 +22,7 @@ struct TStreamWriter {
     w.WriteUInt8(5);
     w.WriteExtended(v);
   }
+  void Bool(bool b) { w.WriteUInt8(b ? 9 : 8); }
   void List(std::initializer_list<std::int32_t> ids) {
     w.WriteUInt8(1);
     for (std::int32_t id : ids) Int(id);
