@@ -79,7 +79,8 @@ class TGLocLine : public TGCurve, public TLocus {
 
   // ---- The role the construction knows ----
   TLocus* AsLocus() override { return this; }
-  bool RecordsTrace() const override { return !IsDynamic(); }
+  // A locus of positive status gains nothing from a drag of its driver.
+  bool RecordsTrace() const override { return IsClass(StaticClass()) && TraceStatus > 0; }
   bool Resample() override;
   void ReleaseDriver(TRezObj* point) override;
   void EndRecording() override;
