@@ -832,6 +832,17 @@ bool SameLocus(const TRezObj& a, const TRezObj& b) {
   return &a.ClassType() == &b.ClassType() && a.Parents.Get(0) == b.Parents.Get(0);
 }
 
+// A fitted curve in the undo range keeps its locus without being its child.
+void UnlinkLocus(TRezObj& fitted) {
+  if (TRezObj* locus = fitted.Parents.Get(0)) locus->Children.RemoveAll(&fitted);
+}
+void RelinkLocus(TRezObj& fitted) {
+  if (TRezObj* locus = fitted.Parents.Get(0)) {
+    fitted.Parents.RemoveAll(locus);
+    fitted.AddParent(locus);
+  }
+}
+
 void AddStandardCurveItem(TPopupMenu& menu, TRezObj* obj) {
   menu.AddSeparator();
   AddPopupItem(menu, LoadResString(64641), 75, true, obj);  // "Standard-Kurve"
@@ -875,15 +886,12 @@ void TGOLLongLine::Recompute() {
 }
 
 void TGOLLongLine::SoftDelete() {
-  if (TRezObj* locus = Parents.Get(0)) locus->Children.RemoveAll(this);
+  UnlinkLocus(*this);
   TGLongLine::SoftDelete();
 }
 
 void TGOLLongLine::Undelete() {
-  if (TRezObj* locus = Parents.Get(0)) {
-    Parents.RemoveAll(locus);
-    AddParent(locus);
-  }
+  RelinkLocus(*this);
   TGLongLine::Undelete();
 }
 
@@ -927,15 +935,12 @@ void TGOLCircle::Recompute() {
 }
 
 void TGOLCircle::SoftDelete() {
-  if (TRezObj* locus = Parents.Get(0)) locus->Children.RemoveAll(this);
+  UnlinkLocus(*this);
   TGCircle::SoftDelete();
 }
 
 void TGOLCircle::Undelete() {
-  if (TRezObj* locus = Parents.Get(0)) {
-    Parents.RemoveAll(locus);
-    AddParent(locus);
-  }
+  RelinkLocus(*this);
   TGCircle::Undelete();
 }
 
