@@ -10,6 +10,7 @@
 #include "base/GlobVars.h"
 #include "control/CmdExecuter.h"
 #include "control/CommandTable.h"
+#include "model/KindInterfaces.h"
 #include "model/RezNumbers.h"
 #include "model/RezObj.h"
 #include "model/RezObjListe.h"
@@ -141,8 +142,8 @@ void TCmdExecuter::MouseUp(int, int, TShiftState) {
   if (auto* text = dynamic_cast<TGTextObj*>(CurrentObject)) text->EndTextDrag();
   if (list.TraceRecordState == 4 && list.LastActive() >= 0 && list.LastActive() < list.Count() &&
       list.Get(list.LastActive())->AsLocus()) {
-    // The recording ends with the drag. (Its dynamic and display modes are the locus
-    // kind's, which the viewer does not have yet.)
+    // The recording ends with the drag; the locus takes its dynamic and display modes.
+    list.Get(list.LastActive())->AsLocus()->EndRecording();
     InvalidatePaintBox();
     list.TraceRecordState = 0;
     recordedLocusId_ = 0;

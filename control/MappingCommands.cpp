@@ -13,6 +13,7 @@
 #include "objects/DerivedLines.h"
 #include "objects/RezArc.h"
 #include "objects/RezCircle.h"
+#include "objects/RezLocus.h"
 #include "objects/RezMappedCircle.h"
 #include "objects/RezMappedConic.h"
 #include "objects/RezPolygon.h"
@@ -252,6 +253,12 @@ void TCmdExecuter::MakeMappedObj(int mapType, TRezObj* obj, bool connect, TRezOb
     AddNew(TGMappedConic::Create(&list, obj, map, visible));
     return;
   }
-  // Loci and pictures are not mapped in this version.
+  if (obj->InheritsFrom(TGLocLine::StaticClass())) {
+    // A locus maps sample by sample; an inversion does not apply.
+    if (type < 1 || type > 19) return notApplicable();
+    if (TRezObj* image = AddNew(TGMappedLocLine::Create(&list, map, obj)); image && !visible) image->SetVisible(false);
+    return;
+  }
+  // Pictures are not mapped in this version.
   notApplicable();
 }

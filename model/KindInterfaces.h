@@ -22,6 +22,8 @@ class TLocus {
   virtual bool Resample() = 0;
   // The point was released from its carrier: a locus it drives stops being dynamic.
   virtual void ReleaseDriver(TRezObj* point) {}
+  // The recording drag ended: the locus decides whether it is dynamic and how it is drawn.
+  virtual void EndRecording() {}
 };
 
 // The task check of a construction.

@@ -335,6 +335,13 @@ class TRezObjListe {
   void RecomputeLoci();
   // The drag: the dragged object, the drag list, the mouse, the drag layer.
   const TRezDrag& Drag() const { return drag_; }
+  // The locus whose samples are being computed (its chain recomputes objects that other
+  // loci depend on, which must not start computing then); null when none is.
+  TRezObj* TracedObject() const { return drag_.traced_; }
+  void SetTracedObject(TRezObj* obj) { drag_.traced_ = obj; }
+  // A locus sets its driver along the carrier as if it were dragged, and sets the dragged
+  // object back afterwards.
+  void SetDraggedObject(TRezObj* obj) { drag_.dragged_ = obj; }
   // Prepares the drag list for dragging (or animating) `obj`: the object and all its
   // descendants, parents first. The list is made again only when the construction changes
   // while the drag goes on (objects added, deleted or moved in the list, links changed).

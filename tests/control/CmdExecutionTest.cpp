@@ -849,36 +849,7 @@ TEST_F(CmdExecutionTest, ASliderStepsWhileItsButtonIsHeldAndFollowsItsKnob) {
 
 namespace {
 
-// The locus kind, standing in under its class name.
-class TLocusStandIn : public TTestObj, public TLocus {
- public:
-  explicit TLocusStandIn(TRezObjListe* owner) : TTestObj(owner, &Class()) {}
-  static const TRezClass& Class() {
-    return TestClass("TGLocLine", TTestObj::StaticClass(),
-                     [](TRezObjListe* owner) -> TRezObjPtr { return TRezObjPtr(new TLocusStandIn(owner)); });
-  }
-  TLocus* AsLocus() override { return this; }
-  bool RecordsTrace() const override { return true; }
-  bool Resample() override { return false; }
-};
-
-// The recording's step as the locus kind carries it out: the locus of the chosen point,
-// while the recording is armed.
-void RecordStandInLocus(TCmdExecuter& ex, const TCommandRow&, plat::Point) {
-  TRezObjListe* list = ex.Construction.get();
-  if (!list || list->TraceRecordState != 1) return;
-  if (TRezObj* locus = ex.MakeObject(TLocusStandIn::Class(), {ex.InputObject(0)})) {
-    ex.NoteRecordedLocus(locus);
-    list->TraceRecordState = 3;
-  }
-}
-
 TEST_F(CmdExecutionTest, ATraceIsArmedChosenRecordedWhileDraggingAndEndsWithTheRelease) {
-  TCommandRow row = *FindCommandRow(TCommandId::RecordLocus);
-  row.Run = RecordStandInLocus;
-  row.Use = TCommandUse::Acts;
-  const TCommandTableScope scope;
-  RegisterCommandRow(row);
   TGPoint* p = Point(1.5, 1.5, "P");
   ex->SetCommand(TCommandId::RecordLocus);
   EXPECT_EQ(list().TraceRecordState, 1);

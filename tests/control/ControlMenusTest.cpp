@@ -33,9 +33,12 @@ TEST(ControlMenus, ContextMenuKeepsOnlyItsCommandsAndEverySeparator) {
 }
 
 TEST(ControlMenus, AContextItemWhoseCommandCannotActIsDisabledAndSaysWhy) {
+  // A locus's dynamic mode as a row whose kind is not built.
+  const TCommandTableScope scope;
+  static const TCommandRow notBuilt{.Id = TCommandId::ToggleLocusDynamic, .Use = TCommandUse::NotInThisVersion};
+  RegisterCommandRow(notBuilt);
   TPopupMenu menu;
-  // Hide (acts), a locus's dynamic mode (its kind is not built), a command of the
-  // numbering the viewer leaves alone.
+  // Hide (acts), that row, a command of the numbering the viewer leaves alone.
   for (int tag : {112, 70, 0, 88}) {
     if (tag == 0) menu.AddSeparator();
     else menu.Add("item " + std::to_string(tag), tag, [](const TMenuItem&) {});

@@ -15,8 +15,7 @@ namespace {
 // its name off this list; at the end it is empty.
 const std::set<std::string_view> kNotBuiltYet = {
     "TGVergingLine",
-    "TGLocLine", "TGOLLongLine", "TGOLCircle",
-    "TGFunktion", "TGMappedLocLine",
+    "TGFunktion",
     "TGArea", "TGIntArea", "TGRiemannArea", "TGImage", "TGMappedImage", "TGSetsquare"};
 // The ray with direction of the table is read by no kind (its element is read as the
 // line with direction).

@@ -1,0 +1,335 @@
+// Loci: sampling a traced point through its chain, refinement and breaks, recording, the
+// fitted curves, files and the context menu.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "base/Errors.h"
+#include "model/RezPoint.h"
+#include "objects/RezCircle.h"
+#include "objects/RezDerivedPoints.h"
+#include "objects/RezLocus.h"
+#include "objects/RezSegments.h"
+#include "platform/ByteStream.h"
+#include "support/KindFixture.h"
+#include "support/StreamWriter.h"
+
+namespace {
+
+class LociTest : public KindTest {
+ protected:
+  // A point bound to `carrier` at parameter t.
+  TGPoint* On(TRezObj* carrier, double t) {
+    TGPoint* p = Free(0, 0);
+    p->AddParent(carrier);
+    p->Param = t;
+    p->Recompute();
+    return p;
+  }
+  // A dynamic locus in curve mode of `traced` driven by `driver`, its chain built as after
+  // loading and sampled.
+  TGLocLine* Dynamic(TRezObj* driver, TRezObj* traced) {
+    TGLocLine* locus = Add(TGLocLine::Create(&list, traced));
+    locus->Parents.InsertObj(0, driver);
+    locus->TraceStatus = kLocusDynamic | kLocusCurveMode;
+    locus->BuildLocusChain();
+    locus->Recompute();
+    return locus;
+  }
+  // The midpoint of a fixed A = (-1, 0.5) and P on the circle about C = (1, 0) through
+  // B = (2.2, 0) (radius 1.2).
+  void MidpointOnCircle() {
+    a = Free(-1, 0.5);
+    centre = Free(1, 0);
+    b = Free(2.2, 0);
+    circle = Add(TGCircle::Create(&list, true, centre, b));
+    p = On(circle, 0.1);
+    m = Add(TGMiddlePt::Create(&list, a, p, true));
+  }
+  TGPoint *a = nullptr, *b = nullptr, *centre = nullptr, *p = nullptr;
+  TGCircle* circle = nullptr;
+  TRezObj* m = nullptr;
+};
+
+TEST_F(LociTest, TheMidpointLocusIsTheHalvedCircleAtEverySampleAndFitsThatCircle) {
+  MidpointOnCircle();
+  TVector3List starts;
+  circle->ResetOLCPList(starts);
+  ASSERT_EQ(starts.Count(), 42);
+  TGLocLine* locus = Dynamic(p, m);
+  ASSERT_EQ(locus->Parents.Count(), 2);
+  EXPECT_EQ(locus->Driver(), p);
+  EXPECT_EQ(locus->TracedPoint(), m);
+  ASSERT_TRUE(locus->IsValid());
+  EXPECT_GE(locus->Samples.Count(), 42);
+  int defined = 0;
+  for (const TVector3& s : locus->Samples) {
+    ASSERT_TRUE(s.IsValid());
+    ++defined;
+    const double phi = 2 * std::numbers::pi * s.Z;
+    EXPECT_NEAR(s.X, (-1 + 1 + 1.2 * std::cos(phi)) / 2, 1e-12);
+    EXPECT_NEAR(s.Y, (0.5 + 1.2 * std::sin(phi)) / 2, 1e-12);
+  }
+  EXPECT_GE(defined, 42);
+  // The chain stands where it stood.
+  EXPECT_EQ(p->Param, 0.1);
+  EXPECT_NEAR(m->X, (-1 + 1 + 1.2 * std::cos(0.2 * std::numbers::pi)) / 2, 1e-12);
+
+  std::int32_t code = 0;
+  ASSERT_TRUE(locus->DetectStandardCurve(code));
+  EXPECT_EQ(code, kLocusFittedCircle);
+  locus->SetFittedCircle(true);
+  ASSERT_TRUE(locus->HasFittedCircle());
+  auto* fitted = dynamic_cast<TGOLCircle*>(locus->FindFittedChild());
+  ASSERT_NE(fitted, nullptr);
+  EXPECT_TRUE(fitted->IsValid());
+  EXPECT_NEAR(fitted->X1, 0, 1e-9);
+  EXPECT_NEAR(fitted->Y1, 0.25, 1e-9);
+  EXPECT_NEAR(fitted->Radius, 0.6, 1e-9);
+  EXPECT_FALSE(locus->IsVisible());  // the circle stands for it
+  locus->SetFittedCircle(false);
+  EXPECT_EQ(locus->FindFittedChild(), nullptr);
+  EXPECT_FALSE(list.Contains(fitted));
+  EXPECT_TRUE(locus->IsVisible());
+}
+
+TEST_F(LociTest, SwitchingTheFitOffFreesOnlyTheFittedCurveNotAnotherLineChild) {
+  // A point bound to the locus and a mapped locus are children too; only the fitted
+  // circle goes.
+  MidpointOnCircle();
+  TGLocLine* locus = Dynamic(p, m);
+  TGPoint* onLocus = On(locus, 0.3);
+  locus->SetFittedCircle(true);
+  TRezObj* fitted = locus->FindFittedChild();
+  ASSERT_NE(fitted, nullptr);
+  EXPECT_TRUE(fitted->IsClass(TGOLCircle::StaticClass()));
+  locus->SetDynamic(false);
+  EXPECT_FALSE(list.Contains(fitted));
+  EXPECT_TRUE(list.Contains(onLocus));
+  EXPECT_FALSE(locus->HasFittedCurve());
+}
+
+TEST_F(LociTest, RefinementIsBoundedForAChainThatOscillatesWithoutEnd) {
+  TGPoint* s1 = Free(-2, 0);
+  TGPoint* s2 = Free(2, 0);
+  TRezObj* seg = Add(TGShortLine::Create(&list, s1, s2, true));
+  TGPoint* d = On(seg, 0.5);
+  d->SetName("D");
+  auto* q = Add(TGXPoint::Create(&list, "x(D)", "sin(1000000*x(D))", true));
+  q->SetName("Q");
+  TGLocLine* locus = Dynamic(d, q);
+  ASSERT_EQ(locus->Parents.Count(), 2);
+  EXPECT_LE(locus->Samples.Count(), TGLocLine::kMaxSamples);
+  EXPECT_GT(locus->Samples.Count(), 27);
+}
+
+// P on a segment from x = -2 to 2; Q = (x(P), sgn(x(P))) jumps at x = 0.
+class JumpingLocusTest : public LociTest {
+ protected:
+  void SetUp() override {
+    LociTest::SetUp();
+    TGPoint* s1 = Free(-2, 0);
+    TGPoint* s2 = Free(2.1, 0);
+    TRezObj* seg = Add(TGShortLine::Create(&list, s1, s2, true));
+    d = On(seg, 0.3);
+    d->SetName("D");
+    q = Add(TGXPoint::Create(&list, "x(D)", "sgn(x(D))", true));
+  }
+  TGPoint* d = nullptr;
+  TRezObj* q = nullptr;
+};
+
+TEST_F(JumpingLocusTest, AJumpGetsABreakMarkerThatTheFileKeepsAndTwoRunsAreDrawn) {
+  TGLocLine* locus = Dynamic(d, q);
+  ASSERT_TRUE(locus->IsValid());
+  int markers = 0;
+  for (const TVector3& s : locus->Samples)
+    if (!s.IsValid() && s.X == TGLocLine::kBreakCoord && s.Y == TGLocLine::kBreakCoord) ++markers;
+  EXPECT_GE(markers, 1);
+  EXPECT_EQ(locus->ScreenRuns.size(), 2u);
+
+  auto file = Reread();
+  ASSERT_TRUE(file);
+  EXPECT_NE(written.find("1.1E100;1.1E100;"), std::string::npos);
+  const std::size_t at = written.find("<points>");
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t end = written.find("</points>", at);
+  const TVector3List read = TVector3List::CreateFromText(written.substr(at + 8, end - at - 8));
+  int undefined = 0;
+  for (const TVector3& s : read) undefined += s.IsValid() ? 0 : 1;
+  EXPECT_GE(undefined, markers);
+  auto trace = [](const std::string& text) { return text.substr(text.find("<Trace ")); };
+  EXPECT_EQ(trace(ObjectsText(*file)), trace(ObjectsText(list)));
+}
+
+TEST_F(JumpingLocusTest, AChainThatFailsForEveryParameterIsInvalidAndDrawsNothing) {
+  auto* never = Add(TGXPoint::Create(&list, "x(D)", "1/0", true));
+  TGLocLine* locus = Dynamic(d, never);
+  EXPECT_FALSE(locus->IsValid());
+  EXPECT_TRUE(locus->ScreenRuns.empty());
+  EXPECT_FALSE(locus->IsShown());
+}
+
+TEST_F(LociTest, RecordingBuildsTheChainFromTheDragAndEndsDynamicInCurveMode) {
+  MidpointOnCircle();
+  TGLocLine* locus = Add(TGLocLine::Create(&list, m));
+  EXPECT_EQ(locus->TraceStatus, kLocusChainPending);
+  list.TraceRecordState = 4;
+  list.TrackMouse(list.WorldToScreen(p->X, p->Y));
+  list.StartDrag(p);
+  for (double angle : {0.5, 1.0, 1.5, 2.0}) MouseTo(1 + 1.2 * std::cos(angle), 1.2 * std::sin(angle));
+  list.EndDrag(true);
+  ASSERT_EQ(locus->Parents.Count(), 2);
+  EXPECT_EQ(locus->Driver(), p);
+  EXPECT_EQ(locus->TraceStatus, 0);
+  EXPECT_GE(locus->Samples.Count(), 3);
+  list.TraceRecordState = 0;
+  locus->EndRecording();
+  EXPECT_TRUE(locus->IsDynamic());
+  EXPECT_TRUE(locus->IsCurveMode());
+  EXPECT_GE(locus->Samples.Count(), 42);
+}
+
+TEST_F(LociTest, ATraceWithoutStatusIsSelectedAndOneWithoutPointsIsAPlaceholder) {
+  MidpointOnCircle();
+  TGLocLine* locus = Dynamic(p, m);
+  const std::string status = "trace_status=\"" + std::to_string(locus->TraceStatus) + "\"";
+  auto file = Reread(status, "");
+  ASSERT_TRUE(file);
+  auto* read = dynamic_cast<TGLocLine*>(file->Get(file->Count() - 1));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->TraceStatus, 0);
+  EXPECT_TRUE(read->IsSelected());
+  EXPECT_FALSE(read->IsDynamic());
+
+  const std::size_t at = written.find("<points>");
+  ASSERT_NE(at, std::string::npos);
+  const std::string points = written.substr(at, written.find("</points>") + 9 - at);
+  auto without = Reread(points, "");
+  ASSERT_TRUE(without);
+  EXPECT_EQ(without->Count(), list.Count());
+  EXPECT_FALSE(without->Get(without->Count() - 1)->InheritsFrom(TGLocLine::StaticClass()));
+}
+
+TEST_F(LociTest, ADriverThatIsTheTracedPointKeepsOnlyTheCurveBitAfterLoading) {
+  MidpointOnCircle();
+  TGLocLine* locus = Dynamic(p, m);
+  auto chain = [](const TRezObj* first, const TRezObj* last) {
+    return "<parents>" + std::to_string(first->Id) + ";" + std::to_string(last->Id) + "</parents><points>";
+  };
+  // Both parents are the traced point.
+  auto file = Reread(chain(p, m), chain(m, m));
+  ASSERT_TRUE(file) << written;
+  auto* read = dynamic_cast<TGLocLine*>(file->Get(file->Count() - 1));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->TraceStatus, kLocusCurveMode);
+  EXPECT_FALSE(read->IsDynamic());
+  (void)locus;
+}
+
+TEST_F(LociTest, ParamAtPointTakesTheLaterChordWhenBothFeetAreEquallyNear) {
+  TGLocLine* locus = Add(TGLocLine::Create(&list, nullptr));
+  locus->TraceStatus = 0;
+  // A right angle at (2, 0): (0, 0) - (2, 0) - (2, 2); the point (1.5, 0.5) lies at
+  // equal distance from both chords, and its feet are inside both.
+  locus->Samples.Add(TVector3(0, 0, 0, 0));
+  locus->Samples.Add(TVector3(0, 2, 0, 1));
+  locus->Samples.Add(TVector3(0, 2, 2, 2));
+  double t = 0;
+  ASSERT_TRUE(locus->ParamAtPoint(1.5, 0.5, t));
+  EXPECT_DOUBLE_EQ(t, 1.25);  // the later chord: its foot (2, 0.5)
+  ASSERT_TRUE(locus->ParamAtPoint(1.2, 0.7, t));
+  EXPECT_DOUBLE_EQ(t, 0.6);  // nearer to the first chord: foot (1.2, 0)
+  ASSERT_TRUE(locus->ParamAtPoint(2.5, -0.5, t));
+  EXPECT_DOUBLE_EQ(t, 1);  // beyond both chords
+  ASSERT_TRUE(locus->ParamAtPoint(-1, -3, t));
+  EXPECT_DOUBLE_EQ(t, 0);  // nearest the first sample
+}
+
+// The oldest stream: the object part, then the sample list with the tags given.
+std::string OldestTrace(std::int16_t listTag, std::int16_t pointTag) {
+  TStreamWriter s;
+  plat::ByteWriter& w = s.w;
+  for (std::int16_t v : {12, 0, 1}) w.WriteInt16(v);
+  w.WriteBytes("o", 1);
+  for (std::int16_t v : {0, 0, 1, 0, 0, 1}) w.WriteInt16(v);
+  w.WriteUInt16(0x3200);
+  for (std::int16_t v : {7, 0, 0, 50, 0, 0, 0}) w.WriteInt16(v);
+  w.WriteDouble(0);
+  for (std::int16_t v : {listTag, std::int16_t{2}, std::int16_t{0}, std::int16_t{0}}) w.WriteInt16(v);
+  for (double x : {1.0, 2.0}) {
+    w.WriteInt16(pointTag);
+    w.WriteDouble(x);
+    w.WriteDouble(-x);
+  }
+  return w.Data();
+}
+
+TEST_F(LociTest, TheOldestStreamNeedsItsListAndPointTags) {
+  struct Case {
+    std::int16_t list, point;
+    const char* error;
+  };
+  for (const Case& k : {Case{50, 169, nullptr}, Case{51, 169, "PunkteListe erwartet!"},
+                        Case{50, 168, "OrtsLinienPunkt erwartet!"}}) {
+    const std::string data = OldestTrace(k.list, k.point);
+    plat::ByteReader r(data);
+    TOwned<TGLocLine> locus = NewRezObj<TGLocLine>(&list, false);
+    try {
+      locus->CreateFromBinary(r, &list);
+      EXPECT_EQ(k.error, nullptr);
+      EXPECT_EQ(locus->TraceStatus, kLocusNoChain);
+      EXPECT_TRUE(locus->Parents.IsEmpty());  // the stored parent 7 is dropped
+      ASSERT_EQ(locus->Samples.Count(), 2);
+      EXPECT_EQ(locus->Samples[1].X, 2);
+      EXPECT_EQ(locus->Samples[1].Y, -2);
+    } catch (const EStreamError& e) {
+      ASSERT_NE(k.error, nullptr) << e.what();
+      EXPECT_STREQ(e.what(), k.error);
+    }
+  }
+}
+
+TEST_F(LociTest, ASecondDynamicLocusOfTheSameChainHasNoDynamicItem) {
+  MidpointOnCircle();
+  TGLocLine* first = Dynamic(p, m);
+  TGLocLine* second = Add(TGLocLine::Create(&list, m));
+  second->Parents.InsertObj(0, p);
+  second->TraceStatus = kLocusDynamic | kLocusCurveMode;
+  second->BuildLocusChain();
+  auto hasItem = [](TRezObj* o, int tag) {
+    TPopupMenu menu;
+    o->BuildContextMenu(menu);
+    for (const TMenuItem& item : menu.Items)
+      if (item.Tag == tag) return true;
+    return false;
+  };
+  EXPECT_FALSE(hasItem(second, 70));
+  EXPECT_TRUE(hasItem(second, 75));
+  second->SetDynamic(false);
+  EXPECT_TRUE(hasItem(first, 70));   // the second is not dynamic now
+  EXPECT_FALSE(hasItem(second, 70));  // while the first is
+  EXPECT_FALSE(hasItem(second, 75));
+}
+
+TEST_F(LociTest, DotsAreDrawnForEveryRunAndErasedWithTheBackground) {
+  MidpointOnCircle();
+  TGLocLine* locus = Dynamic(p, m);
+  locus->SetCurveMode(false);
+  ASSERT_EQ(locus->ScreenRuns.size(), 1u);
+  plat::Canvas& canvas = c.canvas;
+  canvas.brush.style = plat::BrushStyle::Solid;
+  canvas.brush.color = plat::kWhite;
+  canvas.FillRect({0, 0, 400, 300});
+  const TDrawContext dc = list.DrawContext();
+  locus->Draw(dc);
+  const plat::Point dot = locus->ScreenRuns[0][5];
+  EXPECT_NE(canvas.Pixel(dot.x + 3, dot.y), plat::kWhite);
+  locus->Erase(dc);
+  EXPECT_EQ(canvas.Pixel(dot.x + 3, dot.y), plat::kWhite);
+}
+
+}  // namespace
