@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "control/StreamHelpers.h"
+#include "base/StreamHelpers.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -362,6 +363,10 @@ class TCmdExecuter {
   // The add result of an execution, as a message.
   void ShowAddResult(int result);
   // Mapping helpers.
+  // A filled area over `image` when the last step added it anew, the defining points are
+  // mapped and `source` has an area of its own (`results` lists the add results that count
+  // as added anew).
+  void AddAreaOverImage(const TRezObj* source, TRezObj* image, std::initializer_list<int> results);
   TRezObj* FindTransformation(int mapType, const std::vector<TRezObj*>& defining) const;
   TRezObj* MapPointImage(TRezObj* point, bool visible);
   void MakeMapConnector(TRezObj* source, TRezObj* image);

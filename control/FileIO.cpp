@@ -11,7 +11,7 @@
 #include "base/GlobVars.h"
 #include "base/Utility.h"
 #include "control/MyXMLTools.h"
-#include "control/StreamHelpers.h"
+#include "base/StreamHelpers.h"
 #include "model/RezGroup.h"
 #include "model/XmlAttr.h"
 #include "platform/Dialogs.h"

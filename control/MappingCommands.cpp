@@ -1,6 +1,7 @@
 // Commands that map objects: with the transformation chosen in the control's submenu,
 // and by a reflection, translation, rotation, dilation or inversion, which they find
 // among the construction's transformations or make.
+#include <algorithm>
 #include <vector>
 
 #include "base/GlobVars.h"
@@ -12,6 +13,7 @@
 #include "model/RezTransformation.h"
 #include "objects/DerivedLines.h"
 #include "objects/RezArc.h"
+#include "objects/RezArea.h"
 #include "objects/RezCircle.h"
 #include "objects/RezLocus.h"
 #include "objects/RezMappedCircle.h"
@@ -58,7 +60,7 @@ constexpr TKindOf kSimilarityImages[] = {&TGSimiliarity::StaticClass, &TGMappedP
                                          &TGVector::StaticClass,      &TGShortLine::StaticClass,
                                          &TGHalfLine::StaticClass,    &TGCircle::StaticClass,
                                          &TGMappedCircle::StaticClass, &TGMappedConic::StaticClass,
-                                         &TGArc::StaticClass};
+                                         &TGArc::StaticClass,          &TGArea::StaticClass};
 constexpr TKindOf kDilationImages[] = {&TGSimiliarity::StaticClass, &TGMappedPoint::StaticClass,
                                        &TGMappedLine::StaticClass,  &TGMSenkr::StaticClass,
                                        &TGVector::StaticClass,      &TGShortLine::StaticClass,
@@ -236,11 +238,11 @@ void TCmdExecuter::MakeMappedObj(int mapType, TRezObj* obj, bool connect, TRezOb
       TRezObj* p = obj->Parents[1];
       TRezObj* ic = MapPointImage(c, c->IsShown());
       TRezObj* ip = MapPointImage(p, p->IsShown());
-      if (ic && ip) MakeObject(TGCircle::StaticClass(), {ic, ip});
+      if (ic && ip) AddAreaOverImage(obj, MakeObject(TGCircle::StaticClass(), {ic, ip}), {0});
       return;
     }
     // Other circles become mapped circles.
-    AddNew(TGMappedCircle::Create(&list, visible, map, obj));
+    AddAreaOverImage(obj, AddNew(TGMappedCircle::Create(&list, visible, map, obj)), {0});
     return;
   }
   if (obj->InheritsFrom(TGPolygon::StaticClass())) {
@@ -261,4 +263,15 @@ void TCmdExecuter::MakeMappedObj(int mapType, TRezObj* obj, bool connect, TRezOb
   }
   // Pictures are not mapped in this version.
   notApplicable();
+}
+
+void TCmdExecuter::AddAreaOverImage(const TRezObj* source, TRezObj* image, std::initializer_list<int> results) {
+  if (!Construction || !image || !MapDefiningPoints) return;
+  if (std::find(results.begin(), results.end(), lastAddResult_) == results.end()) return;
+  const auto* line = dynamic_cast<const TGLine*>(source);
+  TRezObj* own = nullptr;
+  if (!line || source->InheritsFrom(TGArc::StaticClass()) || !line->FindOwnArea(own)) return;
+  const int result = lastAddResult_;
+  AddNew(TGArea::Create(Construction.get(), image, true, true));
+  lastAddResult_ = result;
 }

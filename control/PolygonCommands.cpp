@@ -9,6 +9,7 @@
 #include "control/CommandTable.h"
 #include "model/RezPoint.h"
 #include "model/RezTransformation.h"
+#include "objects/RezArea.h"
 #include "objects/RezPolygon.h"
 #include "objects/RezSegments.h"
 
@@ -18,7 +19,7 @@ using enum TInputType;
 
 void AddVertex(TCmdExecuter& ex, const TCommandRow&, plat::Point) { ex.AddPolygonVertex(); }
 
-constexpr TKindOf kSideAndPolygon[] = {&TGShortLine::StaticClass, &TGPolygon::StaticClass};
+constexpr TKindOf kSideAndPolygon[] = {&TGShortLine::StaticClass, &TGPolygon::StaticClass, &TGArea::StaticClass};
 
 constexpr TCommandRow kPolygonRows[] = {
     {.Id = TCommandId::Polygon, .Inputs = {Point}, .Run = AddVertex, .Makes = kSideAndPolygon, .Stays = true},
@@ -36,7 +37,8 @@ void TCmdExecuter::AddPolygonVertex() {
     MakeObject(TGShortLine::StaticClass(), {Inputs[n - 2].Object, last});
     std::vector<TRezObj*> vertices;
     for (const TInpObj& in : Inputs) vertices.push_back(in.Object);
-    MakeObject(TGPolygon::StaticClass(), vertices);
+    TRezObj* polygon = MakeObject(TGPolygon::StaticClass(), vertices);
+    if (polygon && MapDefiningPoints) AddNew(TGArea::Create(Construction.get(), polygon, true, true));
     ClearInputs();
     command_ = TCommandId::PolygonClosed;
     return;
@@ -78,5 +80,5 @@ void TCmdExecuter::MapPolygon(TRezObj* polygon, bool connect) {
   const int n = static_cast<int>(images.size());
   for (int k = 0; k < n; ++k) MakeObject(TGShortLine::StaticClass(), {images[k], images[(k + 1) % n]});
   TRezObjPtr image = TGPolygon::Create(Construction.get(), visible, images);
-  AddNew(std::move(image));
+  AddAreaOverImage(polygon, AddNew(std::move(image)), {0, 5});
 }

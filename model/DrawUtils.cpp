@@ -398,6 +398,11 @@ long long RegionPixelCount(const plat::Region* region) {
   return n;
 }
 
+plat::Rect RegionLimit(const plat::Rect& screenRect) {
+  constexpr int kMargin = 8;
+  return {screenRect.left - kMargin, screenRect.top - kMargin, screenRect.right + kMargin, screenRect.bottom + kMargin};
+}
+
 void KeepOnDesktop(int width, int height, int& x, int& y) { KeepOnDesktop(plat::DesktopRect(), width, height, x, y); }
 
 void KeepOnDesktop(const plat::Rect& desktop, int width, int height, int& x, int& y) {

@@ -71,6 +71,10 @@ int ColorDepthClass(int bitsPerPixel);
 int ScreenColorDepthClass();
 // Pixels covered by a region (0 for none).
 long long RegionPixelCount(const plat::Region* region);
+// The box to which the interior regions of a view's boundaries are built: its drawing area
+// with a small margin. An area clips to the drawing area anyway, and a huge circle or far
+// polygon is not rasterised row by row where nobody sees it.
+plat::Rect RegionLimit(const plat::Rect& screenRect);
 // Moves a window position so that the window lies inside the desktop, 5 pixels in.
 void KeepOnDesktop(int width, int height, int& x, int& y);
 void KeepOnDesktop(const plat::Rect& desktop, int width, int height, int& x, int& y);

@@ -311,6 +311,7 @@ std::unique_ptr<plat::Region> TGArc::GetRegion(bool orientation) {
     const double a = from + sweep * k / steps;
     wedge.push_back({c.x + reach * std::cos(a), c.y - reach * std::sin(a)});
   }
-  const plat::Region sector = plat::Region::FromPolygon(std::span<const plat::PointF>(wedge), plat::FillMode::Winding);
+  const plat::Region sector = plat::Region::FromPolygon(std::span<const plat::PointF>(wedge), plat::FillMode::Winding,
+                                                        RegionLimit(Owner->View().ScreenRect()));
   return std::make_unique<plat::Region>(plat::Region::Combined(*disc, sector, plat::CombineMode::And));
 }

@@ -294,7 +294,8 @@ std::unique_ptr<plat::Region> TGCircle::GetRegion(bool) {
   if (!Owner) return nullptr;
   const plat::Point a = Owner->WorldToScreen(X1 - Radius, Y1 + Radius);
   const plat::Point b = Owner->WorldToScreen(X1 + Radius, Y1 - Radius);
-  return std::make_unique<plat::Region>(plat::Region::FromEllipse({a.x + 1, a.y + 1, b.x, b.y}));
+  return std::make_unique<plat::Region>(
+      plat::Region::FromEllipse({a.x + 1, a.y + 1, b.x, b.y}, RegionLimit(Owner->View().ScreenRect())));
 }
 
 bool TGCircle::FindOwnArea(TRezObj*& area) const {

@@ -10,6 +10,7 @@
 #include "base/Errors.h"
 #include "base/GlobVars.h"
 #include "base/Utility.h"
+#include "model/DrawUtils.h"
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
 #include "model/RezTransformation.h"
@@ -343,9 +344,14 @@ bool TGPolygon::FindOwnArea(TRezObj*& area) const {
 std::unique_ptr<plat::Region> TGPolygon::GetRegion(bool) {
   const int n = GetVertexCount();
   if (!IsValid() || n < 3 || ScreenRuns.empty() || ScreenRuns[0].size() < static_cast<std::size_t>(n)) return nullptr;
-  const std::span<const plat::Point> points(ScreenRuns[0].data(), static_cast<std::size_t>(n));
+  std::vector<plat::PointF> points;
+  points.reserve(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k)
+    points.push_back({static_cast<double>(ScreenRuns[0][static_cast<std::size_t>(k)].x),
+                      static_cast<double>(ScreenRuns[0][static_cast<std::size_t>(k)].y)});
   const auto mode = PolyFillMode == 2 ? plat::FillMode::Winding : plat::FillMode::Alternate;
-  return std::make_unique<plat::Region>(plat::Region::FromPolygon(points, mode));
+  const plat::Rect limit = Owner ? RegionLimit(Owner->View().ScreenRect()) : plat::Rect{-plat::kRegionLimit, -plat::kRegionLimit, plat::kRegionLimit, plat::kRegionLimit};
+  return std::make_unique<plat::Region>(plat::Region::FromPolygon(std::span<const plat::PointF>(points), mode, limit));
 }
 
 // ---- Carrier -------------------------------------------------------------------------------------

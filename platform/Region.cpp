@@ -90,17 +90,38 @@ Region Region::FromPolygon(std::span<const PointF> points, FillMode mode) {
 }
 
 Region Region::FromFigures(const std::vector<std::vector<PointF>>& figures, FillMode mode) {
+  return FromFigures(figures, mode, kUniverse);
+}
+
+Region Region::FromPolygon(std::span<const PointF> points, FillMode mode, const Rect& limit) {
+  std::vector<std::vector<PointF>> figs(1, std::vector<PointF>(points.begin(), points.end()));
+  return FromFigures(figs, mode, limit);
+}
+
+namespace {
+Rect InUniverse(const Rect& r) {
+  return {std::max(r.left, kUniverse.left), std::max(r.top, kUniverse.top), std::min(r.right, kUniverse.right),
+          std::min(r.bottom, kUniverse.bottom)};
+}
+}  // namespace
+
+Region Region::FromFigures(const std::vector<std::vector<PointF>>& figures, FillMode mode, const Rect& limit) {
   std::vector<Canvas::Span> spans;
-  PolygonSpans(figures, mode, kUniverse, spans);
+  const Rect clip = InUniverse(limit);
+  if (!clip.IsEmpty()) PolygonSpans(figures, mode, clip, spans);
   Region out;
   out.impl_->region = FromSpans(spans);
   return out;
 }
 
-Region Region::FromEllipse(const Rect& box) {
+Region Region::FromEllipse(const Rect& box) { return FromEllipse(box, kUniverse); }
+
+Region Region::FromEllipse(const Rect& box, const Rect& limit) {
   std::vector<Canvas::Span> spans;
-  EllipseSpans(std::min(box.left, box.right), std::min(box.top, box.bottom), std::max(box.left, box.right),
-               std::max(box.top, box.bottom), kUniverse, spans);
+  const Rect clip = InUniverse(limit);
+  if (!clip.IsEmpty())
+    EllipseSpans(std::min(box.left, box.right), std::min(box.top, box.bottom), std::max(box.left, box.right),
+                 std::max(box.top, box.bottom), clip, spans);
   Region out;
   out.impl_->region = FromSpans(spans);
   return out;

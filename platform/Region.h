@@ -39,8 +39,13 @@ class Region {
   static Region FromPolygon(std::span<const PointF> points, FillMode mode);
   // Several closed figures filled together (a path): each inner vector is one figure.
   static Region FromFigures(const std::vector<std::vector<PointF>>& figures, FillMode mode);
+  // The same pixels, only those inside `limit` (the part of a large shape that matters is
+  // built without the rest of its rows).
+  static Region FromPolygon(std::span<const PointF> points, FillMode mode, const Rect& limit);
+  static Region FromFigures(const std::vector<std::vector<PointF>>& figures, FillMode mode, const Rect& limit);
   // The pixels of Canvas::Ellipse in the same box (right and bottom edge excluded).
   static Region FromEllipse(const Rect& box);
+  static Region FromEllipse(const Rect& box, const Rect& limit);
   // Rows of pixel runs [x0, x1): runs[i] belongs to row top + i, each row sorted.
   static Region FromRows(int top, const std::vector<std::vector<std::pair<int, int>>>& runs);
 

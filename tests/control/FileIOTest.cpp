@@ -16,7 +16,7 @@
 #include "base/Utility.h"
 #include "control/ControlMenus.h"
 #include "control/FileIO.h"
-#include "control/StreamHelpers.h"
+#include "base/StreamHelpers.h"
 #include "control/Startup.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"

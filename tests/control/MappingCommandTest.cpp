@@ -18,6 +18,7 @@
 #include "model/RezNumbers.h"
 #include "model/RezPoint.h"
 #include "objects/RezArc.h"
+#include "objects/RezArea.h"
 #include "objects/RezCircle.h"
 #include "objects/RezConic.h"
 #include "objects/RezMappedCircle.h"
@@ -187,6 +188,33 @@ TEST_F(MappingCommandTest, LinesAndCirclesMapByTheirKind) {
   EXPECT_EQ(All<TGTransformation>().size(), 1u);
   EXPECT_TRUE(dialogs.messages.empty());
   (void)axis;
+}
+
+TEST_F(MappingCommandTest, TheImageOfAFilledCircleIsFilledButNotThatOfAnArc) {
+  TGCircle* circle = Add(TGCircle::Create(&list(), true, Point(3, 2), Point(4, 2)));
+  TGArea* own = Add(TGArea::Create(&list(), circle, true, true));
+  TGArc* arc = Add(TGArc::Create(&list(), true, false, Point(-3, 3), Point(-3, 2), Point(-2, 2)));
+  Add(TGArea::Create(&list(), arc, true, true));
+  auto reflect = [&](plat::Point at) {
+    ex->SetCommand(TCommandId::ReflectInPoint);
+    Click(at);
+    Click(Pixel(0, 0.5));
+  };
+  // Clicked inside its area, the circle is mapped, and its image gets an area.
+  reflect(Pixel(3, 2.2));
+  auto areas = All<TGArea>();
+  ASSERT_EQ(areas.size(), 3u);
+  auto* image = dynamic_cast<TGCircle*>(areas[2]->Parents.First());
+  ASSERT_NE(image, nullptr);
+  EXPECT_NE(image, circle);
+  EXPECT_NEAR(image->X1, -3, 1e-9);
+  EXPECT_NEAR(image->Y1, -1, 1e-9);
+  EXPECT_DOUBLE_EQ(areas[2]->GetValue(5), own->GetValue(5));
+  // The arc's image gets none.
+  reflect(Pixel(-2.3, 2.7));
+  EXPECT_EQ(All<TGArea>().size(), 3u);
+  EXPECT_EQ(All<TGArc>().size(), 2u);
+  EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_F(MappingCommandTest, CirclesUnderDilationsAndAffineMapsAndConicsUnderMatrixMapsBecomeMappedConics) {

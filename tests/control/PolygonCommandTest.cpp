@@ -18,6 +18,8 @@
 #include "objects/RezSegments.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
+#include "base/GlobVars.h"
+#include "objects/RezArea.h"
 #include "support/ExecuterTest.h"
 
 namespace {
@@ -202,6 +204,40 @@ TEST_F(PolygonCommandTest, EveryKindOfSimilarityMapsPolygonsAndRegularPolygons) 
   }
   EXPECT_EQ(All<TGMappedRegPoly>().size(), 5u);
   EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages[0];
+}
+
+TEST_F(PolygonCommandTest, AClosedPolygonAndTheImageOfAFilledOneGetAnAreaWhileDefiningPointsAreMapped) {
+  const bool kept = MapDefiningPoints;
+  for (bool mapPoints : {true, false}) {
+    SCOPED_TRACE(mapPoints);
+    TearDown();
+    SetUp();
+    MapDefiningPoints = mapPoints;
+    TGPoint* a = Point(-3, -2);
+    TGPoint* b = Point(-1, -2);
+    TGPoint* c = Point(-2, 0);
+    ex->SetCommand(TCommandId::Polygon);
+    for (TGPoint* p : {a, b, c, a}) Click(p->X, p->Y);
+    auto polys = All<TGPolygon>();
+    ASSERT_EQ(polys.size(), 1u);
+    ASSERT_EQ(All<TGArea>().size(), mapPoints ? 1u : 0u);
+    if (!mapPoints) continue;
+    TGArea* area = All<TGArea>()[0];
+    EXPECT_EQ(area->Parents.First(), polys[0]);
+    EXPECT_NEAR(area->GetValue(5), 2, 1e-12);
+    // Its image is filled as well; clicked inside, the area stands for its polygon.
+    ChooseMap(3);
+    ex->SetCommand(TCommandId::MapWithChosenTransformation);
+    Click(-2, -1.5);
+    polys = All<TGPolygon>();
+    ASSERT_EQ(polys.size(), 2u);
+    auto areas = All<TGArea>();
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_EQ(areas[1]->Parents.First(), polys[1]);
+    EXPECT_TRUE(areas[1]->IsValid());
+    EXPECT_TRUE(dialogs.messages.empty());
+  }
+  MapDefiningPoints = kept;
 }
 
 }  // namespace

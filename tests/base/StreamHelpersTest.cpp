@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/Errors.h"
-#include "control/StreamHelpers.h"
+#include "base/StreamHelpers.h"
 #include "platform/BmpCodec.h"
 
 namespace {

@@ -38,10 +38,10 @@ constexpr std::size_t kMaxHexBitmapBytes = 64u << 20;
 std::string BitmapToHexText(const plat::Bitmap& bitmap);
 // The reverse. Line breaks anywhere in the hexadecimal part are ignored, a shorter last
 // group of digits is read as it stands, and whatever the compressed data is followed by
-// is ignored. A count that is not a number, 0 or above kMaxHexBitmapBytes, a character
-// that is not a hexadecimal digit, compressed data that give fewer bytes than the count
-// and a picture that cannot be read raise EConvertError; the bitmap is unchanged then.
-void HexTextToBitmap(std::string_view text, plat::Bitmap& bitmap);
+// is ignored. A count that is not a number, 0 or above `maxBytes`, a character that is
+// not a hexadecimal digit, compressed data that give fewer bytes than the count and a
+// picture that cannot be read raise EConvertError; the bitmap is unchanged then.
+void HexTextToBitmap(std::string_view text, plat::Bitmap& bitmap, std::size_t maxBytes = kMaxHexBitmapBytes);
 
 // ---- zlib ------------------------------------------------------------------------------------
 

@@ -1,4 +1,4 @@
-#include "control/StreamHelpers.h"
+#include "base/StreamHelpers.h"
 
 #include <zlib.h>
 
@@ -90,7 +90,7 @@ std::string BitmapToHexText(const plat::Bitmap& bitmap) {
   return text;
 }
 
-void HexTextToBitmap(std::string_view text, plat::Bitmap& bitmap) {
+void HexTextToBitmap(std::string_view text, plat::Bitmap& bitmap, std::size_t maxBytes) {
   const std::size_t semi = text.find(';');
   if (semi == std::string_view::npos) BadBitmapText("kein Trennzeichen");
   std::string_view count = text.substr(0, semi);
@@ -99,7 +99,7 @@ void HexTextToBitmap(std::string_view text, plat::Bitmap& bitmap) {
   std::uint64_t size = 0;
   const auto [end, ec] = std::from_chars(count.data(), count.data() + count.size(), size);
   if (count.empty() || ec != std::errc() || end != count.data() + count.size()) BadBitmapText("Gr\xF6\xDF" "e");
-  if (size == 0 || size > kMaxHexBitmapBytes) BadBitmapText("Gr\xF6\xDF" "e");
+  if (size == 0 || size > std::min(maxBytes, kMaxHexBitmapBytes)) BadBitmapText("Gr\xF6\xDF" "e");
 
   std::string digits;
   digits.reserve(text.size() - semi);
