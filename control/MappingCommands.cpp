@@ -13,6 +13,7 @@
 #include "objects/DerivedLines.h"
 #include "objects/RezArc.h"
 #include "objects/RezCircle.h"
+#include "objects/RezImage.h"
 #include "objects/RezMappedCircle.h"
 #include "objects/RezMappedConic.h"
 #include "objects/RezPolygon.h"
@@ -35,7 +36,7 @@ void MapWithChosenTransformation(TCmdExecuter& ex, const TCommandRow&, plat::Poi
 constexpr TKindOf kImageKinds[] = {&TGMappedPoint::StaticClass, &TGMappedLine::StaticClass,  &TGMSenkr::StaticClass,
                                    &TGVector::StaticClass,      &TGShortLine::StaticClass,   &TGHalfLine::StaticClass,
                                    &TGCircle::StaticClass,      &TGPolygon::StaticClass,     &TGMappedRegPoly::StaticClass,
-                                   &TGMappedConic::StaticClass, &TGArc::StaticClass};
+                                   &TGMappedConic::StaticClass, &TGArc::StaticClass,        &TGMappedImage::StaticClass};
 
 // The map type of each mapping command and whether its images get connections.
 template <int MapType>
@@ -57,11 +58,13 @@ constexpr TKindOf kSimilarityImages[] = {&TGSimiliarity::StaticClass, &TGMappedP
                                          &TGVector::StaticClass,      &TGShortLine::StaticClass,
                                          &TGHalfLine::StaticClass,    &TGCircle::StaticClass,
                                          &TGMappedCircle::StaticClass, &TGMappedConic::StaticClass,
+                                         &TGMappedImage::StaticClass,
                                          &TGArc::StaticClass};
 constexpr TKindOf kDilationImages[] = {&TGSimiliarity::StaticClass, &TGMappedPoint::StaticClass,
                                        &TGMappedLine::StaticClass,  &TGMSenkr::StaticClass,
                                        &TGVector::StaticClass,      &TGShortLine::StaticClass,
-                                       &TGHalfLine::StaticClass,    &TGMappedConic::StaticClass};
+                                       &TGHalfLine::StaticClass,    &TGMappedConic::StaticClass,
+                                       &TGMappedImage::StaticClass};
 constexpr TKindOf kInversionImages[] = {&TGInversion::StaticClass, &TGMappedPoint::StaticClass,
                                         &TGMappedCircle::StaticClass};
 
@@ -252,6 +255,11 @@ void TCmdExecuter::MakeMappedObj(int mapType, TRezObj* obj, bool connect, TRezOb
     AddNew(TGMappedConic::Create(&list, obj, map, visible));
     return;
   }
-  // Loci and pictures are not mapped in this version.
+  if (obj->InheritsFrom(TGImage::StaticClass())) {
+    if (type < 1 || type > 19) return notApplicable();
+    AddNew(TGMappedImage::Create(&list, visible, map, obj));
+    return;
+  }
+  // Loci are not mapped in this version.
   notApplicable();
 }

@@ -17,7 +17,7 @@ const std::set<std::string_view> kNotBuiltYet = {
     "TGVergingLine",
     "TGLocLine", "TGOLLongLine", "TGOLCircle",
     "TGFunktion", "TGMappedLocLine",
-    "TGArea", "TGIntArea", "TGRiemannArea", "TGImage", "TGMappedImage", "TGSetsquare"};
+    "TGArea", "TGIntArea", "TGRiemannArea"};
 // The ray with direction of the table is read by no kind (its element is read as the
 // line with direction).
 constexpr std::string_view kNeverRegistered = "TGXRay";
