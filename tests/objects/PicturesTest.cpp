@@ -213,6 +213,12 @@ TEST_F(PicturesTest, TheSetSquareTurnsNearItsTipsAndMovesNearItsMiddle) {
   EXPECT_EQ(square->DistanceTo(0, 1.5), 0);
   EXPECT_EQ(square->DistanceTo(0, -0.5), 10000);
   EXPECT_FALSE(square->Buffer().IsEmpty());
+  // Drawn over what is there: inside the triangle its tint, outside nothing changes.
+  c.screen.Fill(plat::kWhite);
+  square->DrawInOwner();
+  const plat::Point inside = list.WorldToScreen(0.5, 1), outside = list.WorldToScreen(1.8, 1.5);
+  EXPECT_NE(c.screen.Pixel(inside.x, inside.y), plat::kWhite);
+  EXPECT_EQ(c.screen.Pixel(outside.x, outside.y), plat::kWhite);
 
   // A drag from (1.5, 0.25) to (1.5, 0.75) in the turning zone turns c0 about MidTop.
   TDragStep step;
