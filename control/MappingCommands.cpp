@@ -15,6 +15,7 @@
 #include "objects/RezArc.h"
 #include "objects/RezArea.h"
 #include "objects/RezCircle.h"
+#include "objects/RezImage.h"
 #include "objects/RezLocus.h"
 #include "objects/RezMappedCircle.h"
 #include "objects/RezMappedConic.h"
@@ -38,7 +39,8 @@ void MapWithChosenTransformation(TCmdExecuter& ex, const TCommandRow&, plat::Poi
 constexpr TKindOf kImageKinds[] = {&TGMappedPoint::StaticClass, &TGMappedLine::StaticClass,  &TGMSenkr::StaticClass,
                                    &TGVector::StaticClass,      &TGShortLine::StaticClass,   &TGHalfLine::StaticClass,
                                    &TGCircle::StaticClass,      &TGPolygon::StaticClass,     &TGMappedRegPoly::StaticClass,
-                                   &TGMappedConic::StaticClass, &TGArc::StaticClass};
+                                   &TGMappedConic::StaticClass, &TGArc::StaticClass,        &TGMappedImage::StaticClass,
+                                   &TGMappedLocLine::StaticClass};
 
 // The map type of each mapping command and whether its images get connections.
 template <int MapType>
@@ -60,11 +62,13 @@ constexpr TKindOf kSimilarityImages[] = {&TGSimiliarity::StaticClass, &TGMappedP
                                          &TGVector::StaticClass,      &TGShortLine::StaticClass,
                                          &TGHalfLine::StaticClass,    &TGCircle::StaticClass,
                                          &TGMappedCircle::StaticClass, &TGMappedConic::StaticClass,
-                                         &TGArc::StaticClass,          &TGArea::StaticClass};
+                                         &TGArc::StaticClass,          &TGArea::StaticClass,
+                                         &TGMappedImage::StaticClass,  &TGMappedLocLine::StaticClass};
 constexpr TKindOf kDilationImages[] = {&TGSimiliarity::StaticClass, &TGMappedPoint::StaticClass,
                                        &TGMappedLine::StaticClass,  &TGMSenkr::StaticClass,
                                        &TGVector::StaticClass,      &TGShortLine::StaticClass,
-                                       &TGHalfLine::StaticClass,    &TGMappedConic::StaticClass};
+                                       &TGHalfLine::StaticClass,    &TGMappedConic::StaticClass,
+                                       &TGMappedImage::StaticClass, &TGMappedLocLine::StaticClass};
 constexpr TKindOf kInversionImages[] = {&TGInversion::StaticClass, &TGMappedPoint::StaticClass,
                                         &TGMappedCircle::StaticClass};
 
@@ -261,7 +265,11 @@ void TCmdExecuter::MakeMappedObj(int mapType, TRezObj* obj, bool connect, TRezOb
     if (TRezObj* image = AddNew(TGMappedLocLine::Create(&list, map, obj)); image && !visible) image->SetVisible(false);
     return;
   }
-  // Pictures are not mapped in this version.
+  if (obj->InheritsFrom(TGImage::StaticClass())) {
+    if (type < 1 || type > 19) return notApplicable();
+    AddNew(TGMappedImage::Create(&list, visible, map, obj));
+    return;
+  }
   notApplicable();
 }
 

@@ -1,16 +1,14 @@
 #include "platform/Bitmap.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QColorSpace>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 
+#include "platform/Png.h"
 #include "platform/QtBridge.h"
 
 namespace plat {
@@ -217,30 +215,9 @@ bool Bitmap::LoadPng(const std::string& path) {
 
 bool Bitmap::FromPngData(const std::vector<std::uint8_t>& data) { return FromPngData(data.data(), data.size()); }
 
-bool Bitmap::FromPngData(const std::uint8_t* data, std::size_t size) {
-  if (!data || size == 0 || size > static_cast<std::size_t>(std::numeric_limits<int>::max())) return false;
-  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-  QBuffer buffer(&bytes);
-  if (!buffer.open(QIODevice::ReadOnly)) return false;
-  QImageReader reader(&buffer, "PNG");
-  const bool ok = ReadFrom(reader, impl_->image);
-  Measure();
-  return ok;
-}
+bool Bitmap::FromPngData(const std::uint8_t* data, std::size_t size) { return DecodePng(data, size, *this); }
 
-bool Bitmap::ToPngData(std::vector<std::uint8_t>& data) const {
-  data.clear();
-  if (IsEmpty()) return false;
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  if (!buffer.open(QIODevice::WriteOnly)) return false;
-  QImageWriter writer(&buffer, "PNG");
-  writer.setQuality(0);  // zlib level 9
-  if (!writer.write(impl_->image)) return false;
-  data.assign(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-              reinterpret_cast<const std::uint8_t*>(bytes.constData()) + bytes.size());
-  return true;
-}
+bool Bitmap::ToPngData(std::vector<std::uint8_t>& data) const { return EncodePng(*this, data); }
 
 Bitmap Bitmap::Copy(const Rect& r) const {
   Bitmap out;

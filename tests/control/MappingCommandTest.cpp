@@ -21,6 +21,7 @@
 #include "objects/RezArea.h"
 #include "objects/RezCircle.h"
 #include "objects/RezConic.h"
+#include "objects/RezImage.h"
 #include "objects/RezMappedCircle.h"
 #include "objects/RezMappedConic.h"
 #include "objects/RezSegments.h"
@@ -437,6 +438,30 @@ TEST_F(MappingCommandTest, TheInversionDoesNotApplyToAnArc) {
   EXPECT_EQ(list().LastActive(), before + 1);
   EXPECT_TRUE(All<TGMappedCircle>().empty());
   EXPECT_TRUE(All<TGMappedPoint>().empty());
+}
+
+TEST_F(MappingCommandTest, APictureMapsToAMappedPictureExceptUnderTheInversion) {
+  Add(TGLongLine::Create(&list(), Point(-3, -1), Point(3, -1), true));
+  auto* picture = Add(TGImage::CreateFromBitmap(&list(), 1, 3, 3, 2, plat::Bitmap(8, 4, plat::kBlack)));
+  ex->SetCommand(TCommandId::ReflectInLine);
+  Click(Pixel(2, 2.5));
+  Click(Pixel(0, -1));
+  auto* image = dynamic_cast<TGMappedImage*>(list().Get(list().LastActive()));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->Parents.Get(0), picture);
+  EXPECT_TRUE(image->IsVisible());
+  EXPECT_NEAR(image->Y, -5, 1e-9);
+  EXPECT_NEAR(image->Bottom, -4, 1e-9);
+  EXPECT_TRUE(dialogs.messages.empty());
+
+  Add(TGCircle::Create(&list(), true, Point(-2, -2), Point(-1, -2)));
+  const int before = list().LastActive();
+  ex->SetCommand(TCommandId::InvertInCircle);
+  Click(Pixel(1.5, 2.5));
+  Click(Pixel(-1, -2));
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0], "Die aktuelle Abbildung ist auf dieses Objekt nicht anwendbar.");
+  EXPECT_EQ(list().LastActive(), before + 1);
 }
 
 TEST_F(MappingCommandTest, TheMainMenuListsTheMapsAndMapsThroughTheChosenOne) {

@@ -16,7 +16,7 @@ namespace {
 const std::set<std::string_view> kNotBuiltYet = {
     "TGVergingLine",
     "TGFunktion",
-    "TGIntArea", "TGRiemannArea", "TGImage", "TGMappedImage", "TGSetsquare"};
+    "TGIntArea", "TGRiemannArea"};
 // The ray with direction of the table is read by no kind (its element is read as the
 // line with direction).
 constexpr std::string_view kNeverRegistered = "TGXRay";

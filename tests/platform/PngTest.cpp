@@ -1,0 +1,103 @@
+#include "platform/Png.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+
+#include "support/PngBytes.h"
+
+namespace {
+
+using namespace plat;
+
+using png_test::Bytes;
+using png_test::ChunkData;
+using png_test::WithStatedSize;
+
+Bitmap Pattern(int w, int h) {
+  Bitmap b(w, h, kWhite);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) b.SetPixel(x, y, MakeColor((x * 37) & 255, (y * 11) & 255, (x ^ y) & 255));
+  return b;
+}
+
+Bytes QtPng(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "PNG");
+  EXPECT_TRUE(writer.write(image));
+  return Bytes(bytes.begin(), bytes.end());
+}
+
+TEST(Png, WritesLevelNineAndReadsBackEveryPixel) {
+  const Bitmap source = Pattern(37, 23);
+  Bytes png;
+  ASSERT_TRUE(EncodePng(source, png));
+  ASSERT_TRUE(IsPngData(png.data(), png.size()));
+  const Bytes idat = ChunkData(png, "IDAT");
+  ASSERT_GE(idat.size(), 2u);
+  EXPECT_EQ(idat[1] >> 6, 3) << "the zlib header names the best compression";
+
+  Bitmap back;
+  back.SetTransparentColor(kWhite);
+  ASSERT_TRUE(DecodePng(png.data(), png.size(), back));
+  ASSERT_EQ(back.Width(), 37);
+  ASSERT_EQ(back.Height(), 23);
+  for (int y = 0; y < 23; ++y)
+    for (int x = 0; x < 37; ++x) ASSERT_EQ(back.Pixel(x, y), source.Pixel(x, y)) << x << "," << y;
+  EXPECT_TRUE(back.HasTransparentColor());
+  // Writing what was read gives the same bytes.
+  Bytes again;
+  ASSERT_TRUE(EncodePng(back, again));
+  EXPECT_EQ(again, png);
+}
+
+TEST(Png, GreyPalettedAndAlphaPicturesReadAsOpaqueColours) {
+  QImage grey(4, 3, QImage::Format_Grayscale8);
+  grey.fill(QColor(90, 90, 90));
+  QImage alpha(4, 3, QImage::Format_ARGB32);
+  alpha.fill(QColor(10, 200, 30, 40));
+  QImage paletted = QImage(4, 3, QImage::Format_RGB32);
+  paletted.fill(QColor(250, 5, 7));
+  paletted = paletted.convertToFormat(QImage::Format_Indexed8);
+  const struct {
+    QImage image;
+    Color expected;
+  } cases[] = {{grey, MakeColor(90, 90, 90)}, {alpha, MakeColor(10, 200, 30)}, {paletted, MakeColor(250, 5, 7)}};
+  for (const auto& c : cases) {
+    const Bytes png = QtPng(c.image);
+    Bitmap b;
+    ASSERT_TRUE(DecodePng(png.data(), png.size(), b));
+    EXPECT_EQ(b.Width(), 4);
+    EXPECT_EQ(b.Pixel(3, 2), c.expected);
+    EXPECT_EQ(b.ConstBits()[0] >> 24, 0xFFu) << "no alpha is kept";
+  }
+}
+
+TEST(Png, AnAbsurdOrBrokenPictureIsRefusedAndKeepsTheOldContent) {
+  Bytes png;
+  ASSERT_TRUE(EncodePng(Pattern(5, 4), png));
+  const Bytes cases[] = {
+      {},
+      Bytes(png.begin(), png.begin() + 8),
+      Bytes(png.begin(), png.begin() + static_cast<long>(png.size() - 20)),
+      WithStatedSize(png, 16384, 16384),     // far more than the data can hold
+      WithStatedSize(png, 200000, 2),        // beyond the side limit
+      WithStatedSize(png, 0, 4),
+      WithStatedSize(png, 5, 400),           // rows missing
+  };
+  for (const Bytes& bad : cases) {
+    Bitmap target(2, 2, kWhite);
+    EXPECT_FALSE(DecodePng(bad.data(), bad.size(), target)) << bad.size();
+    EXPECT_EQ(target.Width(), 2);
+    EXPECT_EQ(target.Pixel(1, 1), kWhite);
+  }
+  Bytes none;
+  EXPECT_FALSE(EncodePng(Bitmap(), none));
+  EXPECT_TRUE(none.empty());
+}
+
+}  // namespace
