@@ -413,8 +413,9 @@ TEST_F(FileIOTest, SavedFileIsLaidOutInLinesAndReadsBack) {
   EXPECT_EQ(SavedText(*current), first);
 }
 
-// Macros and groups are not built yet: their sections are kept as read and written back
-// unchanged, each in its place (header, windowdata, macrolist, objlist, grouplist).
+// Macros are not built yet: their section is kept as read and written back unchanged. The
+// groups are written from the groups read, in the same text. Each section stands in its
+// place (header, windowdata, macrolist, objlist, grouplist).
 TEST_F(FileIOTest, MacroAndGroupSectionsSurviveASave) {
   const std::string macros =
       "<macrolist version=\"2\">\r\n  <macro>\r\n    <name>Mittelsenkrechte &amp; Kreis</name>\r\n"
@@ -424,7 +425,7 @@ TEST_F(FileIOTest, MacroAndGroupSectionsSurviveASave) {
       "<![CDATA[x < 1 && y > 2]]></cmd></cmd_list>\r\n  </macro>\r\n  <macro><name>Zweites</name></macro>\r\n"
       "</macrolist>";
   const std::string groups =
-      "<grouplist><group id=\"3\" comment=\"Gruppe &amp; mehr\" condition=\"x(A) &gt; 0\"/>"
+      "<grouplist><group id=\"3\" comment=\"Gruppe &amp;amp; mehr\" condition=\"x(A) &amp;gt; 0\"/>"
       "<group id=\"35\" comment=\"\" visible=\"true\"/></grouplist>";
   std::string input = Document(FullHeader());
   input.insert(input.find("<objlist>"), macros + "\r\n");
