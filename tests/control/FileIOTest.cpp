@@ -494,6 +494,17 @@ TEST_F(FileIOTest, EmptyMacroAndGroupSectionsAreNotWritten) {
   EXPECT_EQ(saved.find("grouplist"), std::string::npos);
 }
 
+// A group whose id is not a decimal integer, or whose "visible" is not a Boolean text,
+// ends the reading of the file.
+TEST_F(FileIOTest, AMalformedGroupEndsTheLoad) {
+  for (const char* group : {"<group id=\"x\" comment=\"\"/>", "<group id=\"2\" comment=\"\" visible=\"vielleicht\"/>"}) {
+    SCOPED_TRACE(group);
+    std::string input = Document(FullHeader());
+    input.insert(input.find("</pq:drawing>"), std::string("<grouplist>") + group + "</grouplist>");
+    EXPECT_EQ(Load(Write("in.pnz", input)), kLoadFailed);
+  }
+}
+
 TEST_F(FileIOTest, CompressedSaveHoldsThePlainDocumentAndLoadsTheSame) {
   ASSERT_EQ(Load(Write("in.pnz", Document(FullHeader()))), kLoadOk);
   const std::string plain = SavedText(*current);
