@@ -23,9 +23,11 @@ std::string GeneratedGroups(int n) {
     const int b = f.Element("Point", {}, " name=\"P" + std::to_string(f.id) + "\"", g + f.Position(x + 1, y + 0.5));
     f.Element("Segment", std::to_string(a) + ";" + std::to_string(b), {}, g);
   }
+  // A line break before "id": the check that every object was read counts the objects by
+  // their " id=" and leaves the groups out.
   std::string list = "<grouplist>";
   for (int id = 0; id < 31; ++id)
-    list += "<group id=\"" + std::to_string(id) + "\" comment=\"G" + std::to_string(id) + "\"" +
+    list += "<group\nid=\"" + std::to_string(id) + "\" comment=\"G" + std::to_string(id) + "\"" +
             (id % 2 ? " condition=\"Z &amp;gt; " + std::to_string(id / 10.0) + "\"" : " visible=\"true\"") + "/>";
   list += "</grouplist>";
   return f.xml + "</objlist>" + list + "</pq:drawing>\n";
