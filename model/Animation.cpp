@@ -6,6 +6,7 @@
 #include "base/GlobVars.h"
 #include "model/ParentObj.h"
 #include "model/RezLine.h"
+#include "model/RezGroup.h"
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
 #include "platform/Messages.h"
@@ -72,6 +73,7 @@ int TRezObjListe::AniStep(int direction) {
   const double v =
       TRezAnimation::NextValue(s->GetAniValue(), s->AniStep, s->GetAniMin(), s->GetAniMax(), closed, result);
   s->SetAniValue(s->ClampAniValue(v));
+  if (GroupList) GroupList->Update();
   RedrawAll();
   return result;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// A section of a construction file that nothing builds yet ("macrolist", "grouplist"):
+// A section of a construction file that nothing builds yet ("macrolist"):
 // the element is kept as read, with its attributes, text and all its content, so that
 // saving writes it back unchanged.
 #include <memory>

@@ -16,6 +16,7 @@
 #include "model/RezObj.h"
 #include "model/RezObjListe.h"
 #include "model/RezDrag.h"
+#include "model/RezGroup.h"
 #include "model/RezPoint.h"
 #include "numerics/MathLib.h"
 #include "numerics/Random.h"
@@ -170,6 +171,8 @@ void TRezObjListe::DragTo(int px, int py, bool rotate) {
   if (view_.IsBuffered() && view_.BackBuffer()) {
     for (const auto& e : list)
       if (e.Obj) SafeRecomputeInDrag(e.Obj, step);
+    // A changed group mask changes the drag layer's stamp: the step is then drawn in full.
+    if (GroupList) GroupList->Update();
     RedrawDragStep();  // draws the logo and copies the buffer to the screen
   } else {
     for (const auto& e : list) {

@@ -36,6 +36,8 @@ TRezObjListe::TRezObjListe(plat::WindowHandle window, plat::Rect screenRect, pla
   SignedAreas = defaults.DefaultSignedAreas;
   TraceRecordState = defaults.DefaultTraceRecordState;
   defLocLineStatus_ = OptionsLocLineStatus();
+  // Groups tell the construction's window when one is added or removed.
+  GroupList->Configure(Window, {});
 }
 
 char TRezObjListe::DecimalSeparator() const { return fileNumberDepth_ > 0 ? '.' : DisplayDecimalSeparator(); }
@@ -565,6 +567,7 @@ void TRezObjListe::NotifyNamesChanged() {
   DropNameIndex();
   int last = std::min(LastActive(), Count() - 1);
   for (int i = 0; i <= last; ++i) objects_[static_cast<std::size_t>(i)]->NamesChanged();
+  if (GroupList) GroupList->NamesChanged();
 }
 
 // ---- Adding, deleting, restoring, freeing -----------------------------------------------------

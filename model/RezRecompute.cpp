@@ -11,6 +11,7 @@
 #include "model/KindInterfaces.h"
 #include "model/ParentObj.h"
 #include "model/RezCoord.h"
+#include "model/RezGroup.h"
 #include "model/RezLine.h"
 #include "model/RezNumbers.h"
 #include "model/RezObj.h"
@@ -31,7 +32,6 @@ void TRezObjListe::SafeRecompute(TRezObj* o) {
 // ---- Recomputation ------------------------------------------------------------------------
 
 void TRezObjListe::RecomputeAll() {
-  // Visibility groups are brought up to date by the group list once it exists.
   for (int i = 0; i <= LastActive() && i < Count(); ++i) {
     TRezObj* o = Get(i);
     try {
@@ -41,6 +41,8 @@ void TRezObjListe::RecomputeAll() {
       o->SetValid(false);
     }
   }
+  // Term groups follow the objects their conditions read.
+  if (GroupList) GroupList->Update();
 }
 
 void TRezObjListe::UpdateDependents(TRezObj* obj) {
@@ -96,6 +98,7 @@ void TRezObjListe::UpdateDependents(TRezObj* obj) {
       o->Flags &= ~gfDirty;
     }
   }
+  if (GroupList) GroupList->Update();
 }
 
 void TRezObjListe::RecomputeLongLines(const TObjPtrList& list) {

@@ -124,7 +124,7 @@ std::unique_ptr<TRezObjListe> TRezObjListe::CreateFromDocument(const plat::XmlNo
   view.SetScalesAndOrigin(from.ScaleX(), from.ScaleY(), from.OriginPixel());
   view.ViewScaleX = from.ViewScaleX;
   view.ViewScaleY = from.ViewScaleY;
-  if (templ.GroupList) list->GroupList->SetVisibleMask(templ.GroupList->VisibleMask());
+  if (templ.GroupList) list->GroupList->ConfigureLike(*templ.GroupList);
   // The screen canvas and the back buffer now belong to the new construction.
   view.TakeOutputFrom(from);
 
@@ -149,7 +149,7 @@ std::unique_ptr<TRezObjListe> TRezObjListe::CreateFromDocument(const plat::XmlNo
   // The older mapped kinds become mapped objects over shared transformations, all in one
   // pass over the list; those that stay are kept in the list.
   list->LegacyObjects = ConvertLegacyMapped(*list, list->LegacyObjects);
-  if (plat::XmlNode groups = root.FirstChildElement("grouplist")) list->GroupList->ReadXml(groups);
+  if (plat::XmlNode groups = root.FirstChildElement("grouplist")) list->GroupList->ReadXml(list.get(), groups);
   list->animation_.Animating = 0;
   return list;
 }

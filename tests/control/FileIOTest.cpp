@@ -413,8 +413,9 @@ TEST_F(FileIOTest, SavedFileIsLaidOutInLinesAndReadsBack) {
   EXPECT_EQ(SavedText(*current), first);
 }
 
-// Macros and groups are not built yet: their sections are kept as read and written back
-// unchanged, each in its place (header, windowdata, macrolist, objlist, grouplist).
+// Macros are not built yet: their section is kept as read and written back unchanged. The
+// groups are written from the groups read, in the same text. Each section stands in its
+// place (header, windowdata, macrolist, objlist, grouplist).
 TEST_F(FileIOTest, MacroAndGroupSectionsSurviveASave) {
   const std::string macros =
       "<macrolist version=\"2\">\r\n  <macro>\r\n    <name>Mittelsenkrechte &amp; Kreis</name>\r\n"
@@ -424,7 +425,7 @@ TEST_F(FileIOTest, MacroAndGroupSectionsSurviveASave) {
       "<![CDATA[x < 1 && y > 2]]></cmd></cmd_list>\r\n  </macro>\r\n  <macro><name>Zweites</name></macro>\r\n"
       "</macrolist>";
   const std::string groups =
-      "<grouplist><group id=\"3\" comment=\"Gruppe &amp; mehr\" condition=\"x(A) &gt; 0\"/>"
+      "<grouplist><group id=\"3\" comment=\"Gruppe &amp;amp; mehr\" condition=\"x(A) &amp;gt; 0\"/>"
       "<group id=\"35\" comment=\"\" visible=\"true\"/></grouplist>";
   std::string input = Document(FullHeader());
   input.insert(input.find("<objlist>"), macros + "\r\n");
@@ -491,6 +492,17 @@ TEST_F(FileIOTest, EmptyMacroAndGroupSectionsAreNotWritten) {
   const std::string saved = SavedText(*current);
   EXPECT_EQ(saved.find("macrolist"), std::string::npos);
   EXPECT_EQ(saved.find("grouplist"), std::string::npos);
+}
+
+// A group whose id is not a decimal integer, or whose "visible" is not a Boolean text,
+// ends the reading of the file.
+TEST_F(FileIOTest, AMalformedGroupEndsTheLoad) {
+  for (const char* group : {"<group id=\"x\" comment=\"\"/>", "<group id=\"2\" comment=\"\" visible=\"vielleicht\"/>"}) {
+    SCOPED_TRACE(group);
+    std::string input = Document(FullHeader());
+    input.insert(input.find("</pq:drawing>"), std::string("<grouplist>") + group + "</grouplist>");
+    EXPECT_EQ(Load(Write("in.pnz", input)), kLoadFailed);
+  }
 }
 
 TEST_F(FileIOTest, CompressedSaveHoldsThePlainDocumentAndLoadsTheSame) {

@@ -4,11 +4,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "base/GlobVars.h"
-#include "model/RezObjListe.h"
 #include "model/RezGroup.h"
+#include "model/RezObjListe.h"
 #include "support/TempDir.h"
 #include "support/TestKinds.h"
 
@@ -330,14 +331,18 @@ TEST_F(View, BlinkingDrawsAndErasesByPhaseAndStops) {
 TEST_F(View, RedrawOnlyWhenTheShownGroupsChanged) {
   TTestObj* a = Append(nullptr);
   TRezObjListe& l = c.list;
+  auto group = std::make_unique<TRezGroup>(&l, 1);
+  TRezGroup* g = group.get();
+  l.GroupList->AddGroup(std::move(group));
+  l.GroupList->Update();
   l.View().DrawnGroupMask = l.GroupList->VisibleMask();
   const int draws = a->draws;
   l.RedrawIfGroupsChanged();
   EXPECT_EQ(a->draws, draws);
-  l.GroupList->SetVisibleMask(3);
+  g->Visible = true;
   l.RedrawIfGroupsChanged();
   EXPECT_EQ(a->draws, draws + 1);
-  EXPECT_EQ(l.View().DrawnGroupMask, 3);
+  EXPECT_EQ(l.View().DrawnGroupMask, 2);
   l.RedrawIfGroupsChanged();
   EXPECT_EQ(a->draws, draws + 1);
 }

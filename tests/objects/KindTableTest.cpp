@@ -14,7 +14,6 @@ namespace {
 // The kinds of the class tag table that do not exist yet. Each kind that is built takes
 // its name off this list; at the end it is empty.
 const std::set<std::string_view> kNotBuiltYet = {
-    "TGVergingLine",
     "TGFunktion",
     "TGIntArea", "TGRiemannArea"};
 // The ray with direction of the table is read by no kind (its element is read as the
