@@ -720,7 +720,8 @@ void TRezObj::WriteAppearance(plat::XmlDocument&, plat::XmlNode& element) const 
   if (Shape != 1) a.AppendAttribute("shape", objxml::IntegerChars(Shape));
   if (BrushStyle != 1) a.AppendAttribute("brush_style", objxml::IntegerChars(BrushStyle));
   if (hidden) a.AppendAttribute("visible", "false");
-  if (Groups > 0) a.AppendAttribute("groups", objxml::IntegerChars(Groups));
+  // Bit 31 (group 31) makes the mask negative: any mask but 0 is written.
+  if (Groups != 0) a.AppendAttribute("groups", objxml::IntegerChars(Groups));
   if (AddData2Name) a.AppendAttribute("add_data2name", "true");
 }
 

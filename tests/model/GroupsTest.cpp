@@ -175,6 +175,18 @@ TEST_F(GroupsTest, FixedAndTermGroupsSurviveASave) {
   EXPECT_EQ(SectionText(*file), section);
 }
 
+// Membership in group 31 (the sign bit of the mask) survives a save with the others.
+TEST_F(GroupsTest, MembershipsSurviveASave) {
+  TGPoint* a = Free(1, 0);
+  TGPoint* b = Free(2, 0);
+  a->Groups = TRezGroup::MaskOf(31);
+  b->Groups = TRezGroup::MaskOf(31) | TRezGroup::MaskOf(2);
+  auto file = Reread();
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->FindById(a->Id)->Groups, a->Groups);
+  EXPECT_EQ(file->FindById(b->Id)->Groups, b->Groups);
+}
+
 TEST_F(GroupsTest, AnEmptyListWritesNoSection) {
   EXPECT_EQ(SectionText(list), "");
   auto file = ReadWithGroups("<grouplist/>");
