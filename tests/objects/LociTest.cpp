@@ -13,6 +13,7 @@
 #include "objects/RezDerivedPoints.h"
 #include "objects/RezLocus.h"
 #include "objects/RezSegments.h"
+#include "objects/RezTransf.h"
 #include "platform/ByteStream.h"
 #include "support/KindFixture.h"
 #include "support/StreamWriter.h"
@@ -247,6 +248,57 @@ TEST_F(LociTest, ParamAtPointTakesTheLaterChordWhenBothFeetAreEquallyNear) {
   EXPECT_DOUBLE_EQ(t, 1);  // beyond both chords
   ASSERT_TRUE(locus->ParamAtPoint(-1, -3, t));
   EXPECT_DOUBLE_EQ(t, 0);  // nearest the first sample
+}
+
+TEST_F(LociTest, AMappedLocusHoldsTheImagesOfItsSourceFollowsItAndReadsBack) {
+  MidpointOnCircle();
+  TGLocLine* locus = Dynamic(p, m);
+  // The reflection in Z = (0, -1): (x, y) goes to (-x, -2 - y).
+  TRezObj* map = Add(TGSimiliarity::Create(&list, 2, Free(0, -1), nullptr));
+  auto* image = Add(TGMappedLocLine::Create(&list, map, locus));
+  auto expectImages = [](const TGLocLine& source, const TGLocLine& mapped) {
+    ASSERT_GT(source.Samples.Count(), 0);
+    ASSERT_EQ(mapped.Samples.Count(), source.Samples.Count());
+    for (int i = 0; i < source.Samples.Count(); ++i) {
+      const TVector3& s = source.Samples[i];
+      const TVector3& t = mapped.Samples[i];
+      ASSERT_EQ(t.IsValid(), s.IsValid()) << i;
+      EXPECT_EQ(t.Z, s.Z);
+      if (!s.IsValid()) continue;
+      EXPECT_EQ(t.State, s.State);
+      EXPECT_NEAR(t.X, -s.X, 1e-12);
+      EXPECT_NEAR(t.Y, -2 - s.Y, 1e-12);
+    }
+  };
+  ASSERT_TRUE(image->IsValid());
+  EXPECT_EQ(image->TraceStatus, kLocusCurveMode);
+  EXPECT_FALSE(image->IsDynamic());
+  expectImages(*locus, *image);
+  double x = 0, y = 0;
+  ASSERT_TRUE(image->PointAtParam(0.25, x, y));  // P at the top of the circle
+  EXPECT_NEAR(x, -(-1 + 1) / 2.0, 1e-9);
+  EXPECT_NEAR(y, -2 - (0.5 + 1.2) / 2, 1e-9);
+
+  // A moves: the locus is sampled again and its image follows.
+  list.TrackMouse(list.WorldToScreen(a->X, a->Y));
+  list.StartDrag(a);
+  MouseTo(-2, -1);
+  list.EndDrag(true);
+  list.RecomputeLoci();
+  ASSERT_NEAR(a->X, -2, 1e-9);
+  EXPECT_NEAR(locus->Samples[0].X, (-2 + 1 + 1.2) / 2, 1e-6);
+  expectImages(*locus, *image);
+
+  auto file = Reread();
+  ASSERT_TRUE(file);
+  auto* read = dynamic_cast<TGMappedLocLine*>(file->Get(file->Count() - 1));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->Parents.Get(0)->Id, locus->Id);
+  EXPECT_EQ(read->Parents.Get(1)->Id, map->Id);
+  EXPECT_EQ(read->TraceStatus, kLocusCurveMode);
+  expectImages(*static_cast<const TGLocLine*>(read->Parents.Get(0)), *read);
+  auto mapped = [](const std::string& text) { return text.substr(text.find("<MappedTrace ")); };
+  EXPECT_EQ(mapped(ObjectsText(*file)), mapped(ObjectsText(list)));
 }
 
 // The oldest stream: the object part, then the sample list with the tags given.

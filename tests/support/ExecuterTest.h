@@ -46,6 +46,10 @@ class ExecuterTest : public ModelTest {
   TGPoint* Point(double x, double y) {
     return static_cast<TGPoint*>(list().AddObject(TGPoint::CreateAtWorld(&list(), x, y, true)));
   }
+  template <class T>
+  T* Add(TOwned<T> obj) {
+    return static_cast<T*>(list().AddObject(std::move(obj)));
+  }
   // The active objects of exactly the kind T after the coordinate system, in list order.
   template <class T>
   std::vector<T*> All() {
