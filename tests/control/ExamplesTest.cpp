@@ -123,6 +123,11 @@ TEST_F(ExamplesTest, EveryExampleLoadsAndSavesWithoutLoss) {
 // A save lays out its document without blank lines as it goes: the text is that of the
 // printer's layout with its blank lines removed afterwards, byte for byte.
 TEST_F(ExamplesTest, SavedTextIsTheLayoutWithoutItsBlankLines) {
+  // Each text stamps the time of its own save: a second may pass between the two.
+  auto withoutEditedStamp = [](const std::string& text) {
+    static const std::regex stamp(R"rx((<edited[^>]*date=")[^"]*")rx");
+    return std::regex_replace(text, stamp, "$1\"");
+  };
   for (const std::string& file : ExampleFiles()) {
     auto list = Load(file);
     for (std::uint8_t mode : {2, 3, 0}) {
@@ -134,7 +139,8 @@ TEST_F(ExamplesTest, SavedTextIsTheLayoutWithoutItsBlankLines) {
         BuildDocument(document, *list, nullptr);
         TDomToPPXMLParser(mode).WriteToStream(document.DocumentNode(), "UTF-8", &laidOut);
       }
-      EXPECT_EQ(SavedFileContents(*list, nullptr, mode), RemoveBlankLinesText(laidOut))
+      EXPECT_EQ(withoutEditedStamp(SavedFileContents(*list, nullptr, mode)),
+                withoutEditedStamp(RemoveBlankLinesText(laidOut)))
           << file << " " << static_cast<int>(mode);
     }
   }
