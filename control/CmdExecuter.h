@@ -305,6 +305,8 @@ class TCmdExecuter {
   void MakeRadiusCircle();
   void MakeAngleLine();
   void NewTermObject();
+  // A new graph of the term the value dialog gives, shown when the term is valid.
+  void MakeFunctionGraph();
   void EditTermObject();
   void EditNumberRange();
   void EditObjectValues();

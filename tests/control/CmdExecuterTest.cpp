@@ -17,6 +17,7 @@
 #include "base/Declar.h"
 #include "base/GlobVars.h"
 #include "control/CommandTable.h"
+#include "objects/RezFunction.h"
 #include "model/KindInterfaces.h"
 #include "model/RezCoord.h"
 #include "model/RezLine.h"
@@ -596,6 +597,10 @@ TEST_F(CmdExecuterTest, CommandsWhoseKindsAreNotThereSaySoAndMakeNothing) {
   const std::string answer = LoadResString(kNotInThisVersionTextId);
   EXPECT_NE(answer.find("nicht verf\xFCgbar"), std::string::npos);
   TGPoint* a = Point(1, 1, "A");
+  // A locus's dynamic mode as a row whose kind is not built, beside any the table has.
+  const TCommandTableScope scope;
+  static const TCommandRow notBuilt{.Id = TCommandId::ToggleLocusDynamic, .Use = TCommandUse::NotInThisVersion};
+  RegisterCommandRow(notBuilt);
   int answered = 0;
   for (const TCommandRow* row : CommandRows()) {
     if (row->Use != TCommandUse::NotInThisVersion) continue;
@@ -645,6 +650,48 @@ TEST_F(CmdExecuterTest, ANewTermObjectShowsItsTermUnlessItIsANumber) {
     EXPECT_EQ(t->ShowTerm, std::string(term) == "1+2") << term;
     EXPECT_EQ(ex->Command(), TCommandId::None);
   }
+}
+
+TEST_F(CmdExecuterTest, TheGraphCommandAddsAGraphShownWhenItsTermIsValidAndItsMenuEditsTheTerm) {
+  TGPoint* p = Point(1, 2, "P");
+  struct Case {
+    const char* answer;
+    bool valid;
+  };
+  const Case cases[] = {{"x^2+y(P)\r\nsecond line", true}, {"sin(", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    dialogs.termAnswer = c.answer;
+    const int before = list().LastActive();
+    ex->SetCommand(TCommandId::FunctionGraph);
+    ex->ExecuteCommand(0, 0);
+    EXPECT_EQ(ex->Command(), TCommandId::None);
+    ASSERT_EQ(list().LastActive(), before + 1);
+    auto* f = dynamic_cast<TGFunktion*>(list().Get(list().LastActive()));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->IsValid(), c.valid);
+    EXPECT_EQ(f->IsVisible(), c.valid);
+    EXPECT_EQ(f->Parents.Contains(p), c.valid);
+  }
+  EXPECT_EQ(dialogs.termKinds, std::vector<TCommandId>(2, TCommandId::FunctionGraph));
+  // Cancelled: nothing is added.
+  dialogs.termAnswer = nullptr;
+  const int before = list().LastActive();
+  ex->SetCommand(TCommandId::FunctionGraph);
+  ex->ExecuteCommand(0, 0);
+  EXPECT_EQ(list().LastActive(), before);
+  // The term dialog of the graph's menu gives it a new term.
+  auto* f = dynamic_cast<TGFunktion*>(list().Get(before - 1));
+  ASSERT_NE(f, nullptr);
+  dialogs.termAnswer = "2*x";
+  ex->SetCommand(TCommandId::EditFunctionTerm);
+  ex->CurrentObject = f;
+  ex->ExecuteCommand(0, 0);
+  EXPECT_EQ(f->GetTermText(), "2*x");
+  EXPECT_FALSE(f->Parents.Contains(p));
+  double y = 0;
+  ASSERT_TRUE(f->Evaluate(3, y));
+  EXPECT_DOUBLE_EQ(y, 6);
 }
 
 TEST_F(CmdExecuterTest, TheSliderRangeWindowNamesTheSlider) {

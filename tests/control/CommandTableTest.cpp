@@ -123,7 +123,7 @@ TEST(CommandTable, EveryToolButtonsCommandIsInTheTable) {
   EXPECT_TRUE(CommandCanAct(TCommandId::ReflectInLine));
   EXPECT_TRUE(CommandCanAct(TCommandId::Midpoint));
   EXPECT_TRUE(CommandCanAct(TCommandId::Intersection));
-  EXPECT_EQ(CommandUseOf(TCommandId::FunctionGraph), TCommandUse::NotInThisVersion);
+  EXPECT_TRUE(CommandCanAct(TCommandId::FunctionGraph));
 }
 
 TEST(CommandTable, ARowPutInPlaceForAScopeGivesItBack) {

@@ -13,9 +13,7 @@ namespace {
 
 // The kinds of the class tag table that do not exist yet. Each kind that is built takes
 // its name off this list; at the end it is empty.
-const std::set<std::string_view> kNotBuiltYet = {
-    "TGFunktion",
-    "TGIntArea", "TGRiemannArea"};
+const std::set<std::string_view> kNotBuiltYet = {};
 // The ray with direction of the table is read by no kind (its element is read as the
 // line with direction).
 constexpr std::string_view kNeverRegistered = "TGXRay";

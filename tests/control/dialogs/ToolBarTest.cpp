@@ -172,10 +172,14 @@ TEST(ToolButtonTable, EveryRowHasItsCommandPictureStyleAndHint) {
 }
 
 TEST(SetupToolBar, ThreeCodesShowThreeCheckButtons) {
+  // The function graph as a row whose kinds are not built: its button is shown disabled
+  // and says why.
+  const TCommandTableScope scope;
+  static const TCommandRow notBuilt{.Id = TCommandId::FunctionGraph, .Use = TCommandUse::NotInThisVersion};
+  RegisterCommandRow(notBuilt);
   FakeBar bar;
   SetupToolBar(bar, "797AE6");
   EXPECT_EQ(bar.VisibleTags(), (std::vector<int>{121, 122, 230}));
-  // The function graph's kinds are not built: its button is shown disabled and says why.
   const std::string hints[] = {"Basispunkt", "Strecke zwischen 2 Punkten",
                                "Funktion\n" + LoadResString(kKindsNotBuiltHintId)};
   const int images[] = {0, 2, 36};
@@ -403,7 +407,10 @@ TEST(ToolBarWidget, AButtonWhoseCommandCannotActIsDisabledAndSaysWhy) {
   QWidget form;
   form.resize(60, 12 * 40);
   TToolBarWidget bar(&form);
-  // Point, function graph (its kinds are not built), segment.
+  // Point, function graph (as a row whose kinds are not built), segment.
+  const TCommandTableScope scope;
+  static const TCommandRow notBuilt{.Id = TCommandId::FunctionGraph, .Use = TCommandUse::NotInThisVersion};
+  RegisterCommandRow(notBuilt);
   SetupToolBar(bar, "79E67A");
   form.show();
   QApplication::processEvents();
