@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "base/Format.h"
 #include "base/GlobVars.h"
 #include "control/CmdExecuter.h"
 #include "control/FileIO.h"
@@ -14,6 +15,8 @@
 #include "objects/DerivedLines.h"
 #include "objects/RezCircle.h"
 #include "objects/RezDerivedPoints.h"
+#include "objects/RezPolygon.h"
+#include "objects/RezSegments.h"
 #include "platform/Files.h"
 #include "support/ExecuterTest.h"
 #include "support/TestFiles.h"
@@ -161,6 +164,67 @@ TEST_F(MacroCommandTest, TheExampleMacrosSurviveASaveByteForByte) {
   EXPECT_FALSE(original.empty());
   EXPECT_EQ(saved, original);
   std::remove(out.c_str());
+}
+
+// A triangle picked as a polygon start step (its vertices fixed steps), and the midpoint of
+// its first side as the target.
+std::string TriangleStartSteps() {
+  return Cmd(-1, "Point", 6, "") + Cmd(-1, "Point", 7, "") + Cmd(-1, "Point", 8, "") +
+         Cmd(0, "Polygon", 9, "6;7;8") + Cmd(2, "MidPoint", 10, "6;7");
+}
+
+TEST_F(MacroCommandTest, APolygonStartObjectOfAnotherVertexCountStopsTheMacro) {
+  ASSERT_EQ(ReadMacro(TriangleStartSteps()), 0);
+  std::vector<TRezObj*> corners{Point(-3, -2), Point(3, -2), Point(3, 2), Point(-3, 2)};
+  TRezObj* quad = list().AddObject(TGPolygon::Create(&list(), true, corners));
+  ASSERT_EQ(quad->Parents.Count(), 4);
+  const int count = list().Count();
+  ex->StartMacro(0);
+  Click(Pixel(0, -2));
+  EXPECT_EQ(list().MacroList[0].Status, kMacroVertexCount);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0], FormatMsg(MakroMsgText[37], {4, 3}));
+  EXPECT_NE(dialogs.messages[0].find("(4)"), std::string::npos);
+  EXPECT_LT(dialogs.messages[0].find("(4)"), dialogs.messages[0].find("(3)"));
+  EXPECT_EQ(list().Count(), count);
+  EXPECT_FALSE(ex->HasCommand());
+
+  // A triangle binds its vertices to the fixed steps: the midpoint of its first side.
+  std::vector<TRezObj*> three{Point(-4, 1), Point(0, 1), Point(-2, 3)};
+  TRezObj* triangle = list().AddObject(TGPolygon::Create(&list(), true, three));
+  dialogs.messages.clear();
+  ex->StartMacro(0);
+  Click(Pixel(-2, 1));
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages[0];
+  auto mids = All<TGMiddlePt>();
+  ASSERT_EQ(mids.size(), 1u);
+  EXPECT_TRUE(mids[0]->Parents.Contains(triangle->Parents.Get(0)));
+  EXPECT_TRUE(mids[0]->Parents.Contains(triangle->Parents.Get(1)));
+}
+
+// A polygon made as a target shows its sides; made on the way to another target it keeps
+// them hidden.
+TEST_F(MacroCommandTest, AReplayedPolygonHasSidesShownExactlyWhenItIsATarget) {
+  for (const int type : {2, 1}) {
+    SCOPED_TRACE(type);
+    std::string steps = Cmd(0, "Point", 6, "") + Cmd(0, "Point", 7, "") + Cmd(0, "Point", 8, "") +
+                        Cmd(type, "Polygon", 9, "6;7;8");
+    if (type == 1) steps += Cmd(2, "MidPoint", 10, "6;7");
+    ASSERT_EQ(ReadMacro(steps), 0);
+    std::vector<TRezObj*> picks{Point(-3, -2), Point(3, -2), Point(0, 3)};
+    Run(picks);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages[0];
+    auto polygons = All<TGPolygon>();
+    auto sides = All<TGShortLine>();
+    ASSERT_EQ(polygons.size(), 1u);
+    ASSERT_EQ(sides.size(), 3u);
+    EXPECT_EQ(polygons[0]->IsVisible(), type == 2);
+    for (TGShortLine* side : sides) EXPECT_EQ(side->IsVisible(), type == 2);
+    // Each side joins two consecutive vertices.
+    EXPECT_TRUE(sides[0]->Parents.Contains(picks[1]) && sides[0]->Parents.Contains(picks[0]));
+    EXPECT_TRUE(sides[2]->Parents.Contains(picks[0]) && sides[2]->Parents.Contains(picks[2]));
+    for (int i = list().LastActive(); i >= 5; --i) list().FreeObject(list().Get(i));
+  }
 }
 
 }  // namespace
