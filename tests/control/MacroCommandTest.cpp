@@ -227,4 +227,23 @@ TEST_F(MacroCommandTest, AReplayedPolygonHasSidesShownExactlyWhenItIsATarget) {
   }
 }
 
+// A radius term names another step by "%" and its id: the replay names the object made for it.
+TEST_F(MacroCommandTest, ATermOfAStepNamesTheObjectsTheReplayMade) {
+  ASSERT_EQ(ReadMacro(Cmd(0, "Point", 6, "") + Cmd(0, "Point", 7, "") + Cmd(1, "Segment", 8, "6;7") +
+                      "<cmd cmd_type=\"2\"><CircleWDR id=\"9\"><parents>7;8</parents><position x1=\"0\" y1=\"0\" "
+                      "x2=\"1\" y2=\"0\"/><radius><![CDATA[%8 / 2]]></radius></CircleWDR></cmd>"),
+            0);
+  TGPoint* a = Point(-1, -1);
+  TGPoint* b = Point(2, 3);
+  Run({a, b});
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages[0];
+  auto circles = All<TGXCircle>();
+  auto segments = All<TGShortLine>();
+  ASSERT_EQ(circles.size(), 1u);
+  ASSERT_EQ(segments.size(), 1u);
+  EXPECT_NEAR(circles[0]->Radius, 2.5, 1e-9);
+  EXPECT_TRUE(circles[0]->Parents.Contains(segments[0]));
+  EXPECT_EQ(circles[0]->Parents.Get(0), b);
+}
+
 }  // namespace
