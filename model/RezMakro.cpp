@@ -130,6 +130,13 @@ TMacroBinding TMakro::Binding() const {
   };
 }
 
+std::unique_ptr<TTBaum> TMakro::ReplayTerm(TTBaum& prototypeTerm, TRezObj& obj) const {
+  const std::string stored = prototypeTerm.Root ? prototypeTerm.GetStoredText() : prototypeTerm.StoredText;
+  auto term = TTBaum::CreateFromMacro(stored, obj.Owner, Binding());
+  if (term->IsValid()) term->AddParentsTo(&obj);
+  return term;
+}
+
 void TMakro::Replay() {
   if (!Target) return;
   int first = 0;

@@ -88,6 +88,9 @@ class TMakro {
   TMakroCmd* FindCmdById(std::int32_t id) const;
   // Term references "%n" resolved to the names of the bound objects.
   TMacroBinding Binding() const;
+  // The term of a replayed object from its prototype's term: the stored text with its
+  // references bound; the objects it names become parents of `obj` when it parses.
+  std::unique_ptr<TTBaum> ReplayTerm(TTBaum& prototypeTerm, TRezObj& obj) const;
   // Replays the steps after the start steps. On failure Status is negative and every
   // object the replay added is freed again.
   void Replay();

@@ -222,10 +222,7 @@ void TGXLine::CreateFromMacroXml(TRezObjListe* owner, const plat::XmlNode& eleme
 
 void TGXLine::InitFromPrototype(const TRezObj& prototype, TMakro& macro) {
   if (!prototype.InheritsFrom(StaticClass())) return;
-  TTBaum& term = *static_cast<const TGXLine&>(prototype).AngleTerm;
-  const std::string stored = term.Root ? term.GetStoredText() : term.StoredText;
-  AngleTerm = TTBaum::CreateFromMacro(stored, Owner, macro.Binding());
-  if (AngleTerm->IsValid()) AngleTerm->AddParentsTo(this);
+  AngleTerm = macro.ReplayTerm(*static_cast<const TGXLine&>(prototype).AngleTerm, *this);
 }
 
 plat::XmlNode TGXLine::WriteXml(plat::XmlDocument& document) {

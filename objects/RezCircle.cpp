@@ -562,10 +562,7 @@ plat::XmlNode TGXCircle::WriteMacroXml(plat::XmlDocument& document) { return Wri
 
 void TGXCircle::InitFromPrototype(const TRezObj& prototype, TMakro& macro) {
   if (!prototype.InheritsFrom(StaticClass())) return;
-  TTBaum& term = *static_cast<const TGXCircle&>(prototype).RadiusTerm;
-  const std::string stored = term.Root ? term.GetStoredText() : term.StoredText;
-  RadiusTerm = TTBaum::CreateFromMacro(stored, Owner, macro.Binding());
-  if (RadiusTerm->IsValid()) RadiusTerm->AddParentsTo(this);
+  RadiusTerm = macro.ReplayTerm(*static_cast<const TGXCircle&>(prototype).RadiusTerm, *this);
 }
 
 void TGXCircle::CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) {
