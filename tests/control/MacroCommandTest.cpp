@@ -14,6 +14,7 @@
 #include "model/RezMakro.h"
 #include "objects/DerivedLines.h"
 #include "objects/RezCircle.h"
+#include "objects/RezArea.h"
 #include "objects/RezDerivedPoints.h"
 #include "objects/RezPolygon.h"
 #include "objects/RezSegments.h"
@@ -225,6 +226,41 @@ TEST_F(MacroCommandTest, AReplayedPolygonHasSidesShownExactlyWhenItIsATarget) {
     EXPECT_TRUE(sides[2]->Parents.Contains(picks[0]) && sides[2]->Parents.Contains(picks[2]));
     for (int i = list().LastActive(); i >= 5; --i) list().FreeObject(list().Get(i));
   }
+}
+
+// An area over a hidden intermediate polygon shows the polygon's sides.
+TEST_F(MacroCommandTest, AShownAreaOverAReplayedPolygonShowsItsSides) {
+  ASSERT_EQ(ReadMacro(Cmd(0, "Point", 6, "") + Cmd(0, "Point", 7, "") + Cmd(0, "Point", 8, "") +
+                      Cmd(1, "Polygon", 9, "6;7;8") +
+                      "<cmd cmd_type=\"2\"><Area id=\"10\"><parents>9</parents><orientation>true</orientation>"
+                      "</Area></cmd>"),
+            0);
+  Run({Point(-3, -2), Point(3, -2), Point(0, 3)});
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages[0];
+  auto sides = All<TGShortLine>();
+  ASSERT_EQ(sides.size(), 3u);
+  for (TGShortLine* side : sides) EXPECT_TRUE(side->IsVisible());
+  EXPECT_FALSE(All<TGPolygon>()[0]->IsVisible());
+}
+
+// A regular polygon made as a target: its further vertices as points, and the sides of the ring.
+TEST_F(MacroCommandTest, AReplayedRegularPolygonGetsItsVerticesAndSides) {
+  ASSERT_EQ(ReadMacro(Cmd(0, "Point", 6, "") + Cmd(0, "Point", 7, "") +
+                      "<cmd cmd_type=\"2\"><RegPoly id=\"9\"><parents>6;7</parents><position vcount=\"5\"/>"
+                      "</RegPoly></cmd>"),
+            0);
+  TGPoint* a = Point(-1, -1);
+  TGPoint* b = Point(1, -1);
+  Run({a, b});
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages[0];
+  auto polygons = All<TGRegPoly>();
+  ASSERT_EQ(polygons.size(), 1u);
+  EXPECT_EQ(polygons[0]->GetVertexCount(), 5);
+  EXPECT_EQ(All<TGVertexPt>().size(), 3u);
+  auto sides = All<TGShortLine>();
+  ASSERT_EQ(sides.size(), 4u);  // the side from the first to the second vertex is not made
+  EXPECT_TRUE(sides.back()->Parents.Contains(a));
+  for (TGShortLine* side : sides) EXPECT_TRUE(side->IsVisible() && side->IsValid());
 }
 
 // A radius term names another step by "%" and its id: the replay names the object made for it.
