@@ -282,4 +282,19 @@ TEST_F(MacroCommandTest, ATermOfAStepNamesTheObjectsTheReplayMade) {
   EXPECT_EQ(circles[0]->Parents.Get(0), b);
 }
 
+// A point whose coordinates are terms of other steps.
+TEST_F(MacroCommandTest, ACoordinateTermPointOfAMacroTakesTheReplayedObjects) {
+  ASSERT_EQ(ReadMacro(Cmd(0, "Point", 6, "") + Cmd(0, "Point", 7, "") + Cmd(1, "Segment", 8, "6;7") +
+                      "<cmd cmd_type=\"2\"><PointWDC id=\"9\"><parents>8</parents>"
+                      "<position x=\"0\" y=\"0\" x_term=\"%8\" y_term=\"%8 / 5\"/></PointWDC></cmd>"),
+            0);
+  Run({Point(-1, -1), Point(2, 3)});
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages[0];
+  auto points = All<TGXPoint>();
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_NEAR(points[0]->X, 5, 1e-9);
+  EXPECT_NEAR(points[0]->Y, 1, 1e-9);
+  EXPECT_TRUE(points[0]->Parents.Contains(All<TGShortLine>()[0]));
+}
+
 }  // namespace
