@@ -144,8 +144,9 @@ class TExecuterDialogs {
   virtual bool ShowTaskResult(bool success, bool offerLink);
 };
 
-// The running macro's next start object; the macros come later, so the default answers
-// that no macro runs.
+// The running macro's next start object, the binding of the picked objects and the
+// replay at the end. The base answers that no macro runs; the executer's own answers
+// for the macros of its construction (TConstructionMacros).
 class TExecuterMacros {
  public:
   virtual ~TExecuterMacros() = default;
@@ -154,7 +155,26 @@ class TExecuterMacros {
   virtual bool NextInput(TInputType& inputType, int& step) { return false; }
   // The object chosen for the running macro's start step.
   virtual void BindTarget(TRezObj& obj, int step) {}
+  // The start objects are all chosen (or the macro stopped): the replay, and the message
+  // of a failure.
   virtual void Finish() {}
+};
+
+class TCmdExecuter;
+
+// The macros of the executer's construction, the one MacroIndex names.
+class TConstructionMacros : public TExecuterMacros {
+ public:
+  explicit TConstructionMacros(TCmdExecuter& ex) : ex_(ex) {}
+  // Prepares the macro for the construction; false when there is no such macro.
+  bool Start(int index);
+  bool NextInput(TInputType& inputType, int& step) override;
+  void BindTarget(TRezObj& obj, int step) override;
+  void Finish() override;
+
+ private:
+  TMakro* Running() const;
+  TCmdExecuter& ex_;
 };
 
 class TCmdExecuter {
@@ -350,7 +370,7 @@ class TCmdExecuter {
   TExecuterPaintBox defaultPaintBox_;
   TExecuterToolBar defaultToolBar_;
   TExecuterDialogs defaultDialogs_;
-  TExecuterMacros defaultMacros_;
+  TConstructionMacros defaultMacros_{*this};
   std::unique_ptr<TRezTimer> timer_;
   TCommandId command_ = TCommandId::None;
   TExecuterMode mode_ = TExecuterMode::Idle;  // never Dialog: the open windows are counted

@@ -102,7 +102,7 @@ void BuildDocument(plat::XmlDocument& document, TRezObjListe& construction, cons
   root.SetAttribute("xsi:schemaLocation", ns + " " + ns + ".xsd");
   // The sections in their order; "macrolist" and "grouplist" only when the construction has them.
   for (plat::XmlNode section : {construction.WriteHeader(document), construction.WriteWindowData(document, valueTable),
-                                construction.KeptMacroList.WriteXml(document), construction.WriteObjList(document),
+                                WriteXmlMacroList(document, construction), construction.WriteObjList(document),
                                 construction.GroupList ? construction.GroupList->WriteXml(document) : plat::XmlNode()}) {
     if (section) root.AppendChild(section);
   }
@@ -197,12 +197,43 @@ int ReadXmlHeader(plat::XmlDocument& document, std::unique_ptr<TRezObjListe>& co
 }
 
 int ReadXmlMacros(const plat::XmlNode& root, TRezObjListe& construction) {
+  construction.MacroList.Clear();
   try {
-    construction.KeptMacroList.Keep(root.FirstChildElement("macrolist"));
-  } catch (const std::exception&) {
+    const plat::XmlNode section = root.FirstChildElement("macrolist");
+    if (!section) return 0;
+    for (plat::XmlNode e = section.FirstChildElement("macro"); e; e = e.NextSiblingElement("macro")) {
+      auto macro = std::make_unique<TMakro>();
+      macro->CreateFromXml(construction, e);
+      construction.MacroList.Append(std::move(macro));
+    }
+  } catch (const std::exception& e) {
+    DebugLog("Makros nicht lesbar: %s", e.what());
     return kLoadNoFormat;
   }
   return 0;
+}
+
+bool WriteXmlMacro(plat::XmlDocument& document, const TMakro& macro, plat::XmlNode& element) {
+  try {
+    element = document.CreateElement("macro");
+    element.AppendElement("name").AppendText(macro.Name);
+    element.AppendElement("helptext").AppendText(macro.HelpText);
+    element.AppendChild(macro.WriteCmdList(document));
+    return false;
+  } catch (const std::exception&) {
+    element = plat::XmlNode();
+    return true;
+  }
+}
+
+plat::XmlNode WriteXmlMacroList(plat::XmlDocument& document, TRezObjListe& construction) {
+  if (construction.MacroList.IsEmpty()) return {};
+  plat::XmlNode list = document.CreateElement("macrolist");
+  for (int i = 0; i < construction.MacroList.Count(); ++i) {
+    plat::XmlNode macro;
+    if (!WriteXmlMacro(document, construction.MacroList[i], macro)) list.AppendChild(macro);
+  }
+  return list;
 }
 
 TShownFileName*& InnermostShownName() {

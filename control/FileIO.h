@@ -115,10 +115,14 @@ void StripXmlLayout(std::string& text);
 // LoadConstruction gives 4 for it with a message that names the id.
 int ReadXmlHeader(plat::XmlDocument& document, std::unique_ptr<TRezObjListe>& construction,
                   TValTabData* valueTable);
-// The macro step: macros are not built yet, so the construction keeps the first
-// "macrolist" element as it stands (for saving) in place of any kept before; 0, or 1
-// when that fails.
+// The macro step: the construction's macros are cleared, then each "macro" element of the
+// first "macrolist" becomes one of them; 0, or 1 when one could not be read (the macros
+// read before it stay).
 int ReadXmlMacros(const plat::XmlNode& root, TRezObjListe& construction);
+// One "macro" element of a macro in `element`; true when it could not be built.
+bool WriteXmlMacro(plat::XmlDocument& document, const TMakro& macro, plat::XmlNode& element);
+// The "macrolist" section; null when the construction has no macros.
+plat::XmlNode WriteXmlMacroList(plat::XmlDocument& document, TRezObjListe& construction);
 
 // The message box text of a load result ("%s" filled with the file name, Windows-1252).
 // Texts of the results 128 and 256 are resources of our own.

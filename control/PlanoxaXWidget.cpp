@@ -712,6 +712,7 @@ int TPlanoxaX::LoadDataFile() {
     statusText_.clear();
     executer_->FitDrawing({0, 0, paintBox_->width(), paintBox_->height()});
     Construction()->SetBuffered(true);
+    FillMacrosMenu(Construction()->MacroList.Names());
     painted_ = false;
     needsRedraw_ = true;
     result = kFetchShown;

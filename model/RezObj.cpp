@@ -18,6 +18,7 @@
 #include "platform/ComponentReader.h"
 #include "platform/Messages.h"
 #include "platform/Text1252.h"
+#include "model/RezMakro.h"
 
 // ---- Class descriptor, pick order -------------------------------------------------------
 
@@ -709,7 +710,8 @@ void TRezObj::PopState() { StateStack.PopFields(StateFields(*this)); }
 
 void TRezObj::WriteAppearance(plat::XmlDocument&, plat::XmlNode& element) const {
   // Only the values off their defaults, and the element only when there is one.
-  const bool hidden = Owner && !IsActiveVisible();
+  // An object of no construction (a macro prototype) keeps the flag it was read with.
+  const bool hidden = Owner ? !IsActiveVisible() : !IsVisible();
   if (Color == 0 && PenStyle == 0 && LineWidth == 1 && Shape == 1 && BrushStyle == 1 && !hidden && Groups <= 0 &&
       !AddData2Name)
     return;
@@ -734,4 +736,43 @@ plat::XmlNode TRezObj::WriteXml(plat::XmlDocument& document) {
   WriteAppearance(document, element);
   if (!Parents.IsEmpty()) objxml::AppendIdList(element, "parents", Parents);
   return element;
+}
+
+// ---- Macro replay ----
+
+void TRezObj::CreateFromMacro(TMakro& macro, int step) {
+  const TMakroCmd& cmd = macro.Cmd(step);
+  if (!cmd.Prototype || !macro.Target) throw EMacroStep("Schritt ohne Objekt");
+  const TRezObj& prototype = *cmd.Prototype;
+  TRezObjListe* owner = macro.Target;
+  // The kind's data as the prototype holds it: its macro element read once more.
+  plat::XmlDocument scratch;
+  const plat::XmlNode element = cmd.Prototype->WriteMacroXml(scratch);
+  if (!element) throw EMacroStep("Schritt ohne Element");
+  CreateFromMacroXml(owner, element);
+  Parents.Clear();
+  Id = owner->NewId();
+  GetDefaultName(Name);
+  Flags = cmd.CmdType >= TMakroCmd::Target ? kNewObjectFlags : kNewHiddenObjectFlags;
+  Groups = 0;
+  for (int i = 0; i < prototype.Parents.Count(); ++i) {
+    TRezObj* parent = macro.FindBoundObject(prototype.Parents.EntryAt(i).RawId);
+    if (!parent || !owner->Contains(parent)) throw EMacroStep("Elternobjekt fehlt");
+    AddParent(parent);
+  }
+  AfterLoad(true);
+  InitFromPrototype(prototype, macro);
+  Recompute();
+}
+
+void TRezObj::BindMacroTarget(TMakro& macro, int step) {
+  if (step < 0 || step >= macro.Count()) return;
+  TMakroCmd& cmd = macro.Cmd(step);
+  cmd.Bound = this;
+  if (!cmd.Prototype) return;
+  const TObjPtrList& ids = cmd.Prototype->Parents;
+  for (int i = 0; i < ids.Count(); ++i) {
+    TMakroCmd* parent = macro.FindCmdById(ids.EntryAt(i).RawId);
+    if (parent && parent->CmdType == TMakroCmd::Fixed) parent->Bound = GetDefiningObject(i);
+  }
 }

@@ -26,6 +26,7 @@ class ComponentReader;
 }
 class TFormatEdit;
 class TRezObjListe;
+class TMakro;
 class TLocus;
 class TTaskCheck;
 class TFunctionGraph;
@@ -119,6 +120,20 @@ class TRezObj {
   virtual void CreateFromMacroXml(TRezObjListe* owner, const plat::XmlNode& element) {
     CreateFromXml(owner, element);
   }
+  // The object of a step of a macro replay (macro.Target is the owner): the prototype's
+  // class data, a new id and default name, hidden unless the step is a target, and the
+  // objects bound to the prototype's parent ids as parents; then InitFromPrototype and
+  // Recompute. Raises EMacroStep when a parent id is bound to nothing.
+  virtual void CreateFromMacro(TMakro& macro, int step);
+  // Kind data of a macro prototype that its macro element does not carry as it is (terms
+  // whose "%" references name the macro's steps); base: nothing.
+  virtual void InitFromPrototype(const TRezObj& prototype, TMakro& macro) {}
+  // What a kind adds once its replayed object stands in the construction (the sides of a
+  // polygon, the coupled end points of a fixed segment); base: nothing.
+  virtual void AfterMacroReplay(TMakro& macro, int step) {}
+  // Binds this picked object to a start step of the macro, and the fixed steps among the
+  // prototype's parents to this object's defining objects.
+  virtual void BindMacroTarget(TMakro& macro, int step);
   // From the component stream of files 2.0 to 2.6.
   virtual void CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner);
   // From the 16-bit object stream of files before 2.0 (the common fields).

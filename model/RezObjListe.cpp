@@ -51,6 +51,8 @@ bool SignedAreasOf(const TRezObjListe* list) { return list ? list->SignedAreas :
 double ViewScaleXOf(const TRezObjListe* list) { return list ? list->View().ViewScaleX : DefaultViewScaleX; }
 
 TRezObjListe::~TRezObjListe() {
+  // The prototypes go first: they take nothing from the objects.
+  MacroList.Clear();
   destroying_ = true;
   FreeAll();
   drag_.list_.Clear();

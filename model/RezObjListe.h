@@ -24,7 +24,7 @@
 
 #include "model/Animation.h"
 #include "model/DrawContext.h"
-#include "model/KeptXmlSection.h"
+#include "model/RezMakro.h"
 #include "model/ObjPtrList.h"
 #include "model/ObjTables.h"
 #include "model/RezClass.h"
@@ -406,8 +406,8 @@ class TRezObjListe {
   std::int32_t KeepSolutionOrder = 0;
   // The visibility groups ("grouplist").
   std::unique_ptr<TRezGroupList> GroupList;
-  // The "macrolist" section as read: macros are not built yet, and saving writes it back.
-  TKeptXmlSection KeptMacroList;
+  // The macros of the "macrolist" section.
+  TMakroList MacroList;
   // The background colour and the start font of texts ("windowdata").
   plat::Color BackColor = plat::kWhite;
   plat::Font StartFont;

@@ -11,6 +11,7 @@
 #include "model/RezCoord.h"
 #include "model/RezCurve.h"
 #include "model/RezLine.h"
+#include "model/RezMakro.h"
 #include "model/RezObjListe.h"
 #include "model/RezTransformation.h"
 #include "model/XmlAttr.h"
@@ -858,6 +859,30 @@ plat::XmlNode TGXPoint::WriteXml(plat::XmlDocument& document) {
   pos.SetAttribute("x_term", XmlEscape(XText()));
   pos.SetAttribute("y_term", XmlEscape(YText()));
   return e;
+}
+
+void TGXPoint::CreateFromMacroXml(TRezObjListe* owner, const plat::XmlNode& element) {
+  CreateFromXml(owner, element);
+  XTerm->StoredText = std::move(pendingX_);
+  YTerm->StoredText = std::move(pendingY_);
+  pendingX_.clear();
+  pendingY_.clear();
+}
+
+plat::XmlNode TGXPoint::WriteMacroXml(plat::XmlDocument& document) {
+  plat::XmlNode e = TGPoint::WriteXml(document);
+  if (!e) return e;
+  plat::XmlNode pos = e.FirstChildElement("position");
+  pos.SetAttribute("x_term", XmlEscape(XTerm->Root ? XTerm->GetStoredText() : XTerm->StoredText));
+  pos.SetAttribute("y_term", XmlEscape(YTerm->Root ? YTerm->GetStoredText() : YTerm->StoredText));
+  return e;
+}
+
+void TGXPoint::InitFromPrototype(const TRezObj& prototype, TMakro& macro) {
+  if (!prototype.InheritsFrom(StaticClass())) return;
+  const auto& p = static_cast<const TGXPoint&>(prototype);
+  XTerm = macro.ReplayTerm(*p.XTerm, *this);
+  YTerm = macro.ReplayTerm(*p.YTerm, *this);
 }
 
 void TGXPoint::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner) {

@@ -156,6 +156,10 @@ class TGXPoint : public TGPoint {
 
   void CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) override;
   plat::XmlNode WriteXml(plat::XmlDocument& document) override;
+  // In a macro the terms keep their stored texts, which name other steps by "%" and id.
+  void CreateFromMacroXml(TRezObjListe* owner, const plat::XmlNode& element) override;
+  plat::XmlNode WriteMacroXml(plat::XmlDocument& document) override;
+  void InitFromPrototype(const TRezObj& prototype, TMakro& macro) override;
   void CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner) override;
   void AfterLoad(bool fromXml) override;
   void Recompute() override;

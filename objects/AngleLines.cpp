@@ -5,6 +5,7 @@
 #include "base/Errors.h"
 #include "base/GlobVars.h"
 #include "base/Utility.h"
+#include "model/RezMakro.h"
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
 #include "model/XmlAttr.h"
@@ -217,6 +218,11 @@ void TGXLine::CreateFromMacroXml(TRezObjListe* owner, const plat::XmlNode& eleme
   std::string scratch;
   if (plat::XmlNode term = element.FirstChildElement("term"))
     AngleTerm->StoredText = UnescapeCDataEnd(term.TextContentView(scratch));
+}
+
+void TGXLine::InitFromPrototype(const TRezObj& prototype, TMakro& macro) {
+  if (!prototype.InheritsFrom(StaticClass())) return;
+  AngleTerm = macro.ReplayTerm(*static_cast<const TGXLine&>(prototype).AngleTerm, *this);
 }
 
 plat::XmlNode TGXLine::WriteXml(plat::XmlDocument& document) {

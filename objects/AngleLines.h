@@ -70,6 +70,8 @@ class TGXLine : public TGDirLine, public TTermDefined {
   void Recompute() override;
   void CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) override;
   void CreateFromMacroXml(TRezObjListe* owner, const plat::XmlNode& element) override;
+  // The angle term from the prototype's stored text, its references bound by the macro.
+  void InitFromPrototype(const TRezObj& prototype, TMakro& macro) override;
   plat::XmlNode WriteXml(plat::XmlDocument& document) override;
   plat::XmlNode WriteMacroXml(plat::XmlDocument& document) override;
   void CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) override;

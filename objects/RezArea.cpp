@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <unordered_map>
 #include <cmath>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "numerics/MathLib.h"
 #include "numerics/Random.h"
 #include "objects/DerivedLines.h"
+#include "objects/RezPolygon.h"
+#include "objects/RezSegments.h"
 #include "platform/Canvas.h"
 #include "platform/ComponentReader.h"
 #include "platform/XmlDom.h"
@@ -477,4 +480,28 @@ void TGArea::Undelete() {
     if (e.Obj) e.Obj->Children.AddObj(this);
   UpdateScreen();
   TGParentObj::Undelete();
+}
+
+void TGArea::AfterMacroReplay(TMakro&, int) {
+  const TRezObj* first = Parents.Get(0);
+  if (!IsClass(StaticClass()) || !Owner || !IsShown() || !first || !first->InheritsFrom(TGPolygon::StaticClass()))
+    return;
+  const auto& polygon = static_cast<const TGPolygon&>(*first);
+  const int n = polygon.GetVertexCount();
+  std::unordered_map<const TRezObj*, int> vertexIndex;
+  for (int k = 0; k < n; ++k)
+    if (const TRezObj* v = polygon.VertexObject(k)) vertexIndex.try_emplace(v, k);
+  auto consecutive = [&](const TRezObj* a, const TRezObj* b) {
+    const auto ia = vertexIndex.find(a), ib = vertexIndex.find(b);
+    if (ia == vertexIndex.end() || ib == vertexIndex.end()) return false;
+    const int d = std::abs(ia->second - ib->second);
+    return d == 1 || (n > 2 && d == n - 1);
+  };
+  TRezObjListe& list = *Owner;
+  for (int i = 5; i < list.LastActive() && i < list.Count(); ++i) {
+    TRezObj* s = list.Get(i);
+    if (s && s->InheritsFrom(TGShortLine::StaticClass()) && consecutive(s->Parents.Get(0), s->Parents.Get(1)) &&
+        !s->IsVisible())
+      s->SetVisible(true);
+  }
 }

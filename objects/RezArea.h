@@ -45,6 +45,8 @@ class TGArea : public TGParentObj {
   // Every boundary hangs on free plain points only and they share one grid step (into
   // GridStep; 0 when no point was collected).
   virtual bool FindCommonGridStep();
+  // A shown area replayed over a polygon shows the segments along the polygon's sides.
+  void AfterMacroReplay(TMakro& macro, int step) override;
 
   // ---- Object base ----
   bool FillsArea() const override { return true; }

@@ -8,6 +8,7 @@
 #include "base/GlobVars.h"
 #include "base/Utility.h"
 #include "model/DrawUtils.h"
+#include "model/RezMakro.h"
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
 #include "model/XmlAttr.h"
@@ -558,6 +559,11 @@ plat::XmlNode TGXCircle::WriteWithTerm(plat::XmlDocument& document, bool stored)
 
 plat::XmlNode TGXCircle::WriteXml(plat::XmlDocument& document) { return WriteWithTerm(document, false); }
 plat::XmlNode TGXCircle::WriteMacroXml(plat::XmlDocument& document) { return WriteWithTerm(document, true); }
+
+void TGXCircle::InitFromPrototype(const TRezObj& prototype, TMakro& macro) {
+  if (!prototype.InheritsFrom(StaticClass())) return;
+  RadiusTerm = macro.ReplayTerm(*static_cast<const TGXCircle&>(prototype).RadiusTerm, *this);
+}
 
 void TGXCircle::CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) {
   TGFixCircle::CreateFromBinary(stream, owner);

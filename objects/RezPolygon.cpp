@@ -11,6 +11,7 @@
 #include "base/GlobVars.h"
 #include "base/Utility.h"
 #include "model/DrawUtils.h"
+#include "model/RezMakro.h"
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
 #include "model/RezTransformation.h"
@@ -18,6 +19,7 @@
 #include "numerics/CurveLib.h"
 #include "numerics/MathLib.h"
 #include "numerics/Random.h"
+#include "objects/RezDerivedPoints.h"
 #include "objects/RezSegments.h"
 #include "platform/ComponentReader.h"
 #include "platform/XmlDom.h"
@@ -732,4 +734,65 @@ void TGMappedRegPoly::Recompute() {
 bool TGMappedRegPoly::AllParentsFree(TObjPtrList* list) const {
   if (list) list->Clear();
   return false;
+}
+
+// ---- Macro replay ----
+
+void TGPolygon::BindMacroTarget(TMakro& macro, int step) {
+  if (step < 0 || step >= macro.Count()) return;
+  const TRezObj* prototype = macro.Cmd(step).Prototype.get();
+  const int expected = prototype && prototype->InheritsFrom(TGPolygon::StaticClass())
+                           ? static_cast<const TGPolygon*>(prototype)->GetVertexCount()
+                           : GetVertexCount();
+  if (GetVertexCount() != expected) {
+    macro.Cmd(step).Bound = this;
+    macro.Status = kMacroVertexCount;
+    macro.ActualVertices = GetVertexCount();
+    macro.ExpectedVertices = expected;
+    return;
+  }
+  TRezObj::BindMacroTarget(macro, step);
+}
+
+namespace {
+void AddSide(TRezObjListe& owner, TRezObj* a, TRezObj* b, bool shown) {
+  if (a && b && a != b) owner.AddObject(TGShortLine::Create(&owner, a, b, shown));
+}
+}  // namespace
+
+void TGPolygon::AfterMacroReplay(TMakro& macro, int step) {
+  if (!IsClass(StaticClass()) || !Owner) return;
+  const bool target = macro.Cmd(step).CmdType == TMakroCmd::Target;
+  SetVisible(target);
+  const int n = Parents.Count();
+  for (int i = 0; i < n; ++i) AddSide(*Owner, Parents.Get((i + 1) % n), Parents.Get(i), target);
+}
+
+void TGRegPoly::AfterMacroReplay(TMakro& macro, int step) {
+  const bool mapped = IsClass(TGMappedRegPoly::StaticClass());
+  if ((!IsClass(StaticClass()) && !mapped) || !Owner) return;
+  const bool target = macro.Cmd(step).CmdType == TMakroCmd::Target;
+  SetVisible(target);
+  const int n = std::clamp(GetVertexCount(), 0, static_cast<int>(kMaxVertexCount));
+  auto vertex = [&](int k) { return Owner->AddObject(TGVertexPt::Create(Owner, this, k, target)); };
+  if (mapped) {
+    // The parents are the source polygon and the map: every vertex is a point of its own.
+    if (n < 2) return;
+    TRezObj* first = vertex(0);
+    TRezObj* previous = first;
+    for (int k = 1; k < n; ++k) {
+      TRezObj* v = vertex(k);
+      AddSide(*Owner, v, previous, target);
+      previous = v;
+    }
+    AddSide(*Owner, first, previous, target);
+    return;
+  }
+  TRezObj* previous = Parents.Get(1);
+  for (int k = 2; k < n; ++k) {
+    TRezObj* v = vertex(k);
+    AddSide(*Owner, v, previous, target);
+    previous = v;
+  }
+  AddSide(*Owner, Parents.Get(0), previous, target);
 }

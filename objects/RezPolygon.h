@@ -42,6 +42,10 @@ class TGPolygon : public TGCurve {
 
   // ---- Object base ----
   void InitWithParents(const std::vector<TRezObj*>& parents) override;
+  // A polygon start object binds only to a step of as many vertices.
+  void BindMacroTarget(TMakro& macro, int step) override;
+  // A replayed polygon gets its sides, shown when it is a target.
+  void AfterMacroReplay(TMakro& macro, int step) override;
   std::string_view NamePrefix() const override { return "N"; }
   void SetColor(plat::Color) override {}
   void SetDirty(bool b) override;
@@ -116,6 +120,8 @@ class TGRegPoly : public TGPolygon {
   TRezObj* VertexObject(int k) const override;
   double Perimeter() const override { return PerimeterLength; }
 
+  // A replayed regular polygon gets its vertex points and sides, shown when it is a target.
+  void AfterMacroReplay(TMakro& macro, int step) override;
   void InitWithParents(const std::vector<TRezObj*>& parents) override;
   bool IsSameAs(const TRezObj& other) const override;
   void UpdateScreen() override;

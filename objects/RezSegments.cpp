@@ -622,3 +622,7 @@ void TGHalfLine::ResetOLCPList(TVector3List& list) {
   if (t <= 0 && f1 && !ParamAtPoint(s1.x, s1.y, t)) t = -1;
   list.InitParams(40, 0.0001, t > 0 ? t : 3);
 }
+
+void TGFixLine::AfterMacroReplay(TMakro&, int) {
+  if (IsClass(StaticClass())) LinkEndPoints();
+}

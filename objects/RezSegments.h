@@ -61,6 +61,8 @@ class TGFixLine : public TGShortLine {
   // Couples the two end points: plain points become friends, otherwise the plain one
   // becomes a child of the other.
   void LinkEndPoints() override;
+  // A replayed fixed segment couples its end points.
+  void AfterMacroReplay(TMakro& macro, int step) override;
 
   bool GetFixedLength(const TRezObj*& a, const TRezObj*& b, double& length) const override;
   bool FreedOnDelete() const override { return true; }

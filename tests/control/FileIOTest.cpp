@@ -413,17 +413,15 @@ TEST_F(FileIOTest, SavedFileIsLaidOutInLinesAndReadsBack) {
   EXPECT_EQ(SavedText(*current), first);
 }
 
-// Macros are not built yet: their section is kept as read and written back unchanged. The
-// groups are written from the groups read, in the same text. Each section stands in its
+// The macros and the groups are written from those read, in the same text. Each section stands in its
 // place (header, windowdata, macrolist, objlist, grouplist).
 TEST_F(FileIOTest, MacroAndGroupSectionsSurviveASave) {
   const std::string macros =
-      "<macrolist version=\"2\">\r\n  <macro>\r\n    <name>Mittelsenkrechte &amp; Kreis</name>\r\n"
+      "<macrolist>\r\n  <macro>\r\n    <name>Mittelsenkrechte &amp; Kreis</name>\r\n"
       "    <helptext>Zeile 1&#13;&#10;Zeile 2 &lt;mit&gt; \"Anf\xC3\xBChrung\" und ein Text, der l\xC3\xA4nger ist "
       "als eine Zeile der Ausgabe, damit er umbrochen wird</helptext>\r\n"
-      "    <cmd_list><cmd id=\"1\" kind=\"start\" class=\"TGPoint\"/><!-- Schritt --><cmd id=\"2\">"
-      "<![CDATA[x < 1 && y > 2]]></cmd></cmd_list>\r\n  </macro>\r\n  <macro><name>Zweites</name></macro>\r\n"
-      "</macrolist>";
+      "    <cmd_list><cmd cmd_type=\"0\"><Point id=\"6\" name=\"A\"><appearance brush_style=\"0\"/><position x=\"1\" y=\"2\"/></Point></cmd><cmd cmd_type=\"0\"><Point id=\"7\" name=\"B\"><appearance brush_style=\"0\"/><position x=\"3\" y=\"2\"/></Point></cmd><cmd cmd_type=\"2\"><MidPoint id=\"8\" name=\"M\"><appearance brush_style=\"0\"/><parents>6;7</parents><position x=\"2\" y=\"2\"/></MidPoint></cmd></cmd_list>\r\n  </macro>\r\n"
+      "  <macro><name>Zweites</name><helptext></helptext><cmd_list/></macro>\r\n</macrolist>";
   const std::string groups =
       "<grouplist><group id=\"3\" comment=\"Gruppe &amp;amp; mehr\" condition=\"x(A) &amp;gt; 0\"/>"
       "<group id=\"35\" comment=\"\" visible=\"true\"/></grouplist>";
@@ -657,11 +655,10 @@ TEST_F(FileIOTest, SmallFilesAreWrittenByTheLayoutRulesAndReadBackTheSame) {
                 "<PointWDC id=\"10\" name=\"D\"><parents>1;6</parents><position x=\"0\" y=\"0\" "
                 "x_term=\"x(A) + 4\" y_term=\"y(A) - sin(30)\"/></PointWDC>",
        ""},
-      {"kept sections", FullHeader(), coords,
+      {"macro and group sections", FullHeader(), coords,
        "<macrolist><macro><name>M &amp; N</name><helptext>Zeile 1&#13;&#10;Zeile 2 mit einem Text, der "
-       "l\xC3\xA4nger ist als eine Zeile der Ausgabe</helptext><cmd_list><cmd id=\"1\"/><!-- Schritt -->"
-       "<cmd><![CDATA[x < 1 && y > 2 ]]]]><![CDATA[> und noch ein langer Abschnitt, der nicht in eine Zeile passt]]></cmd>"
-       "</cmd_list></macro></macrolist>"},
+       "l\xC3\xA4nger ist als eine Zeile der Ausgabe</helptext>"
+       "<cmd_list><cmd cmd_type=\"0\"><Point id=\"6\" name=\"A\"><appearance brush_style=\"0\"/><position x=\"1\" y=\"2\"/></Point></cmd><cmd cmd_type=\"0\"><Point id=\"7\" name=\"B\"><appearance brush_style=\"0\"/><position x=\"3\" y=\"2\"/></Point></cmd><cmd cmd_type=\"2\"><MidPoint id=\"8\" name=\"M\"><appearance brush_style=\"0\"/><parents>6;7</parents><position x=\"2\" y=\"2\"/></MidPoint></cmd></cmd_list></macro></macrolist>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,300 @@
+// Macros of a construction file: read and written back unchanged, replayed on the points
+// the clicks of the macro command pick, and refused without a trace when they are broken.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "base/Format.h"
+#include "base/GlobVars.h"
+#include "control/CmdExecuter.h"
+#include "control/FileIO.h"
+#include "model/RezMakro.h"
+#include "objects/DerivedLines.h"
+#include "objects/RezCircle.h"
+#include "objects/RezArea.h"
+#include "objects/RezDerivedPoints.h"
+#include "objects/RezPolygon.h"
+#include "objects/RezSegments.h"
+#include "platform/Files.h"
+#include "support/ExecuterTest.h"
+#include "support/TestFiles.h"
+
+namespace {
+
+std::string Cmd(int type, const std::string& tag, int id, const std::string& parents, const std::string& extra = {}) {
+  std::string s = "<cmd cmd_type=\"" + std::to_string(type) + "\"><" + tag + " id=\"" + std::to_string(id) + "\">";
+  if (!parents.empty()) s += "<parents>" + parents + "</parents>";
+  return s + "<position x=\"0\" y=\"0\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\"/>" + extra + "</" + tag + "></cmd>";
+}
+
+// Two start points 6 and 7, their midpoint 10 hidden, the perpendicular bisector and the
+// circle about the midpoint through the first point as targets.
+std::string BisectorSteps() {
+  return Cmd(0, "Point", 6, "") + Cmd(0, "Point", 7, "") + Cmd(1, "MidPoint", 10, "6;7") +
+         Cmd(2, "PerpBisector", 11, "6;7") + Cmd(2, "Circle", 12, "10;6", "<radius>1</radius>");
+}
+
+class MacroCommandTest : public ExecuterTest {
+ protected:
+  // Reads a "macrolist" with one macro of these steps into the construction.
+  int ReadMacro(const std::string& steps) {
+    const std::string text = "<pq:drawing><macrolist><macro><name>M</name><helptext>H</helptext><cmd_list>" + steps +
+                             "</cmd_list></macro></macrolist></pq:drawing>";
+    EXPECT_TRUE(doc.Parse(text).ok);
+    return ReadXmlMacros(doc.DocumentElement(), list());
+  }
+  // The macro started as the menu starts it, and one click per point.
+  void Run(const std::vector<TRezObj*>& picks) {
+    ex->StartMacro(0);
+    for (TRezObj* p : picks) Click(Pixel(p->X, p->Y));
+  }
+  plat::XmlDocument doc;
+};
+
+TEST_F(MacroCommandTest, ReplayMakesTheTargetsOnThePickedPointsAndTwiceNothingMore) {
+  ASSERT_EQ(ReadMacro(BisectorSteps()), 0);
+  TGPoint* a = Point(-2, 0);
+  TGPoint* b = Point(2, 2);
+  Run({a, b});
+  EXPECT_FALSE(ex->HasCommand());
+  EXPECT_EQ(ex->MacroIndex, -1);
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages[0];
+  auto mids = All<TGMiddlePt>();
+  auto bisectors = All<TGMSenkr>();
+  auto circles = All<TGCircle>();
+  ASSERT_EQ(mids.size(), 1u);
+  ASSERT_EQ(bisectors.size(), 1u);
+  ASSERT_EQ(circles.size(), 1u);
+  EXPECT_FALSE(mids[0]->IsVisible());
+  EXPECT_TRUE(bisectors[0]->IsVisible());
+  EXPECT_TRUE(mids[0]->Parents.Contains(a) && mids[0]->Parents.Contains(b));
+  EXPECT_NEAR(mids[0]->X, 0, 1e-9);
+  EXPECT_NEAR(mids[0]->Y, 1, 1e-9);
+  EXPECT_EQ(circles[0]->Parents.Get(0), mids[0]);
+  EXPECT_EQ(circles[0]->Parents.Get(1), a);
+  // The same construction as by hand: an equal bisector is a twin of this one.
+  EXPECT_TRUE(bisectors[0]->IsValid());
+
+  const int count = list().Count();
+  const int nextId = list().IdCounter;
+  Run({a, b});
+  EXPECT_EQ(list().Count(), count);
+  EXPECT_EQ(list().IdCounter, nextId);
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// A broken macro reports its failure and leaves the construction as it was.
+TEST_F(MacroCommandTest, BrokenMacrosEndWithTheirMessageAndLeaveNothingBehind) {
+  struct Case {
+    const char* what;
+    std::string steps;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"a parent no step binds", Cmd(0, "Point", 6, "") + Cmd(0, "Point", 7, "") + Cmd(2, "MidPoint", 10, "6;99"),
+       MakroMsgText[28]},
+      {"a step naming a later one",
+       Cmd(0, "Point", 6, "") + Cmd(0, "Point", 7, "") + Cmd(1, "MidPoint", 10, "6;11") +
+           Cmd(2, "MidPoint", 11, "6;10"),
+       MakroMsgText[28]},
+      {"a failure after a made target",
+       Cmd(0, "Point", 6, "") + Cmd(0, "Point", 7, "") + Cmd(2, "PerpBisector", 11, "6;7") +
+           Cmd(2, "MidPoint", 10, "6;42"),
+       MakroMsgText[28]},
+      {"no target step", Cmd(0, "Point", 6, "") + Cmd(0, "Point", 7, "") + Cmd(1, "MidPoint", 10, "6;7"),
+       MakroMsgText[28]},
+      {"a start object no input serves", Cmd(0, "Angle", 6, "") + Cmd(2, "Point", 10, ""), MakroMsgText[42]},
+  };
+  TGPoint* a = Point(-2, 0);
+  TGPoint* b = Point(2, 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(ReadMacro(c.steps), 0);
+    const int count = list().Count();
+    dialogs.messages.clear();
+    Run({a, b});
+    EXPECT_EQ(list().Count(), count);
+    EXPECT_EQ(list().LastActive(), count - 1);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0], c.message);
+    EXPECT_FALSE(ex->HasCommand());
+  }
+}
+
+TEST_F(MacroCommandTest, AnUnreadableStepEndsTheSectionWithTheMacrosBeforeIt) {
+  const std::string text = "<pq:drawing><macrolist><macro><name>a</name><cmd_list>" + BisectorSteps() +
+                           "</cmd_list></macro><macro><name>b</name><cmd_list>" + Cmd(0, "NoSuchKind", 6, "") +
+                           "</cmd_list></macro></macrolist></pq:drawing>";
+  ASSERT_TRUE(doc.Parse(text).ok);
+  EXPECT_EQ(ReadXmlMacros(doc.DocumentElement(), list()), 1);
+  ASSERT_EQ(list().MacroList.Count(), 1);
+  EXPECT_EQ(list().MacroList[0].Name, "a");
+}
+
+// A long chain of steps replays in one pass: each midpoint halves the way to the first point.
+TEST_F(MacroCommandTest, ThousandsOfStepsReplay) {
+  std::string steps = Cmd(0, "Point", 6, "") + Cmd(0, "Point", 7, "");
+  const int n = 3000;
+  for (int i = 0; i < n; ++i) steps += Cmd(i + 1 == n ? 2 : 1, "MidPoint", 10 + i, i == 0 ? "6;7" : "6;" + std::to_string(9 + i));
+  ASSERT_EQ(ReadMacro(steps), 0);
+  const int count = list().Count();
+  Run({Point(-2, 0), Point(2, 2)});
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(list().Count(), count + 2 + n);
+}
+
+TEST_F(MacroCommandTest, TheExampleMacrosSurviveASaveByteForByte) {
+  const std::string path = SourceDir() + "/examples/macros.pnz";
+  std::unique_ptr<TRezObjListe> loaded;
+  ASSERT_EQ(LoadConstruction(path, loaded, nullptr), kLoadOk);
+  ASSERT_EQ(loaded->MacroList.Count(), 1);
+  EXPECT_EQ(loaded->MacroList[0].Name, "Mittelsenkrechte");
+  const std::string out = plat::TempFolder() + "/planoxa-macros-" + std::to_string(::getpid()) + ".pnz";
+  ASSERT_EQ(SaveConstruction(out, *loaded, nullptr, 2), kSaveOk);
+  auto section = [](const std::string& text) {
+    const std::size_t from = text.find("<macrolist>"), to = text.find("</macrolist>");
+    return from == std::string::npos || to == std::string::npos ? std::string() : text.substr(from, to - from);
+  };
+  // The file's lines end in LF, a save's in CR LF.
+  std::string savedText = plat::ReadWholeFile(out).value_or("");
+  std::erase(savedText, '\r');
+  const std::string original = section(plat::ReadWholeFile(path).value_or("")), saved = section(savedText);
+  EXPECT_FALSE(original.empty());
+  EXPECT_EQ(saved, original);
+  std::remove(out.c_str());
+}
+
+// A triangle picked as a polygon start step (its vertices fixed steps), and the midpoint of
+// its first side as the target.
+std::string TriangleStartSteps() {
+  return Cmd(-1, "Point", 6, "") + Cmd(-1, "Point", 7, "") + Cmd(-1, "Point", 8, "") +
+         Cmd(0, "Polygon", 9, "6;7;8") + Cmd(2, "MidPoint", 10, "6;7");
+}
+
+TEST_F(MacroCommandTest, APolygonStartObjectOfAnotherVertexCountStopsTheMacro) {
+  ASSERT_EQ(ReadMacro(TriangleStartSteps()), 0);
+  std::vector<TRezObj*> corners{Point(-3, -2), Point(3, -2), Point(3, 2), Point(-3, 2)};
+  TRezObj* quad = list().AddObject(TGPolygon::Create(&list(), true, corners));
+  ASSERT_EQ(quad->Parents.Count(), 4);
+  const int count = list().Count();
+  ex->StartMacro(0);
+  Click(Pixel(0, -2));
+  EXPECT_EQ(list().MacroList[0].Status, kMacroVertexCount);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0], FormatMsg(MakroMsgText[37], {4, 3}));
+  EXPECT_NE(dialogs.messages[0].find("(4)"), std::string::npos);
+  EXPECT_LT(dialogs.messages[0].find("(4)"), dialogs.messages[0].find("(3)"));
+  EXPECT_EQ(list().Count(), count);
+  EXPECT_FALSE(ex->HasCommand());
+
+  // A triangle binds its vertices to the fixed steps: the midpoint of its first side.
+  std::vector<TRezObj*> three{Point(-4, 1), Point(0, 1), Point(-2, 3)};
+  TRezObj* triangle = list().AddObject(TGPolygon::Create(&list(), true, three));
+  dialogs.messages.clear();
+  ex->StartMacro(0);
+  Click(Pixel(-2, 1));
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages[0];
+  auto mids = All<TGMiddlePt>();
+  ASSERT_EQ(mids.size(), 1u);
+  EXPECT_TRUE(mids[0]->Parents.Contains(triangle->Parents.Get(0)));
+  EXPECT_TRUE(mids[0]->Parents.Contains(triangle->Parents.Get(1)));
+}
+
+// A polygon made as a target shows its sides; made on the way to another target it keeps
+// them hidden.
+TEST_F(MacroCommandTest, AReplayedPolygonHasSidesShownExactlyWhenItIsATarget) {
+  for (const int type : {2, 1}) {
+    SCOPED_TRACE(type);
+    std::string steps = Cmd(0, "Point", 6, "") + Cmd(0, "Point", 7, "") + Cmd(0, "Point", 8, "") +
+                        Cmd(type, "Polygon", 9, "6;7;8");
+    if (type == 1) steps += Cmd(2, "MidPoint", 10, "6;7");
+    ASSERT_EQ(ReadMacro(steps), 0);
+    std::vector<TRezObj*> picks{Point(-3, -2), Point(3, -2), Point(0, 3)};
+    Run(picks);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages[0];
+    auto polygons = All<TGPolygon>();
+    auto sides = All<TGShortLine>();
+    ASSERT_EQ(polygons.size(), 1u);
+    ASSERT_EQ(sides.size(), 3u);
+    EXPECT_EQ(polygons[0]->IsVisible(), type == 2);
+    for (TGShortLine* side : sides) EXPECT_EQ(side->IsVisible(), type == 2);
+    // Each side joins two consecutive vertices.
+    EXPECT_TRUE(sides[0]->Parents.Contains(picks[1]) && sides[0]->Parents.Contains(picks[0]));
+    EXPECT_TRUE(sides[2]->Parents.Contains(picks[0]) && sides[2]->Parents.Contains(picks[2]));
+    for (int i = list().LastActive(); i >= 5; --i) list().FreeObject(list().Get(i));
+  }
+}
+
+// An area over a hidden intermediate polygon shows the polygon's sides.
+TEST_F(MacroCommandTest, AShownAreaOverAReplayedPolygonShowsItsSides) {
+  ASSERT_EQ(ReadMacro(Cmd(0, "Point", 6, "") + Cmd(0, "Point", 7, "") + Cmd(0, "Point", 8, "") +
+                      Cmd(1, "Polygon", 9, "6;7;8") +
+                      "<cmd cmd_type=\"2\"><Area id=\"10\"><parents>9</parents><orientation>true</orientation>"
+                      "</Area></cmd>"),
+            0);
+  Run({Point(-3, -2), Point(3, -2), Point(0, 3)});
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages[0];
+  auto sides = All<TGShortLine>();
+  ASSERT_EQ(sides.size(), 3u);
+  for (TGShortLine* side : sides) EXPECT_TRUE(side->IsVisible());
+  EXPECT_FALSE(All<TGPolygon>()[0]->IsVisible());
+}
+
+// A regular polygon made as a target: its further vertices as points, and the sides of the ring.
+TEST_F(MacroCommandTest, AReplayedRegularPolygonGetsItsVerticesAndSides) {
+  ASSERT_EQ(ReadMacro(Cmd(0, "Point", 6, "") + Cmd(0, "Point", 7, "") +
+                      "<cmd cmd_type=\"2\"><RegPoly id=\"9\"><parents>6;7</parents><position vcount=\"5\"/>"
+                      "</RegPoly></cmd>"),
+            0);
+  TGPoint* a = Point(-1, -1);
+  TGPoint* b = Point(1, -1);
+  Run({a, b});
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages[0];
+  auto polygons = All<TGRegPoly>();
+  ASSERT_EQ(polygons.size(), 1u);
+  EXPECT_EQ(polygons[0]->GetVertexCount(), 5);
+  EXPECT_EQ(All<TGVertexPt>().size(), 3u);
+  auto sides = All<TGShortLine>();
+  ASSERT_EQ(sides.size(), 4u);  // the side from the first to the second vertex is not made
+  EXPECT_TRUE(sides.back()->Parents.Contains(a));
+  for (TGShortLine* side : sides) EXPECT_TRUE(side->IsVisible() && side->IsValid());
+}
+
+// A radius term names another step by "%" and its id: the replay names the object made for it.
+TEST_F(MacroCommandTest, ATermOfAStepNamesTheObjectsTheReplayMade) {
+  ASSERT_EQ(ReadMacro(Cmd(0, "Point", 6, "") + Cmd(0, "Point", 7, "") + Cmd(1, "Segment", 8, "6;7") +
+                      "<cmd cmd_type=\"2\"><CircleWDR id=\"9\"><parents>7;8</parents><position x1=\"0\" y1=\"0\" "
+                      "x2=\"1\" y2=\"0\"/><radius><![CDATA[%8 / 2]]></radius></CircleWDR></cmd>"),
+            0);
+  TGPoint* a = Point(-1, -1);
+  TGPoint* b = Point(2, 3);
+  Run({a, b});
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages[0];
+  auto circles = All<TGXCircle>();
+  auto segments = All<TGShortLine>();
+  ASSERT_EQ(circles.size(), 1u);
+  ASSERT_EQ(segments.size(), 1u);
+  EXPECT_NEAR(circles[0]->Radius, 2.5, 1e-9);
+  EXPECT_TRUE(circles[0]->Parents.Contains(segments[0]));
+  EXPECT_EQ(circles[0]->Parents.Get(0), b);
+}
+
+// A point whose coordinates are terms of other steps.
+TEST_F(MacroCommandTest, ACoordinateTermPointOfAMacroTakesTheReplayedObjects) {
+  ASSERT_EQ(ReadMacro(Cmd(0, "Point", 6, "") + Cmd(0, "Point", 7, "") + Cmd(1, "Segment", 8, "6;7") +
+                      "<cmd cmd_type=\"2\"><PointWDC id=\"9\"><parents>8</parents>"
+                      "<position x=\"0\" y=\"0\" x_term=\"%8\" y_term=\"%8 / 5\"/></PointWDC></cmd>"),
+            0);
+  Run({Point(-1, -1), Point(2, 3)});
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages[0];
+  auto points = All<TGXPoint>();
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_NEAR(points[0]->X, 5, 1e-9);
+  EXPECT_NEAR(points[0]->Y, 1, 1e-9);
+  EXPECT_TRUE(points[0]->Parents.Contains(All<TGShortLine>()[0]));
+}
+
+}  // namespace
