@@ -3,6 +3,7 @@
 // its file dialog, the keys, and the tool buttons.
 #include <QApplication>
 #include <QColorDialog>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,8 +131,12 @@ class MenusTest : public ::testing::Test {
     ASSERT_GT(control_->Construction()->Count(), 5);
   }
   // Lets posted messages and events run until `done` holds (or a second has passed).
+  // Gives up after 20 s: a dialog of a sanitizer build on a busy machine may take seconds
+  // to show.
   void RunUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 200 && !done(); ++i) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 20000) {
       plat::ProcessPendingMessages();
       QCoreApplication::processEvents();
       QTest::qWait(5);
