@@ -450,19 +450,6 @@ TGDoubleIntersection* TGIntersectPt::Helper() const {
              : nullptr;
 }
 
-void TGIntersectPt::TakeOverFrom(const TRezObj& old) {
-  Id = old.Id;
-  Name = old.Name;
-  X = old.X;
-  Y = old.Y;
-  Color = old.Color;
-  PenStyle = old.PenStyle;
-  BrushStyle = old.BrushStyle;
-  LineWidth = old.LineWidth;
-  Shape = old.Shape;
-  SetVisible(old.IsVisible());
-}
-
 void TGIntersectPt::Recompute() {
   const TGDoubleIntersection* h = Helper();
   double x = 0, y = 0;

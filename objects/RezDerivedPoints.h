@@ -140,9 +140,6 @@ class TGIntersectPt : public TGSecondPt {
 
   // The helper it shows a solution of, null when parent 1 is none.
   TGDoubleIntersection* Helper() const;
-  // Takes the place of an older point that it replaces: id, name, position, look and
-  // visibility.
-  void TakeOverFrom(const TRezObj& old);
 
   plat::XmlNode WriteXml(plat::XmlDocument& document) override;
   void CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) override;

@@ -36,19 +36,24 @@ TFloatPoint Pos(const TRezObj* o) { return {o->X, o->Y}; }
 
 // ---- Meets by the plain formulas, independent of the library ----
 
-// The line a + t (b - a) with the circle (c, r), for the parameters t that `keep` accepts.
-Points LineCircle(TFloatPoint a, TFloatPoint b, TFloatPoint c, double r,
-                  const std::function<bool(double)>& keep = [](double) { return true; }) {
-  const double dx = b.x - a.x, dy = b.y - a.y, fx = a.x - c.x, fy = a.y - c.y;
-  const double qa = dx * dx + dy * dy, qb = 2 * (fx * dx + fy * dy), qc = fx * fx + fy * fy - r * r;
+// The points a + t (b - a) of the roots t of qa t^2 + qb t + qc that `keep` accepts.
+Points LineAt(TFloatPoint a, TFloatPoint b, double qa, double qb, double qc, const std::function<bool(double)>& keep) {
   const double disc = qb * qb - 4 * qa * qc;
   Points out;
   if (disc < 0) return out;
   for (double s : {-1.0, 1.0}) {
     const double t = (-qb + s * std::sqrt(disc)) / (2 * qa);
-    if (keep(t)) out.push_back({a.x + t * dx, a.y + t * dy});
+    if (keep(t)) out.push_back({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)});
   }
   return out;
+}
+
+// The line a + t (b - a) with the circle (c, r), for the parameters t that `keep` accepts.
+Points LineCircle(TFloatPoint a, TFloatPoint b, TFloatPoint c, double r,
+                  const std::function<bool(double)>& keep = [](double) { return true; }) {
+  const double dx = b.x - a.x, dy = b.y - a.y, fx = a.x - c.x, fy = a.y - c.y;
+  const double qa = dx * dx + dy * dy, qb = 2 * (fx * dx + fy * dy), qc = fx * fx + fy * fy - r * r;
+  return LineAt(a, b, qa, qb, qc, keep);
 }
 
 Points CircleCircle(TFloatPoint c1, double r1, TFloatPoint c2, double r2) {
@@ -66,14 +71,7 @@ Points LineEllipse(TFloatPoint a, TFloatPoint b, double ea, double eb,
   const double qa = dx * dx / (ea * ea) + dy * dy / (eb * eb);
   const double qb = 2 * (a.x * dx / (ea * ea) + a.y * dy / (eb * eb));
   const double qc = a.x * a.x / (ea * ea) + a.y * a.y / (eb * eb) - 1;
-  const double disc = qb * qb - 4 * qa * qc;
-  Points out;
-  if (disc < 0) return out;
-  for (double s : {-1.0, 1.0}) {
-    const double t = (-qb + s * std::sqrt(disc)) / (2 * qa);
-    if (keep(t)) out.push_back({a.x + t * dx, a.y + t * dy});
-  }
-  return out;
+  return LineAt(a, b, qa, qb, qc, keep);
 }
 
 // The points whose direction from c lies counter-clockwise from `from` to `to` (radians in
