@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cfenv>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -33,6 +34,16 @@ Result Eval(TTBaum& term, double x) {
   r.ok = term.Evaluate(x, r.value);
   r.outOfRange = !r.ok && term.ErrorText == TermMessage(TermMsg::RangeError);
   return r;
+}
+
+// Whether a value on the way falls below the range of doubles when a fresh copy of the
+// term is compiled (constant parts are folded then) and evaluated at the samples: such a
+// part rounds to 0 or loses its digits in one order of factors and not in another.
+bool Underflows(const TTBaum& term) {
+  std::unique_ptr<TTBaum> copy = TTBaum::CreateCopy(term);
+  std::feclearexcept(FE_UNDERFLOW);
+  for (double x : kSamples) Eval(*copy, x);
+  return std::fetestexcept(FE_UNDERFLOW) != 0;
 }
 
 std::string ModeName(std::uint8_t mode) { return mode == 1 ? "radians" : "degrees"; }
@@ -223,6 +234,7 @@ void CheckSimplifiedDerivative(TTBaum& derivative, TTBaum& simpleDerivative, dou
                                const std::string& text, std::uint8_t mode) {
   const Result s = Eval(simpleDerivative, x);
   if (!s.ok || fuzz::SameValue(d, s.value)) return;
+  if (Underflows(derivative) || Underflows(simpleDerivative)) return;
   if (HugePeriodicArgument(derivative, x) || IllConditioned(derivative, x, d) ||
       IllConditioned(simpleDerivative, x, s.value))
     return;
@@ -251,6 +263,7 @@ void CheckTerm(TRezObjListe& list, const std::string& text, std::uint8_t mode) {
       // order stays within it (0*a*b against 0*(a*b)), or the other way round.
       if (s.ok != v.ok && (s.outOfRange || v.outOfRange)) continue;
       const bool differ = s.ok != v.ok || (v.ok && !fuzz::SameValue(v.value, s.value));
+      if (differ && (Underflows(term) || Underflows(*simple))) continue;
       if (differ && HugePeriodicArgument(term, kSamples[i])) continue;
       if (differ && v.ok && IllConditioned(term, kSamples[i], v.value)) continue;
       if (differ) {
