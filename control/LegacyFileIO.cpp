@@ -249,10 +249,10 @@ void FixupE(TRezObjListe& list) {
 }
 
 // The copyright of a 2.x file: the stored code combined with the program's mask; below 1
-// there is none.
+// there is none, nor with a stored code of 0, which has no text.
 void SetLegacyCopyright(TRezObjListe& list, std::int32_t storedCode, const std::string& text) {
   const std::int32_t code = storedCode ^ CopyrightCodeMask;
-  if (code < 1) {
+  if (storedCode == 0 || code < 1) {
     list.SignCode = 0;
     list.Copyright.clear();
     return;

@@ -34,7 +34,7 @@ constexpr std::array<std::string_view, 36> kTypeCodeClasses = {
 
 // The smallest number of bytes one object of the 16-bit stream takes (its common fields):
 // a count that needs more than the stream holds cannot be right.
-constexpr std::size_t kMinBinaryObjectBytes = 2 + 36 + 8;
+constexpr std::size_t kMinBinaryObjectBytes = 2 + 24 + 8 + 8;
 
 const TRezClass& ClassOfTypeCode(int code, int position) {
   const int row = code - kFirstTypeCode;

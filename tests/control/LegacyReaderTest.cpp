@@ -252,11 +252,13 @@ TEST_F(LegacyReaderTest, PenAndBrushListsAreReadAndDropped) {
   b.I16(0);
   b.I16(0);
   b.I16(149);
-  b.ObjectsHead(1, 0);
+  b.ObjectsHead(8, 1);
+  b.I16(153);
+  b.Point(7, "P", 120, 80);
   b.F64(40);
   EXPECT_EQ(Read(std::string(b.w.Data())), kLoadOk);
   EXPECT_TRUE(boxes.empty());
-  EXPECT_EQ(current->Count(), 5);
+  EXPECT_EQ(current->Count(), 6);
 }
 
 TEST_F(LegacyReaderTest, TheObjectReadersOwnMessageGoesToTheLog) {
@@ -267,7 +269,10 @@ TEST_F(LegacyReaderTest, TheObjectReadersOwnMessageGoesToTheLog) {
   setup.tempFolder = logDir.Path();
   setup.hostArgs = {"-debug"};
   InitDebugLog(setup);
-  const std::string data = BinaryFile("1.4", 1, [](TBinaryStreamWriter& b) { b.I16(169); });
+  const std::string data = BinaryFile("1.4", 1, [](TBinaryStreamWriter& b) {
+    b.I16(169);
+    b.w.WriteBytes(std::string(60, '\0').data(), 60);
+  });
   EXPECT_EQ(Read(data), kLoadFailed);
   EXPECT_TRUE(boxes.empty());
   const std::optional<std::string> log = plat::ReadWholeFile(logDir / "data/Planoxa/debug.txt");
@@ -299,17 +304,31 @@ TEST_F(LegacyReaderTest, LegacyTermsOfATwoPointThreeFileComeBeforeTheUnits) {
 }
 
 TEST_F(LegacyReaderTest, ATwoPointFourFileReadsItsUnitsDirectly) {
-  TStreamWriter s = ComponentFile("2.4", [](TStreamWriter&) {});
+  for (const char* version : {"2.4", "2.6"}) {
+    SCOPED_TRACE(version);
+    TStreamWriter s = ComponentFile(version, [](TStreamWriter&) {});
+    s.Str(" m ");
+    s.Str(" rad ");
+    s.Int(1);
+    s.Str("tools");
+    EXPECT_EQ(Load(std::string(s.w.Data())), kLoadOk) << (boxes.empty() ? "" : boxes[0]);
+    EXPECT_EQ(CountOf(*current, TGTermObj::StaticClass()), 0);
+    EXPECT_EQ(current->LengthUnit, " m ");
+    EXPECT_EQ(current->AngleUnit, " rad ");
+    EXPECT_EQ(current->Commands, "tools");
+    // Before 2.5 the conversion of the drawing sets the solution order to the default.
+    EXPECT_EQ(current->KeepSolutionOrder, std::string(version) == "2.4" ? DefaultKeepSolutionOrder : 1);
+  }
+}
+
+TEST_F(LegacyReaderTest, ATailThatEndsEarlyKeepsTheDefaults) {
+  TStreamWriter s = ComponentFile("2.6", [](TStreamWriter&) {});
   s.Str(" m ");
-  s.Str(" rad ");
-  s.Int(1);
-  s.Str("tools");
-  EXPECT_EQ(Load(std::string(s.w.Data())), kLoadOk) << (boxes.empty() ? "" : boxes[0]);
-  EXPECT_EQ(CountOf(*current, TGTermObj::StaticClass()), 0);
+  EXPECT_EQ(Load(std::string(s.w.Data())), kLoadOk);
   EXPECT_EQ(current->LengthUnit, " m ");
-  EXPECT_EQ(current->AngleUnit, " rad ");
-  EXPECT_EQ(current->KeepSolutionOrder, 1);
-  EXPECT_EQ(current->Commands, "tools");
+  EXPECT_EQ(current->AngleUnit, " \xB0 ");
+  EXPECT_EQ(current->AreaUnit, " cm\xB2 ");
+  EXPECT_TRUE(current->Commands.empty());
 }
 
 TEST_F(LegacyReaderTest, ACopyrightCodeOfZeroHasNoText) {
