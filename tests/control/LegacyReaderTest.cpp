@@ -21,7 +21,9 @@
 #include "objects/RezArea.h"
 #include "objects/RezDerivedPoints.h"
 #include "objects/RezHelper.h"
+#include "objects/RezImage.h"
 #include "objects/RezPolygon.h"
+#include "platform/BmpCodec.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "support/BinaryStreamWriter.h"
@@ -96,7 +98,8 @@ void FilledTriangle(TStreamWriter& s) {
   s.ListEnd();
 }
 
-// A 1.x file: header, the objects tag, `count` objects written by `body`, the scale.
+// A 1.x file: header, the objects tag, `count` objects written by `body`, and from 1.4 on
+// the scale.
 template <class Body>
 std::string BinaryFile(const std::string& version, std::int16_t count, Body body) {
   TBinaryStreamWriter b;
@@ -104,7 +107,7 @@ std::string BinaryFile(const std::string& version, std::int16_t count, Body body
   b.I16(149);
   b.ObjectsHead(50, count);
   body(b);
-  b.F64(40);
+  if (version >= "1.4") b.F64(40);
   return std::string(b.w.Data());
 }
 
@@ -458,6 +461,123 @@ TEST_F(LegacyReaderTest, ADoublePointWithoutASecondPointPresetsNoSecondSolution)
   EXPECT_TRUE(h->Found[0]);
   EXPECT_FALSE(h->Found[1]);
   EXPECT_TRUE(current->Get(10)->IsClass(TGIntersectPt::StaticClass()));
+}
+
+TEST_F(LegacyReaderTest, TheOldPerpendicularBecomesThePerpendicularInItsPlace) {
+  TStreamWriter s = ComponentFile("2.6", [](TStreamWriter& w) {
+    w.Object("TGPoint");
+    w.FullPoint(6, "A", 0, 0);
+    w.Object("TGPoint");
+    w.FullPoint(7, "B", 3, 0);
+    w.Object("TGLongLine");
+    w.Common(8, "g", 0x3200, {6, 7});
+    for (double v : {0.0, 0.0, 3.0, 0.0}) w.Ext(v);
+    w.Object("TGPoint");
+    w.FullPoint(9, "P", 1, 2);
+    w.Object("TGLot");
+    w.Common(10, "s", 0x3200, {9, 8});
+    for (double v : {1.0, 2.0, 1.0, 0.0}) w.Ext(v);
+    w.Object("TGPoint");
+    w.FullPoint(11, "Q", 1, 1, {10});
+  });
+  EXPECT_EQ(Load(std::string(s.w.Data())), kLoadOk) << (boxes.empty() ? "" : boxes[0]);
+  ASSERT_EQ(current->Count(), 11);
+  TRezObj* line = current->Get(9);
+  EXPECT_TRUE(line->IsClass(TGSenkr::StaticClass()));
+  EXPECT_EQ(line->Id, 10);
+  EXPECT_EQ(line->Name, "s");
+  EXPECT_EQ(line->Parents.Get(0), current->Get(8));
+  EXPECT_EQ(line->Parents.Get(1), current->Get(7));
+  EXPECT_EQ(current->Get(10)->Parents.Get(0), line);
+  EXPECT_TRUE(line->Children.Contains(current->Get(10)));
+  EXPECT_EQ(CountOf(*current, TGLot::StaticClass()), 0);
+}
+
+TEST_F(LegacyReaderTest, ABackgroundPictureBecomesAPictureObjectAtIndexFive) {
+  plat::Bitmap bitmap(4, 3);
+  const std::string bmp = plat::EncodeBmp(bitmap);
+  TStreamWriter s;
+  WriteShortText(s.w, "VESTRA 2.6");
+  s.Int(0);
+  s.Int(100);
+  s.Int(0xFFFFFF);
+  s.ListBegin();
+  s.Object("TGOrigin");
+  s.FullPoint(1, "O", 200, 150);
+  for (double v : {0.0, 0.0, 0.0, 0.0}) s.Ext(v);  // no world corners: the pixel rectangle counts
+  s.Int(1);
+  s.Ext(0);
+  s.Ext(0);
+  s.Int(0);
+  for (std::int32_t v : {10, 20, 50, 40}) s.Int(v);
+  s.Int(static_cast<std::int32_t>(bmp.size()));
+  s.w.WriteBytes(bmp.data(), bmp.size());
+  for (int axis = 0; axis < 2; ++axis) {
+    s.Object("TGAxis");
+    s.Common(2 + axis, axis == 0 ? "xa|x" : "ya|y", 0x3200, {1});
+    for (double v : {0.0, 0.0, 1.0, 0.0}) s.Ext(v);
+    s.Ext(axis == 0 ? 1 : 0);
+    s.Ext(axis == 0 ? 0 : 1);
+  }
+  for (int axis = 0; axis < 2; ++axis) {
+    s.Object("TGaugePoint");
+    s.FullPoint(4 + axis, "U", axis == 0 ? 1 : 0, axis == 0 ? 0 : 1, {2 + axis}, 0x3000);
+    s.Int(1 + axis);
+  }
+  s.Object("TGPoint");
+  s.FullPoint(6, "A", 1, 1);
+  s.ListEnd();
+  s.Ext(0);
+  EXPECT_EQ(Read(std::string(s.w.Data())), kLoadOk) << (boxes.empty() ? "" : boxes[0]);
+  ASSERT_EQ(current->Count(), 7);
+  EXPECT_EQ(current->LastActive(), 6);
+  ASSERT_TRUE(current->Get(5)->IsClass(TGImage::StaticClass()));
+  auto* image = static_cast<TGImage*>(current->Get(5));
+  EXPECT_TRUE(image->HasPicture());
+  EXPECT_EQ(image->Picture.Width(), 4);
+  double x = 0, y = 0;
+  current->ScreenToWorld(10, 20, x, y);
+  EXPECT_DOUBLE_EQ(image->X, x);
+  EXPECT_DOUBLE_EQ(image->Y, y);
+  EXPECT_EQ(current->Get(6)->Name, "A");
+  EXPECT_TRUE(static_cast<TGOrigin*>(current->Get(0))->LegacyPicture.empty());
+}
+
+TEST_F(LegacyReaderTest, UpToVersionOnePointTwoASecondPointWithAKnownCommonPointIsThatPoint) {
+  // Circles about A through B and about C through B: B is a known common point of the
+  // double point D, and D's second point S is B. The midpoint of S and A hangs on B then.
+  const std::string data = BinaryFile("1.2", 8, [](TBinaryStreamWriter& b) {
+    b.I16(153);
+    b.Point(1, "A", 0, 0);
+    b.I16(153);
+    b.Point(2, "B", 2, 0);
+    b.I16(153);
+    b.Point(3, "C", 4, 0);
+    for (int k = 0; k < 2; ++k) {
+      b.I16(165);
+      b.Common(static_cast<std::int16_t>(4 + k), k == 0 ? "k1" : "k2", 0x3200, {k == 0 ? std::int16_t{1} : std::int16_t{3}, 2});
+      for (double v : {k == 0 ? 0.0 : 4.0, 0.0, 2.0, 0.0, 2.0}) b.F64(v);
+    }
+    b.I16(156);
+    b.Point(6, "D", 2, 0, {4, 5});
+    b.F64(2);
+    b.F64(0);
+    b.I16(0x3000);
+    b.I16(157);
+    b.Point(7, "S", 2, 0, {6});
+    b.I16(154);
+    b.Point(8, "M", 1, 0, {7, 1});
+  });
+  EXPECT_EQ(Read(data), kLoadOk) << (boxes.empty() ? "" : boxes[0]);
+  EXPECT_EQ(CountOf(*current, TGSecondPt::StaticClass()), 0);
+  TRezObj* b = current->FindById(2);
+  TRezObj* m = current->FindById(8);
+  ASSERT_TRUE(b && m);
+  EXPECT_EQ(m->Parents.Count(), 2);
+  EXPECT_TRUE(m->Parents.Contains(b));
+  EXPECT_TRUE(b->Children.Contains(m));
+  // D itself became the helper's first solution.
+  EXPECT_TRUE(current->FindById(6)->IsClass(TGIntersectPt::StaticClass()));
 }
 
 // A kind whose coordinate conversion fails, for the failures of the repairs.
