@@ -22,7 +22,6 @@
 #include "objects/RezTransf.h"
 #include "platform/ComponentReader.h"
 #include "platform/Dialogs.h"
-#include "platform/Files.h"
 
 namespace {
 
@@ -384,13 +383,7 @@ int ReadBinaryConstructionData(std::string_view data, std::unique_ptr<TRezObjLis
 
 int ReadBinaryConstruction(const std::string& fileName, std::unique_ptr<TRezObjListe>& construction) {
   LegacyCoordFactor = 1.0;
-  plat::FileReadResult read = plat::ReadRegularFile(fileName, kMaxConstructionFileSize);
-  switch (read.error) {
-    case plat::FileReadError::None: break;
-    case plat::FileReadError::NotFound: return kLoadNotFound;
-    case plat::FileReadError::NotRegular: return kLoadNotRegular;
-    case plat::FileReadError::TooLarge: return kLoadTooLarge;
-    case plat::FileReadError::Unreadable: return kLoadFailed;
-  }
-  return ReadBinaryConstructionData(*read.data, construction);
+  std::optional<std::string> data;
+  if (const int refused = ReadConstructionBytes(fileName, data)) return refused;
+  return ReadBinaryConstructionData(*data, construction);
 }

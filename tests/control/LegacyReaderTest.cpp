@@ -35,12 +35,16 @@ namespace {
 
 using plat_test::TempDir;
 
-// The five objects of the coordinate system (ids 1 to 5) in the component stream.
-void CoordSystem(TStreamWriter& s) {
+// The origin (id 1) in the component stream, at the pixel (200, 150), up to its cosys type.
+void OriginPart(TStreamWriter& s) {
   s.Object("TGOrigin");
   s.FullPoint(1, "O", 200, 150);
   for (double v : {0.0, 0.0, 0.0, 0.0}) s.Ext(v);
   s.Int(1);  // cosys type
+}
+
+// The axes and unit points (ids 2 to 5).
+void AxesAndUnitPoints(TStreamWriter& s) {
   for (int axis = 0; axis < 2; ++axis) {
     s.Object("TGAxis");
     s.Common(2 + axis, axis == 0 ? "xa|x" : "ya|y", 0x3200, {1});
@@ -53,6 +57,12 @@ void CoordSystem(TStreamWriter& s) {
     s.FullPoint(4 + axis, axis == 0 ? "X_1" : "Y_1", axis == 0 ? 1 : 0, axis == 0 ? 0 : 1, {2 + axis}, 0x3000);
     s.Int(1 + axis);
   }
+}
+
+// The five objects of the coordinate system (ids 1 to 5).
+void CoordSystem(TStreamWriter& s) {
+  OriginPart(s);
+  AxesAndUnitPoints(s);
 }
 
 // A 2.x file: header, no copyright, the view from the globals, a white background, the
@@ -96,6 +106,25 @@ void FilledTriangle(TStreamWriter& s) {
   s.Int(2);
   s.ListBegin();
   s.ListEnd();
+}
+
+// Points A, B (ids 6, 7), the circles about each through the other (8, 9) and their
+// double point D (12) with its stored second solution.
+void CirclesAndDoublePoint(TStreamWriter& s, double secondX, double secondY) {
+  s.Object("TGPoint");
+  s.FullPoint(6, "A", 0, 0);
+  s.Object("TGPoint");
+  s.FullPoint(7, "B", 2, 0);
+  for (int k = 0; k < 2; ++k) {
+    s.Object("TGCircle");
+    s.Common(8 + k, k == 0 ? "k1" : "k2", 0x3200, {k == 0 ? 6 : 7, k == 0 ? 7 : 6});
+    for (double v : {k == 0 ? 0.0 : 2.0, 0.0, k == 0 ? 2.0 : 0.0, 0.0, 2.0}) s.Ext(v);
+  }
+  s.Object("TGDoublePt");
+  s.FullPoint(12, "D", 1, 1.7320508, {8, 9});
+  s.Ext(secondX);
+  s.Ext(secondY);
+  s.Int(0x3000);
 }
 
 // A 1.x file: header, the objects tag, `count` objects written by `body`, and from 1.4 on
@@ -385,20 +414,7 @@ TEST_F(LegacyReaderTest, ADoublePointWithASecondPointBecomesAHelperWithTwoSoluti
   // Two circles about A and B through each other, their meets D (id 12) and, behind
   // another point, D's second solution S (id 14).
   auto body = [](TStreamWriter& s) {
-    s.Object("TGPoint");
-    s.FullPoint(6, "A", 0, 0);
-    s.Object("TGPoint");
-    s.FullPoint(7, "B", 2, 0);
-    for (int k = 0; k < 2; ++k) {
-      s.Object("TGCircle");
-      s.Common(8 + k, k == 0 ? "k1" : "k2", 0x3200, {k == 0 ? 6 : 7, k == 0 ? 7 : 6});
-      for (double v : {k == 0 ? 0.0 : 2.0, 0.0, k == 0 ? 2.0 : 0.0, 0.0, 2.0}) s.Ext(v);
-    }
-    s.Object("TGDoublePt");
-    s.FullPoint(12, "D", 1, 1.7320508, {8, 9});
-    s.Ext(1);
-    s.Ext(-1.7320508);
-    s.Int(0x3000);
+    CirclesAndDoublePoint(s, 1, -1.7320508);
     s.Object("TGPoint");
     s.FullPoint(13, "Q", 5, 5);
     s.Object("TGSecondPt");
@@ -437,22 +453,7 @@ TEST_F(LegacyReaderTest, ADoublePointWithASecondPointBecomesAHelperWithTwoSoluti
 }
 
 TEST_F(LegacyReaderTest, ADoublePointWithoutASecondPointPresetsNoSecondSolution) {
-  auto body = [](TStreamWriter& s) {
-    s.Object("TGPoint");
-    s.FullPoint(6, "A", 0, 0);
-    s.Object("TGPoint");
-    s.FullPoint(7, "B", 2, 0);
-    for (int k = 0; k < 2; ++k) {
-      s.Object("TGCircle");
-      s.Common(8 + k, k == 0 ? "k1" : "k2", 0x3200, {k == 0 ? 6 : 7, k == 0 ? 7 : 6});
-      for (double v : {k == 0 ? 0.0 : 2.0, 0.0, k == 0 ? 2.0 : 0.0, 0.0, 2.0}) s.Ext(v);
-    }
-    s.Object("TGDoublePt");
-    s.FullPoint(12, "D", 1, 1.7320508, {8, 9});
-    s.Ext(-12345);
-    s.Ext(-12345);
-    s.Int(0x3000);
-  };
+  auto body = [](TStreamWriter& s) { CirclesAndDoublePoint(s, -12345, -12345); };
   TStreamWriter s = ComponentFile("2.5", body);
   EXPECT_EQ(Read(std::string(s.w.Data())), kLoadOk);
   ASSERT_EQ(current->Count(), 11);
@@ -502,28 +503,14 @@ TEST_F(LegacyReaderTest, ABackgroundPictureBecomesAPictureObjectAtIndexFive) {
   s.Int(100);
   s.Int(0xFFFFFF);
   s.ListBegin();
-  s.Object("TGOrigin");
-  s.FullPoint(1, "O", 200, 150);
-  for (double v : {0.0, 0.0, 0.0, 0.0}) s.Ext(v);  // no world corners: the pixel rectangle counts
-  s.Int(1);
+  OriginPart(s);  // no world corners: the pixel rectangle counts
   s.Ext(0);
   s.Ext(0);
   s.Int(0);
   for (std::int32_t v : {10, 20, 50, 40}) s.Int(v);
   s.Int(static_cast<std::int32_t>(bmp.size()));
   s.w.WriteBytes(bmp.data(), bmp.size());
-  for (int axis = 0; axis < 2; ++axis) {
-    s.Object("TGAxis");
-    s.Common(2 + axis, axis == 0 ? "xa|x" : "ya|y", 0x3200, {1});
-    for (double v : {0.0, 0.0, 1.0, 0.0}) s.Ext(v);
-    s.Ext(axis == 0 ? 1 : 0);
-    s.Ext(axis == 0 ? 0 : 1);
-  }
-  for (int axis = 0; axis < 2; ++axis) {
-    s.Object("TGaugePoint");
-    s.FullPoint(4 + axis, "U", axis == 0 ? 1 : 0, axis == 0 ? 0 : 1, {2 + axis}, 0x3000);
-    s.Int(1 + axis);
-  }
+  AxesAndUnitPoints(s);
   s.Object("TGPoint");
   s.FullPoint(6, "A", 1, 1);
   s.ListEnd();
@@ -640,10 +627,7 @@ TEST_F(LegacyReaderTest, LengthsAndCountsBeyondTheDataFailTheRead) {
   picture.Int(100);
   picture.Int(0xFFFFFF);
   picture.ListBegin();
-  picture.Object("TGOrigin");
-  picture.FullPoint(1, "O", 200, 150);
-  for (double v : {0.0, 0.0, 0.0, 0.0}) picture.Ext(v);
-  picture.Int(1);
+  OriginPart(picture);
   picture.Ext(0);
   picture.Ext(0);
   picture.Int(0);
