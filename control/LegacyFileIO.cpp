@@ -1,5 +1,6 @@
 #include "control/LegacyFileIO.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -13,8 +14,10 @@
 #include "model/RezCoord.h"
 #include "model/RezNumbers.h"
 #include "model/terms/TBaum.h"
+#include "objects/AngleLines.h"
 #include "objects/DerivedLines.h"
 #include "objects/RezArea.h"
+#include "objects/RezCircle.h"
 #include "objects/RezDerivedPoints.h"
 #include "objects/RezHelper.h"
 #include "objects/RezLocus.h"
@@ -101,9 +104,46 @@ void ReplaceSecondsByCommonPoints(TRezObjListe& list) {
   }
 }
 
+// Version 1.3: a distance or angle node of a term that names only its measurement object
+// gets the numbers of the points measured: for a distance the object's first two parents,
+// for an angle width the three parents of the object's first parent (the angle).
+void CompleteSingleObjectNodes(TRezObjListe& list, TKnoten* root) {
+  std::vector<TKnoten*> pending{root};
+  while (!pending.empty()) {
+    TKnoten* n = pending.back();
+    pending.pop_back();
+    if (!n) continue;
+    pending.push_back(n->Left.get());
+    pending.push_back(n->Right.get());
+    if (n->Op != opDist && n->Op != opAngle) continue;
+    TKnoten* a = n->Right.get();
+    TKnoten* b = a ? a->Right.get() : nullptr;
+    if (!b || b->GetObjectNumbers() != std::array<std::int32_t, 4>{}) continue;
+    const TRezObj* named = list.FindById(a->GetObjectNumber(0));
+    const TRezObj* measured = n->Op == opDist ? named : named ? named->Parents.Get(0) : nullptr;
+    if (!measured) continue;
+    std::array<std::int32_t, 4> numbers{};
+    const int count = n->Op == opDist ? 2 : 3;
+    for (int i = 0; i < count; ++i)
+      if (const TRezObj* p = measured->Parents.Get(i)) numbers[static_cast<std::size_t>(i)] = p->Id;
+    b->SetObjectNumbers(numbers);
+  }
+}
+
+void CompleteSingleObjectTerms(TRezObjListe& list) {
+  for (int i = 0; i < list.Count(); ++i) {
+    TRezObj* o = list[i];
+    TTBaum* term = nullptr;
+    if (o->InheritsFrom(TGXCircle::StaticClass())) term = static_cast<TGXCircle*>(o)->RadiusTerm.get();
+    if (o->InheritsFrom(TGXLine::StaticClass())) term = static_cast<TGXLine*>(o)->AngleTerm.get();
+    if (term) CompleteSingleObjectNodes(list, term->Root.get());
+  }
+}
+
 // A: files before 2.0, after the objects (the stream stands behind them).
 void FixupA(TRezObjListe& list, plat::ByteReader& stream, const TFileVersion& version) {
   if (!Before(version, 1, 3)) {
+    if (Before(version, 1, 4)) CompleteSingleObjectTerms(list);
     // From 1.4 on the scale at saving follows; it is not used.
     if (!Before(version, 1, 4)) stream.ReadDouble();
   } else {

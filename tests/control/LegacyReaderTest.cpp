@@ -2,6 +2,7 @@
 // the older versions, and damaged files.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -17,8 +18,10 @@
 #include "control/Startup.h"
 #include "model/RezCoord.h"
 #include "model/RezNumbers.h"
+#include "model/terms/TBaum.h"
 #include "objects/DerivedLines.h"
 #include "objects/RezArea.h"
+#include "objects/RezCircle.h"
 #include "objects/RezDerivedPoints.h"
 #include "objects/RezHelper.h"
 #include "objects/RezImage.h"
@@ -565,6 +568,46 @@ TEST_F(LegacyReaderTest, UpToVersionOnePointTwoASecondPointWithAKnownCommonPoint
   EXPECT_TRUE(b->Children.Contains(m));
   // D itself became the helper's first solution.
   EXPECT_TRUE(current->FindById(6)->IsClass(TGIntersectPt::StaticClass()));
+}
+
+TEST_F(LegacyReaderTest, InVersionOnePointThreeADistanceThatNamesItsSegmentGetsTheSegmentsPoints) {
+  // A circle about A whose radius term is the distance named by the segment AB alone.
+  auto file = [](const std::string& version) {
+    return BinaryFile(version, 4, [](TBinaryStreamWriter& b) {
+      b.I16(153);
+      b.Point(1, "A", 0, 0);
+      b.I16(153);
+      b.Point(2, "B", 2, 0);
+      b.I16(159);
+      b.Common(3, "s", 0x3200, {1, 2});
+      for (double v : {0.0, 0.0, 2.0, 0.0}) b.F64(v);
+      b.I16(186);
+      b.Common(4, "k", 0x3200, {1});
+      for (double v : {0.0, 0.0, 2.0, 0.0, 2.0}) b.F64(v);
+      b.I16(140);
+      b.w.WriteUInt16(3);
+      const std::string text(255, ' ');
+      b.w.WriteBytes(text.data(), text.size());
+      b.w.WriteUInt16(141);  // the distance, with brackets of kind 1
+      b.w.WriteUInt8(22);
+      b.F64(1);
+      b.w.WriteUInt16(0);
+      b.w.WriteUInt16(141);  // the segment's id, with no node of points
+      b.w.WriteUInt8(0);
+      b.F64(3);
+      b.w.WriteUInt16(0);
+      b.w.WriteUInt16(0);
+    });
+  };
+  ASSERT_EQ(Read(file("1.3")), kLoadOk) << (boxes.empty() ? "" : boxes[0]);
+  TRezObj* k = current->FindById(4);
+  ASSERT_TRUE(k && k->IsClass(TGXCircle::StaticClass()));
+  const TKnoten* root = static_cast<TGXCircle*>(k)->RadiusTerm->Root.get();
+  ASSERT_TRUE(root && root->Right && root->Right->Right);
+  EXPECT_EQ(root->Right->GetObjectNumber(0), 3);
+  EXPECT_EQ(root->Right->Right->GetObjectNumbers(), (std::array<std::int32_t, 4>{1, 2, 0, 0}));
+  // Other versions never stored that form: the file is broken.
+  EXPECT_EQ(Read(file("1.2")), kLoadFailed);
 }
 
 // A kind whose coordinate conversion fails, for the failures of the repairs.
