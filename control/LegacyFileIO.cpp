@@ -228,8 +228,10 @@ void ConvertDoublePoint(TRezObjListe& list, TGDoublePt* point) {
     second1 = ReplacementPoint(list, helper.get(), 1, *second);
   }
   TOwned<TGIntersectPt> first = ReplacementPoint(list, helper.get(), 0, *point);
+  // The helper takes the old point's place, the first solution follows it, the second
+  // takes the place of the old second point; then the old points go.
   const int at = list.IndexOf(point);
-  TGDoubleIntersection* h = static_cast<TGDoubleIntersection*>(list.InsertAt(at, std::move(helper)));
+  list.InsertAt(at, std::move(helper));
   list.InsertAt(at + 1, std::move(first));
   if (second) {
     list.InsertAt(list.IndexOf(second), std::move(second1));
@@ -237,7 +239,6 @@ void ConvertDoublePoint(TRezObjListe& list, TGDoublePt* point) {
   }
   list.FreeObject(point);
   list.IdsChanged();
-  (void)h;
 }
 
 // E: every version, also after a failed read.
@@ -323,12 +324,15 @@ int ReadOldest(plat::ByteReader& stream, std::unique_ptr<TRezObjListe>& construc
   }
   if (tag != kObjectsTag) return kLoadFailed;
   try {
-    std::unique_ptr<TRezObjListe> fresh = TRezObjListe::CreateFromBinary(stream, *construction);
+    bool linksSound = true;
+    std::unique_ptr<TRezObjListe> fresh = TRezObjListe::CreateFromBinary(stream, *construction, &linksSound);
     fresh->BackColor = construction->BackColor;
     FixupA(*fresh, stream, version);
     FixupB(*fresh);
     FixupC(*fresh, stream);
-    const int result = fresh->CheckReferences() ? kLoadOk : kLoadRepaired;
+    // Links that named nothing were dropped while the ids were resolved: repaired too.
+    const bool referencesSound = fresh->CheckReferences();
+    const int result = referencesSound && linksSound ? kLoadOk : kLoadRepaired;
     Replace(construction, std::move(fresh));
     return result;
   } catch (const std::exception& e) {

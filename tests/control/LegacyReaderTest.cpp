@@ -610,6 +610,54 @@ TEST_F(LegacyReaderTest, InVersionOnePointThreeADistanceThatNamesItsSegmentGetsT
   EXPECT_EQ(Read(file("1.2")), kLoadFailed);
 }
 
+TEST_F(LegacyReaderTest, BrokenLinksOfAnOldFileAreRepairedAndReported) {
+  // A parent id that names nothing; a child entry whose child does not name its parent.
+  const std::string data = BinaryFile("1.4", 2, [](TBinaryStreamWriter& b) {
+    b.I16(153);
+    b.Common(7, "P", 0x3200);
+    b.F64(1);
+    b.F64(1);
+    b.IdList({});
+    b.I16(154);
+    b.Point(8, "M", 1, 0, {7, 99});
+  });
+  EXPECT_EQ(Read(data), kLoadRepaired);
+  TRezObj* m = current->FindById(8);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->Parents.Count(), 1);
+  EXPECT_TRUE(current->FindById(7)->Children.Contains(m));
+
+  // A point that lists a child which does not name it keeps no such entry.
+  const std::string oneSided = BinaryFile("1.4", 2, [](TBinaryStreamWriter& b) {
+    b.I16(153);
+    b.I16(7);
+    b.I16(0);
+    b.I16(1);
+    b.w.WriteBytes("P", 1);
+    for (int i = 0; i < 6; ++i) b.I16(i == 2 ? 1 : 0);
+    b.w.WriteUInt16(0x3200);
+    for (int i = 0; i < 3; ++i) b.I16(0);
+    b.IdList({8});
+    b.F64(0);
+    b.F64(1);
+    b.F64(1);
+    b.IdList({});
+    b.I16(153);
+    b.Point(8, "Q", 2, 2);
+  });
+  EXPECT_EQ(Read(oneSided), kLoadRepaired);
+  EXPECT_TRUE(current->FindById(7)->Children.IsEmpty());
+
+  // The same points, soundly linked.
+  const std::string sound = BinaryFile("1.4", 2, [](TBinaryStreamWriter& b) {
+    b.I16(153);
+    b.Point(7, "P", 1, 1);
+    b.I16(154);
+    b.Point(8, "M", 1, 0, {7});
+  });
+  EXPECT_EQ(Read(sound), kLoadOk);
+}
+
 // A kind whose coordinate conversion fails, for the failures of the repairs.
 class TFailingConversion : public TGPoint {
   REZ_CLASS(TFailingConversion)
