@@ -658,6 +658,28 @@ TEST_F(LegacyReaderTest, BrokenLinksOfAnOldFileAreRepairedAndReported) {
   EXPECT_EQ(Read(sound), kLoadOk);
 }
 
+TEST_F(LegacyReaderTest, AFilledPolygonWithADependentVertexGetsItsArea) {
+  // The area asks the polygon whether its vertices move together, which tries moves of
+  // the vertices and recomputes what follows them: the area itself among them.
+  TStreamWriter s = ComponentFile("2.2", [](TStreamWriter& w) {
+    w.Object("TGPoint");
+    w.FullPoint(6, "A", 100, 100);
+    w.Object("TGPoint");
+    w.FullPoint(7, "B", 200, 100);
+    w.Object("TGPoint");
+    w.FullPoint(8, "C", 150, 50);
+    w.Object("TGMiddlePt");
+    w.FullPoint(9, "M", 150, 100, {6, 7});
+    w.Object("TGPolygon");
+    w.Common(10, "N1", 0x3200, {6, 9, 8});
+    w.Int(2);
+    w.ListBegin();
+    w.ListEnd();
+  });
+  EXPECT_EQ(Load(std::string(s.w.Data())), kLoadOk) << (boxes.empty() ? "" : boxes[0]);
+  EXPECT_EQ(CountOf(*current, TGArea::StaticClass()), 1);
+}
+
 // A kind whose coordinate conversion fails, for the failures of the repairs.
 class TFailingConversion : public TGPoint {
   REZ_CLASS(TFailingConversion)
