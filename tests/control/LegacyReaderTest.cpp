@@ -29,6 +29,7 @@
 #include "platform/BmpCodec.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/Messages.h"
 #include "support/BinaryStreamWriter.h"
 #include "support/StreamWriter.h"
 #include "support/TempDir.h"
@@ -678,6 +679,29 @@ TEST_F(LegacyReaderTest, AFilledPolygonWithADependentVertexGetsItsArea) {
   });
   EXPECT_EQ(Load(std::string(s.w.Data())), kLoadOk) << (boxes.empty() ? "" : boxes[0]);
   EXPECT_EQ(CountOf(*current, TGArea::StaticClass()), 1);
+}
+
+TEST_F(LegacyReaderTest, ReadingRunsNoPendingMessages) {
+  // The control's window: a message waiting for it must still wait after the read, so
+  // that nothing of the control runs against a construction half read.
+  struct TCounting : plat::MessageTarget {
+    int handled = 0;
+    std::intptr_t HandleMessage(const plat::WindowMessage&) override { return ++handled; }
+  };
+  auto window = std::make_shared<TCounting>();
+  plat::ProcessPendingMessages();
+  plat::PostMessage(plat::WindowHandle(window), 1234);
+  for (const std::string& data :
+       {std::string(ComponentFile("2.2", FilledTriangle).w.Data()),
+        BinaryFile("1.2", 1, [](TBinaryStreamWriter& b) {
+          b.I16(153);
+          b.Point(7, "P", 120, 80);
+        })}) {
+    EXPECT_EQ(Read(data), kLoadOk);
+    EXPECT_EQ(window->handled, 0);
+  }
+  plat::ProcessPendingMessages();
+  EXPECT_EQ(window->handled, 1);
 }
 
 // A kind whose coordinate conversion fails, for the failures of the repairs.
