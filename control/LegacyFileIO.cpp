@@ -87,7 +87,8 @@ void ReplaceSecondsByCommonPoints(TRezObjListe& list) {
     if (!doublePt || doublePt->Parents.Count() < 3) continue;
     TRezObj* common = doublePt->Parents.Get(2);
     if (!common || common == second) continue;
-    if (TRezObj* label = second->GetNameLabel()) label->SetVisible(false);
+    // Nothing is drawn while a file is read: the label is hidden by its flag.
+    if (TRezObj* label = second->GetNameLabel()) label->Flags &= ~gfVisible;
     std::vector<TRezObj*> children;
     for (const auto& e : second->Children)
       if (e.Obj) children.push_back(e.Obj);
