@@ -4,6 +4,7 @@
 
 #include <array>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -97,19 +98,29 @@ void ReaderNumberTerm(TStreamWriter& s, double value) {
   s.Bool(false);
 }
 
-// Three points (ids 6 to 8) and a filled polygon over them (id 9).
-void FilledTriangle(TStreamWriter& s) {
+// Three points A, B, C (ids 6 to 8).
+void ThreePoints(TStreamWriter& s) {
   s.Object("TGPoint");
   s.FullPoint(6, "A", 100, 100);
   s.Object("TGPoint");
   s.FullPoint(7, "B", 200, 100);
   s.Object("TGPoint");
   s.FullPoint(8, "C", 150, 50);
+}
+
+// A filled polygon (shape 1) over the vertices.
+void FilledPolygon(TStreamWriter& s, std::int32_t id, std::initializer_list<std::int32_t> vertices) {
   s.Object("TGPolygon");
-  s.Common(9, "N1", 0x3200, {6, 7, 8});  // shape 1: filled
+  s.Common(id, "N1", 0x3200, vertices);
   s.Int(2);
   s.ListBegin();
   s.ListEnd();
+}
+
+// Three points (ids 6 to 8) and a filled polygon over them (id 9).
+void FilledTriangle(TStreamWriter& s) {
+  ThreePoints(s);
+  FilledPolygon(s, 9, {6, 7, 8});
 }
 
 // Points A, B (ids 6, 7), the circles about each through the other (8, 9) and their
@@ -663,19 +674,10 @@ TEST_F(LegacyReaderTest, AFilledPolygonWithADependentVertexGetsItsArea) {
   // The area asks the polygon whether its vertices move together, which tries moves of
   // the vertices and recomputes what follows them: the area itself among them.
   TStreamWriter s = ComponentFile("2.2", [](TStreamWriter& w) {
-    w.Object("TGPoint");
-    w.FullPoint(6, "A", 100, 100);
-    w.Object("TGPoint");
-    w.FullPoint(7, "B", 200, 100);
-    w.Object("TGPoint");
-    w.FullPoint(8, "C", 150, 50);
+    ThreePoints(w);
     w.Object("TGMiddlePt");
     w.FullPoint(9, "M", 150, 100, {6, 7});
-    w.Object("TGPolygon");
-    w.Common(10, "N1", 0x3200, {6, 9, 8});
-    w.Int(2);
-    w.ListBegin();
-    w.ListEnd();
+    FilledPolygon(w, 10, {6, 9, 8});
   });
   EXPECT_EQ(Load(std::string(s.w.Data())), kLoadOk) << (boxes.empty() ? "" : boxes[0]);
   EXPECT_EQ(CountOf(*current, TGArea::StaticClass()), 1);
