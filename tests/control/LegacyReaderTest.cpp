@@ -510,39 +510,66 @@ TEST_F(LegacyReaderTest, TheOldPerpendicularBecomesThePerpendicularInItsPlace) {
 }
 
 TEST_F(LegacyReaderTest, ABackgroundPictureBecomesAPictureObjectAtIndexFive) {
-  plat::Bitmap bitmap(4, 3);
-  const std::string bmp = plat::EncodeBmp(bitmap);
-  TStreamWriter s;
-  WriteShortText(s.w, "VESTRA 2.6");
-  s.Int(0);
-  s.Int(100);
-  s.Int(0xFFFFFF);
-  s.ListBegin();
-  OriginPart(s);  // no world corners: the pixel rectangle counts
-  s.Ext(0);
-  s.Ext(0);
-  s.Int(0);
-  for (std::int32_t v : {10, 20, 50, 40}) s.Int(v);
-  s.Int(static_cast<std::int32_t>(bmp.size()));
-  s.w.WriteBytes(bmp.data(), bmp.size());
-  AxesAndUnitPoints(s);
-  s.Object("TGPoint");
-  s.FullPoint(6, "A", 1, 1);
-  s.ListEnd();
-  s.Ext(0);
-  EXPECT_EQ(Read(std::string(s.w.Data())), kLoadOk) << (boxes.empty() ? "" : boxes[0]);
-  ASSERT_EQ(current->Count(), 7);
-  EXPECT_EQ(current->LastActive(), 6);
-  ASSERT_TRUE(current->Get(5)->IsClass(TGImage::StaticClass()));
-  auto* image = static_cast<TGImage*>(current->Get(5));
-  EXPECT_TRUE(image->HasPicture());
-  EXPECT_EQ(image->Picture.Width(), 4);
-  double x = 0, y = 0;
-  current->ScreenToWorld(10, 20, x, y);
-  EXPECT_DOUBLE_EQ(image->X, x);
-  EXPECT_DOUBLE_EQ(image->Y, y);
-  EXPECT_EQ(current->Get(6)->Name, "A");
-  EXPECT_TRUE(static_cast<TGOrigin*>(current->Get(0))->LegacyPicture.empty());
+  // The origin's picture between its stored world corners, or, without them, its pixel
+  // rectangle; a picture of no pixels is dropped.
+  const struct {
+    std::array<double, 4> world;
+    int width;
+    bool shown;
+  } cases[] = {
+      {{0, 0, 0, 0}, 4, true},
+      {{-1, 2, 3, -1}, 4, true},
+      {{0, 0, 0, 0}, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.world[1]);
+    const std::string bmp = plat::EncodeBmp(c.width > 0 ? plat::Bitmap(c.width, 3) : plat::Bitmap());
+    TStreamWriter s;
+    WriteShortText(s.w, "VESTRA 2.6");
+    s.Int(0);
+    s.Int(100);
+    s.Int(0xFFFFFF);
+    s.ListBegin();
+    s.Object("TGOrigin");
+    s.FullPoint(1, "O", 200, 150);
+    for (double v : c.world) s.Ext(v);
+    s.Int(1);
+    s.Ext(0);
+    s.Ext(0);
+    s.Int(0);
+    for (std::int32_t v : {10, 20, 50, 40}) s.Int(v);
+    s.Int(static_cast<std::int32_t>(bmp.size()));
+    s.w.WriteBytes(bmp.data(), bmp.size());
+    AxesAndUnitPoints(s);
+    s.Object("TGPoint");
+    s.FullPoint(6, "A", 1, 1);
+    s.ListEnd();
+    s.Ext(0);
+    current = NewConstruction();
+    EXPECT_EQ(Read(std::string(s.w.Data())), kLoadOk) << (boxes.empty() ? "" : boxes[0]);
+    EXPECT_TRUE(static_cast<TGOrigin*>(current->Get(0))->LegacyPicture.empty());
+    if (!c.shown) {
+      EXPECT_EQ(current->Count(), 6);
+      EXPECT_EQ(CountOf(*current, TGImage::StaticClass()), 0);
+      continue;
+    }
+    ASSERT_EQ(current->Count(), 7);
+    EXPECT_EQ(current->LastActive(), 6);
+    ASSERT_TRUE(current->Get(5)->IsClass(TGImage::StaticClass()));
+    auto* image = static_cast<TGImage*>(current->Get(5));
+    EXPECT_TRUE(image->HasPicture());
+    EXPECT_EQ(image->Picture.Width(), c.width);
+    double x = c.world[0], y = c.world[1], right = c.world[2], bottom = c.world[3];
+    if (c.world[1] == 0 && c.world[2] == 0) {
+      current->ScreenToWorld(10, 20, x, y);
+      current->ScreenToWorld(50, 40, right, bottom);
+    }
+    EXPECT_DOUBLE_EQ(image->X, x);
+    EXPECT_DOUBLE_EQ(image->Y, y);
+    EXPECT_DOUBLE_EQ(image->Right, right);
+    EXPECT_DOUBLE_EQ(image->Bottom, bottom);
+    EXPECT_EQ(current->Get(6)->Name, "A");
+  }
 }
 
 TEST_F(LegacyReaderTest, UpToVersionOnePointTwoASecondPointWithAKnownCommonPointIsThatPoint) {
