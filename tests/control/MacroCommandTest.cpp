@@ -150,8 +150,9 @@ TEST_F(MacroCommandTest, TheExampleMacrosSurviveASaveByteForByte) {
   const std::string path = SourceDir() + "/examples/macros.pnz";
   std::unique_ptr<TRezObjListe> loaded;
   ASSERT_EQ(LoadConstruction(path, loaded, nullptr), kLoadOk);
-  ASSERT_EQ(loaded->MacroList.Count(), 1);
+  ASSERT_EQ(loaded->MacroList.Count(), 2);
   EXPECT_EQ(loaded->MacroList[0].Name, "Mittelsenkrechte");
+  EXPECT_EQ(loaded->MacroList[1].Name, "Schnittpunkte zweier Kreise");
   const std::string out = plat::TempFolder() + "/planoxa-macros-" + std::to_string(::getpid()) + ".pnz";
   ASSERT_EQ(SaveConstruction(out, *loaded, nullptr, 2), kSaveOk);
   auto section = [](const std::string& text) {
