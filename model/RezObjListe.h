@@ -167,8 +167,8 @@ class TRezObjListe {
     InvalidateIndex();
     ++structureVersion_;
   }
-  // Counts every change of the list's objects, their order, ids and links: lookups kept
-  // by others (terms) stay right while it and LastActive stay the same.
+  // Counts every change of the list's objects, their order and links, and each IdsChanged:
+  // what terms looked up stays where it was while it and LastActive stay the same.
   std::uint64_t StructureVersion() const { return structureVersion_; }
   // The id after the largest one in use (1 when none is). An id above kMaxObjectId (only
   // a file can bring one) raises EConvertError: the reader refuses such a file.

@@ -80,6 +80,9 @@ class TCompiler {
     Fold(root);
   }
 
+  // The instruction that ends the program.
+  void End() { Emit(cEnd, 0); }
+
   // Code that leaves the node's value on the stack.
   void Node(const TKnoten* n) {
     if (!n) return Fail(TermMsg::UnknownOperator);
@@ -273,10 +276,6 @@ class TCompiler {
   }
   void Push(std::uint8_t code, double k = 0, std::int32_t a = 0) { Emit(code, 1, k, a); }
 
- public:
-  void End() { Emit(cEnd, 0); }
-
- private:
   void Fail(TermMsg msg) { Push(cPushFail, 0, static_cast<std::int32_t>(msg)); }
   void Unary(const TKnoten* n, std::uint8_t code) {
     Node(n->Right.get());
@@ -618,6 +617,7 @@ bool TTBaum::RunAfterLookup(const TTermProgram& p, double x, double& value) {
   }
 }
 
+// The program's interpreter is inlined here, so that the run of a short term is one call.
 bool TTBaum::Run(const TTermProgram& p, TRezObj* const* objects, const std::uint8_t* kinds, double x,
                  double& value, double* deepStack) {
   Status = stValid;
