@@ -359,8 +359,10 @@ void BenchReadCircles(benchmark::State& state, std::string (*generate)(int)) {
   state.counters["objects"] = list->Count();
 }
 
+// The parser finds each name the radius terms read through the construction's index of
+// names: the time per circle stays the same from 10,000 to 20,000 circles.
 void BM_LoadTermCircles(benchmark::State& state) { BenchReadCircles(state, TermCircles); }
-BENCHMARK(BM_LoadTermCircles)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_LoadTermCircles)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 
 }  // namespace

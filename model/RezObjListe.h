@@ -186,7 +186,13 @@ class TRezObjListe {
   // overflowing (a construction never holds that many objects).
   std::int32_t NewId() { return IdCounter < INT32_MAX ? IdCounter++ : IdCounter; }
   // To be called after the id of an object in the list was changed in place.
-  void IdsChanged() { InvalidateIndex(); }
+  void IdsChanged() {
+    InvalidateIndex();
+    ++structureVersion_;
+  }
+  // Counts every change of the list's objects, their order and links, and each IdsChanged:
+  // what terms looked up stays where it was while it and LastActive stay the same.
+  std::uint64_t StructureVersion() const { return structureVersion_; }
   // The id after the largest one in use (1 when none is). An id above kMaxObjectId (only
   // a file can bring one) raises EConvertError: the reader refuses such a file.
   std::int32_t NextFreeId() const;

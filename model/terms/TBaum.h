@@ -18,6 +18,9 @@ class TRezObjListe;
 class TBoolBaum;
 class TTBaum;
 struct TTermProgram;
+namespace term_detail {
+struct TSlotCache;
+}
 namespace plat {
 class ByteReader;
 class ComponentReader;
@@ -258,8 +261,12 @@ class TTBaum {
     TTBaum& term_;
     const TTermProgram* program_ = nullptr;  // null: the term gives no value
     std::array<TRezObj*, 16> local_;
+    std::array<std::uint8_t, 16> localKinds_;
     std::vector<TRezObj*> more_;
+    std::vector<std::uint8_t> moreKinds_;
+    std::vector<double> deepStack_;
     TRezObj* const* objects_ = nullptr;
+    const std::uint8_t* kinds_ = nullptr;
   };
   // To be called after nodes of the tree were changed in place (a new Root needs no call):
   // evaluation compiles the tree again.
@@ -287,8 +294,19 @@ class TTBaum {
   friend class TBoolBaum;
   // The program of the tree, compiled when there is none.
   const TTermProgram& Program();
-  bool Run(const TTermProgram& program, TRezObj* const* objects, double x, double& value);
-  double Execute(const TTermProgram& program, TRezObj* const* objects, double x, double* stack, int& error);
+  // The objects of the program's slots in ObjList and their kinds (TSlotKind), looked up
+  // again only when the construction changed since the last lookup.
+  const term_detail::TSlotCache& Slots(const TTermProgram& program);
+  bool SlotsCurrent(const TTermProgram& program) const;
+  // Run after looking the objects up again.
+  [[gnu::noinline]] bool RunAfterLookup(const TTermProgram& program, double x, double& value);
+  // One run; programs deeper than the run's own stack need a stack of theirs.
+  [[gnu::noinline]] bool Run(const TTermProgram& program, TRezObj* const* objects, const std::uint8_t* kinds,
+                             double x, double& value, double* deepStack = nullptr);
+  double Execute(const TTermProgram& program, TRezObj* const* objects, const std::uint8_t* kinds, double x,
+                 double* stack, int& error);
+  // Evaluate of a term that is not compiled yet or did not parse.
+  [[gnu::noinline]] bool EvaluateInPass(double x, double& value);
   double EvalIf(const TKnoten* node, double x, bool& failed);
   bool NodeToStoredText(const TKnoten* node, std::string& out, std::string& error);
   bool ParseImpl(std::string_view text, bool prefix, std::string* rest);

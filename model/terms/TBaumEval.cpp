@@ -80,6 +80,9 @@ class TCompiler {
     Fold(root);
   }
 
+  // The instruction that ends the program.
+  void End() { Emit(cEnd, 0); }
+
   // Code that leaves the node's value on the stack.
   void Node(const TKnoten* n) {
     if (!n) return Fail(TermMsg::UnknownOperator);
@@ -272,6 +275,7 @@ class TCompiler {
     p_.maxDepth = std::max(p_.maxDepth, depth_);
   }
   void Push(std::uint8_t code, double k = 0, std::int32_t a = 0) { Emit(code, 1, k, a); }
+
   void Fail(TermMsg msg) { Push(cPushFail, 0, static_cast<std::int32_t>(msg)); }
   void Unary(const TKnoten* n, std::uint8_t code) {
     Node(n->Right.get());
@@ -337,6 +341,7 @@ void CompileTerm(const TKnoten* root, TTermProgram& program) {
   TCompiler compiler(program);
   compiler.FindShared(root);
   compiler.Node(root);
+  compiler.End();
 }
 
 }  // namespace term_detail
@@ -358,10 +363,10 @@ void TTBaum::TreeChanged() {
 
 namespace {
 
-bool EvalRatio(TRezObj* const pts[3], double& t) {
+bool EvalRatio(TRezObj* const pts[3], const std::uint8_t kinds[3], double& t) {
   t = 0;
   for (int i = 0; i < 3; ++i)
-    if (!pts[i] || !pts[i]->InheritsFrom(kPoint) || !pts[i]->IsValid()) return false;
+    if (!pts[i] || !(kinds[i] & kindPoint) || !pts[i]->IsValid()) return false;
   const double px = pts[0]->X, py = pts[0]->Y;
   const double qx = pts[1]->X, qy = pts[1]->Y;
   const double dx = pts[2]->X - qx, dy = pts[2]->Y - qy;
@@ -383,9 +388,72 @@ bool EvalRatio(TRezObj* const pts[3], double& t) {
 // deeper than that (trees read from damaged files).
 constexpr int kFixedStack = 128;  // one more than the deepest program it takes
 
+// The kinds of an object that the operations reading it ask for.
+std::uint8_t SlotKinds(const TRezObj& obj) {
+  std::uint8_t k = 0;
+  if (obj.InheritsFrom(kPoint)) k |= kindPoint;
+  if (obj.InheritsFrom(kCircle)) k |= kindCircle;
+  if (obj.InheritsFrom(kArea) || obj.InheritsFrom(kPolygon) || obj.InheritsFrom(kCircle) || obj.InheritsFrom(kConic))
+    k |= kindArea;
+  if (obj.InheritsFrom(kNumber) || obj.InheritsFrom(kShortLine)) k |= kindValue;
+  if (obj.IsClass(kDistLine)) k |= kindDistLine;
+  if (obj.IsClass(kAngleWidth)) k |= kindAngleWidth;
+  return k;
+}
+
+// The lookup of the objects of a program's slots into its cache.
+[[gnu::noinline]] void FillSlots(const TTermProgram& p, const TRezObjListe* list) {
+  TSlotCache& c = p.slots;
+  const std::size_t n = p.ids.size();
+  c.objects.resize(n);
+  c.kinds.resize(n);
+  // The objects of task variables ("@n", ids below 1) are the check's to assign at any
+  // time: a program that reads one looks its objects up at every run.
+  bool keep = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::int32_t id = p.ids[i];
+    TRezObj* obj = list && id != 0 ? list->FindActiveById(id) : nullptr;
+    c.objects[i] = obj;
+    c.kinds[i] = obj ? SlotKinds(*obj) : 0;
+    if (id < 1) keep = false;
+  }
+  c.list = keep ? list : nullptr;
+  if (list) {
+    c.version = list->StructureVersion();
+    c.lastActive = list->LastActive();
+    c.count = list->Count();
+  }
+}
+
 }  // namespace
 
-double TTBaum::Execute(const TTermProgram& p, TRezObj* const* objects, double x, double* stack, int& error) {
+inline bool TTBaum::SlotsCurrent(const TTermProgram& p) const {
+  const TSlotCache& c = p.slots;
+  const TRezObjListe* list = ObjList;
+  if (!list || c.list != list || c.version != list->StructureVersion() || c.lastActive != list->LastActive() ||
+      c.count != list->Count())
+    return false;
+  // The same structure: the objects found are alive; each must still bear its id, and an
+  // id found nowhere is looked for again.
+  const std::size_t n = p.ids.size();
+  std::size_t i = 0;
+  while (i < n && c.objects[i] && c.objects[i]->Id == p.ids[i]) ++i;
+  return i == n;
+}
+
+const TSlotCache& TTBaum::Slots(const TTermProgram& p) {
+  if (!SlotsCurrent(p)) FillSlots(p, ObjList);
+  return p.slots;
+}
+
+bool TTBaum::RunAfterLookup(const TTermProgram& p, double x, double& value) {
+  FillSlots(p, ObjList);
+  return Run(p, p.slots.objects.data(), p.slots.kinds.data(), x, value);
+}
+
+[[gnu::always_inline]] inline double TTBaum::Execute(const TTermProgram& p, TRezObj* const* objects,
+                                                     const std::uint8_t* kinds, double x, double* stack,
+                                                     int& error) {
   const bool degrees = AngleMode != 1;
   auto trig = [degrees](double a) { return degrees ? a * PiDiv180 : a; };
   auto angleOut = [degrees](double rad) { return degrees ? rad * kRadToDeg : rad; };
@@ -408,8 +476,12 @@ double TTBaum::Execute(const TTermProgram& p, TRezObj* const* objects, double x,
     *++below = top;
     top = v;
   };
-  for (const TTermInstr& in : p.code) {
+  for (const TTermInstr* at = p.code.data();; ++at) {
+    const TTermInstr& in = *at;
     switch (in.code) {
+      case cEnd:
+        error = e.code;
+        return top;
       case cPushX: push(x); break;
       case cPushK: push(in.k); break;
       case cPushFail: push(e.Fail(static_cast<TermMsg>(in.a))); break;
@@ -494,34 +566,32 @@ double TTBaum::Execute(const TTermProgram& p, TRezObj* const* objects, double x,
       case cAngle: {
         TRezObj* m = object(in.a);
         const bool dist = in.code == cDist;
-        if (!m || !m->IsClass(dist ? kDistLine : kAngleWidth))
+        if (!m || !(kinds[in.a] & (dist ? kindDistLine : kindAngleWidth)))
           push(e.Fail(dist ? TermMsg::DistanceNotFound : TermMsg::AngleWidthNotFound));
         else
           push(e.Finite(dist ? m->GetValue(0) : angleOut(m->GetValue(0))));
         break;
       }
-      case cXCoord:
-      case cYCoord:
-      case cLen:
-      case cRadius:
-      case cArea:
-      case cVal: {
-        TRezObj* obj = object(in.a);
-        bool fits = obj != nullptr;
-        if (obj && in.code == cRadius) fits = obj->InheritsFrom(kCircle);
-        if (obj && in.code == cArea)
-          fits = obj->InheritsFrom(kArea) || obj->InheritsFrom(kPolygon) || obj->InheritsFrom(kCircle) ||
-                 obj->InheritsFrom(kConic);
-        if (obj && in.code == cVal) fits = obj->InheritsFrom(kNumber) || obj->InheritsFrom(kShortLine);
-        static const int kinds[] = {1, 2, 3, 4, 5, 0};
-        push(fits ? e.Finite(obj->GetValue(kinds[in.code - cXCoord])) : e.Fail(TermMsg::NoMatchingObject));
-        break;
-      }
+// A value of the object of the slot, when it is defined and of a kind that has it.
+#define PLANOXA_READ(CODE, VALUE, KINDS)                                                         \
+  case CODE: {                                                                                   \
+    TRezObj* obj = object(in.a);                                                                 \
+    push(obj && (KINDS) ? e.Finite(obj->GetValue(VALUE)) : e.Fail(TermMsg::NoMatchingObject)); \
+    break;                                                                                       \
+  }
+      PLANOXA_READ(cXCoord, 1, true)
+      PLANOXA_READ(cYCoord, 2, true)
+      PLANOXA_READ(cLen, 3, true)
+      PLANOXA_READ(cRadius, 4, kinds[in.a] & kindCircle)
+      PLANOXA_READ(cArea, 5, kinds[in.a] & kindArea)
+      PLANOXA_READ(cVal, 0, kinds[in.a] & kindValue)
+#undef PLANOXA_READ
       case cRatio: {
         const auto& slots = p.triples[static_cast<std::size_t>(in.a)];
         TRezObj* const pts[3] = {objects[slots[0]], objects[slots[1]], objects[slots[2]]};
+        const std::uint8_t ptKinds[3] = {kinds[slots[0]], kinds[slots[1]], kinds[slots[2]]};
         double t = 0;
-        push(EvalRatio(pts, t) ? e.Finite(t) : e.Fail(TermMsg::NoMatchingObject));
+        push(EvalRatio(pts, ptKinds, t) ? e.Finite(t) : e.Fail(TermMsg::NoMatchingObject));
         break;
       }
       case cIf: {
@@ -545,23 +615,16 @@ double TTBaum::Execute(const TTermProgram& p, TRezObj* const* objects, double x,
       default: __builtin_unreachable();  // the compiler emits no other code
     }
   }
-  error = e.code;
-  return top;
 }
 
-// Inlined into the evaluations: a short term would spend much of its time in calls.
-[[gnu::always_inline]] inline bool TTBaum::Run(const TTermProgram& p, TRezObj* const* objects, double x, double& value) {
+// The program's interpreter is inlined here, so that the run of a short term is one call.
+bool TTBaum::Run(const TTermProgram& p, TRezObj* const* objects, const std::uint8_t* kinds, double x,
+                 double& value, double* deepStack) {
   Status = stValid;
   ErrorText.clear();
   int error = kNoError;
   double fixed[kFixedStack];
-  std::vector<double> more;
-  double* stack = fixed;
-  if (p.maxDepth >= kFixedStack) {
-    more.resize(static_cast<std::size_t>(p.maxDepth) + 1);
-    stack = more.data();
-  }
-  value = Execute(p, objects, x, stack, error);
+  value = Execute(p, objects, kinds, x, deepStack ? deepStack : fixed, error);
   if (error >= 0) ErrorText = TermMessage(static_cast<TermMsg>(error));
   if (!ErrorText.empty()) {
     Status = stEvalError;
@@ -581,38 +644,53 @@ TTBaum::TEvalPass::TEvalPass(TTBaum& term) : term_(term) {
     if (!term.ParseTerm(text)) return;
   }
   program_ = &term.Program();
-  const std::size_t n = program_->ids.size();
+  // The pass keeps the objects as they are now, whatever later lookups find.
+  const TSlotCache& slots = term.Slots(*program_);
+  const std::size_t n = slots.objects.size();
   TRezObj** objects = local_.data();
+  std::uint8_t* kinds = localKinds_.data();
   if (n > local_.size()) {
     more_.resize(n);
+    moreKinds_.resize(n);
     objects = more_.data();
+    kinds = moreKinds_.data();
   }
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::int32_t id = program_->ids[i];
-    objects[i] = term.ObjList && id != 0 ? term.ObjList->FindActiveById(id) : nullptr;
-  }
+  std::copy(slots.objects.begin(), slots.objects.end(), objects);
+  std::copy(slots.kinds.begin(), slots.kinds.end(), kinds);
   objects_ = objects;
+  kinds_ = kinds;
+  if (program_->maxDepth >= kFixedStack) deepStack_.resize(static_cast<std::size_t>(program_->maxDepth) + 1);
 }
 
 bool TTBaum::TEvalPass::Evaluate(double x, double& value) {
   value = 0;
   if (!program_) return false;
-  return term_.Run(*program_, objects_, x, value);
+  return term_.Run(*program_, objects_, kinds_, x, value, deepStack_.empty() ? nullptr : deepStack_.data());
 }
 
 bool TTBaum::Evaluate(double x, double& value) {
-  // A compiled term that reads a few objects needs no pass of its own: the objects are
-  // looked up into the stack frame.
-  constexpr std::size_t kFewObjects = 8;
-  if (Root && Root->Program && Status != stSyntaxError && Root->Program->ids.size() <= kFewObjects) {
+  // A compiled term needs no pass of its own: its objects are those of the last lookup
+  // while the construction stays as it was.
+  if (Root && Root->Program && Status != stSyntaxError && Root->Program->maxDepth < kFixedStack) [[likely]] {
     const TTermProgram& p = *Root->Program;
-    TRezObj* objects[kFewObjects];
-    for (std::size_t i = 0; i < p.ids.size(); ++i) {
-      const std::int32_t id = p.ids[i];
-      objects[i] = ObjList && id != 0 ? ObjList->FindActiveById(id) : nullptr;
+    if (p.ids.empty()) {
+      // A constant (the terms of comparisons and IF branches often are one) is its value.
+      if (p.code.size() == 2 && p.code[0].code == cPushK) {
+        Status = stValid;
+        ErrorText.clear();
+        value = p.code[0].k;
+        return true;
+      }
+      return Run(p, nullptr, nullptr, x, value);
     }
-    return Run(p, objects, x, value);
+    if (!SlotsCurrent(p)) [[unlikely]]
+      return RunAfterLookup(p, x, value);
+    return Run(p, p.slots.objects.data(), p.slots.kinds.data(), x, value);
   }
+  return EvaluateInPass(x, value);
+}
+
+bool TTBaum::EvaluateInPass(double x, double& value) {
   TEvalPass pass(*this);
   return pass.Evaluate(x, value);
 }

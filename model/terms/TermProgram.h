@@ -10,6 +10,8 @@
 #include <vector>
 
 class TKnoten;
+class TRezObj;
+class TRezObjListe;
 
 namespace term_detail {
 
@@ -21,6 +23,7 @@ constexpr int kFormCount = 8;
 constexpr int kBinaryOpCount = 5;
 
 enum TTermCode : std::uint8_t {
+  cEnd,  // the last instruction of every program
   cPushX,
   cPushK,
   cPushFail,  // 0, with the message in `a`: a missing node or an unknown operation
@@ -81,6 +84,30 @@ struct TTermInstr {
 
 }  // namespace term_detail
 
+namespace term_detail {
+// What the operations that read an object ask of its kind, found once per lookup.
+enum TSlotKind : std::uint8_t {
+  kindPoint = 1,
+  kindCircle = 2,
+  kindArea = 4,       // areas, polygons, circles and conics
+  kindValue = 8,      // numbers and segments
+  kindDistLine = 16,  // exactly the measurement of D
+  kindAngleWidth = 32,  // exactly the measurement of W
+};
+
+// The objects of a program's slots as they were last looked up in a construction, with
+// their kinds; right while that construction keeps its structure version and active range
+// and each object its id.
+struct TSlotCache {
+  const TRezObjListe* list = nullptr;  // none: nothing looked up yet
+  std::uint64_t version = 0;
+  std::int32_t lastActive = 0;
+  std::int32_t count = 0;
+  std::vector<TRezObj*> objects;
+  std::vector<std::uint8_t> kinds;
+};
+}  // namespace term_detail
+
 struct TTermProgram {
   std::vector<term_detail::TTermInstr> code;
   std::vector<std::int32_t> ids;  // the object ids the program reads, each once (slots)
@@ -88,6 +115,8 @@ struct TTermProgram {
   std::vector<std::array<std::int32_t, 3>> triples;  // slots of the points of tv( )
   int maxDepth = 0;  // deepest stack the program needs
   int shares = 0;    // shared subtrees, at most kMaxShares
+  // Filled by the runs; changes no result.
+  mutable term_detail::TSlotCache slots;
 };
 
 namespace term_detail {

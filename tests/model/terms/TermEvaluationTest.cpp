@@ -180,6 +180,52 @@ TEST_F(TermEvaluationTest, ConstantsComputeAsTheirOperations) {
   }
 }
 
+// A term keeps the objects it found from one evaluation to the next only while the
+// construction stays as it was: an id passed to another object, an object taken out of
+// the active range, another construction, each is followed at the next evaluation.
+TEST_F(TermEvaluationTest, ObjectsAreLookedUpAgainWhenTheConstructionChanged) {
+  auto t = Parse("x(A) + 10*y(A)");
+  EXPECT_EQ(t->Evaluate(0), 32);
+  TOwned<TGPoint> made = TGPoint::CreateAtWorld(&list, 4, 5, true);
+  TRezObj* B = list.AddObject(std::move(made));
+  EXPECT_EQ(t->Evaluate(0), 32);
+  // A and B swap their ids.
+  std::swap(A->Id, B->Id);
+  list.IdsChanged();
+  EXPECT_EQ(t->Evaluate(0), 54);
+  std::swap(A->Id, B->Id);
+  list.IdsChanged();
+  EXPECT_EQ(t->Evaluate(0), 32);
+  // The id moved without the list being told: the object the term had no longer bears it.
+  const std::int32_t idA = A->Id;
+  A->Id = B->Id;
+  B->Id = idA;
+  EXPECT_EQ(t->Evaluate(0), 54);
+  B->Id = A->Id;
+  A->Id = idA;
+  list.IdsChanged();
+  // Deleted, undone and deleted for good.
+  double v = 0;
+  list.DeleteObject(A);
+  EXPECT_FALSE(t->Evaluate(0, v));
+  EXPECT_EQ(t->ErrorText, TermMessage(TermMsg::NoMatchingObject));
+  list.UndeleteObject(A);
+  EXPECT_TRUE(t->Evaluate(0, v));
+  EXPECT_EQ(v, 32);
+  // Another construction with an object of that id.
+  TestConstruction other;
+  TOwned<TGPoint> there = TGPoint::CreateAtWorld(&other.list, -1, 1, true);
+  TRezObj* C = other.list.AddObject(std::move(there));
+  C->Id = idA;
+  other.list.IdsChanged();
+  t->ObjList = &other.list;
+  EXPECT_EQ(t->Evaluate(0), 9);
+  t->ObjList = nullptr;
+  EXPECT_FALSE(t->Evaluate(0, v));
+  t->ObjList = &list;
+  EXPECT_EQ(t->Evaluate(0), 32);
+}
+
 TEST_F(TermEvaluationTest, APassGivesTheValuesOfSingleEvaluations) {
   auto t = Parse("if(x > 0; x(A)/x; ln(-x)) + y(A)");
   std::vector<std::pair<double, std::string>> single;
