@@ -22,7 +22,9 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -162,7 +164,7 @@ class TPlanoxaXPaintBox : public QWidget {
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override { control_->PaintBoxPaint(this); }
+  void paintEvent(QPaintEvent* e) override { control_->PaintBoxPaint(this, e->rect()); }
   void resizeEvent(QResizeEvent*) override { control_->PaintBoxResized(); }
   void mousePressEvent(QMouseEvent* e) override { Pass(kDown, e, e->buttons() | e->button()); }
   void mouseMoveEvent(QMouseEvent* e) override { Pass(kMove, e, e->buttons()); }
@@ -782,7 +784,7 @@ void TPlanoxaX::PaintBoxResized() {
   needsRedraw_ = true;
 }
 
-void TPlanoxaX::PaintBoxPaint(QWidget* box) {
+void TPlanoxaX::PaintBoxPaint(QWidget* box, const QRect& area) {
   const TCallScope scope(*this);
   TRezObjListe* list = Construction();
   const bool shown = list && list->Count() > 0;
@@ -796,14 +798,26 @@ void TPlanoxaX::PaintBoxPaint(QWidget* box) {
     StartLoadTimer();
   }
   if (shown) {
+    QRect part = area;
     if (needsRedraw_) {
       needsRedraw_ = false;
       list->Redraw(list->LastActive(), true);
+      // The whole picture is new: what this paint leaves out follows in the next.
+      if (!part.contains(box->rect())) box->update();
     }
+    const QImage& picture = plat::ImageOf(screen_);
     QPainter painter(box);
-    painter.drawImage(0, 0, plat::ImageOf(screen_));
+    painter.drawImage(part, picture, part);
+    // The screen shows this picture everywhere when the paint covered the box, or every
+    // place where it differs from the one shown before; else which picture the screen
+    // shows outside the part is not known, and the next drag step paints the whole box.
+    const bool known = part.contains(box->rect()) ||
+                       (picture.constBits() == changedBits_ && part.contains(changed_));
+    shown_ = known ? picture : QImage();
+    changedBits_ = nullptr;
     painted_ = true;
   } else {
+    shown_ = QImage();
     DrawStatus(box);
   }
   Fire(plx::EVENT_OnPaint);
@@ -865,9 +879,48 @@ void TPlanoxaX::PaintBoxMouse(int kind, int x, int y, TShiftState shift) {
   }
   if (!executer_) return;
   // A drag step is painted at once: waiting for Qt's next update round leaves the point
-  // behind the mouse by several milliseconds.
-  if (kind == TPlanoxaXPaintBox::kMove && executer_->Mode() == TExecuterMode::Dragging) paintBox_->repaint();
-  else Present();
+  // behind the mouse by several milliseconds. Only the pixels that changed go to the
+  // screen: the window system then copies a few rows instead of the whole picture.
+  if (kind == TPlanoxaXPaintBox::kMove && executer_->Mode() == TExecuterMode::Dragging) {
+    if (needsRedraw_) paintBox_->repaint();
+    else if (const QRect changed = ChangedRect(); !changed.isEmpty()) {
+      changed_ = changed;
+      changedBits_ = plat::ImageOf(screen_).constBits();
+      paintBox_->repaint(changed);
+      changedBits_ = nullptr;
+    }
+  } else {
+    Present();
+  }
+}
+
+QRect TPlanoxaX::ChangedRect() const {
+  const QImage& now = plat::ImageOf(screen_);
+  const QImage& before = shown_;
+  if (before.size() != now.size() || before.format() != now.format()) return now.rect();
+  // Pictures that share their pixels are the same.
+  if (before.constBits() == now.constBits()) return {};
+  const int w = now.width(), h = now.height();
+  const auto row = [w](const QImage& image, int y) { return reinterpret_cast<const std::uint32_t*>(image.constScanLine(y)); };
+  const std::size_t rowBytes = static_cast<std::size_t>(w) * sizeof(std::uint32_t);
+  int top = 0;
+  while (top < h && std::memcmp(row(before, top), row(now, top), rowBytes) == 0) ++top;
+  if (top == h) return {};
+  int bottom = h - 1;
+  while (bottom > top && std::memcmp(row(before, bottom), row(now, bottom), rowBytes) == 0) --bottom;
+  int left = w, right = -1;
+  for (int y = top; y <= bottom; ++y) {
+    const std::uint32_t* a = row(before, y);
+    const std::uint32_t* b = row(now, y);
+    int x = 0;
+    while (x < left && a[x] == b[x]) ++x;
+    if (x < left) left = x;
+    int r = w - 1;
+    while (r > right && a[r] == b[r]) --r;
+    if (r > right) right = r;
+  }
+  if (right < left) return {};
+  return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 void TPlanoxaX::keyPressEvent(QKeyEvent* event) {

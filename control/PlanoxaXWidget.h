@@ -5,6 +5,7 @@
 // window messages the rest of the system sends to it. User input goes to the command
 // executer, which the control owns.
 #include <QCursor>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -108,7 +109,8 @@ class TPlanoxaX : public QWidget,
   std::intptr_t HandleMessage(const plat::WindowMessage& message);
 
   // The paint box's events (its widget passes them on).
-  void PaintBoxPaint(QWidget* box);
+  // Paints the part `area` of the paint box.
+  void PaintBoxPaint(QWidget* box, const QRect& area);
   void PaintBoxResized();
   void PaintBoxMouse(int kind, int x, int y, TShiftState shift);
 
@@ -182,6 +184,8 @@ class TPlanoxaX : public QWidget,
   void Navigate(std::intptr_t link, std::intptr_t textBoxId);
   void DestroyHandling();
   void DrawStatus(QWidget* box);
+  // Where the picture of the paint box differs from the one painted last (empty: nowhere).
+  QRect ChangedRect() const;
   void Present();
   // ---- Menus, keys and tool buttons ----
   // A right click without a command: the object's context menu or the main menu.
@@ -218,6 +222,13 @@ class TPlanoxaX : public QWidget,
   QLabel* icon_ = nullptr;
   QTimer* presentTimer_ = nullptr;
   plat::Bitmap screen_;
+  // The picture as the last paint of the construction took it (its pixels are shared
+  // with the screen's picture until that changes).
+  QImage shown_;
+  // The part of the picture (with these pixels) that differed from shown_ when the last
+  // drag step asked for its paint.
+  QRect changed_;
+  const uchar* changedBits_ = nullptr;
   plat::Canvas screenCanvas_;
   std::unique_ptr<TCmdExecuter> executer_;
   int paintBoxTag_ = 0;

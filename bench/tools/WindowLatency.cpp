@@ -10,11 +10,13 @@
 // root window is read back until the pixels around the point equal the control's picture,
 // elsewhere until the paint has been done and flushed. Prints median, p99 and max per file.
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -50,13 +52,14 @@ class PaintProbe : public QObject {
   explicit PaintProbe(QWidget* box) : box_(box) { box->installEventFilter(this); }
   int paints = 0;
   Clock::time_point start, end;  // of the last paint
-  Clock::time_point moveEnd;     // the end of the last mouse move's handling
+  Clock::time_point moveStart, moveEnd;  // of the last mouse move's handling
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != box_ || (event->type() != QEvent::Paint && event->type() != QEvent::MouseMove)) return false;
     if (event->type() == QEvent::MouseMove) {
       // Filters are not asked again for an event handed on here.
+      moveStart = Clock::now();
       const bool handled = box_->event(event);
       moveEnd = Clock::now();
       return handled;
@@ -227,8 +230,8 @@ Figures Measure(const std::string& file, int moves, bool verbose) {
     }
     times.push_back(Ms(Clock::now() - sent));
     if (verbose)
-      std::fprintf(stderr, "move %d: %.2f ms (move handled at %.2f, paint from %.2f to %.2f ms)\n", i, times.back(),
-                   Ms(probe.moveEnd - sent), Ms(probe.start - sent), Ms(probe.end - sent));
+      std::fprintf(stderr, "move %d: %.2f ms (move handled from %.2f to %.2f, paint from %.2f to %.2f ms)\n", i,
+                   times.back(), Ms(probe.moveStart - sent), Ms(probe.moveEnd - sent), Ms(probe.start - sent), Ms(probe.end - sent));
     // The next event comes 8 ms after this one, as from a mouse; the control's timers run.
     const Clock::time_point next = sent + std::chrono::milliseconds(8);
     while (Clock::now() < next) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
@@ -260,6 +263,13 @@ int main(int argc, char** argv) {
   if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   PlanoxaXModuleStartup();
+  // A press on several objects asks which one is meant: nobody answers here, so the
+  // question is closed, and the point is not dragged.
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+  });
+  closer.start(50);
   std::string generated;
   if (files.empty()) {
     const QDir examples(QStringLiteral(PLANOXA_EXAMPLES_DIR));
