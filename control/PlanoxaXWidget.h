@@ -81,7 +81,7 @@ class TPlanoxaX : public QWidget,
   // The window the control's messages go to; an empty handle once it is destroyed.
   plat::WindowHandle ControlWindow() const;
   QWidget* PaintBox() const;
-  TToolBarWidget* ToolBar1() const { return toolBar_.get(); }
+  TToolBarWidget* ToolBar1() { return &ToolBar(); }
   const std::string& StatusText() const { return statusText_; }  // Windows-1252
   const std::string& PageURL() const { return pageUrl_; }
   const std::string& VersionText() const { return versionText_; }
@@ -174,6 +174,9 @@ class TPlanoxaX : public QWidget,
   // The create event, once, when a sink is there to hear it.
   void FireCreate();
   void Layout();
+  // The tool bar, made on first use.
+  TToolBarWidget& ToolBar();
+  static QColor ToolBarColour();
   // Arms the load timer, unless an http(s) DataFile waits for its next attempt.
   void StartLoadTimer();
   // After a failed http(s) attempt: the next one after a pause that grows with each failure.
