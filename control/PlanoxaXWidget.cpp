@@ -22,7 +22,9 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -162,7 +164,7 @@ class TPlanoxaXPaintBox : public QWidget {
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override { control_->PaintBoxPaint(this); }
+  void paintEvent(QPaintEvent* e) override { control_->PaintBoxPaint(this, e->rect()); }
   void resizeEvent(QResizeEvent*) override { control_->PaintBoxResized(); }
   void mousePressEvent(QMouseEvent* e) override { Pass(kDown, e, e->buttons() | e->button()); }
   void mouseMoveEvent(QMouseEvent* e) override { Pass(kMove, e, e->buttons()); }
@@ -214,24 +216,16 @@ TPlanoxaX::TPlanoxaX(ExecuterFactory makeExecuter)
   versionText_ = std::string(ControlFileVersion);
   titleText_ = TitleOfVersion(versionText_);
 
-  // The form: paint box, tool bar and logo.
+  // The form: paint box and logo; the tool bar is made when the form is first laid out
+  // (it takes the most time of the form, and the load timer runs by then).
   paintBox_ = new TPlanoxaXPaintBox(this);
-  toolBar_ = std::make_unique<TToolBarWidget>(this, 12);
-  toolBar_->Bar()->setOrientation(Qt::Vertical);
-  // The bar keeps the colour of buttons, not the form's white.
-  {
-    QPalette barPalette = toolBar_->Bar()->palette();
-    barPalette.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
-    toolBar_->Bar()->setPalette(barPalette);
-    toolBar_->Bar()->setAutoFillBackground(true);
-  }
   logo_ = new QLabel(this);
   logo_->setFixedSize(kLogoWidth, kLogoHeight);
   // The logo's yellow becomes the tool bar's colour and its white transparent; the picture
   // then fits the logo's frame below the tool bar.
   {
     QImage image = dlg::LogoPicture().toImage().convertToFormat(QImage::Format_ARGB32);
-    const QRgb barColour = toolBar_->Bar()->palette().color(QPalette::Window).rgb();
+    const QRgb barColour = ToolBarColour().rgb();
     for (int y = 0; y < image.height(); ++y)
       for (int x = 0; x < image.width(); ++x) {
         const QRgb px = image.pixel(x, y) & 0xFFFFFF;
@@ -243,23 +237,7 @@ TPlanoxaX::TPlanoxaX(ExecuterFactory makeExecuter)
     logo_->setAlignment(Qt::AlignBottom | Qt::AlignHCenter);
   }
   logo_->hide();
-  // The small icon is the logo's emblem on the tool bar's own colour; clicks on it are
-  // the tool bar's.
-  {
-    QImage emblem = dlg::LogoPicture().toImage().convertToFormat(QImage::Format_ARGB32).copy(6, 9, 52, 52);
-    for (int y = 0; y < emblem.height(); ++y)
-      for (int x = 0; x < emblem.width(); ++x)
-        if ((emblem.pixel(x, y) & 0xFFFFFF) == 0xF0F5FF) emblem.setPixel(x, y, 0);
-    icon_ = new QLabel(toolBar_->Bar());
-    icon_->setObjectName(QStringLiteral("ImgIcon"));
-    icon_->setPixmap(QPixmap::fromImage(emblem.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    icon_->setFixedSize(32, 32);
-    icon_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    icon_->hide();
-  }
   logo_->installEventFilter(this);
-  toolBar_->Bar()->installEventFilter(this);
-  toolBar_->OnButtonClick = [this](int index, std::int32_t tag) { ToolButtonClick(index, tag); };
 
   // First paint pending; the screen's resolution and the start font.
   const QScreen* screen = paintBox_->screen() ? paintBox_->screen() : QGuiApplication::primaryScreen();
@@ -291,6 +269,38 @@ TPlanoxaX::TPlanoxaX(ExecuterFactory makeExecuter)
   // The container connects its sink right after making the control: the create event
   // reaches it from the event loop.
   QTimer::singleShot(0, this, [this] { FireCreate(); });
+}
+
+QColor TPlanoxaX::ToolBarColour() { return QApplication::palette().color(QPalette::Button); }
+
+TToolBarWidget& TPlanoxaX::ToolBar() {
+  if (toolBar_) return *toolBar_;
+  toolBar_ = std::make_unique<TToolBarWidget>(this, 12);
+  QToolBar* bar = toolBar_->Bar();
+  bar->setOrientation(Qt::Vertical);
+  bar->hide();
+  // Under the logo, as if made before it.
+  bar->stackUnder(logo_);
+  // The bar keeps the colour of buttons, not the form's white.
+  QPalette barPalette = bar->palette();
+  barPalette.setColor(QPalette::Window, ToolBarColour());
+  bar->setPalette(barPalette);
+  bar->setAutoFillBackground(true);
+  // The small icon is the logo's emblem on the tool bar's own colour; clicks on it are
+  // the tool bar's.
+  QImage emblem = dlg::LogoPicture().toImage().convertToFormat(QImage::Format_ARGB32).copy(6, 9, 52, 52);
+  for (int y = 0; y < emblem.height(); ++y)
+    for (int x = 0; x < emblem.width(); ++x)
+      if ((emblem.pixel(x, y) & 0xFFFFFF) == 0xF0F5FF) emblem.setPixel(x, y, 0);
+  icon_ = new QLabel(bar);
+  icon_->setObjectName(QStringLiteral("ImgIcon"));
+  icon_->setPixmap(QPixmap::fromImage(emblem.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  icon_->setFixedSize(32, 32);
+  icon_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  icon_->hide();
+  bar->installEventFilter(this);
+  toolBar_->OnButtonClick = [this](int index, std::int32_t tag) { ToolButtonClick(index, tag); };
+  return *toolBar_;
 }
 
 TPlanoxaX::~TPlanoxaX() {
@@ -728,8 +738,8 @@ void TPlanoxaX::EnableToolBar(bool on) {
   toolBarOn_ = on;
   bigLogoOn_ = on;
   if (on && Construction()) {
-    SetupToolBar(*toolBar_, Construction()->Commands);
-    SetMacrosButton(*toolBar_, macroNames_);
+    SetupToolBar(ToolBar(), Construction()->Commands);
+    SetMacrosButton(ToolBar(), macroNames_);
   }
   Layout();
 }
@@ -742,7 +752,7 @@ void TPlanoxaX::ShowBigLogo(bool on) {
 
 void TPlanoxaX::FillMacrosMenu(const std::vector<std::string>& macroNames) {
   macroNames_ = macroNames;
-  SetMacrosButton(*toolBar_, macroNames_);
+  SetMacrosButton(ToolBar(), macroNames_);
 }
 
 // ---- Painting and layout ----
@@ -755,16 +765,17 @@ void TPlanoxaX::Layout() {
   if (barWidth == 0) {
     logo_->move(0, height());
     logo_->hide();
-    toolBar_->Bar()->hide();
+    if (toolBar_) toolBar_->Bar()->hide();
   } else {
     // The tool bar ends at the big logo's top, or takes the whole height without it.
     logo_->move(0, height() - kLogoHeight);
     logo_->setVisible(bigLogoOn_);
-    toolBar_->Bar()->setGeometry(0, 0, barWidth, bigLogoOn_ ? std::max(0, logo_->y()) : height());
-    icon_->move(5, toolBar_->Bar()->height() - 34);
+    QToolBar* bar = ToolBar().Bar();
+    bar->setGeometry(0, 0, barWidth, bigLogoOn_ ? std::max(0, logo_->y()) : height());
+    icon_->move(5, bar->height() - 34);
     icon_->setVisible(!bigLogoOn_);
     icon_->raise();
-    toolBar_->Bar()->setVisible(Construction() != nullptr);
+    bar->setVisible(Construction() != nullptr);
   }
   if (TRezObjListe* list = Construction()) list->SetScreenRect({0, 0, paintBox_->width(), paintBox_->height()});
 }
@@ -782,7 +793,7 @@ void TPlanoxaX::PaintBoxResized() {
   needsRedraw_ = true;
 }
 
-void TPlanoxaX::PaintBoxPaint(QWidget* box) {
+void TPlanoxaX::PaintBoxPaint(QWidget* box, const QRect& area) {
   const TCallScope scope(*this);
   TRezObjListe* list = Construction();
   const bool shown = list && list->Count() > 0;
@@ -796,14 +807,26 @@ void TPlanoxaX::PaintBoxPaint(QWidget* box) {
     StartLoadTimer();
   }
   if (shown) {
+    QRect part = area;
     if (needsRedraw_) {
       needsRedraw_ = false;
       list->Redraw(list->LastActive(), true);
+      // The whole picture is new: what this paint leaves out follows in the next.
+      if (!part.contains(box->rect())) box->update();
     }
+    const QImage& picture = plat::ImageOf(screen_);
     QPainter painter(box);
-    painter.drawImage(0, 0, plat::ImageOf(screen_));
+    painter.drawImage(part, picture, part);
+    // The screen shows this picture everywhere when the paint covered the box, or every
+    // place where it differs from the one shown before; else which picture the screen
+    // shows outside the part is not known, and the next drag step paints the whole box.
+    const bool known = part.contains(box->rect()) ||
+                       (picture.constBits() == changedBits_ && part.contains(changed_));
+    shown_ = known ? picture : QImage();
+    changedBits_ = nullptr;
     painted_ = true;
   } else {
+    shown_ = QImage();
     DrawStatus(box);
   }
   Fire(plx::EVENT_OnPaint);
@@ -865,9 +888,57 @@ void TPlanoxaX::PaintBoxMouse(int kind, int x, int y, TShiftState shift) {
   }
   if (!executer_) return;
   // A drag step is painted at once: waiting for Qt's next update round leaves the point
-  // behind the mouse by several milliseconds.
-  if (kind == TPlanoxaXPaintBox::kMove && executer_->Mode() == TExecuterMode::Dragging) paintBox_->repaint();
-  else Present();
+  // behind the mouse by several milliseconds. Only the pixels that changed go to the
+  // screen: the window system then copies a few rows instead of the whole picture.
+  if (kind == TPlanoxaXPaintBox::kMove && executer_->Mode() == TExecuterMode::Dragging) {
+    if (needsRedraw_) paintBox_->repaint();
+    else if (const QRect changed = ChangedRect(); !changed.isEmpty()) {
+      changed_ = changed;
+      changedBits_ = plat::ImageOf(screen_).constBits();
+      paintBox_->repaint(changed);
+      changedBits_ = nullptr;
+    }
+  } else {
+    Present();
+  }
+}
+
+QRect TPlanoxaX::ChangedRect() const {
+  const QImage& now = plat::ImageOf(screen_);
+  const QImage& before = shown_;
+  if (before.size() != now.size() || before.format() != now.format()) return now.rect();
+  // Pictures that share their pixels are the same.
+  if (before.constBits() == now.constBits()) return {};
+  const int w = now.width(), h = now.height();
+  const auto row = [w](const QImage& image, int y) { return reinterpret_cast<const std::uint32_t*>(image.constScanLine(y)); };
+  const std::size_t rowBytes = static_cast<std::size_t>(w) * sizeof(std::uint32_t);
+  int top = 0;
+  while (top < h && std::memcmp(row(before, top), row(now, top), rowBytes) == 0) ++top;
+  if (top == h) return {};
+  int bottom = h - 1;
+  while (bottom > top && std::memcmp(row(before, bottom), row(now, bottom), rowBytes) == 0) --bottom;
+  // The columns: in each row that differs, the first and last differing pixel outside
+  // the columns found so far, looked for a block of pixels at a time.
+  constexpr int kBlock = 16;
+  constexpr std::size_t kBlockBytes = kBlock * sizeof(std::uint32_t);
+  int left = w, right = -1;
+  for (int y = top; y <= bottom; ++y) {
+    const std::uint32_t* a = row(before, y);
+    const std::uint32_t* b = row(now, y);
+    if (left == 0 && right == w - 1) break;
+    if (std::memcmp(a, b, rowBytes) == 0) continue;
+    int x = 0;
+    while (x + kBlock <= left && std::memcmp(a + x, b + x, kBlockBytes) == 0) x += kBlock;
+    while (x < left && a[x] == b[x]) ++x;
+    left = std::min(left, x);
+    int r = w;  // one past the last pixel looked at from the right
+    while (r - kBlock > right && std::memcmp(a + r - kBlock, b + r - kBlock, kBlockBytes) == 0) r -= kBlock;
+    --r;
+    while (r > right && a[r] == b[r]) --r;
+    right = std::max(right, r);
+  }
+  if (right < left) return {};
+  return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 void TPlanoxaX::keyPressEvent(QKeyEvent* event) {
@@ -1138,15 +1209,15 @@ void TPlanoxaX::ToolButtonClick(int index, std::int32_t tag) {
     executer_->Timer().StartBlink();
   // A check button stays down while a command runs and stands up when it ended at once
   // (or when its second click only unticked it).
-  if (!executer_->HasCommand()) toolBar_->AllUp();
-  else if (QToolButton* button = toolBar_->ButtonWidget(index); button && button->isCheckable())
+  if (!executer_->HasCommand()) ToolBar().AllUp();
+  else if (QToolButton* button = ToolBar().ButtonWidget(index); button && button->isCheckable())
     button->setChecked(true);
   Present();
 }
 
 void TPlanoxaX::ChooseMacro(int buttonIndex) {
   executer_->SetCommand(TCommandId::MacrosMenu);
-  QToolButton* button = toolBar_->ButtonWidget(buttonIndex);
+  QToolButton* button = ToolBar().ButtonWidget(buttonIndex);
   const QString hint = button ? button->toolTip() : QString();
   if (button) button->setToolTip(QString());
   std::unique_ptr<QMenu> menu(MakeMenu(MacrosMenu(macroNames_), this));
@@ -1167,14 +1238,14 @@ bool TPlanoxaX::eventFilter(QObject* watched, QEvent* event) {
     auto* e = static_cast<QMouseEvent*>(event);
     const QPoint p = e->position().toPoint();
     if (watched == logo_) LogoMouseUp(p.x(), p.y(), e->modifiers());
-    else if (watched == toolBar_->Bar()) ToolBarMouseUp(p.x(), p.y(), e->modifiers());
+    else if (toolBar_ && watched == toolBar_->Bar()) ToolBarMouseUp(p.x(), p.y(), e->modifiers());
   }
   return QWidget::eventFilter(watched, event);
 }
 
 void TPlanoxaX::ToolBarMouseUp(int x, int y, Qt::KeyboardModifiers modifiers) {
   const TCallScope scope(*this);
-  if (!executer_ || y < toolBar_->Bar()->height() - 34 || x < 6 || x > 36) return;
+  if (!executer_ || y < ToolBar().Bar()->height() - 34 || x < 6 || x > 36) return;
   if (executer_->HasCommand() || executer_->Timer().Mode() == TRezTimer::kModeBanner) return;
   if (modifiers & Qt::ControlModifier) ShowBigLogo(!bigLogoOn_);
   else AboutBox();
@@ -1226,9 +1297,9 @@ std::intptr_t TPlanoxaX::HandleMessage(const plat::WindowMessage& message) {
       Present();
       break;
     case MSG_ANIM_BUTTON:
-      if (message.WParam == 0) SetAnimationButton(*toolBar_, ImgAnimation, CmdAnimation);
+      if (message.WParam == 0) SetAnimationButton(ToolBar(), ImgAnimation, CmdAnimation);
       else if (IsAnimationDirection(message.WParam))
-        SetAnimationButton(*toolBar_, ImgAnimationRunning, CmdAnimationRunning);
+        SetAnimationButton(ToolBar(), ImgAnimationRunning, CmdAnimationRunning);
       break;
     case MSG_ANIM_STEP: {
       // The step runs once what is pending (input and paint included) has run: the
@@ -1305,7 +1376,7 @@ plat::Point TPlanoxaX::ClientToScreen(plat::Point pixel) const {
 
 plat::Point TPlanoxaX::ClientSize() const { return {paintBox_->width(), paintBox_->height()}; }
 
-void TPlanoxaX::AllButtonsUp() { toolBar_->AllUp(); }
+void TPlanoxaX::AllButtonsUp() { ToolBar().AllUp(); }
 
 void TPlanoxaX::ShowMessage(plat::MessageKind kind, const std::string& text) {
   const TCallScope scope(*this);

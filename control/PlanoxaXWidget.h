@@ -5,6 +5,7 @@
 // window messages the rest of the system sends to it. User input goes to the command
 // executer, which the control owns.
 #include <QCursor>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -80,7 +81,7 @@ class TPlanoxaX : public QWidget,
   // The window the control's messages go to; an empty handle once it is destroyed.
   plat::WindowHandle ControlWindow() const;
   QWidget* PaintBox() const;
-  TToolBarWidget* ToolBar1() const { return toolBar_.get(); }
+  TToolBarWidget* ToolBar1() { return &ToolBar(); }
   const std::string& StatusText() const { return statusText_; }  // Windows-1252
   const std::string& PageURL() const { return pageUrl_; }
   const std::string& VersionText() const { return versionText_; }
@@ -108,7 +109,8 @@ class TPlanoxaX : public QWidget,
   std::intptr_t HandleMessage(const plat::WindowMessage& message);
 
   // The paint box's events (its widget passes them on).
-  void PaintBoxPaint(QWidget* box);
+  // Paints the part `area` of the paint box.
+  void PaintBoxPaint(QWidget* box, const QRect& area);
   void PaintBoxResized();
   void PaintBoxMouse(int kind, int x, int y, TShiftState shift);
 
@@ -172,6 +174,9 @@ class TPlanoxaX : public QWidget,
   // The create event, once, when a sink is there to hear it.
   void FireCreate();
   void Layout();
+  // The tool bar, made on first use.
+  TToolBarWidget& ToolBar();
+  static QColor ToolBarColour();
   // Arms the load timer, unless an http(s) DataFile waits for its next attempt.
   void StartLoadTimer();
   // After a failed http(s) attempt: the next one after a pause that grows with each failure.
@@ -182,6 +187,8 @@ class TPlanoxaX : public QWidget,
   void Navigate(std::intptr_t link, std::intptr_t textBoxId);
   void DestroyHandling();
   void DrawStatus(QWidget* box);
+  // Where the picture of the paint box differs from the one painted last (empty: nowhere).
+  QRect ChangedRect() const;
   void Present();
   // ---- Menus, keys and tool buttons ----
   // A right click without a command: the object's context menu or the main menu.
@@ -218,6 +225,13 @@ class TPlanoxaX : public QWidget,
   QLabel* icon_ = nullptr;
   QTimer* presentTimer_ = nullptr;
   plat::Bitmap screen_;
+  // The picture as the last paint of the construction took it (its pixels are shared
+  // with the screen's picture until that changes).
+  QImage shown_;
+  // The part of the picture (with these pixels) that differed from shown_ when the last
+  // drag step asked for its paint.
+  QRect changed_;
+  const uchar* changedBits_ = nullptr;
   plat::Canvas screenCanvas_;
   std::unique_ptr<TCmdExecuter> executer_;
   int paintBoxTag_ = 0;

@@ -525,6 +525,8 @@ void Container::Report(const std::string& text) {
     std::fflush(stderr);
     return;
   }
+  // The box stands over the window, which the program may not have shown yet.
+  if (!window()->isVisible()) window()->show();
   QMessageBox box(QMessageBox::Warning, QStringLiteral("Planoxa"), QString::fromStdString(text), QMessageBox::Ok, this);
   box.exec();
 }

@@ -14,7 +14,6 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFontDatabase>
-#include <QFontMetrics>
 #include <QImage>
 #include <QTimer>
 
@@ -128,7 +127,7 @@ double NowMs() {
 
 // The moments of the start that --timing prints, in ms of CLOCK_MONOTONIC.
 struct StartTimes {
-  double launch = 0, main = 0, qt = 0, fonts = 0, module = 0, control = 0;
+  double launch = 0, main = 0, qt = 0, module = 0, control = 0, shown = 0;
   double firstPaintStart = 0, firstPaintEnd = 0, loadStart = 0, loadEnd = 0, drawnStart = 0, drawnEnd = 0;
 };
 
@@ -179,14 +178,16 @@ void PrintStartTimes(const StartTimes& t) {
   };
   row("process start to main", t.launch, t.main);
   row("Qt start-up", t.main, t.qt);
-  row("fonts", t.qt, t.fonts);
-  row("module start-up", t.fonts, t.control);
-  row("first layout and paint", t.control, t.firstPaintEnd);
-  row("load timer", t.firstPaintEnd, t.loadStart);
+  row("module start-up", t.qt, t.control);
+  // The load timer runs from the handing over of the file; the window is shown and
+  // painted first while it runs.
+  row("load timer", t.control, t.loadStart);
+  row("  in it: window shown, font database", t.control, t.shown);
+  row("  in it: first layout and paint", t.shown, t.firstPaintEnd);
   row("load", t.loadStart, t.loadEnd);
   row("first paint of the construction", t.loadEnd, t.drawnEnd);
   const double total = t.drawnEnd - t.launch;
-  const double timer = t.loadStart - t.firstPaintEnd;
+  const double timer = t.loadStart - t.control;
   std::printf("%-34s %8.1f ms\n", "total", total);
   std::printf("%-34s %8.1f ms\n", "total without the load timer", total - timer);
   std::fflush(stdout);
@@ -216,12 +217,6 @@ int main(int argc, char** argv) {
   if (batch || (options.timing && !std::getenv("DISPLAY"))) ChooseBatchPlatform();
   QApplication app(argc, argv);
   times.qt = NowMs();
-  if (options.timing) {
-    // The font database and the default font's metrics, which the first paint would load.
-    (void)QFontDatabase::families();
-    (void)QFontMetrics(QApplication::font()).height();
-  }
-  times.fonts = NowMs();
   const QString platform = QGuiApplication::platformName();
   const bool headless = batch || platform == QStringLiteral("offscreen") || platform == QStringLiteral("minimal");
 
@@ -235,14 +230,19 @@ int main(int argc, char** argv) {
   {
     host::Container window(module, !headless);
     window.resize(options.width, options.height);
-    window.show();
     const std::string file = options.dataFile.empty() ? std::string(PLANOXA_EXAMPLES_DIR) + "/points-and-lines.pnz"
                                                       : options.dataFile;
+    // The control gets its file before the window is shown: its load timer runs while the
+    // window system makes the window and the fonts are read for the first paint.
     if (!window.Show(file) || !window.Control()) {
       std::fprintf(stderr, "planoxa-view: das Steuerelement kann nicht erzeugt werden\n");
       return 1;
     }
     times.control = NowMs();
+    window.show();
+    // The font database, which the first paints would read, is read while the timer runs.
+    (void)QFontDatabase::families();
+    times.shown = NowMs();
     if (options.timing) {
       if (!window.Failure().empty()) return 1;
       auto* controlWidget = static_cast<QWidget*>(window.Control()->Window());

@@ -133,7 +133,18 @@ void TRezObjListe::Redraw(int n, bool clear) {
       explicit Busy(bool& f) : flag(f) { flag = true; }
       ~Busy() { flag = false; }
     } busy(drawingInOrder_);
-    for (TRezObj* o : drawOrder_) o->Draw(dc);
+    // The objects lie scattered in memory: the ones a few places ahead are asked for
+    // while this one is drawn, so that their fields are at hand when their turn comes.
+    constexpr std::size_t kAhead = 8;
+    const std::size_t count = drawOrder_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i + kAhead < count) {
+        // An object's own fields follow the 264 bytes of the base class's.
+        const char* ahead = reinterpret_cast<const char*>(drawOrder_[i + kAhead]);
+        for (int line = 0; line < 5; ++line) __builtin_prefetch(ahead + 64 * line);
+      }
+      drawOrder_[i]->Draw(dc);
+    }
   }
   DrawLogo();
   CopyBufferToScreen();

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <random>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -194,9 +196,38 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   return bytes;
 }
 
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl's functions, from the library loaded at the first download: a program that
+// never downloads does not load it, nor the many libraries it needs, at its start.
+struct CurlApi {
+  decltype(&curl_global_init) global_init = nullptr;
+  decltype(&curl_easy_init) easy_init = nullptr;
+  decltype(&curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&curl_easy_perform) easy_perform = nullptr;
+  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+};
+
+// The loaded and initialised library; null when it cannot be loaded.
+const CurlApi* Curl() {
+  static const CurlApi* const api = []() -> const CurlApi* {
+    void* lib = nullptr;
+    for (const char* name : {"libcurl.so.4", "libcurl-gnutls.so.4", "libcurl.so"})
+      if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL)) != nullptr) break;
+    if (!lib) return nullptr;
+    static CurlApi loaded;
+    auto get = [lib](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+      return fn != nullptr;
+    };
+    const bool all = get(loaded.global_init, "curl_global_init") && get(loaded.easy_init, "curl_easy_init") &&
+                     get(loaded.easy_setopt, "curl_easy_setopt") && get(loaded.easy_perform, "curl_easy_perform") &&
+                     get(loaded.easy_getinfo, "curl_easy_getinfo") &&
+                     get(loaded.easy_strerror, "curl_easy_strerror") && get(loaded.easy_cleanup, "curl_easy_cleanup");
+    if (!all || loaded.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
+    return &loaded;
+  }();
+  return api;
 }
 
 }  // namespace
@@ -294,59 +325,60 @@ UrlDownloadResult DownloadUrl(const std::string& url, const UrlDownloadOptions& 
   // Room for the name of a file in the folder.
   if (folder.size() + 100 > kMaxUrlLength) return Failed(UrlDownloadFailure::CacheUnwritable, "cache path too long");
 
-  InitCurlOnce();
-  CURL* curl = curl_easy_init();
+  const CurlApi* api = Curl();
+  if (!api) return Failed(UrlDownloadFailure::Broken, "cannot start the download: libcurl cannot be loaded");
+  CURL* curl = api->easy_init();
   if (!curl) return Failed(UrlDownloadFailure::Broken, "cannot start the download");
   CacheFile file;
   if (!file.Open(folder)) {
-    curl_easy_cleanup(curl);
+    api->easy_cleanup(curl);
     return Failed(UrlDownloadFailure::CacheUnwritable, "cannot write into " + folder);
   }
   Sink sink;
   sink.file = &file;
   sink.limit = options.maxBytes;
   char errorText[CURL_ERROR_SIZE] = {0};
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
+  api->easy_setopt(curl, CURLOPT_URL, url.c_str());
+  api->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  api->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  api->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  api->easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+  api->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+  api->easy_setopt(curl, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
   // A transfer slower than one byte a second for the stall time is given up. libcurl judges
   // that by its average over a window of several seconds, so a stall just after some
   // bytes would take that much longer: the progress check ends it once nothing has come
   // for the stall time.
   const long stallSeconds = std::max(1L, (options.stallTimeoutMs + 999) / 1000);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stallSeconds);
+  api->easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  api->easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stallSeconds);
   sink.stallLimit = std::chrono::milliseconds(stallSeconds * 1000);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CheckProgress);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &sink);
+  api->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  api->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CheckProgress);
+  api->easy_setopt(curl, CURLOPT_XFERINFODATA, &sink);
   // A body announced longer than the limit is refused before it comes.
-  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-  const CURLcode code = curl_easy_perform(curl);
+  api->easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));
+  api->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  api->easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+  api->easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+  api->easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody);
+  api->easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+  const CURLcode code = api->easy_perform(curl);
 
   UrlDownloadResult result;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.httpStatus);
+  api->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.httpStatus);
   const char* contentType = nullptr;
-  if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK) result.contentType = MediaType(contentType);
+  if (api->easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK) result.contentType = MediaType(contentType);
   const char* effective = nullptr;
-  if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) result.effectiveUrl = effective;
+  if (api->easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) result.effectiveUrl = effective;
   double connectSeconds = 0, totalSeconds = 0;
-  curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME, &connectSeconds);
-  curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME, &totalSeconds);
-  curl_easy_cleanup(curl);
+  api->easy_getinfo(curl, CURLINFO_CONNECT_TIME, &connectSeconds);
+  api->easy_getinfo(curl, CURLINFO_TOTAL_TIME, &totalSeconds);
+  api->easy_cleanup(curl);
 
   if (code != CURLE_OK) {
     file.Discard();
-    result.error = errorText[0] ? std::string(errorText) : std::string(curl_easy_strerror(code));
+    result.error = errorText[0] ? std::string(errorText) : std::string(api->easy_strerror(code));
     switch (code) {
       case CURLE_URL_MALFORMAT:
       case CURLE_UNSUPPORTED_PROTOCOL: result.failure = UrlDownloadFailure::BadUrl; break;

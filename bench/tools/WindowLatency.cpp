@@ -8,13 +8,16 @@
 // event queue, one every 8 ms as a mouse sends them, and per move the time is taken from
 // the event until the dragged point's pixels are at their new place: on an X display the
 // root window is read back until the pixels around the point equal the control's picture,
-// elsewhere until the paint has been done and flushed. Prints median, p99 and max per file.
+// elsewhere until the paint has been done and flushed. Prints median, p99 and max per file;
+// on an X display the whole drawing on the screen must equal the picture after the drag.
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -50,13 +53,14 @@ class PaintProbe : public QObject {
   explicit PaintProbe(QWidget* box) : box_(box) { box->installEventFilter(this); }
   int paints = 0;
   Clock::time_point start, end;  // of the last paint
-  Clock::time_point moveEnd;     // the end of the last mouse move's handling
+  Clock::time_point moveStart, moveEnd;  // of the last mouse move's handling
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != box_ || (event->type() != QEvent::Paint && event->type() != QEvent::MouseMove)) return false;
     if (event->type() == QEvent::MouseMove) {
       // Filters are not asked again for an event handed on here.
+      moveStart = Clock::now();
       const bool handled = box_->event(event);
       moveEnd = Clock::now();
       return handled;
@@ -103,6 +107,20 @@ class ScreenReader {
     }
     XDestroyImage(image);
     return same;
+  }
+  // The number of pixels of the picture that the screen shows otherwise, the picture's
+  // top-left corner at the global point.
+  long Differing(QPoint global, const plat::Bitmap& picture) {
+    XImage* image = XGetImage(display_, DefaultRootWindow(display_), global.x(), global.y(),
+                              static_cast<unsigned>(picture.Width()), static_cast<unsigned>(picture.Height()),
+                              AllPlanes, ZPixmap);
+    if (!image) return -1;
+    long n = 0;
+    for (int y = 0; y < picture.Height(); ++y)
+      for (int x = 0; x < picture.Width(); ++x)
+        n += (XGetPixel(image, x, y) & 0xFFFFFFul) != (picture.ConstBits()[y * picture.Stride() + x] & 0xFFFFFFu);
+    XDestroyImage(image);
+    return n;
   }
 
  private:
@@ -227,12 +245,20 @@ Figures Measure(const std::string& file, int moves, bool verbose) {
     }
     times.push_back(Ms(Clock::now() - sent));
     if (verbose)
-      std::fprintf(stderr, "move %d: %.2f ms (move handled at %.2f, paint from %.2f to %.2f ms)\n", i, times.back(),
-                   Ms(probe.moveEnd - sent), Ms(probe.start - sent), Ms(probe.end - sent));
+      std::fprintf(stderr, "move %d: %.2f ms (move handled from %.2f to %.2f, paint from %.2f to %.2f ms)\n", i,
+                   times.back(), Ms(probe.moveStart - sent), Ms(probe.moveEnd - sent), Ms(probe.start - sent), Ms(probe.end - sent));
     // The next event comes 8 ms after this one, as from a mouse; the control's timers run.
     const Clock::time_point next = sent + std::chrono::milliseconds(8);
     while (Clock::now() < next) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
   }
+#ifdef PLANOXA_HAVE_X11
+  // After the last step the whole drawing on the screen is the control's picture.
+  if (reader.Active()) {
+    RunEvents(20);
+    if (const long n = reader.Differing(origin, control->ScreenBitmap()); n != 0)
+      out.failure = "the screen shows " + std::to_string(n) + " pixels otherwise than the picture after the drag";
+  }
+#endif
   send(QEvent::MouseButtonRelease, start, Qt::LeftButton, Qt::NoButton);
   RunEvents(20);
   std::sort(times.begin(), times.end());
@@ -260,6 +286,13 @@ int main(int argc, char** argv) {
   if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   PlanoxaXModuleStartup();
+  // A press on several objects asks which one is meant: nobody answers here, so the
+  // question is closed, and the point is not dragged.
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+  });
+  closer.start(50);
   std::string generated;
   if (files.empty()) {
     const QDir examples(QStringLiteral(PLANOXA_EXAMPLES_DIR));
@@ -284,13 +317,14 @@ int main(int argc, char** argv) {
   for (const std::string& file : files) {
     const Figures f = Measure(file, moves, verbose);
     const std::string name = file == generated ? "generated-1000-dependents" : QDir(QString::fromStdString(file)).dirName().toStdString();
-    if (!f.failure.empty()) {
+    if (!f.failure.empty() && f.moves == 0) {
       std::printf("%-40s %s\n", name.c_str(), f.failure.c_str());
       ++failures;
       continue;
     }
-    std::printf("%-40s %10d %8.2f %8.2f %8.2f%s\n", name.c_str(), f.dependents, f.median, f.p99, f.max,
-                f.screenRead ? "" : " (paint)");
+    std::printf("%-40s %10d %8.2f %8.2f %8.2f%s%s\n", name.c_str(), f.dependents, f.median, f.p99, f.max,
+                f.screenRead ? "" : " (paint)", f.failure.empty() ? "" : ("  " + f.failure).c_str());
+    if (!f.failure.empty()) ++failures;
     std::fflush(stdout);
   }
   if (!generated.empty()) std::remove(generated.c_str());

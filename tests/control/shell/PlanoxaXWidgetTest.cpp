@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -29,6 +31,7 @@
 #include "control/PlanoxaXWidget.h"
 #include "control/ToolBar.h"
 #include "control/ToolBarWidget.h"
+#include "model/RezPoint.h"
 #include "objects/RezText.h"
 #include "platform/Files.h"
 #include "platform/Messages.h"
@@ -677,6 +680,82 @@ TEST_F(ShellTest, OnlyALeftDoubleClickFollowsALink) {
   EXPECT_EQ(site.navigations, std::vector<std::string>{"file:///d/e/weiter.html"});
   EXPECT_EQ(menus, 2);
   control_->SetClientSite(nullptr);
+}
+
+// Records the rectangles of the paints of one widget.
+class TPaintRects : public QObject {
+ public:
+  explicit TPaintRects(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
+  std::vector<QRect> rects;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == widget_ && event->type() == QEvent::Paint) rects.push_back(static_cast<QPaintEvent*>(event)->rect());
+    return false;
+  }
+
+ private:
+  QWidget* widget_;
+};
+
+TEST_F(ShellTest, ADragStepPaintsEveryPixelThatChangedButNotTheWholeBox) {
+  // A control with the executer of its own, which drags.
+  TPlanoxaX* control = new TPlanoxaX();
+  control->resize(800, 600);
+  control->show();
+  control->PutDataFile(Example("points-and-lines.pnz"));
+  Wait(300);
+  TRezObjListe* list = control->Construction();
+  ASSERT_NE(list, nullptr);
+  QWidget* paintBox = control->PaintBox();
+  // The first free point that a press picks for a drag.
+  QPoint start(-1, -1);
+  const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(at), paintBox->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(paintBox, &event);
+  };
+  for (int i = 0; i < list->Count() && start.x() < 0; ++i) {
+    auto* point = dynamic_cast<TGPoint*>(list->Get(i));
+    if (!point || !point->IsPlain() || !point->IsVisible() || point->Parents.Count() != 0) continue;
+    const plat::Point p = list->WorldToScreen(point->X, point->Y);
+    if (p.x < 30 || p.y < 30 || p.x > paintBox->width() - 60 || p.y > paintBox->height() - 60) continue;
+    send(QEvent::MouseMove, QPoint(p.x, p.y), Qt::NoButton, Qt::NoButton);
+    send(QEvent::MouseButtonPress, QPoint(p.x, p.y), Qt::LeftButton, Qt::LeftButton);
+    plat::ProcessPendingMessages();
+    QCoreApplication::processEvents();
+    if (control->Executer()->Mode() == TExecuterMode::Dragging) start = QPoint(p.x, p.y);
+    else send(QEvent::MouseButtonRelease, QPoint(p.x, p.y), Qt::LeftButton, Qt::NoButton);
+  }
+  ASSERT_GE(start.x(), 0) << "no free point to drag";
+  Wait(50);
+  TPaintRects paints(paintBox);
+  // Each step: the pixels that changed all lie in what was painted; a part of the box
+  // painted for another reason makes the next step paint the whole box.
+  for (int step = 0; step < 6; ++step) {
+    const plat::Bitmap before = control->ScreenBitmap();
+    if (step == 3) paintBox->repaint(QRect(0, 0, 10, 10));
+    paints.rects.clear();
+    send(QEvent::MouseMove, start + QPoint(4 * (step + 1), 3 * (step + 1)), Qt::NoButton, Qt::LeftButton);
+    const plat::Bitmap& after = control->ScreenBitmap();
+    ASSERT_EQ(after.Width(), before.Width());
+    ASSERT_EQ(after.Height(), before.Height());
+    QRegion painted;
+    for (const QRect& r : paints.rects) painted += r;
+    int changed = 0;
+    for (int y = 0; y < after.Height(); ++y)
+      for (int x = 0; x < after.Width(); ++x)
+        if (after.Pixel(x, y) != before.Pixel(x, y)) {
+          ++changed;
+          ASSERT_TRUE(painted.contains(QPoint(x, y))) << "step " << step << ": pixel " << x << "," << y;
+        }
+    EXPECT_GT(changed, 0) << "step " << step;
+    const QRect box = paintBox->rect();
+    if (step == 3) EXPECT_TRUE(painted.boundingRect().contains(box)) << "step " << step;
+    else EXPECT_LT(painted.boundingRect().width() * painted.boundingRect().height(), box.width() * box.height())
+        << "step " << step;
+  }
+  send(QEvent::MouseButtonRelease, start, Qt::LeftButton, Qt::NoButton);
+  control->Release();
 }
 
 }  // namespace
