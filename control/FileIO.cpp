@@ -10,6 +10,7 @@
 #include "base/Format.h"
 #include "base/GlobVars.h"
 #include "base/Utility.h"
+#include "control/LegacyFileIO.h"
 #include "control/MyXMLTools.h"
 #include "base/StreamHelpers.h"
 #include "model/RezGroup.h"
@@ -20,15 +21,13 @@
 
 namespace {
 
-// The highest header of the older stream formats; later ones are compressed XML.
-constexpr std::string_view kLastStreamVersion = "VESTRA 2.6";
-
 bool StartsWithXmlDeclaration(std::string_view text) {
   return text.size() >= 5 && plat::SameText1252(text.substr(0, 5), "<?xml");
 }
 
-// One entry per text line; a final line break makes no empty last line.
-std::vector<std::string> SplitLines(std::string_view text) {
+}  // namespace
+
+std::vector<std::string> SplitTextLines(std::string_view text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -40,6 +39,8 @@ std::vector<std::string> SplitLines(std::string_view text) {
   }
   return lines;
 }
+
+namespace {
 
 // The text goes over to the document, which parses it where it stands. `replaced`
 // receives how many characters XML cannot hold the parser replaced.
@@ -74,20 +75,21 @@ int ReadConstructionFile(const std::string& fileName, std::unique_ptr<TRezObjLis
     return ParseAndReadHeader(std::move(text), construction, valueTable, replaced);
   }
   if (!IsFileVersionHeader(format)) return kLoadNoFormat;
-  if (format > kLastStreamVersion) {
-    // Compressed XML: the size of the document, then its zlib stream, which must give
-    // exactly that many bytes.
-    const std::int64_t size = stream.ReadInt64();
-    if (size <= 0 || size > kMaxCompressedDocumentSize) return kLoadFailed;
-    const std::string_view packed = std::string_view(*data).substr(stream.Position());
-    std::string xml;
-    if (!InflateSized(packed, static_cast<std::size_t>(size), true, xml)) return kLoadFailed;
-    data.reset();
-    fromXml = true;
-    return ParseAndReadHeader(std::move(xml), construction, valueTable, replaced);
+  if (IsStreamFileVersion(format)) {
+    // The stream formats read the file from its start, header included.
+    fromXml = false;
+    return ReadBinaryConstructionData(*data, construction);
   }
-  // The stream formats of the versions up to 2.6 are not read yet.
-  return kLoadFailed;
+  // Compressed XML: the size of the document, then its zlib stream, which must give
+  // exactly that many bytes.
+  const std::int64_t size = stream.ReadInt64();
+  if (size <= 0 || size > kMaxCompressedDocumentSize) return kLoadFailed;
+  const std::string_view packed = std::string_view(*data).substr(stream.Position());
+  std::string xml;
+  if (!InflateSized(packed, static_cast<std::size_t>(size), true, xml)) return kLoadFailed;
+  data.reset();
+  fromXml = true;
+  return ParseAndReadHeader(std::move(xml), construction, valueTable, replaced);
 }
 
 }  // namespace
@@ -178,7 +180,7 @@ int ReadXmlHeader(plat::XmlDocument& document, std::unique_ptr<TRezObjListe>& co
     construction->ProgVersion = progVersion;
     if (date) construction->Date = *date;
     if (!copyright.empty()) {
-      construction->Copyright = SplitLines(copyright);
+      construction->Copyright = SplitTextLines(copyright);
       construction->SignCode = signCode;
     }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "model/RezObjListe.h"
 #include "platform/ByteStream.h"
@@ -101,6 +103,9 @@ std::string SavedFileContents(TRezObjListe& construction, const TValTabData* val
 std::string DetectFileFormat(plat::ByteReader& stream);
 // Whether the text is a header of the form "VESTRA 3.1".
 bool IsFileVersionHeader(std::string_view text);
+
+// One entry per text line (CR, LF or CR LF); a final line break makes no empty last line.
+std::vector<std::string> SplitTextLines(std::string_view text);
 
 // Drops everything before the first "<" and every TAB, CR and LF (inside values too);
 // blanks stay.

@@ -9,6 +9,7 @@
 #include "base/Utility.h"
 #include "model/RezObjListe.h"
 #include "model/XmlAttr.h"
+#include "platform/BmpCodec.h"
 #include "platform/ByteStream.h"
 #include "platform/Canvas.h"
 #include "platform/ComponentReader.h"
@@ -321,6 +322,41 @@ void TGOrigin::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* own
       owner->View().SetOrigin({ScreenX, ScreenY});
     }
   }
+}
+
+namespace {
+TLegacyPictureMaker& LegacyPictureMaker() {
+  static TLegacyPictureMaker maker = nullptr;
+  return maker;
+}
+}  // namespace
+
+void SetLegacyPictureMaker(TLegacyPictureMaker maker) { LegacyPictureMaker() = maker; }
+
+void TGOrigin::ConvertLegacyBackground() {
+  if (LegacyPicture.empty()) return;
+  // The bytes go in any case: a picture that cannot be shown is dropped.
+  const std::string bytes = std::move(LegacyPicture);
+  LegacyPicture.clear();
+  plat::Bitmap bitmap;
+  if (!Owner || !LegacyPictureMaker() || !plat::DecodeBmp(bytes, bitmap) || bitmap.IsEmpty() ||
+      bitmap.Height() == 0)
+    return;
+  double* world = LegacyPictureWorld;
+  if (world[1] != 0 || world[2] != 0) {
+    const plat::Point a = Owner->WorldToScreen(world[0], world[1]);
+    const plat::Point b = Owner->WorldToScreen(world[2], world[3]);
+    LegacyPictureRect = {a.x, a.y, b.x, b.y};
+  } else {
+    plat::Rect& r = LegacyPictureRect;
+    r = {RoundClamped(r.left * LegacyCoordFactor), RoundClamped(r.top * LegacyCoordFactor),
+         RoundClamped(r.right * LegacyCoordFactor), RoundClamped(r.bottom * LegacyCoordFactor)};
+    Owner->ScreenToWorld(r.left, r.top, world[0], world[1]);
+    Owner->ScreenToWorld(r.right, r.bottom, world[2], world[3]);
+  }
+  TRezObjPtr picture = LegacyPictureMaker()(Owner, world[0], world[1], world[2], world[3], bitmap);
+  if (!picture) return;
+  Owner->InsertAt(std::min(5, Owner->Count()), std::move(picture));
 }
 
 bool TGOrigin::AcceptsInput(TInputType code) const {

@@ -44,6 +44,13 @@ class TGOrigin : public TGPoint {
   bool AcceptsInput(TInputType code) const override;
   int GetCursor(plat::Point) const override;
 
+  // The background picture of a 2.0-2.6 file becomes a picture object at list index 5
+  // (the active range grows by one) between the stored world corners, or, when those are
+  // not set, the stored pixel rectangle scaled by LegacyCoordFactor; LegacyPicture is
+  // released. Nothing without a picture; one of no area, or one that cannot be read, is
+  // dropped. A failure to make the object raises, and nothing is inserted then.
+  void ConvertLegacyBackground();
+
   // One step along the series ..., 0.1, 0.2, 0.5, 1, 2, 5, 10, ...
   static void StepTickSize(bool up, double& step);
   // The tick step for a base in cm at a scale (pixels per world unit) and a screen
@@ -53,6 +60,13 @@ class TGOrigin : public TGPoint {
  private:
   void DrawAxesAndGrid(const TDrawContext& dc);
 };
+
+// The maker of the picture object that an older file's background picture becomes: the
+// picture kind installs it when the program starts (the model cannot include the kinds
+// above it); without one a background picture is dropped.
+using TLegacyPictureMaker = TRezObjPtr (*)(TRezObjListe* owner, double left, double top, double right,
+                                           double bottom, const plat::Bitmap& bitmap);
+void SetLegacyPictureMaker(TLegacyPictureMaker maker);
 
 class TGAxis : public TGBaseLine {
   REZ_CLASS(TGAxis)

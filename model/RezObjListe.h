@@ -44,6 +44,8 @@ class TRezObjStore;
 class TGParentObj;
 class TRezGroupList;
 namespace plat {
+class ByteReader;
+class ComponentReader;
 class XmlDocument;
 class XmlNode;
 }
@@ -100,6 +102,24 @@ class TRezObjListe {
   void UpdateAfterLoad(bool fromXml);
   // The objects of legacy table rows read by the last ReadObjList, for their conversion.
   std::vector<TRezObj*> LegacyObjects;
+
+  // The stream files before the XML format. `templ` is the construction shown so far: the
+  // window, drawing area, screen canvas and zoom scales come from it (it keeps its output
+  // until the new one takes its place). Malformed data raise EStreamError (an unknown
+  // class or type code among them) or EConvertError; the result is in loading mode.
+  // From the component stream of the files 2.0 to 2.6: id counter, animation source, view,
+  // background colour and the objects by class name.
+  static std::unique_ptr<TRezObjListe> CreateFromReader(plat::ComponentReader& reader, TRezObjListe& templ);
+  // From the 16-bit object stream of the files before 2.0: id counter, object count and
+  // the objects by their type codes.
+  static std::unique_ptr<TRezObjListe> CreateFromBinary(plat::ByteReader& stream, TRezObjListe& templ);
+  // The ids the stream constructors read become objects: owners, parents, children (only
+  // the links that both ends hold stay), friends of points; axes without parents hang on
+  // the origin; the animation source of `aniSourceId` (0: none).
+  void ResolveIds(std::int32_t aniSourceId);
+  // The pixel coordinates of a drawing before the XML format become world coordinates;
+  // without an origin the coordinate system is made.
+  void ConvertLegacyDrawing();
 
   // ---- The list ----
   int Count() const { return static_cast<int>(objects_.size()); }
@@ -454,6 +474,10 @@ class TRezObjListe {
   static std::int32_t OptionsLocLineStatus();
   int fileNumberDepth_ = 0;
   void FreeObjectImpl(TRezObj* obj, bool purgeReferences);
+  // The start and the end shared by the stream constructors.
+  static std::unique_ptr<TRezObjListe> NewLegacyList(TRezObjListe& templ);
+  void UseZoomScales();
+  void FinishLegacyRead();
   // After reading objects from index `first` on, whose ids the reader kept in list order
   // in `readIds` (so that the objects need not be looked at again): an id that an earlier
   // object holds goes to a fresh one, so that every id names one object. Returns the

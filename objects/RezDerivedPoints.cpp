@@ -443,6 +443,19 @@ TOwned<TGIntersectPt> TGIntersectPt::Create(TRezObjListe* owner, TRezObj* helper
   return p;
 }
 
+void TGIntersectPt::TakeOverFrom(const TRezObj& old) {
+  Id = old.Id;
+  Name = old.Name;
+  X = old.X;
+  Y = old.Y;
+  Color = old.Color;
+  PenStyle = old.PenStyle;
+  BrushStyle = old.BrushStyle;
+  LineWidth = old.LineWidth;
+  Shape = old.Shape;
+  Flags = (Flags & ~gfVisible) | (old.Flags & gfVisible);
+}
+
 TGDoubleIntersection* TGIntersectPt::Helper() const {
   TRezObj* parent = Parents.Get(0);
   return parent && parent->InheritsFrom(TGDoubleIntersection::StaticClass())

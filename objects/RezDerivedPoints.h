@@ -140,6 +140,10 @@ class TGIntersectPt : public TGSecondPt {
 
   // The helper it shows a solution of, null when parent 1 is none.
   TGDoubleIntersection* Helper() const;
+  // Takes the identity and look of a point it replaces (an older file's double or second
+  // point): id, name, world position, colour, pen and brush style, line width, shape and
+  // visibility.
+  void TakeOverFrom(const TRezObj& old);
 
   plat::XmlNode WriteXml(plat::XmlDocument& document) override;
   void CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) override;

@@ -7,6 +7,7 @@
 #include "base/Errors.h"
 #include "base/GlobVars.h"
 #include "base/Utility.h"
+#include "model/RezCoord.h"
 #include "model/RezObjListe.h"
 #include "model/RezTransformation.h"
 #include "model/XmlAttr.h"
@@ -52,6 +53,13 @@ plat::Rect Normalized(const plat::Rect& r) {
 }
 
 bool Finite(TFloatPoint p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// The background picture of an older file becomes a picture object of this kind.
+TRezObjPtr MakeLegacyPicture(TRezObjListe* owner, double left, double top, double right, double bottom,
+                             const plat::Bitmap& bitmap) {
+  return TGImage::CreateFromBitmap(owner, left, top, right, bottom, bitmap);
+}
+[[maybe_unused]] const bool pictureMakerInstalled = (SetLegacyPictureMaker(MakeLegacyPicture), true);
 
 }  // namespace
 

@@ -85,6 +85,20 @@ struct TStreamWriter {
     Ext(x);
     Ext(y);
   }
+  // A whole point record: the common part with its parents, the position, the carrier
+  // parameter and no friends.
+  void FullPoint(std::int32_t id, const std::string& name, double x, double y,
+                 std::initializer_list<std::int32_t> parents = {}, std::int32_t flags = 0x3200) {
+    Common(id, name, flags, parents);
+    Ext(x);
+    Ext(y);
+    Ext(0);
+    List({});
+  }
+  // The construction's objects: list begin, then each object's class name and data.
+  void ListBegin() { w.WriteUInt8(1); }
+  void ListEnd() { w.WriteUInt8(0); }
+  void Object(const std::string& className) { Str(className); }
 };
 
 // 16-bit stream: little-endian integers and 8-byte doubles without tags.

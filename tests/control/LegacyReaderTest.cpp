@@ -1,0 +1,562 @@
+// The reader of the stream files before the XML format: versions, framing, the fix-ups of
+// the older versions, and damaged files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/DebugLog.h"
+#include "base/GlobVars.h"
+#include "base/StreamHelpers.h"
+#include "control/FileIO.h"
+#include "control/LegacyFileIO.h"
+#include "control/Startup.h"
+#include "model/RezCoord.h"
+#include "model/RezNumbers.h"
+#include "objects/DerivedLines.h"
+#include "objects/RezArea.h"
+#include "objects/RezDerivedPoints.h"
+#include "objects/RezHelper.h"
+#include "objects/RezPolygon.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "support/BinaryStreamWriter.h"
+#include "support/StreamWriter.h"
+#include "support/TempDir.h"
+#include "support/TestKinds.h"
+
+namespace {
+
+using plat_test::TempDir;
+
+// The five objects of the coordinate system (ids 1 to 5) in the component stream.
+void CoordSystem(TStreamWriter& s) {
+  s.Object("TGOrigin");
+  s.FullPoint(1, "O", 200, 150);
+  for (double v : {0.0, 0.0, 0.0, 0.0}) s.Ext(v);
+  s.Int(1);  // cosys type
+  for (int axis = 0; axis < 2; ++axis) {
+    s.Object("TGAxis");
+    s.Common(2 + axis, axis == 0 ? "xa|x" : "ya|y", 0x3200, {1});
+    for (double v : {0.0, 0.0, 1.0, 0.0}) s.Ext(v);
+    s.Ext(axis == 0 ? 1 : 0);
+    s.Ext(axis == 0 ? 0 : 1);
+  }
+  for (int axis = 0; axis < 2; ++axis) {
+    s.Object("TGaugePoint");
+    s.FullPoint(4 + axis, axis == 0 ? "X_1" : "Y_1", axis == 0 ? 1 : 0, axis == 0 ? 0 : 1, {2 + axis}, 0x3000);
+    s.Int(1 + axis);
+  }
+}
+
+// A 2.x file: header, no copyright, the view from the globals, a white background, the
+// coordinate system, the objects `body` writes, then the scale 0 (no conversion factor).
+template <class Body>
+TStreamWriter ComponentFile(const std::string& version, Body body) {
+  TStreamWriter s;
+  WriteShortText(s.w, "VESTRA " + version);
+  s.Int(0);    // copyright code
+  s.Int(100);  // id counter
+  s.Int(0xFFFFFF);
+  s.ListBegin();
+  CoordSystem(s);
+  body(s);
+  s.ListEnd();
+  s.Ext(0);
+  return s;
+}
+
+// A legacy term of the component stream: status valid, its text, a number node.
+void ReaderNumberTerm(TStreamWriter& s, double value) {
+  s.Int(3);
+  s.Str("");
+  s.Bool(true);
+  s.Int(0);
+  s.Ext(value);
+  s.Bool(false);
+  s.Bool(false);
+}
+
+// Three points (ids 6 to 8) and a filled polygon over them (id 9).
+void FilledTriangle(TStreamWriter& s) {
+  s.Object("TGPoint");
+  s.FullPoint(6, "A", 100, 100);
+  s.Object("TGPoint");
+  s.FullPoint(7, "B", 200, 100);
+  s.Object("TGPoint");
+  s.FullPoint(8, "C", 150, 50);
+  s.Object("TGPolygon");
+  s.Common(9, "N1", 0x3200, {6, 7, 8});  // shape 1: filled
+  s.Int(2);
+  s.ListBegin();
+  s.ListEnd();
+}
+
+// A 1.x file: header, the objects tag, `count` objects written by `body`, the scale.
+template <class Body>
+std::string BinaryFile(const std::string& version, std::int16_t count, Body body) {
+  TBinaryStreamWriter b;
+  WriteShortText(b.w, "VESTRA " + version);
+  b.I16(149);
+  b.ObjectsHead(50, count);
+  body(b);
+  b.F64(40);
+  return std::string(b.w.Data());
+}
+
+int CountOf(const TRezObjListe& list, const TRezClass& cls) {
+  int n = 0;
+  for (int i = 0; i < list.Count(); ++i) n += list[i]->IsClass(cls) ? 1 : 0;
+  return n;
+}
+
+class LegacyReaderTest : public ModelTest {
+ protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    PlanoxaStartup();
+    current = NewConstruction();
+  }
+  static std::unique_ptr<TRezObjListe> NewConstruction() {
+    return std::make_unique<TRezObjListe>(plat::WindowHandle(), plat::Rect{0, 0, 400, 300}, nullptr);
+  }
+  std::string Write(const std::string& name, const std::string& data) {
+    const std::string path = dir / name;
+    EXPECT_TRUE(plat::WriteFileAtomically(path, data));
+    return path;
+  }
+  // Through the file reader, with the after-load pass and the result's box.
+  int Load(const std::string& data) {
+    ClearBoxes();
+    return LoadConstruction(Write("old.pnz", data), current, nullptr);
+  }
+  // The stream reader alone.
+  int Read(const std::string& data) {
+    ClearBoxes();
+    return ReadBinaryConstructionData(data, current);
+  }
+  TempDir dir;
+  std::unique_ptr<TRezObjListe> current;
+};
+
+TEST(LegacyVersionTest, HeadersCompareByTheirNumbers) {
+  const struct {
+    const char* header;
+    bool known, stream;
+  } cases[] = {
+      {"VESTRA 0.8", false, true}, {"VESTRA 0.9", true, true},   {"VESTRA 1.4", true, true},
+      {"VESTRA 2.6", true, true},  {"VESTRA 2.7", true, false},  {"VESTRA 3.1", true, false},
+      {"VESTRA 3.2", false, false}, {"VESTRA 10.0", false, false}, {"VESTRA 2", false, false},
+      {"VESTRA 2.6x", false, false}, {"vestra 2.6", false, false}, {"VESTRA .6", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsKnownFileVersion(c.header), c.known) << c.header;
+    EXPECT_EQ(IsKnownFileVersion(c.header) && IsStreamFileVersion(c.header), c.known && c.stream) << c.header;
+  }
+}
+
+TEST_F(LegacyReaderTest, AFileOfVersionOnePointFourEndingAfterItsScaleHasNoTermsAndDefaultUnits) {
+  const std::string data = BinaryFile("1.4", 1, [](TBinaryStreamWriter& b) {
+    b.I16(153);
+    b.Point(7, "P", 120, 80);
+  });
+  EXPECT_EQ(Load(data), kLoadOk) << (boxes.empty() ? "" : boxes[0]);
+  ASSERT_EQ(current->Count(), 6);
+  EXPECT_TRUE(current->Get(0)->IsClass(TGOrigin::StaticClass()));
+  EXPECT_TRUE(current->Get(5)->IsClass(TGPoint::StaticClass()));
+  EXPECT_EQ(current->Get(5)->Id, 7);
+  EXPECT_EQ(CountOf(*current, TGTermObj::StaticClass()), 0);
+  EXPECT_EQ(current->LengthUnit, " cm ");
+  EXPECT_EQ(current->AreaUnit, " cm\xB2 ");
+  EXPECT_EQ(current->AngleUnit, " \xB0 ");
+  EXPECT_EQ(current->BackColor, plat::kWhite);
+}
+
+TEST_F(LegacyReaderTest, TermsAfterTheScaleOfAnOldFileBecomeTermDisplays) {
+  std::string data = BinaryFile("1.4", 0, [](TBinaryStreamWriter&) {});
+  TBinaryStreamWriter tail;
+  tail.NumberTerm(2);
+  tail.NumberTerm(5);
+  data += tail.w.Data();
+  EXPECT_EQ(Read(data), kLoadOk);
+  EXPECT_EQ(CountOf(*current, TGTermObj::StaticClass()), 2);
+}
+
+TEST_F(LegacyReaderTest, AMissingFileGivesNotFound) {
+  EXPECT_EQ(ReadBinaryConstruction(dir / "none.pnz", current), kLoadNotFound);
+  ASSERT_TRUE(current);
+  ClearBoxes();
+  EXPECT_EQ(LoadConstruction(dir / "none.pnz", current, nullptr), kLoadNotFound);
+}
+
+TEST_F(LegacyReaderTest, AnOldFileWithAnotherFirstTagFailsWithoutTheStreamBox) {
+  TBinaryStreamWriter b;
+  WriteShortText(b.w, "VESTRA 1.2");
+  b.I16(150);
+  EXPECT_EQ(Read(std::string(b.w.Data())), kLoadFailed);
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(LegacyReaderTest, AWrongPenRecordShowsTheStreamBoxAndTheConversionsStillRun) {
+  // The construction shown so far holds an older double point: it stays, converted.
+  current->Append(FindRezClass("TGDoublePt")->NewBlank(current.get()));
+  current->Get(0)->Flags = kNewHiddenObjectFlags;
+  TBinaryStreamWriter b;
+  WriteShortText(b.w, "VESTRA 1.2");
+  b.I16(147);
+  b.I16(1);
+  b.I16(0);
+  b.I16(0);
+  b.I16(151);  // a brush tag where a pen belongs
+  for (int i = 0; i < 5; ++i) b.I16(0);
+  TRezObjListe* before = current.get();
+  EXPECT_EQ(Read(std::string(b.w.Data())), kLoadFailed);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Mysteri\xF6ser Datei-Fehler:\rStift-Daten erwartet!");
+  EXPECT_EQ(current.get(), before);
+  EXPECT_EQ(current->Count(), 0);  // the hidden double point without children is gone
+}
+
+TEST_F(LegacyReaderTest, AWrongBrushRecordShowsTheBrushMessage) {
+  TBinaryStreamWriter b;
+  WriteShortText(b.w, "VESTRA 1.2");
+  b.I16(148);
+  b.I16(1);
+  b.I16(0);
+  b.I16(0);
+  b.I16(150);
+  for (int i = 0; i < 4; ++i) b.I16(0);
+  EXPECT_EQ(Read(std::string(b.w.Data())), kLoadFailed);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Mysteri\xF6ser Datei-Fehler:\rPinsel-Daten erwartet!");
+}
+
+TEST_F(LegacyReaderTest, PenAndBrushListsAreReadAndDropped) {
+  TBinaryStreamWriter b;
+  WriteShortText(b.w, "VESTRA 1.4");
+  b.I16(147);
+  b.I16(2);
+  b.I16(0);
+  b.I16(0);
+  for (int i = 0; i < 2; ++i) {
+    b.I16(150);
+    b.I16(0), b.I16(1), b.I16(1);
+    b.w.WriteUInt32(0xFF);
+  }
+  b.I16(148);
+  b.I16(0);
+  b.I16(0);
+  b.I16(0);
+  b.I16(149);
+  b.ObjectsHead(8, 1);
+  b.I16(153);
+  b.Point(7, "P", 120, 80);
+  b.F64(40);
+  EXPECT_EQ(Read(std::string(b.w.Data())), kLoadOk);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(current->Count(), 6);
+}
+
+TEST_F(LegacyReaderTest, TheObjectReadersOwnMessageGoesToTheLog) {
+  TempDir logDir;
+  ASSERT_TRUE(std::filesystem::create_directories(logDir / "data"));
+  TDebugLogSetup setup;
+  setup.appDataFolder = logDir / "data";
+  setup.tempFolder = logDir.Path();
+  setup.hostArgs = {"-debug"};
+  InitDebugLog(setup);
+  const std::string data = BinaryFile("1.4", 1, [](TBinaryStreamWriter& b) {
+    b.I16(169);
+    b.w.WriteBytes(std::string(60, '\0').data(), 60);
+  });
+  EXPECT_EQ(Read(data), kLoadFailed);
+  EXPECT_TRUE(boxes.empty());
+  const std::optional<std::string> log = plat::ReadWholeFile(logDir / "data/Planoxa/debug.txt");
+  ResetDebugLog();
+  ASSERT_TRUE(log);
+  EXPECT_NE(log->find("Unbekannter Objekttyp! "), std::string::npos) << *log;
+  EXPECT_NE(log->find("1. Objekt hat Id 169"), std::string::npos) << *log;
+}
+
+TEST_F(LegacyReaderTest, LegacyTermsOfATwoPointThreeFileComeBeforeTheUnits) {
+  TStreamWriter s = ComponentFile("2.3", [](TStreamWriter&) {});
+  s.Str("erster");
+  ReaderNumberTerm(s, 2);
+  s.Str("zweiter");
+  ReaderNumberTerm(s, 3);
+  s.Str(" m ");
+  s.Str(" rad ");
+  EXPECT_EQ(Load(std::string(s.w.Data())), kLoadOk) << (boxes.empty() ? "" : boxes[0]);
+  std::vector<TGTermObj*> terms;
+  for (int i = 0; i < current->Count(); ++i)
+    if (current->Get(i)->IsClass(TGTermObj::StaticClass())) terms.push_back(static_cast<TGTermObj*>(current->Get(i)));
+  ASSERT_EQ(terms.size(), 2u);
+  EXPECT_EQ(terms[0]->Comment, "erster");
+  EXPECT_EQ(terms[1]->Comment, "zweiter");
+  EXPECT_TRUE(terms[0]->IsVisible());
+  EXPECT_DOUBLE_EQ(terms[1]->Value, 3);
+  EXPECT_EQ(current->LengthUnit, " m ");
+  EXPECT_EQ(current->AngleUnit, " rad ");
+}
+
+TEST_F(LegacyReaderTest, ATwoPointFourFileReadsItsUnitsDirectly) {
+  for (const char* version : {"2.4", "2.6"}) {
+    SCOPED_TRACE(version);
+    TStreamWriter s = ComponentFile(version, [](TStreamWriter&) {});
+    s.Str(" m ");
+    s.Str(" rad ");
+    s.Int(1);
+    s.Str("tools");
+    EXPECT_EQ(Load(std::string(s.w.Data())), kLoadOk) << (boxes.empty() ? "" : boxes[0]);
+    EXPECT_EQ(CountOf(*current, TGTermObj::StaticClass()), 0);
+    EXPECT_EQ(current->LengthUnit, " m ");
+    EXPECT_EQ(current->AngleUnit, " rad ");
+    EXPECT_EQ(current->Commands, "tools");
+    // Before 2.5 the conversion of the drawing sets the solution order to the default.
+    EXPECT_EQ(current->KeepSolutionOrder, std::string(version) == "2.4" ? DefaultKeepSolutionOrder : 1);
+  }
+}
+
+TEST_F(LegacyReaderTest, ATailThatEndsEarlyKeepsTheDefaults) {
+  TStreamWriter s = ComponentFile("2.6", [](TStreamWriter&) {});
+  s.Str(" m ");
+  EXPECT_EQ(Load(std::string(s.w.Data())), kLoadOk);
+  EXPECT_EQ(current->LengthUnit, " m ");
+  EXPECT_EQ(current->AngleUnit, " \xB0 ");
+  EXPECT_EQ(current->AreaUnit, " cm\xB2 ");
+  EXPECT_TRUE(current->Commands.empty());
+}
+
+TEST_F(LegacyReaderTest, ACopyrightCodeOfZeroHasNoText) {
+  TStreamWriter s = ComponentFile("2.6", [](TStreamWriter&) {});
+  EXPECT_EQ(Read(std::string(s.w.Data())), kLoadOk);
+  EXPECT_TRUE(current->Copyright.empty());
+  EXPECT_EQ(current->SignCode, 0);
+
+  // A stored code is combined with the program's mask; its text is kept by lines.
+  TStreamWriter c;
+  WriteShortText(c.w, "VESTRA 2.6");
+  c.Int(7 ^ CopyrightCodeMask);
+  c.Str("Zeile 1\r\nZeile 2");
+  c.Int(100);
+  c.Int(0xFFFFFF);
+  c.ListBegin();
+  CoordSystem(c);
+  c.ListEnd();
+  c.Ext(0);
+  EXPECT_EQ(Read(std::string(c.w.Data())), kLoadOk);
+  EXPECT_EQ(current->SignCode, 7);
+  EXPECT_EQ(current->Copyright, (std::vector<std::string>{"Zeile 1", "Zeile 2"}));
+}
+
+TEST_F(LegacyReaderTest, AFilledPolygonBeforeTwoPointFiveGetsAnAreaRightBehindIt) {
+  for (const char* version : {"2.2", "2.5"}) {
+    SCOPED_TRACE(version);
+    current = NewConstruction();
+    TStreamWriter s = ComponentFile(version, FilledTriangle);
+    EXPECT_EQ(Load(std::string(s.w.Data())), kLoadOk) << (boxes.empty() ? "" : boxes[0]);
+    int polygon = -1;
+    for (int i = 0; i < current->Count(); ++i)
+      if (current->Get(i)->IsClass(TGPolygon::StaticClass())) polygon = i;
+    ASSERT_GE(polygon, 5);
+    const bool converted = std::string(version) == "2.2";
+    EXPECT_EQ(current->Count(), converted ? 10 : 9);
+    EXPECT_EQ(current->LastActive(), current->Count() - 1);
+    EXPECT_EQ(CountOf(*current, TGArea::StaticClass()), converted ? 1 : 0);
+    if (converted) {
+      ASSERT_LT(polygon + 1, current->Count());
+      TRezObj* area = current->Get(polygon + 1);
+      ASSERT_TRUE(area->IsClass(TGArea::StaticClass()));
+      EXPECT_EQ(area->Parents.Get(0), current->Get(polygon));
+      EXPECT_EQ(area->BrushStyle, current->Get(polygon)->BrushStyle);
+      EXPECT_TRUE(area->IsVisible());
+    }
+  }
+}
+
+TEST_F(LegacyReaderTest, ADoublePointWithASecondPointBecomesAHelperWithTwoSolutions) {
+  // Two circles about A and B through each other, their meets D (id 12) and, behind
+  // another point, D's second solution S (id 14).
+  auto body = [](TStreamWriter& s) {
+    s.Object("TGPoint");
+    s.FullPoint(6, "A", 0, 0);
+    s.Object("TGPoint");
+    s.FullPoint(7, "B", 2, 0);
+    for (int k = 0; k < 2; ++k) {
+      s.Object("TGCircle");
+      s.Common(8 + k, k == 0 ? "k1" : "k2", 0x3200, {k == 0 ? 6 : 7, k == 0 ? 7 : 6});
+      for (double v : {k == 0 ? 0.0 : 2.0, 0.0, k == 0 ? 2.0 : 0.0, 0.0, 2.0}) s.Ext(v);
+    }
+    s.Object("TGDoublePt");
+    s.FullPoint(12, "D", 1, 1.7320508, {8, 9});
+    s.Ext(1);
+    s.Ext(-1.7320508);
+    s.Int(0x3000);
+    s.Object("TGPoint");
+    s.FullPoint(13, "Q", 5, 5);
+    s.Object("TGSecondPt");
+    s.FullPoint(14, "S", 1, -1.7320508, {12});
+  };
+  TStreamWriter s = ComponentFile("2.5", body);
+  EXPECT_EQ(Read(std::string(s.w.Data())), kLoadOk) << (boxes.empty() ? "" : boxes[0]);
+  // A, B, k1, k2 at 5..8; the helper takes D's place, solution 0 follows it, Q, then
+  // solution 1 in S's place.
+  ASSERT_EQ(current->Count(), 13);
+  TRezObj* helper = current->Get(9);
+  ASSERT_TRUE(helper->IsClass(TGDoubleIntersection::StaticClass()));
+  EXPECT_FALSE(helper->IsVisible());
+  EXPECT_EQ(helper->Parents.Get(0), current->Get(7));
+  EXPECT_EQ(helper->Parents.Get(1), current->Get(8));
+  ASSERT_TRUE(current->Get(10)->IsClass(TGIntersectPt::StaticClass()));
+  ASSERT_TRUE(current->Get(12)->IsClass(TGIntersectPt::StaticClass()));
+  auto* first = static_cast<TGIntersectPt*>(current->Get(10));
+  auto* second = static_cast<TGIntersectPt*>(current->Get(12));
+  EXPECT_EQ(first->SolutionIndex, 0);
+  EXPECT_EQ(first->Id, 12);
+  EXPECT_EQ(first->Name, "D");
+  EXPECT_EQ(second->SolutionIndex, 1);
+  EXPECT_EQ(second->Id, 14);
+  EXPECT_EQ(second->Name, "S");
+  EXPECT_EQ(current->Get(11)->Name, "Q");
+  EXPECT_EQ(first->Helper(), helper);
+  EXPECT_EQ(second->Helper(), helper);
+  EXPECT_EQ(CountOf(*current, TGDoublePt::StaticClass()), 0);
+  EXPECT_EQ(CountOf(*current, TGSecondPt::StaticClass()), 0);
+  // The stored solutions: both there, at the old points.
+  auto* h = static_cast<TGDoubleIntersection*>(helper);
+  EXPECT_TRUE(h->Found[0]);
+  EXPECT_TRUE(h->Found[1]);
+  EXPECT_NEAR(h->Points[1].y, -1.7320508, 1e-9);
+}
+
+TEST_F(LegacyReaderTest, ADoublePointWithoutASecondPointPresetsNoSecondSolution) {
+  auto body = [](TStreamWriter& s) {
+    s.Object("TGPoint");
+    s.FullPoint(6, "A", 0, 0);
+    s.Object("TGPoint");
+    s.FullPoint(7, "B", 2, 0);
+    for (int k = 0; k < 2; ++k) {
+      s.Object("TGCircle");
+      s.Common(8 + k, k == 0 ? "k1" : "k2", 0x3200, {k == 0 ? 6 : 7, k == 0 ? 7 : 6});
+      for (double v : {k == 0 ? 0.0 : 2.0, 0.0, k == 0 ? 2.0 : 0.0, 0.0, 2.0}) s.Ext(v);
+    }
+    s.Object("TGDoublePt");
+    s.FullPoint(12, "D", 1, 1.7320508, {8, 9});
+    s.Ext(-12345);
+    s.Ext(-12345);
+    s.Int(0x3000);
+  };
+  TStreamWriter s = ComponentFile("2.5", body);
+  EXPECT_EQ(Read(std::string(s.w.Data())), kLoadOk);
+  ASSERT_EQ(current->Count(), 11);
+  ASSERT_TRUE(current->Get(9)->IsClass(TGDoubleIntersection::StaticClass()));
+  auto* h = static_cast<TGDoubleIntersection*>(current->Get(9));
+  EXPECT_TRUE(h->Found[0]);
+  EXPECT_FALSE(h->Found[1]);
+  EXPECT_TRUE(current->Get(10)->IsClass(TGIntersectPt::StaticClass()));
+}
+
+// A kind whose coordinate conversion fails, for the failures of the repairs.
+class TFailingConversion : public TGPoint {
+  REZ_CLASS(TFailingConversion)
+ public:
+  explicit TFailingConversion(TRezObjListe* owner) : TGPoint(owner) {}
+  void ConvertLegacyCoords() override { throw std::runtime_error("Umrechnung gescheitert"); }
+};
+REZ_CLASS_IMPL(TFailingConversion, TGPoint)
+
+TEST_F(LegacyReaderTest, AFailingRepairOfATwoPointTwoFileFailsAndKeepsTheShownConstruction) {
+  TRezClassRegistryScope registry;
+  RegisterRezClass(TFailingConversion::StaticClass());
+  TStreamWriter s = ComponentFile("2.2", [](TStreamWriter& w) {
+    w.Object("TFailingConversion");
+    w.FullPoint(6, "F", 1, 1);
+  });
+  TRezObjListe* before = current.get();
+  EXPECT_EQ(Read(std::string(s.w.Data())), kLoadFailed);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Mysteri\xF6ser Datei-Fehler:\rUmrechnung gescheitert");
+  EXPECT_EQ(current.get(), before);
+}
+
+TEST_F(LegacyReaderTest, LengthsAndCountsBeyondTheDataFailTheRead) {
+  // A 2.x string that announces more bytes than there are.
+  TStreamWriter big;
+  WriteShortText(big.w, "VESTRA 2.6");
+  big.Int(5);
+  big.w.WriteUInt8(12);  // long string
+  big.w.WriteInt32(0x7FFFFFF0);
+  big.w.WriteBytes("abc", 3);
+  // An object count of the 16-bit stream far beyond the data.
+  TBinaryStreamWriter count;
+  WriteShortText(count.w, "VESTRA 1.4");
+  count.I16(149);
+  count.ObjectsHead(1, 30000);
+  count.I16(153);
+  // A name length beyond the data.
+  TBinaryStreamWriter name;
+  WriteShortText(name.w, "VESTRA 1.4");
+  name.I16(149);
+  name.ObjectsHead(1, 1);
+  name.I16(153);
+  name.I16(6);
+  name.I16(0);
+  name.I16(32000);
+  // A pen list longer than the data.
+  TBinaryStreamWriter pens;
+  WriteShortText(pens.w, "VESTRA 1.4");
+  pens.I16(147);
+  pens.I16(32000);
+  pens.I16(0);
+  pens.I16(0);
+  // An origin's background picture longer than the data.
+  TStreamWriter picture;
+  WriteShortText(picture.w, "VESTRA 2.6");
+  picture.Int(0);
+  picture.Int(100);
+  picture.Int(0xFFFFFF);
+  picture.ListBegin();
+  picture.Object("TGOrigin");
+  picture.FullPoint(1, "O", 200, 150);
+  for (double v : {0.0, 0.0, 0.0, 0.0}) picture.Ext(v);
+  picture.Int(1);
+  picture.Ext(0);
+  picture.Ext(0);
+  picture.Int(0);
+  for (std::int32_t v : {0, 0, 10, 10}) picture.Int(v);
+  picture.Int(1 << 30);
+  for (const std::string& data : {std::string(big.w.Data()), std::string(count.w.Data()),
+                                  std::string(name.w.Data()), std::string(pens.w.Data()),
+                                  std::string(picture.w.Data())}) {
+    current = NewConstruction();
+    EXPECT_EQ(Read(data), kLoadFailed);
+    EXPECT_TRUE(current);
+  }
+}
+
+TEST_F(LegacyReaderTest, EveryCutOfAValidFileEndsInAResult) {
+  const std::string component = std::string(ComponentFile("2.2", FilledTriangle).w.Data());
+  const std::string binary = BinaryFile("1.4", 2, [](TBinaryStreamWriter& b) {
+    b.I16(153);
+    b.Point(7, "P", 120, 80);
+    b.I16(157);
+    b.Point(8, "S", 10, 20, {7});
+  });
+  for (const std::string& whole : {component, binary}) {
+    for (std::size_t n = 0; n < whole.size(); ++n) {
+      current = NewConstruction();
+      const int result = Load(whole.substr(0, n));
+      EXPECT_TRUE(result == kLoadOk || result == kLoadRepaired || result == kLoadFailed || result == kLoadNoFormat)
+          << n << ": " << result;
+      EXPECT_TRUE(current);
+    }
+    current = NewConstruction();
+    EXPECT_EQ(Load(whole), kLoadOk);
+  }
+}
+
+}  // namespace
