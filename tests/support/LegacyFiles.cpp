@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 
 #include "model/RezClass.h"
-#include "platform/Files.h"
 
 namespace legacy {
 
@@ -710,9 +710,6 @@ std::vector<TObject> BaseObjects() {
   TObject k = Through("TGCircle", 11, "k", {6, 7}, kA, kB);
   k.radius = 3;
   base.push_back(k);
-  base[0].children = {9, 10, 11};
-  base[1].children = {9, 11};
-  base[2].children = {10};
   return base;
 }
 
@@ -763,9 +760,7 @@ std::vector<TKindSample> KindSamples(bool binary) {
   TObject sp = Make("TGSecondPt", id + 1, "S2", {id});
   sp.x = dp.secondX;
   sp.y = dp.secondY;
-  TObject dp2 = dp;
-  dp2.children = {id + 1};
-  add("TGSecondPt", {dp2, sp}, "TGIntersectPt");
+  add("TGSecondPt", {dp, sp}, "TGIntersectPt");
 
   add("TGShortLine", {Through("TGShortLine", id, "s", {7, 8}, kB, kC)});
   add("TGLongLine", {Through("TGLongLine", id, "l", {7, 8}, kB, kC)});
@@ -918,6 +913,15 @@ std::vector<TKindSample> KindSamples(bool binary) {
   return rows;
 }
 
+void LinkChildren(std::vector<TObject>& objects) {
+  for (TObject& o : objects) o.children.clear();
+  for (const TObject& child : objects)
+    for (int parent : child.parents)
+      for (TObject& o : objects)
+        if (o.id == parent && std::find(o.children.begin(), o.children.end(), child.id) == o.children.end())
+          o.children.push_back(child.id);
+}
+
 bool StoresPixels(const std::string& header) { return IsBinaryVersion(header) || header < "VESTRA 2.5"; }
 
 namespace {
@@ -958,6 +962,7 @@ TDrawing SampleDrawing(const std::string& header, const std::vector<TObject>& ob
   for (const TObject& o : BaseObjects()) d.objects.push_back(o);
   for (const TObject& o : objects) d.objects.push_back(o);
   d.objects.push_back(Sentinel());
+  LinkChildren(d.objects);
   if (StoresPixels(header))
     for (TObject& o : d.objects) ToPixels(o);
   if (!binary) {
@@ -969,8 +974,11 @@ TDrawing SampleDrawing(const std::string& header, const std::vector<TObject>& ob
 }
 
 std::string Store(const std::string& folder, const std::string& name, const std::string& bytes) {
+  // A plain write: the tests write thousands of files, which need no flush to the disk.
   const std::string path = folder + "/" + name;
-  if (!plat::WriteFileAtomically(path, bytes)) throw std::runtime_error("cannot write " + path);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out.flush()) throw std::runtime_error("cannot write " + path);
   return path;
 }
 

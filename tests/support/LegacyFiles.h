@@ -199,6 +199,8 @@ std::vector<TKindSample> KindSamples(bool binary);
 // the sentinel. Files that store pixel units (before 2.5) get their positions in pixels
 // of a view with 40 pixels per unit and the origin at pixel (200, 150).
 TDrawing SampleDrawing(const std::string& header, const std::vector<TObject>& objects);
+// Every object's children: the objects that name it as a parent.
+void LinkChildren(std::vector<TObject>& objects);
 // Whether a version stores pixel units.
 bool StoresPixels(const std::string& header);
 

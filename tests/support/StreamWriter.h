@@ -95,9 +95,8 @@ struct TStreamWriter {
     Ext(0);
     List({});
   }
-  // The construction's objects: list begin, then each object's class name and data.
-  void ListBegin() { w.WriteUInt8(1); }
-  void ListEnd() { w.WriteUInt8(0); }
+  // The construction's objects: list begin (ListBegin), then each object's class name and
+  // data.
   void Object(const std::string& className) { Str(className); }
 };
 
