@@ -12,8 +12,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -79,55 +77,8 @@ std::optional<std::string> SaveText(TRezObjListe& construction, const TValTabDat
   if (SaveConstruction(path, construction, &table, 2) != kSaveOk) return std::nullopt;
   std::optional<std::string> text = plat::ReadWholeFile(path);
   if (!text) return std::nullopt;
-  // The time of the save is blanked, so that two saves compare.
-  const std::size_t edited = text->find("<edited ");
-  if (edited != std::string::npos) {
-    const std::size_t end = text->find('>', edited);
-    const std::size_t date = text->find(" date=\"", edited);
-    if (date != std::string::npos && date < end) {
-      const std::size_t from = date + 7, to = text->find('"', from);
-      if (to != std::string::npos) text->erase(from, to - from);
-    }
-  }
+  fuzz::BlankEditTime(*text);
   return text;
-}
-
-// Whether two saved texts differ only in numbers a few units in their last place apart.
-// A view on a drawing area of another size than the file's can have a scale that no
-// window of its size gives exactly: the window written then reads back a unit in the last
-// place off, and what is placed by pixels moves by as much, once.
-bool OnlyLastDigitsDiffer(std::string_view a, std::string_view b) {
-  auto numberStart = [](std::string_view s, std::size_t i) {
-    return i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '-' || s[i] == '.');
-  };
-  std::size_t i = 0, j = 0;
-  while (i < a.size() && j < b.size()) {
-    if (numberStart(a, i) && numberStart(b, j)) {
-      double x = 0, y = 0;
-      const auto ra = std::from_chars(a.data() + i, a.data() + a.size(), x);
-      const auto rb = std::from_chars(b.data() + j, b.data() + b.size(), y);
-      if (ra.ec == std::errc() && rb.ec == std::errc()) {
-        const std::string_view ta(a.data() + i, static_cast<std::size_t>(ra.ptr - (a.data() + i)));
-        const std::string_view tb(b.data() + j, static_cast<std::size_t>(rb.ptr - (b.data() + j)));
-        if (ta != tb) {
-          double z = x;
-          int steps = 0;
-          while (z != y && steps < 4) {
-            z = std::nextafter(z, y);
-            ++steps;
-          }
-          if (z != y) return false;
-        }
-        i += ta.size();
-        j += tb.size();
-        continue;
-      }
-    }
-    if (a[i] != b[j]) return false;
-    ++i;
-    ++j;
-  }
-  return i == a.size() && j == b.size();
 }
 
 // The root element of a parsed document, copied into a document built from nothing and
@@ -203,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (*second != *first) {
       // Only the known drift of a view whose scale its area cannot write exactly is let
       // pass, and it must then hold still: the next round gives the same text.
-      if (!OnlyLastDigitsDiffer(*first, *second))
+      if (!fuzz::OnlyLastDigitsDiffer(*first, *second))
         fuzz::Fail("save, load and save again gives another text", *first, *second);
       Screen third;
       TValTabData table3;

@@ -355,10 +355,16 @@ TEST_F(LegacyFileTest, FlippedBytesEndInAResult) {
 TEST(LegacySeeds, WrittenWhenAsked) {
   const char* folder = std::getenv("PLANOXA_WRITE_LEGACY_SEEDS");
   if (!folder || !*folder) GTEST_SKIP() << "PLANOXA_WRITE_LEGACY_SEEDS not set";
-  for (const char* header : {"VESTRA 2.6", "VESTRA 2.3", "VESTRA 1.4", "VESTRA 1.2"}) {
+  // The small drawing in versions on both sides of the changes of layout, each kind in
+  // the newest version of each family.
+  for (const char* header : {"VESTRA 2.6", "VESTRA 2.4", "VESTRA 2.3", "VESTRA 1.4", "VESTRA 1.2"}) {
     const bool binary = legacy::IsBinaryVersion(header);
-    std::string version = std::string(header).substr(7);
+    const std::string version = std::string(header).substr(7);
     legacy::Store(folder, "sample-" + version + ".bin", legacy::WriteFile(legacy::SampleDrawing(header, TwinObjects(binary))));
+  }
+  for (const char* header : {"VESTRA 2.6", "VESTRA 1.4"}) {
+    const bool binary = legacy::IsBinaryVersion(header);
+    const std::string version = std::string(header).substr(7);
     for (const TKindSample& sample : legacy::KindSamples(binary))
       legacy::Store(folder, sample.kind + "-" + version + ".bin",
                     legacy::WriteFile(legacy::SampleDrawing(header, sample.objects)));
