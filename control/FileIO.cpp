@@ -56,15 +56,8 @@ int ParseAndReadHeader(std::string&& utf8, std::unique_ptr<TRezObjListe>& constr
 // Steps of a load that give its result; `fromXml` tells the after-load pass the source.
 int ReadConstructionFile(const std::string& fileName, std::unique_ptr<TRezObjListe>& construction,
                          TValTabData* valueTable, bool& fromXml, std::size_t& replaced) {
-  plat::FileReadResult read = plat::ReadRegularFile(fileName, kMaxConstructionFileSize);
-  switch (read.error) {
-    case plat::FileReadError::None: break;
-    case plat::FileReadError::NotFound: return kLoadNotFound;
-    case plat::FileReadError::NotRegular: return kLoadNotRegular;
-    case plat::FileReadError::TooLarge: return kLoadTooLarge;
-    case plat::FileReadError::Unreadable: return kLoadFailed;
-  }
-  std::optional<std::string>& data = read.data;
+  std::optional<std::string> data;
+  if (const int refused = ReadConstructionBytes(fileName, data)) return refused;
   plat::ByteReader stream(*data);
   const std::string format = DetectFileFormat(stream);
 
@@ -93,6 +86,19 @@ int ReadConstructionFile(const std::string& fileName, std::unique_ptr<TRezObjLis
 }
 
 }  // namespace
+
+int ReadConstructionBytes(const std::string& fileName, std::optional<std::string>& data) {
+  plat::FileReadResult read = plat::ReadRegularFile(fileName, kMaxConstructionFileSize);
+  switch (read.error) {
+    case plat::FileReadError::None: break;
+    case plat::FileReadError::NotFound: return kLoadNotFound;
+    case plat::FileReadError::NotRegular: return kLoadNotRegular;
+    case plat::FileReadError::TooLarge: return kLoadTooLarge;
+    case plat::FileReadError::Unreadable: return kLoadFailed;
+  }
+  data = std::move(read.data);
+  return kLoadOk;
+}
 
 std::string ConstructionNamespace() { return "http://" + GlobalSettings.HomePageHost + "/xml/pq12"; }
 

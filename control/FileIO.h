@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,10 @@ class TShownFileName {
 // file, too large, an object id too large), else it is emptied.
 int LoadConstruction(const std::string& fileName, std::unique_ptr<TRezObjListe>& construction,
                      TValTabData* valueTable, std::string* causeText = nullptr);
+
+// The bytes of a construction file: 0, or the result that refuses it (8 not found, 128 no
+// regular file, 256 too large, 4 unreadable).
+int ReadConstructionBytes(const std::string& fileName, std::optional<std::string>& data);
 
 // Writes the construction in `mode` (1 compressed, 2 line-broken XML, 3 with TABs by
 // nesting level; other values write the XML pieces on one line). The undo range and

@@ -1,5 +1,6 @@
 #include "control/LegacyFileIO.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -13,8 +14,10 @@
 #include "model/RezCoord.h"
 #include "model/RezNumbers.h"
 #include "model/terms/TBaum.h"
+#include "objects/AngleLines.h"
 #include "objects/DerivedLines.h"
 #include "objects/RezArea.h"
+#include "objects/RezCircle.h"
 #include "objects/RezDerivedPoints.h"
 #include "objects/RezHelper.h"
 #include "objects/RezLocus.h"
@@ -22,7 +25,6 @@
 #include "objects/RezTransf.h"
 #include "platform/ComponentReader.h"
 #include "platform/Dialogs.h"
-#include "platform/Files.h"
 
 namespace {
 
@@ -102,9 +104,46 @@ void ReplaceSecondsByCommonPoints(TRezObjListe& list) {
   }
 }
 
+// Version 1.3: a distance or angle node of a term that names only its measurement object
+// gets the numbers of the points measured: for a distance the object's first two parents,
+// for an angle width the three parents of the object's first parent (the angle).
+void CompleteSingleObjectNodes(TRezObjListe& list, TKnoten* root) {
+  std::vector<TKnoten*> pending{root};
+  while (!pending.empty()) {
+    TKnoten* n = pending.back();
+    pending.pop_back();
+    if (!n) continue;
+    pending.push_back(n->Left.get());
+    pending.push_back(n->Right.get());
+    if (n->Op != opDist && n->Op != opAngle) continue;
+    TKnoten* a = n->Right.get();
+    TKnoten* b = a ? a->Right.get() : nullptr;
+    if (!b || b->GetObjectNumbers() != std::array<std::int32_t, 4>{}) continue;
+    const TRezObj* named = list.FindById(a->GetObjectNumber(0));
+    const TRezObj* measured = n->Op == opDist ? named : named ? named->Parents.Get(0) : nullptr;
+    if (!measured) continue;
+    std::array<std::int32_t, 4> numbers{};
+    const int count = n->Op == opDist ? 2 : 3;
+    for (int i = 0; i < count; ++i)
+      if (const TRezObj* p = measured->Parents.Get(i)) numbers[static_cast<std::size_t>(i)] = p->Id;
+    b->SetObjectNumbers(numbers);
+  }
+}
+
+void CompleteSingleObjectTerms(TRezObjListe& list) {
+  for (int i = 0; i < list.Count(); ++i) {
+    TRezObj* o = list[i];
+    TTBaum* term = nullptr;
+    if (o->InheritsFrom(TGXCircle::StaticClass())) term = static_cast<TGXCircle*>(o)->RadiusTerm.get();
+    if (o->InheritsFrom(TGXLine::StaticClass())) term = static_cast<TGXLine*>(o)->AngleTerm.get();
+    if (term) CompleteSingleObjectNodes(list, term->Root.get());
+  }
+}
+
 // A: files before 2.0, after the objects (the stream stands behind them).
 void FixupA(TRezObjListe& list, plat::ByteReader& stream, const TFileVersion& version) {
   if (!Before(version, 1, 3)) {
+    if (Before(version, 1, 4)) CompleteSingleObjectTerms(list);
     // From 1.4 on the scale at saving follows; it is not used.
     if (!Before(version, 1, 4)) stream.ReadDouble();
   } else {
@@ -189,8 +228,10 @@ void ConvertDoublePoint(TRezObjListe& list, TGDoublePt* point) {
     second1 = ReplacementPoint(list, helper.get(), 1, *second);
   }
   TOwned<TGIntersectPt> first = ReplacementPoint(list, helper.get(), 0, *point);
+  // The helper takes the old point's place, the first solution follows it, the second
+  // takes the place of the old second point; then the old points go.
   const int at = list.IndexOf(point);
-  TGDoubleIntersection* h = static_cast<TGDoubleIntersection*>(list.InsertAt(at, std::move(helper)));
+  list.InsertAt(at, std::move(helper));
   list.InsertAt(at + 1, std::move(first));
   if (second) {
     list.InsertAt(list.IndexOf(second), std::move(second1));
@@ -198,7 +239,6 @@ void ConvertDoublePoint(TRezObjListe& list, TGDoublePt* point) {
   }
   list.FreeObject(point);
   list.IdsChanged();
-  (void)h;
 }
 
 // E: every version, also after a failed read.
@@ -284,12 +324,15 @@ int ReadOldest(plat::ByteReader& stream, std::unique_ptr<TRezObjListe>& construc
   }
   if (tag != kObjectsTag) return kLoadFailed;
   try {
-    std::unique_ptr<TRezObjListe> fresh = TRezObjListe::CreateFromBinary(stream, *construction);
+    bool linksSound = true;
+    std::unique_ptr<TRezObjListe> fresh = TRezObjListe::CreateFromBinary(stream, *construction, &linksSound);
     fresh->BackColor = construction->BackColor;
     FixupA(*fresh, stream, version);
     FixupB(*fresh);
     FixupC(*fresh, stream);
-    const int result = fresh->CheckReferences() ? kLoadOk : kLoadRepaired;
+    // Links that named nothing were dropped while the ids were resolved: repaired too.
+    const bool referencesSound = fresh->CheckReferences();
+    const int result = referencesSound && linksSound ? kLoadOk : kLoadRepaired;
     Replace(construction, std::move(fresh));
     return result;
   } catch (const std::exception& e) {
@@ -384,13 +427,7 @@ int ReadBinaryConstructionData(std::string_view data, std::unique_ptr<TRezObjLis
 
 int ReadBinaryConstruction(const std::string& fileName, std::unique_ptr<TRezObjListe>& construction) {
   LegacyCoordFactor = 1.0;
-  plat::FileReadResult read = plat::ReadRegularFile(fileName, kMaxConstructionFileSize);
-  switch (read.error) {
-    case plat::FileReadError::None: break;
-    case plat::FileReadError::NotFound: return kLoadNotFound;
-    case plat::FileReadError::NotRegular: return kLoadNotRegular;
-    case plat::FileReadError::TooLarge: return kLoadTooLarge;
-    case plat::FileReadError::Unreadable: return kLoadFailed;
-  }
-  return ReadBinaryConstructionData(*read.data, construction);
+  std::optional<std::string> data;
+  if (const int refused = ReadConstructionBytes(fileName, data)) return refused;
+  return ReadBinaryConstructionData(*data, construction);
 }

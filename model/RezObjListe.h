@@ -111,12 +111,15 @@ class TRezObjListe {
   // background colour and the objects by class name.
   static std::unique_ptr<TRezObjListe> CreateFromReader(plat::ComponentReader& reader, TRezObjListe& templ);
   // From the 16-bit object stream of the files before 2.0: id counter, object count and
-  // the objects by their type codes.
-  static std::unique_ptr<TRezObjListe> CreateFromBinary(plat::ByteReader& stream, TRezObjListe& templ);
+  // the objects by their type codes. `linksSound` (may be null) tells whether every stored
+  // link was found (see ResolveIds).
+  static std::unique_ptr<TRezObjListe> CreateFromBinary(plat::ByteReader& stream, TRezObjListe& templ,
+                                                        bool* linksSound = nullptr);
   // The ids the stream constructors read become objects: owners, parents, children (only
   // the links that both ends hold stay), friends of points; axes without parents hang on
-  // the origin; the animation source of `aniSourceId` (0: none).
-  void ResolveIds(std::int32_t aniSourceId);
+  // the origin; the animation source of `aniSourceId` (0: none). False when links were
+  // dropped: ids that name no object, a child that does not name its parent.
+  bool ResolveIds(std::int32_t aniSourceId);
   // The pixel coordinates of a drawing before the XML format become world coordinates;
   // without an origin the coordinate system is made.
   void ConvertLegacyDrawing();

@@ -120,7 +120,8 @@ std::unique_ptr<TRezObjListe> TRezObjListe::CreateFromReader(plat::ComponentRead
   return list;
 }
 
-std::unique_ptr<TRezObjListe> TRezObjListe::CreateFromBinary(plat::ByteReader& stream, TRezObjListe& templ) {
+std::unique_ptr<TRezObjListe> TRezObjListe::CreateFromBinary(plat::ByteReader& stream, TRezObjListe& templ,
+                                                             bool* linksSound) {
   std::unique_ptr<TRezObjListe> list = NewLegacyList(templ);
   const TFileNumberScope fileNumbers(*list);
   list->UseZoomScales();
@@ -141,25 +142,37 @@ std::unique_ptr<TRezObjListe> TRezObjListe::CreateFromBinary(plat::ByteReader& s
   list->FinishLegacyRead();
   list->SetDefLocLineStatus(-1);
   list->UpdateWindow();
-  list->ResolveIds(0);
+  const bool sound = list->ResolveIds(0);
+  if (linksSound) *linksSound = sound;
   return list;
 }
 
-void TRezObjListe::ResolveIds(std::int32_t aniSourceId) {
+bool TRezObjListe::ResolveIds(std::int32_t aniSourceId) {
+  bool sound = true;
   for (int i = 0; i < Count(); ++i) {
     TRezObj* o = Get(i);
     o->Owner = this;
+    const int stored = o->Children.Count();
     o->Children.ReplaceIdsByObjects(*this);
+    sound = sound && o->Children.Count() == stored;
   }
   // Each kind resolves its parents (and a point its friends) and links itself to them.
-  for (int i = 0; i < Count(); ++i) Get(i)->ResolveParents();
+  for (int i = 0; i < Count(); ++i) {
+    TRezObj* o = Get(i);
+    const int stored = o->Parents.Count();
+    o->ResolveParents();
+    sound = sound && o->Parents.Count() == stored;
+  }
   // A child entry of an object that does not name the object as its parent would outlive
   // the child when it is freed: only the mutual links stay.
   for (int i = 0; i < Count(); ++i) {
     TRezObj* o = Get(i);
     for (int k = o->Children.Count() - 1; k >= 0; --k) {
       TRezObj* child = o->Children.Get(k);
-      if (!child || child == o || !child->Parents.Contains(o)) o->Children.Delete(k);
+      if (!child || child == o || !child->Parents.Contains(o)) {
+        o->Children.Delete(k);
+        sound = false;
+      }
     }
   }
   if (Count() > 2 && Get(0)->IsClass(TGOrigin::StaticClass()))
@@ -173,6 +186,7 @@ void TRezObjListe::ResolveIds(std::int32_t aniSourceId) {
     }
   // The stored counter must lie behind every id in use (an id too large refuses the file).
   IdCounter = std::max(IdCounter, NextFreeId());
+  return sound;
 }
 
 void TRezObjListe::ConvertLegacyDrawing() {

@@ -574,8 +574,10 @@ int CheckedKind(double v) {
 }
 
 // Checks the shape of a tree read from an older file and turns the raw values of the
-// object nodes into object numbers.
-void FixLoadedTree(TKnoten* n) {
+// object nodes into object numbers. With `singleObjects` (the 16-bit stream of version 1.3)
+// a distance or angle node may name just its measurement object: it gets an empty node of
+// numbers, which the reader fills from that object.
+void FixLoadedTree(TKnoten* n, bool singleObjects) {
   if (!n) return;
   const int op = n->Op;
   auto noChildren = [](const TKnoten* k) {
@@ -592,15 +594,15 @@ void FixLoadedTree(TKnoten* n) {
   }
   if (op >= opAdd && op <= opPow) {
     if (!n->Left || !n->Right) BadTree();
-    FixLoadedTree(n->Left.get());
-    FixLoadedTree(n->Right.get());
+    FixLoadedTree(n->Left.get(), singleObjects);
+    FixLoadedTree(n->Right.get(), singleObjects);
     return;
   }
   if (op == opBracket || IsPlainFunction(op)) {
     if (n->Left || !n->Right) BadTree();
     // A written sign change has no bracket; "cs(" has one.
     n->Value = op == opNeg && n->Value == 0 ? 0 : CheckedKind(n->Value);
-    FixLoadedTree(n->Right.get());
+    FixLoadedTree(n->Right.get(), singleObjects);
     return;
   }
   TKnoten* h = n->Right.get();
@@ -609,6 +611,7 @@ void FixLoadedTree(TKnoten* n) {
   switch (op) {
     case opDist:
     case opAngle: {
+      if (singleObjects && !h->Right) h->Right = std::make_unique<TKnoten>(opNumber, 0);
       TKnoten* b = h->Right.get();
       if (h->Left || !b || b->Op != opNumber || b->Left || b->Right) BadTree();
       h->N = {IdFromValue(h->Value), 0, 0, 0};
@@ -639,7 +642,7 @@ void FixLoadedTree(TKnoten* n) {
       h->N = UnpackNumbers(h->Value);
       h->N[1] = CheckedKind(h->N[1]);
       h->Value = 0;
-      FixLoadedTree(h->Right.get());
+      FixLoadedTree(h->Right.get(), singleObjects);
       return;
     }
     default: BadTree();  // IF and term pairs cannot be carried by these forms
@@ -669,8 +672,8 @@ TNodePtr ReadReaderNode(plat::ComponentReader& r, int depth) {
   return n;
 }
 
-void FinishLoaded(TTBaum& t, int status) {
-  FixLoadedTree(t.Root.get());
+void FinishLoaded(TTBaum& t, int status, bool singleObjects = false) {
+  FixLoadedTree(t.Root.get(), singleObjects);
   t.Status = static_cast<std::uint8_t>(status >= 0 && status <= 3 ? status : 1);
   // Without a tree the text is parsed when the term is first evaluated.
   if (!t.Root && t.Status > TTBaum::stSyntaxError) t.Status = TTBaum::stEmpty;
@@ -687,7 +690,7 @@ std::unique_ptr<TTBaum> TTBaum::CreateFromStream(TRezObjListe* list, plat::ByteR
   std::string text = stream.ReadString(255);
   t->Text = NormalizeLoadedText(std::string_view(text).substr(0, length));
   t->Root = ReadStreamNode(stream, 1);
-  FinishLoaded(*t, status);
+  FinishLoaded(*t, status, LoadedFileVersion == "1.3");
   return t;
 }
 

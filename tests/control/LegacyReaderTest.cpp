@@ -2,6 +2,7 @@
 // the older versions, and damaged files.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -17,11 +18,15 @@
 #include "control/Startup.h"
 #include "model/RezCoord.h"
 #include "model/RezNumbers.h"
+#include "model/terms/TBaum.h"
 #include "objects/DerivedLines.h"
 #include "objects/RezArea.h"
+#include "objects/RezCircle.h"
 #include "objects/RezDerivedPoints.h"
 #include "objects/RezHelper.h"
+#include "objects/RezImage.h"
 #include "objects/RezPolygon.h"
+#include "platform/BmpCodec.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "support/BinaryStreamWriter.h"
@@ -33,12 +38,16 @@ namespace {
 
 using plat_test::TempDir;
 
-// The five objects of the coordinate system (ids 1 to 5) in the component stream.
-void CoordSystem(TStreamWriter& s) {
+// The origin (id 1) in the component stream, at the pixel (200, 150), up to its cosys type.
+void OriginPart(TStreamWriter& s) {
   s.Object("TGOrigin");
   s.FullPoint(1, "O", 200, 150);
   for (double v : {0.0, 0.0, 0.0, 0.0}) s.Ext(v);
   s.Int(1);  // cosys type
+}
+
+// The axes and unit points (ids 2 to 5).
+void AxesAndUnitPoints(TStreamWriter& s) {
   for (int axis = 0; axis < 2; ++axis) {
     s.Object("TGAxis");
     s.Common(2 + axis, axis == 0 ? "xa|x" : "ya|y", 0x3200, {1});
@@ -51,6 +60,12 @@ void CoordSystem(TStreamWriter& s) {
     s.FullPoint(4 + axis, axis == 0 ? "X_1" : "Y_1", axis == 0 ? 1 : 0, axis == 0 ? 0 : 1, {2 + axis}, 0x3000);
     s.Int(1 + axis);
   }
+}
+
+// The five objects of the coordinate system (ids 1 to 5).
+void CoordSystem(TStreamWriter& s) {
+  OriginPart(s);
+  AxesAndUnitPoints(s);
 }
 
 // A 2.x file: header, no copyright, the view from the globals, a white background, the
@@ -96,7 +111,27 @@ void FilledTriangle(TStreamWriter& s) {
   s.ListEnd();
 }
 
-// A 1.x file: header, the objects tag, `count` objects written by `body`, the scale.
+// Points A, B (ids 6, 7), the circles about each through the other (8, 9) and their
+// double point D (12) with its stored second solution.
+void CirclesAndDoublePoint(TStreamWriter& s, double secondX, double secondY) {
+  s.Object("TGPoint");
+  s.FullPoint(6, "A", 0, 0);
+  s.Object("TGPoint");
+  s.FullPoint(7, "B", 2, 0);
+  for (int k = 0; k < 2; ++k) {
+    s.Object("TGCircle");
+    s.Common(8 + k, k == 0 ? "k1" : "k2", 0x3200, {k == 0 ? 6 : 7, k == 0 ? 7 : 6});
+    for (double v : {k == 0 ? 0.0 : 2.0, 0.0, k == 0 ? 2.0 : 0.0, 0.0, 2.0}) s.Ext(v);
+  }
+  s.Object("TGDoublePt");
+  s.FullPoint(12, "D", 1, 1.7320508, {8, 9});
+  s.Ext(secondX);
+  s.Ext(secondY);
+  s.Int(0x3000);
+}
+
+// A 1.x file: header, the objects tag, `count` objects written by `body`, and from 1.4 on
+// the scale.
 template <class Body>
 std::string BinaryFile(const std::string& version, std::int16_t count, Body body) {
   TBinaryStreamWriter b;
@@ -104,7 +139,7 @@ std::string BinaryFile(const std::string& version, std::int16_t count, Body body
   b.I16(149);
   b.ObjectsHead(50, count);
   body(b);
-  b.F64(40);
+  if (version >= "1.4") b.F64(40);
   return std::string(b.w.Data());
 }
 
@@ -382,20 +417,7 @@ TEST_F(LegacyReaderTest, ADoublePointWithASecondPointBecomesAHelperWithTwoSoluti
   // Two circles about A and B through each other, their meets D (id 12) and, behind
   // another point, D's second solution S (id 14).
   auto body = [](TStreamWriter& s) {
-    s.Object("TGPoint");
-    s.FullPoint(6, "A", 0, 0);
-    s.Object("TGPoint");
-    s.FullPoint(7, "B", 2, 0);
-    for (int k = 0; k < 2; ++k) {
-      s.Object("TGCircle");
-      s.Common(8 + k, k == 0 ? "k1" : "k2", 0x3200, {k == 0 ? 6 : 7, k == 0 ? 7 : 6});
-      for (double v : {k == 0 ? 0.0 : 2.0, 0.0, k == 0 ? 2.0 : 0.0, 0.0, 2.0}) s.Ext(v);
-    }
-    s.Object("TGDoublePt");
-    s.FullPoint(12, "D", 1, 1.7320508, {8, 9});
-    s.Ext(1);
-    s.Ext(-1.7320508);
-    s.Int(0x3000);
+    CirclesAndDoublePoint(s, 1, -1.7320508);
     s.Object("TGPoint");
     s.FullPoint(13, "Q", 5, 5);
     s.Object("TGSecondPt");
@@ -434,22 +456,7 @@ TEST_F(LegacyReaderTest, ADoublePointWithASecondPointBecomesAHelperWithTwoSoluti
 }
 
 TEST_F(LegacyReaderTest, ADoublePointWithoutASecondPointPresetsNoSecondSolution) {
-  auto body = [](TStreamWriter& s) {
-    s.Object("TGPoint");
-    s.FullPoint(6, "A", 0, 0);
-    s.Object("TGPoint");
-    s.FullPoint(7, "B", 2, 0);
-    for (int k = 0; k < 2; ++k) {
-      s.Object("TGCircle");
-      s.Common(8 + k, k == 0 ? "k1" : "k2", 0x3200, {k == 0 ? 6 : 7, k == 0 ? 7 : 6});
-      for (double v : {k == 0 ? 0.0 : 2.0, 0.0, k == 0 ? 2.0 : 0.0, 0.0, 2.0}) s.Ext(v);
-    }
-    s.Object("TGDoublePt");
-    s.FullPoint(12, "D", 1, 1.7320508, {8, 9});
-    s.Ext(-12345);
-    s.Ext(-12345);
-    s.Int(0x3000);
-  };
+  auto body = [](TStreamWriter& s) { CirclesAndDoublePoint(s, -12345, -12345); };
   TStreamWriter s = ComponentFile("2.5", body);
   EXPECT_EQ(Read(std::string(s.w.Data())), kLoadOk);
   ASSERT_EQ(current->Count(), 11);
@@ -458,6 +465,197 @@ TEST_F(LegacyReaderTest, ADoublePointWithoutASecondPointPresetsNoSecondSolution)
   EXPECT_TRUE(h->Found[0]);
   EXPECT_FALSE(h->Found[1]);
   EXPECT_TRUE(current->Get(10)->IsClass(TGIntersectPt::StaticClass()));
+}
+
+TEST_F(LegacyReaderTest, TheOldPerpendicularBecomesThePerpendicularInItsPlace) {
+  TStreamWriter s = ComponentFile("2.6", [](TStreamWriter& w) {
+    w.Object("TGPoint");
+    w.FullPoint(6, "A", 0, 0);
+    w.Object("TGPoint");
+    w.FullPoint(7, "B", 3, 0);
+    w.Object("TGLongLine");
+    w.Common(8, "g", 0x3200, {6, 7});
+    for (double v : {0.0, 0.0, 3.0, 0.0}) w.Ext(v);
+    w.Object("TGPoint");
+    w.FullPoint(9, "P", 1, 2);
+    w.Object("TGLot");
+    w.Common(10, "s", 0x3200, {9, 8});
+    for (double v : {1.0, 2.0, 1.0, 0.0}) w.Ext(v);
+    w.Object("TGPoint");
+    w.FullPoint(11, "Q", 1, 1, {10});
+  });
+  EXPECT_EQ(Load(std::string(s.w.Data())), kLoadOk) << (boxes.empty() ? "" : boxes[0]);
+  ASSERT_EQ(current->Count(), 11);
+  TRezObj* line = current->Get(9);
+  EXPECT_TRUE(line->IsClass(TGSenkr::StaticClass()));
+  EXPECT_EQ(line->Id, 10);
+  EXPECT_EQ(line->Name, "s");
+  EXPECT_EQ(line->Parents.Get(0), current->Get(8));
+  EXPECT_EQ(line->Parents.Get(1), current->Get(7));
+  EXPECT_EQ(current->Get(10)->Parents.Get(0), line);
+  EXPECT_TRUE(line->Children.Contains(current->Get(10)));
+  EXPECT_EQ(CountOf(*current, TGLot::StaticClass()), 0);
+}
+
+TEST_F(LegacyReaderTest, ABackgroundPictureBecomesAPictureObjectAtIndexFive) {
+  plat::Bitmap bitmap(4, 3);
+  const std::string bmp = plat::EncodeBmp(bitmap);
+  TStreamWriter s;
+  WriteShortText(s.w, "VESTRA 2.6");
+  s.Int(0);
+  s.Int(100);
+  s.Int(0xFFFFFF);
+  s.ListBegin();
+  OriginPart(s);  // no world corners: the pixel rectangle counts
+  s.Ext(0);
+  s.Ext(0);
+  s.Int(0);
+  for (std::int32_t v : {10, 20, 50, 40}) s.Int(v);
+  s.Int(static_cast<std::int32_t>(bmp.size()));
+  s.w.WriteBytes(bmp.data(), bmp.size());
+  AxesAndUnitPoints(s);
+  s.Object("TGPoint");
+  s.FullPoint(6, "A", 1, 1);
+  s.ListEnd();
+  s.Ext(0);
+  EXPECT_EQ(Read(std::string(s.w.Data())), kLoadOk) << (boxes.empty() ? "" : boxes[0]);
+  ASSERT_EQ(current->Count(), 7);
+  EXPECT_EQ(current->LastActive(), 6);
+  ASSERT_TRUE(current->Get(5)->IsClass(TGImage::StaticClass()));
+  auto* image = static_cast<TGImage*>(current->Get(5));
+  EXPECT_TRUE(image->HasPicture());
+  EXPECT_EQ(image->Picture.Width(), 4);
+  double x = 0, y = 0;
+  current->ScreenToWorld(10, 20, x, y);
+  EXPECT_DOUBLE_EQ(image->X, x);
+  EXPECT_DOUBLE_EQ(image->Y, y);
+  EXPECT_EQ(current->Get(6)->Name, "A");
+  EXPECT_TRUE(static_cast<TGOrigin*>(current->Get(0))->LegacyPicture.empty());
+}
+
+TEST_F(LegacyReaderTest, UpToVersionOnePointTwoASecondPointWithAKnownCommonPointIsThatPoint) {
+  // Circles about A through B and about C through B: B is a known common point of the
+  // double point D, and D's second point S is B. The midpoint of S and A hangs on B then.
+  const std::string data = BinaryFile("1.2", 8, [](TBinaryStreamWriter& b) {
+    b.I16(153);
+    b.Point(1, "A", 0, 0);
+    b.I16(153);
+    b.Point(2, "B", 2, 0);
+    b.I16(153);
+    b.Point(3, "C", 4, 0);
+    for (int k = 0; k < 2; ++k) {
+      b.I16(165);
+      b.Common(static_cast<std::int16_t>(4 + k), k == 0 ? "k1" : "k2", 0x3200, {k == 0 ? std::int16_t{1} : std::int16_t{3}, 2});
+      for (double v : {k == 0 ? 0.0 : 4.0, 0.0, 2.0, 0.0, 2.0}) b.F64(v);
+    }
+    b.I16(156);
+    b.Point(6, "D", 2, 0, {4, 5});
+    b.F64(2);
+    b.F64(0);
+    b.I16(0x3000);
+    b.I16(157);
+    b.Point(7, "S", 2, 0, {6});
+    b.I16(154);
+    b.Point(8, "M", 1, 0, {7, 1});
+  });
+  EXPECT_EQ(Read(data), kLoadOk) << (boxes.empty() ? "" : boxes[0]);
+  EXPECT_EQ(CountOf(*current, TGSecondPt::StaticClass()), 0);
+  TRezObj* b = current->FindById(2);
+  TRezObj* m = current->FindById(8);
+  ASSERT_TRUE(b && m);
+  EXPECT_EQ(m->Parents.Count(), 2);
+  EXPECT_TRUE(m->Parents.Contains(b));
+  EXPECT_TRUE(b->Children.Contains(m));
+  // D itself became the helper's first solution.
+  EXPECT_TRUE(current->FindById(6)->IsClass(TGIntersectPt::StaticClass()));
+}
+
+TEST_F(LegacyReaderTest, InVersionOnePointThreeADistanceThatNamesItsSegmentGetsTheSegmentsPoints) {
+  // A circle about A whose radius term is the distance named by the segment AB alone.
+  auto file = [](const std::string& version) {
+    return BinaryFile(version, 4, [](TBinaryStreamWriter& b) {
+      b.I16(153);
+      b.Point(1, "A", 0, 0);
+      b.I16(153);
+      b.Point(2, "B", 2, 0);
+      b.I16(159);
+      b.Common(3, "s", 0x3200, {1, 2});
+      for (double v : {0.0, 0.0, 2.0, 0.0}) b.F64(v);
+      b.I16(186);
+      b.Common(4, "k", 0x3200, {1});
+      for (double v : {0.0, 0.0, 2.0, 0.0, 2.0}) b.F64(v);
+      b.I16(140);
+      b.w.WriteUInt16(3);
+      const std::string text(255, ' ');
+      b.w.WriteBytes(text.data(), text.size());
+      b.w.WriteUInt16(141);  // the distance, with brackets of kind 1
+      b.w.WriteUInt8(22);
+      b.F64(1);
+      b.w.WriteUInt16(0);
+      b.w.WriteUInt16(141);  // the segment's id, with no node of points
+      b.w.WriteUInt8(0);
+      b.F64(3);
+      b.w.WriteUInt16(0);
+      b.w.WriteUInt16(0);
+    });
+  };
+  ASSERT_EQ(Read(file("1.3")), kLoadOk) << (boxes.empty() ? "" : boxes[0]);
+  TRezObj* k = current->FindById(4);
+  ASSERT_TRUE(k && k->IsClass(TGXCircle::StaticClass()));
+  const TKnoten* root = static_cast<TGXCircle*>(k)->RadiusTerm->Root.get();
+  ASSERT_TRUE(root && root->Right && root->Right->Right);
+  EXPECT_EQ(root->Right->GetObjectNumber(0), 3);
+  EXPECT_EQ(root->Right->Right->GetObjectNumbers(), (std::array<std::int32_t, 4>{1, 2, 0, 0}));
+  // Other versions never stored that form: the file is broken.
+  EXPECT_EQ(Read(file("1.2")), kLoadFailed);
+}
+
+TEST_F(LegacyReaderTest, BrokenLinksOfAnOldFileAreRepairedAndReported) {
+  // A parent id that names nothing; a child entry whose child does not name its parent.
+  const std::string data = BinaryFile("1.4", 2, [](TBinaryStreamWriter& b) {
+    b.I16(153);
+    b.Common(7, "P", 0x3200);
+    b.F64(1);
+    b.F64(1);
+    b.IdList({});
+    b.I16(154);
+    b.Point(8, "M", 1, 0, {7, 99});
+  });
+  EXPECT_EQ(Read(data), kLoadRepaired);
+  TRezObj* m = current->FindById(8);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->Parents.Count(), 1);
+  EXPECT_TRUE(current->FindById(7)->Children.Contains(m));
+
+  // A point that lists a child which does not name it keeps no such entry.
+  const std::string oneSided = BinaryFile("1.4", 2, [](TBinaryStreamWriter& b) {
+    b.I16(153);
+    b.I16(7);
+    b.I16(0);
+    b.I16(1);
+    b.w.WriteBytes("P", 1);
+    for (int i = 0; i < 6; ++i) b.I16(i == 2 ? 1 : 0);
+    b.w.WriteUInt16(0x3200);
+    for (int i = 0; i < 3; ++i) b.I16(0);
+    b.IdList({8});
+    b.F64(0);
+    b.F64(1);
+    b.F64(1);
+    b.IdList({});
+    b.I16(153);
+    b.Point(8, "Q", 2, 2);
+  });
+  EXPECT_EQ(Read(oneSided), kLoadRepaired);
+  EXPECT_TRUE(current->FindById(7)->Children.IsEmpty());
+
+  // The same points, soundly linked.
+  const std::string sound = BinaryFile("1.4", 2, [](TBinaryStreamWriter& b) {
+    b.I16(153);
+    b.Point(7, "P", 1, 1);
+    b.I16(154);
+    b.Point(8, "M", 1, 0, {7});
+  });
+  EXPECT_EQ(Read(sound), kLoadOk);
 }
 
 // A kind whose coordinate conversion fails, for the failures of the repairs.
@@ -520,10 +718,7 @@ TEST_F(LegacyReaderTest, LengthsAndCountsBeyondTheDataFailTheRead) {
   picture.Int(100);
   picture.Int(0xFFFFFF);
   picture.ListBegin();
-  picture.Object("TGOrigin");
-  picture.FullPoint(1, "O", 200, 150);
-  for (double v : {0.0, 0.0, 0.0, 0.0}) picture.Ext(v);
-  picture.Int(1);
+  OriginPart(picture);
   picture.Ext(0);
   picture.Ext(0);
   picture.Int(0);
