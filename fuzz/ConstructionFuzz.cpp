@@ -9,8 +9,6 @@
 // point is dragged a few steps.
 #include <QGuiApplication>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -23,63 +21,20 @@
 
 #include "control/FileIO.h"
 #include "control/Startup.h"
+#include "fuzz/FileFuzzSupport.h"
 #include "fuzz/FuzzSupport.h"
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
-#include "platform/Bitmap.h"
-#include "platform/Canvas.h"
 #include "platform/Files.h"
 #include "platform/XmlDom.h"
 
 namespace {
 
-constexpr int kWidth = 400, kHeight = 300;
-
-// The files of this process: the input, and the two saves.
-struct WorkFiles {
-  std::string input, first, second, packed;
-};
-
-const WorkFiles& Files() {
-  // Never freed: the exit handler that removes the files still needs the names.
-  static const WorkFiles* files = [] {
-    const std::string dir = plat::TempFolder() + "/planoxa-fuzz-" + std::to_string(getpid());
-    if (!plat::MakeDirectories(dir)) fuzz::Fail("no work folder", dir);
-    auto* f = new WorkFiles{dir + "/input.pnz", dir + "/first.pnz", dir + "/second.pnz", dir + "/packed.pnz"};
-    std::atexit([] {
-      const WorkFiles& w = Files();
-      for (const std::string* p : {&w.input, &w.first, &w.second, &w.packed}) std::remove(p->c_str());
-      rmdir(plat::DirectoryOf(w.input).c_str());
-    });
-    return f;
-  }();
-  return *files;
-}
-
-// The drawing area the viewer gives a construction: a bitmap and its canvas.
-struct Screen {
-  plat::Bitmap bitmap{kWidth, kHeight};
-  plat::Canvas canvas{bitmap};
-};
-
-// Loads a file as the viewer does; null when it does not load.
-std::unique_ptr<TRezObjListe> Load(const std::string& path, Screen& screen, TValTabData& table) {
-  auto current = std::make_unique<TRezObjListe>(plat::WindowHandle(), plat::Rect{0, 0, kWidth, kHeight},
-                                                &screen.canvas);
-  current->SetBuffered(true);
-  if (LoadConstruction(path, current, &table) != kLoadOk) return nullptr;
-  current->SetScreenRect({0, 0, kWidth, kHeight});
-  return current;
-}
-
-// Saves the construction as XML text and reads the text back.
-std::optional<std::string> SaveText(TRezObjListe& construction, const TValTabData& table, const std::string& path) {
-  if (SaveConstruction(path, construction, &table, 2) != kSaveOk) return std::nullopt;
-  std::optional<std::string> text = plat::ReadWholeFile(path);
-  if (!text) return std::nullopt;
-  fuzz::BlankEditTime(*text);
-  return text;
-}
+using fuzz::Files;
+using fuzz::Load;
+using fuzz::SaveText;
+using fuzz::Screen;
+using fuzz::WorkFiles;
 
 // The root element of a parsed document, copied into a document built from nothing and
 // back into a parsed one, writes the same text in all three and has the same content.

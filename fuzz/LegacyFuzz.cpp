@@ -5,11 +5,8 @@
 // must be equal (but for the time stamp of the save).
 #include <QGuiApplication>
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -19,18 +16,15 @@
 #include "base/StreamHelpers.h"
 #include "control/FileIO.h"
 #include "control/Startup.h"
+#include "fuzz/FileFuzzSupport.h"
 #include "fuzz/FuzzSupport.h"
 #include "model/ClassTagTable.h"
 #include "model/RezObj.h"
 #include "model/RezObjListe.h"
-#include "platform/Bitmap.h"
 #include "platform/ByteStream.h"
-#include "platform/Canvas.h"
 #include "platform/Files.h"
 
 namespace {
-
-constexpr int kWidth = 400, kHeight = 300;
 
 // The versions a header can be made for: both stream families, with the versions at
 // which the layout changes.
@@ -38,55 +32,11 @@ constexpr const char* kVersions[] = {"VESTRA 0.9", "VESTRA 1.0", "VESTRA 1.2", "
                                      "VESTRA 1.5", "VESTRA 2.0", "VESTRA 2.2", "VESTRA 2.3", "VESTRA 2.4",
                                      "VESTRA 2.5", "VESTRA 2.6"};
 
-struct WorkFiles {
-  std::string input, first, second;
-};
-
-const WorkFiles& Files() {
-  // Never freed: the exit handler that removes the files still needs the names.
-  static const WorkFiles* files = [] {
-    const std::string dir = plat::TempFolder() + "/planoxa-fuzz-legacy-" + std::to_string(getpid());
-    if (!plat::MakeDirectories(dir)) fuzz::Fail("no work folder", dir);
-    auto* f = new WorkFiles{dir + "/input.pnz", dir + "/first.pnz", dir + "/second.pnz"};
-    std::atexit([] {
-      const WorkFiles& w = Files();
-      for (const std::string* p : {&w.input, &w.first, &w.second}) std::remove(p->c_str());
-      rmdir(plat::DirectoryOf(w.input).c_str());
-    });
-    return f;
-  }();
-  return *files;
-}
-
-struct Screen {
-  plat::Bitmap bitmap{kWidth, kHeight};
-  plat::Canvas canvas{bitmap};
-};
-
-std::unique_ptr<TRezObjListe> Load(const std::string& path, Screen& screen, TValTabData& table) {
-  auto current = std::make_unique<TRezObjListe>(plat::WindowHandle(), plat::Rect{0, 0, kWidth, kHeight},
-                                                &screen.canvas);
-  current->SetBuffered(true);
-  if (LoadConstruction(path, current, &table) != kLoadOk) return nullptr;
-  current->SetScreenRect({0, 0, kWidth, kHeight});
-  return current;
-}
-
-std::optional<std::string> SaveText(TRezObjListe& construction, const TValTabData& table, const std::string& path) {
-  const int result = SaveConstruction(path, construction, &table, 2);
-  if (result != kSaveOk) {
-    // Why, for the report: the writer's own error.
-    try {
-      SavedFileContents(construction, &table, 2);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "==fuzz== the save failed: %s\n", fuzz::Escaped(e.what()).c_str());
-    }
-    return std::nullopt;
-  }
-  std::optional<std::string> text = plat::ReadWholeFile(path);
-  if (text) fuzz::BlankEditTime(*text);
-  return text;
-}
+using fuzz::Files;
+using fuzz::Load;
+using fuzz::SaveText;
+using fuzz::Screen;
+using fuzz::WorkFiles;
 
 // The file: the bytes as they stand when "VESTRA" is among the first 20 (the header the
 // reader looks for), else a header picked by the first byte and the rest behind it.

@@ -30,31 +30,30 @@ namespace {
 using legacy::TKindSample;
 using legacy::TObject;
 
-// The kind's own reader over the bytes of one object: it takes exactly what was written.
-class LegacyKindsTest : public KindTest {
- protected:
-  TRezObjPtr ReadComponent(const TObject& o, std::size_t& left) {
-    TStreamWriter s;
-    legacy::WriteComponentObject(s, o);
-    const std::string bytes = s.w.Take();
-    plat::ByteReader stream(bytes);
-    plat::ComponentReader reader(stream);
-    TRezObjPtr obj = FindRezClass(o.kind)->NewBlank(&list);
-    obj->CreateFromReader(reader, &list);
-    left = stream.Remaining();
-    return obj;
-  }
-  TRezObjPtr ReadBinary(const TObject& o, std::size_t& left) {
+// The kind's own reader over the bytes of one object, in either stream; `left` the bytes
+// it did not take.
+TRezObjPtr ReadObject(TRezObjListe& list, const TObject& o, bool binary, std::size_t& left) {
+  std::string bytes;
+  if (binary) {
     TBinaryWriter s;
     legacy::WriteBinaryObject(s, o);
-    const std::string bytes = s.w.Take();
-    plat::ByteReader stream(bytes);
-    TRezObjPtr obj = FindRezClass(o.kind)->NewBlank(&list);
-    obj->CreateFromBinary(stream, &list);
-    left = stream.Remaining();
-    return obj;
+    bytes = s.w.Take();
+  } else {
+    TStreamWriter s;
+    legacy::WriteComponentObject(s, o);
+    bytes = s.w.Take();
   }
-};
+  plat::ByteReader stream(bytes);
+  TRezObjPtr obj = FindRezClass(o.kind)->NewBlank(&list);
+  if (binary) {
+    obj->CreateFromBinary(stream, &list);
+  } else {
+    plat::ComponentReader reader(stream);
+    obj->CreateFromReader(reader, &list);
+  }
+  left = stream.Remaining();
+  return obj;
+}
 
 std::string IdsOf(const std::vector<int>& ids) {
   std::string text;
@@ -62,46 +61,30 @@ std::string IdsOf(const std::vector<int>& ids) {
   return text;
 }
 
-TEST_F(LegacyKindsTest, EachKindReadsItsComponentFieldsAsWritten) {
-  for (const TKindSample& sample : legacy::KindSamples(false)) {
-    for (TObject o : sample.objects) {
-      o.children = {30, 31};
-      SCOPED_TRACE(sample.kind + " " + o.kind);
-      std::size_t left = 0;
-      TRezObjPtr obj;
-      try {
-        obj = ReadComponent(o, left);
-      } catch (const std::exception& e) {
-        ADD_FAILURE() << "stream error: " << e.what();
-        continue;
-      }
-      EXPECT_EQ(left, 0u) << "bytes left behind the object";
-      EXPECT_EQ(obj->Id, o.id);
-      EXPECT_EQ(obj->Parents.ToIdText(), IdsOf(o.parents));
-      EXPECT_EQ(obj->Children.ToIdText(), IdsOf(o.children));
-    }
-  }
-}
+using LegacyKindsTest = KindTest;
 
-TEST_F(LegacyKindsTest, EachKindReadsItsSixteenBitFieldsAsWritten) {
-  for (const TKindSample& sample : legacy::KindSamples(true)) {
-    for (TObject o : sample.objects) {
-      o.children = {30, 31};
-      SCOPED_TRACE(sample.kind + " " + o.kind);
-      std::size_t left = 0;
-      TRezObjPtr obj;
-      try {
-        obj = ReadBinary(o, left);
-      } catch (const std::exception& e) {
-        ADD_FAILURE() << "stream error: " << e.what();
-        continue;
+// Each kind takes exactly the bytes written for it, with its id and links.
+TEST_F(LegacyKindsTest, EachKindReadsItsOwnFieldsAsWritten) {
+  for (const bool binary : {false, true}) {
+    for (const TKindSample& sample : legacy::KindSamples(binary)) {
+      for (TObject o : sample.objects) {
+        SCOPED_TRACE(std::string(binary ? "16-bit " : "component ") + sample.kind + " " + o.kind);
+        o.children = {30, 31};
+        std::size_t left = 0;
+        TRezObjPtr obj;
+        try {
+          obj = ReadObject(list, o, binary, left);
+        } catch (const std::exception& e) {
+          ADD_FAILURE() << "stream error: " << e.what();
+          continue;
+        }
+        EXPECT_EQ(left, 0u) << "bytes left behind the object";
+        EXPECT_EQ(obj->Id, o.id);
+        if (!binary || o.kind != "TGLocLine") {  // a locus of the 16-bit stream drops its parents
+          EXPECT_EQ(obj->Parents.ToIdText(), IdsOf(o.parents));
+        }
+        EXPECT_EQ(obj->Children.ToIdText(), IdsOf(o.children));
       }
-      EXPECT_EQ(left, 0u) << "bytes left behind the object";
-      EXPECT_EQ(obj->Id, o.id);
-      if (o.kind != "TGLocLine") {  // a locus drops its stored parents
-        EXPECT_EQ(obj->Parents.ToIdText(), IdsOf(o.parents));
-      }
-      EXPECT_EQ(obj->Children.ToIdText(), IdsOf(o.children));
     }
   }
 }
