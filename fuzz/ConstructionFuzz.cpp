@@ -7,8 +7,6 @@
 // save must load to the same text too. Then the first
 // construction is recomputed, drawn in full into an offscreen bitmap, and its first free
 // point is dragged a few steps.
-#include <QGuiApplication>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -20,7 +18,6 @@
 #include <string_view>
 
 #include "control/FileIO.h"
-#include "control/Startup.h"
 #include "fuzz/FileFuzzSupport.h"
 #include "fuzz/FuzzSupport.h"
 #include "model/RezObjListe.h"
@@ -70,16 +67,7 @@ TGPoint* FirstFreePoint(TRezObjListe& construction) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Fonts and text drawing need a Qt application; it runs without a screen.
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char name[] = "fuzz_construction";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = new QGuiApplication(argc, argv);  // lives for the whole run
-  (void)app;
-  PlanoxaStartup();
-  fuzz::StartModel();
-  Files();
+  fuzz::StartFileTarget("fuzz_construction");
   return 0;
 }
 
@@ -96,28 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!construction) return 0;
 
   // Save, load the saved text, save again: the second text is the first.
-  const std::optional<std::string> first = SaveText(*construction, table, files.first);
-  if (!first) fuzz::Fail("a construction that loaded does not save");
-  std::optional<std::string> second;
-  {
-    Screen again;
-    TValTabData table2;
-    std::unique_ptr<TRezObjListe> reloaded = Load(files.first, again, table2);
-    if (!reloaded) fuzz::Fail("the saved text does not load", *first);
-    second = SaveText(*reloaded, table2, files.second);
-    if (!second) fuzz::Fail("the reloaded construction does not save", *first);
-    if (*second != *first) {
-      // Only the known drift of a view whose scale its area cannot write exactly is let
-      // pass, and it must then hold still: the next round gives the same text.
-      if (!fuzz::OnlyLastDigitsDiffer(*first, *second))
-        fuzz::Fail("save, load and save again gives another text", *first, *second);
-      Screen third;
-      TValTabData table3;
-      std::unique_ptr<TRezObjListe> again2 = Load(files.second, third, table3);
-      if (!again2) fuzz::Fail("the saved text does not load", *second);
-      const std::optional<std::string> next = SaveText(*again2, table3, files.first);
-      if (!next || *next != *second) fuzz::Fail("the text still moves after two saves", *second, next ? *next : "");
-    }
+  const auto [first, second] = fuzz::SaveLoadSave(*construction, table);
+  if (second != first) {
+    // Only the known drift of a view whose scale its area cannot write exactly is let
+    // pass, and it must then hold still: the next round gives the same text.
+    if (!fuzz::OnlyLastDigitsDiffer(first, second))
+      fuzz::Fail("save, load and save again gives another text", first, second);
+    fuzz::ExpectSaveHoldsStill(second, false);
   }
   // The compressed save holds the same document: loaded and saved as XML, it gives the
   // text of the XML save loaded and saved.
@@ -127,10 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Screen again;
     TValTabData table2;
     std::unique_ptr<TRezObjListe> unpacked = Load(files.packed, again, table2);
-    if (!unpacked) fuzz::Fail("the compressed save does not load", *first);
+    if (!unpacked) fuzz::Fail("the compressed save does not load", first);
     const std::optional<std::string> text = SaveText(*unpacked, table2, files.second);
-    if (!text) fuzz::Fail("the construction of the compressed save does not save", *first);
-    if (*text != *second) fuzz::Fail("the compressed save loads to another text than the XML save", *second, *text);
+    if (!text) fuzz::Fail("the construction of the compressed save does not save", first);
+    if (*text != second) fuzz::Fail("the compressed save loads to another text than the XML save", second, *text);
   }
 
   construction->RecomputeAll();

@@ -1,5 +1,7 @@
 #include "fuzz/FileFuzzSupport.h"
 
+#include <QGuiApplication>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -7,6 +9,7 @@
 #include <exception>
 
 #include "control/FileIO.h"
+#include "control/Startup.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/Files.h"
 
@@ -26,6 +29,18 @@ const WorkFiles& Files() {
     return f;
   }();
   return *files;
+}
+
+void StartFileTarget(const char* programName) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static int argc = 1;
+  static std::string name = programName;
+  static char* argv[] = {name.data(), nullptr};
+  static QGuiApplication* app = new QGuiApplication(argc, argv);  // lives for the whole run
+  (void)app;
+  PlanoxaStartup();
+  StartModel();
+  Files();
 }
 
 std::unique_ptr<TRezObjListe> Load(const std::string& path, Screen& screen, TValTabData& table) {
@@ -50,6 +65,30 @@ std::optional<std::string> SaveText(TRezObjListe& construction, const TValTabDat
   std::optional<std::string> text = plat::ReadWholeFile(path);
   if (text) BlankEditTime(*text);
   return text;
+}
+
+TwoSaves SaveLoadSave(TRezObjListe& construction, const TValTabData& table) {
+  const WorkFiles& files = Files();
+  std::optional<std::string> first = SaveText(construction, table, files.first);
+  if (!first) Fail("a construction that loaded does not save");
+  Screen again;
+  TValTabData table2;
+  std::unique_ptr<TRezObjListe> reloaded = Load(files.first, again, table2);
+  if (!reloaded) Fail("the saved text does not load", *first);
+  std::optional<std::string> second = SaveText(*reloaded, table2, files.second);
+  if (!second) Fail("the reloaded construction does not save", *first);
+  return {std::move(*first), std::move(*second)};
+}
+
+void ExpectSaveHoldsStill(const std::string& second, bool lastDigits) {
+  const WorkFiles& files = Files();
+  Screen third;
+  TValTabData table;
+  std::unique_ptr<TRezObjListe> again = Load(files.second, third, table);
+  if (!again) Fail("the saved text does not load", second);
+  const std::optional<std::string> next = SaveText(*again, table, files.first);
+  if (!next || (*next != second && !(lastDigits && OnlyLastDigitsDiffer(second, *next))))
+    Fail("the text still moves after two saves", second, next ? *next : "");
 }
 
 }  // namespace fuzz

@@ -26,11 +26,26 @@ struct Screen {
   plat::Canvas canvas{bitmap};
 };
 
+// The start of a target that reads files: a Qt application without a screen (fonts and
+// text drawing need one), the program's and the model's start-up, the work files.
+void StartFileTarget(const char* programName);
+
 // Loads a file as the viewer does; null when it does not load.
 std::unique_ptr<TRezObjListe> Load(const std::string& path, Screen& screen, TValTabData& table);
 
 // Saves the construction as XML text and reads the text back, with the time of the save
 // blanked; none when the save fails (the writer's error then goes to the error output).
 std::optional<std::string> SaveText(TRezObjListe& construction, const TValTabData& table, const std::string& path);
+
+// The construction saved as XML text (into the first work file), that save loaded and
+// saved again (into the second); a failure of any step fails the run.
+struct TwoSaves {
+  std::string first, second;
+};
+TwoSaves SaveLoadSave(TRezObjListe& construction, const TValTabData& table);
+
+// The second save loaded and saved once more gives the same text (or, when
+// `lastDigits`, one whose numbers are at most a few units in the last place off).
+void ExpectSaveHoldsStill(const std::string& second, bool lastDigits);
 
 }  // namespace fuzz

@@ -3,8 +3,6 @@
 // version whose header goes in front of the other bytes. A file that loads (read and
 // converted) is saved as XML text, that text is loaded and saved again, and the two texts
 // must be equal (but for the time stamp of the save).
-#include <QGuiApplication>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,7 +13,6 @@
 
 #include "base/StreamHelpers.h"
 #include "control/FileIO.h"
-#include "control/Startup.h"
 #include "fuzz/FileFuzzSupport.h"
 #include "fuzz/FuzzSupport.h"
 #include "model/ClassTagTable.h"
@@ -34,7 +31,6 @@ constexpr const char* kVersions[] = {"VESTRA 0.9", "VESTRA 1.0", "VESTRA 1.2", "
 
 using fuzz::Files;
 using fuzz::Load;
-using fuzz::SaveText;
 using fuzz::Screen;
 using fuzz::WorkFiles;
 
@@ -79,15 +75,7 @@ bool HoldsKindWrittenAsAnother(TRezObjListe& construction) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char name[] = "fuzz_legacy";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = new QGuiApplication(argc, argv);  // lives for the whole run
-  (void)app;
-  PlanoxaStartup();
-  fuzz::StartModel();
-  Files();
+  fuzz::StartFileTarget("fuzz_legacy");
   return 0;
 }
 
@@ -103,27 +91,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::unique_ptr<TRezObjListe> construction = Load(files.input, screen, table);
   if (!construction) return 0;
 
-  const std::optional<std::string> first = SaveText(*construction, table, files.first);
-  if (!first) fuzz::Fail("an older file that loaded does not save");
-  Screen again;
-  TValTabData table2;
-  std::unique_ptr<TRezObjListe> reloaded = Load(files.first, again, table2);
-  if (!reloaded) fuzz::Fail("the saved text of an older file does not load", *first);
-  const std::optional<std::string> second = SaveText(*reloaded, table2, files.second);
-  if (!second) fuzz::Fail("the reloaded construction does not save", *first);
-  if (*second == *first || fuzz::OnlyLastDigitsDiffer(*first, *second)) return 0;
-  if (WithoutLabelWidths(*first) == WithoutLabelWidths(*second)) return 0;
+  const auto [first, second] = fuzz::SaveLoadSave(*construction, table);
+  if (second == first || fuzz::OnlyLastDigitsDiffer(first, second)) return 0;
+  if (WithoutLabelWidths(first) == WithoutLabelWidths(second)) return 0;
   // Only an object of an older kind that is written under the element of a current one
   // (a point with fixed coordinates as a point with coordinate terms) may change with the
   // first save; the text must then hold still from the second save on.
   if (!HoldsKindWrittenAsAnother(*construction))
-    fuzz::Fail("an older file saved, loaded and saved again gives another text", *first, *second);
-  Screen third;
-  TValTabData table3;
-  std::unique_ptr<TRezObjListe> again2 = Load(files.second, third, table3);
-  if (!again2) fuzz::Fail("the second save of an older file does not load", *second);
-  const std::optional<std::string> next = SaveText(*again2, table3, files.first);
-  if (!next || (*next != *second && !fuzz::OnlyLastDigitsDiffer(*second, *next)))
-    fuzz::Fail("the text of an older file still moves after two saves", *second, next ? *next : "");
+    fuzz::Fail("an older file saved, loaded and saved again gives another text", first, second);
+  fuzz::ExpectSaveHoldsStill(second, true);
   return 0;
 }

@@ -419,6 +419,10 @@ void TGAxis::CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) {
     AxisLabel = *label;
   else
     AxisLabel = plat::UpperCase1252(Name).find('X') != std::string::npos ? "x" : "y";
+  DirectionFromLabelWhenNone();
+}
+
+void TGAxis::DirectionFromLabelWhenNone() {
   // Without a stored direction the axis is the one its label names.
   if (!(std::hypot(DirX, DirY) > RezEpsilon)) {
     const bool x = plat::LowerCase1252(AxisLabel) == "x";
@@ -443,6 +447,8 @@ void TGAxis::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner
   } else {
     AxisLabel = Name.substr(0, Name.empty() ? 0 : 1);
   }
+  // A damaged file's axis without a direction would be no line at all.
+  DirectionFromLabelWhenNone();
 }
 
 void TGAxis::Recompute() {

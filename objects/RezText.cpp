@@ -461,6 +461,16 @@ bool ReadOptional(plat::ComponentReader& reader, Part part) {
   return false;
 }
 
+// The markup of an older file's text with each control character but TAB, LF and CR as
+// '?', as the XML reader replaces what no construction file can hold.
+std::string WithoutControlCharacters(std::string markup) {
+  for (char& ch : markup) {
+    const auto u = static_cast<unsigned char>(ch);
+    if (u < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') ch = '?';
+  }
+  return markup;
+}
+
 }  // namespace
 
 void TGTextObj::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner) {
@@ -491,7 +501,7 @@ void TGTextObj::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* ow
   reader.ReadString();
   const std::string rtf = reader.ReadString();
   Color = GetRtfTextColor(rtf);
-  SetText(RtfToMarkup(rtf));
+  SetText(WithoutControlCharacters(RtfToMarkup(rtf)));
   ReadOptional(reader, [&] {
     if (reader.NextValue() != plat::ValueType::String || reader.ReadString() != "BITMAPDATA") return false;
     const std::int32_t n = reader.ReadInteger();
@@ -948,7 +958,7 @@ void TGComment::CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) 
   BoxRect = {left, top, left + w, top + h};
   ReadShortText(stream);
   const std::string rtf = ReadShortText(stream);
-  SetText(RtfToMarkup(rtf));
+  SetText(WithoutControlCharacters(RtfToMarkup(rtf)));
   Color = 0;
   LayoutWidth = w;
   LayoutHeight = h;

@@ -259,6 +259,41 @@ TEST_F(LegacyFileTest, EveryKindIsReadThroughTheFileReader) {
   }
 }
 
+// Names and texts of older files may hold control characters that no current file can
+// hold: the names are sanitised, the texts get '?', and the construction saves.
+TEST_F(LegacyFileTest, ControlCharactersOfNamesAndTextsDoNotStopTheSave) {
+  for (const char* header : {"VESTRA 2.6", "VESTRA 1.4"}) {
+    SCOPED_TRACE(header);
+    TObject text;
+    for (const TKindSample& s : legacy::KindSamples(legacy::IsBinaryVersion(header)))
+      if (s.kind == "TGComment") text = s.objects[0];
+    text.rtf = "{\\rtf1 Hal\x01lo}";
+    TObject point;
+    point.kind = "TGPoint";
+    point.id = 21;
+    point.name = "D\x02";
+    point.x = -1;
+    point.y = -1;
+    ASSERT_EQ(Load("control.pnz", legacy::WriteFile(legacy::SampleDrawing(header, {text, point}))), kLoadOk);
+    ASSERT_NE(Named(*current, "D_"), nullptr);
+    EXPECT_EQ(SaveConstruction(dir / "saved.pnz", *current, nullptr, 2), kSaveOk);
+    const std::string saved = plat::ReadWholeFile(dir / "saved.pnz").value_or("");
+    EXPECT_NE(saved.find("Hal?lo"), std::string::npos);
+  }
+}
+
+// An axis stored without a direction is the axis its label names, as in a current file.
+TEST_F(LegacyFileTest, AnAxisWithoutDirectionIsTheAxisOfItsLabel) {
+  legacy::TDrawing d = legacy::SampleDrawing("VESTRA 2.6", {});
+  d.objects[1].dirX = d.objects[1].dirY = 0;
+  d.objects[1].x2 = 0;
+  ASSERT_EQ(Load("axis.pnz", legacy::WriteFile(d)), kLoadOk);
+  auto* axis = dynamic_cast<TGLine*>(current->Get(1));
+  ASSERT_NE(axis, nullptr);
+  EXPECT_EQ(axis->X2, 1);
+  EXPECT_EQ(axis->Y2, 0);
+}
+
 // A small file of each family: the coordinate system, A, B, g = AB, (in the component
 // stream) the point P with coordinate terms, and Z.
 std::vector<std::pair<std::string, std::string>> SmallFiles() {
