@@ -14,6 +14,7 @@
 #include "model/RezCoord.h"
 #include "model/RezNumbers.h"
 #include "model/terms/TBaum.h"
+#include "numerics/MathLib.h"
 #include "objects/AngleLines.h"
 #include "objects/DerivedLines.h"
 #include "objects/RezArea.h"
@@ -86,7 +87,8 @@ void ReplaceSecondsByCommonPoints(TRezObjListe& list) {
     if (!doublePt || doublePt->Parents.Count() < 3) continue;
     TRezObj* common = doublePt->Parents.Get(2);
     if (!common || common == second) continue;
-    if (TRezObj* label = second->GetNameLabel()) label->SetVisible(false);
+    // Nothing is drawn while a file is read: the label is hidden by its flag.
+    if (TRezObj* label = second->GetNameLabel()) label->Flags &= ~gfVisible;
     std::vector<TRezObj*> children;
     for (const auto& e : second->Children)
       if (e.Obj) children.push_back(e.Obj);
@@ -148,7 +150,14 @@ void FixupA(TRezObjListe& list, plat::ByteReader& stream, const TFileVersion& ve
     if (!Before(version, 1, 4)) stream.ReadDouble();
   } else {
     ReplaceSecondsByCommonPoints(list);
-    const plat::Point origin = list.View().OriginPixel();
+    // The stored origin pixel: the origin's, whose position holds it when its pixel is
+    // not set; without an origin the view's.
+    plat::Point origin = list.View().OriginPixel();
+    if (list.Count() > 0 && list[0]->IsClass(TGOrigin::StaticClass())) {
+      const TRezObj* o = list[0];
+      origin = o->ScreenX != 0 || o->ScreenY != 0 ? plat::Point{o->ScreenX, o->ScreenY}
+                                                  : plat::Point{RoundClamped(o->X), RoundClamped(o->Y)};
+    }
     list.CreateCoordSystem(origin.x, origin.y, true, 0, list.View().ScreenRect());
   }
   for (int i = 0; i < list.Count(); ++i) list[i]->CompleteLegacyLoad();

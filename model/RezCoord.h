@@ -82,6 +82,8 @@ class TGAxis : public TGBaseLine {
 
   void SetColor(plat::Color color) override;
   bool IsSameAs(const TRezObj& other) const override;
+  // An axis made by a macro keeps the recorded axis's name.
+  void InitFromPrototype(const TRezObj& prototype, TMakro& macro) override { Name = prototype.Name; }
   void ConvertLegacyCoords() override;
   void CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) override;
   plat::XmlNode WriteXml(plat::XmlDocument& document) override;

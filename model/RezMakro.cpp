@@ -1,5 +1,7 @@
 #include "model/RezMakro.h"
 
+#include <unordered_set>
+
 #include "base/Format.h"
 #include "base/GlobVars.h"
 #include "model/ClassTagTable.h"
@@ -150,6 +152,9 @@ void TMakro::Replay() {
   while (first < Count() && Cmd(first).CmdType <= 0) ++first;
   Status = 0;
   const int lastActive = Target->LastActive();
+  // What stands deleted now and comes back as a twin of a step goes back there on failure.
+  std::unordered_set<const TRezObj*> deleted;
+  for (int i = lastActive + 1; i < Target->Count(); ++i) deleted.insert(Target->Get(i));
   try {
     for (int i = first; i < Count() && Status == 0; ++i) {
       // A start or fixed step among the made ones was bound already, or never is.
@@ -160,7 +165,7 @@ void TMakro::Replay() {
     if (Status >= 0) Status = kMacroFailed;
   }
   if (Status == 0 && !ResultCheck()) Status = kMacroFailed;
-  if (Status < 0) RollBack(lastActive);
+  if (Status < 0) RollBack(lastActive, deleted);
 }
 
 bool TMakro::ResultCheck() const {
@@ -191,11 +196,16 @@ bool TMakro::ResultCheck() const {
   return false;
 }
 
-void TMakro::RollBack(int lastActive) {
+void TMakro::RollBack(int lastActive, const std::unordered_set<const TRezObj*>& deleted) {
   for (auto& cmd : cmds_)
     if (cmd->CmdType > 0) cmd->Bound = nullptr;
-  while (Target->LastActive() > lastActive && Target->LastActive() < Target->Count())
-    Target->FreeObject(Target->Get(Target->LastActive()));
+  while (Target->LastActive() > lastActive && Target->LastActive() < Target->Count()) {
+    const int last = Target->LastActive();
+    TRezObj* obj = Target->Get(last);
+    // From the end down, what the replay made on a restored object is gone before it.
+    if (deleted.contains(obj)) Target->DeleteObject(obj);
+    if (Target->LastActive() == last && Target->Contains(obj) && Target->Get(last) == obj) Target->FreeObject(obj);
+  }
 }
 
 std::string TMakro::ErrorText() const {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "model/RezClass.h"
@@ -99,7 +100,7 @@ class TMakro {
 
  private:
   bool ResultCheck() const;
-  void RollBack(int lastActive);
+  void RollBack(int lastActive, const std::unordered_set<const TRezObj*>& deleted);
 
   std::vector<std::unique_ptr<TMakroCmd>> cmds_;
   std::unordered_map<std::int32_t, int> byId_;

@@ -456,7 +456,12 @@ bool TGPolygon::AllParentsFree(TObjPtrList* list) const {
 }
 
 bool TGPolygon::DependentVerticesFollow() const {
-  if (!Owner) return false;
+  if (!Owner || tryingVertices_) return false;
+  struct TTrying {
+    bool& flag;
+    explicit TTrying(bool& f) : flag(f) { flag = true; }
+    ~TTrying() { flag = false; }
+  } trying(tryingVertices_);
   std::vector<TRezObj*> vertices, dependent;
   TObjPtrList moving(false);
   for (const auto& e : Parents) {

@@ -94,6 +94,11 @@ class TGPolygon : public TGCurve {
   void SizeScreenRun(std::size_t count);
   // The translation test of AllParentsFree for vertices of which some depend on others.
   bool DependentVerticesFollow() const;
+
+ private:
+  // Set while the test's trials recompute the followers of the vertices: a follower that
+  // asks the polygon again (an area over it) gets "not free" instead of a new trial.
+  mutable bool tryingVertices_ = false;
 };
 
 class TGRegPoly : public TGPolygon {

@@ -13,6 +13,7 @@
 #include "base/Utility.h"
 #include "model/RezBaseLines.h"
 #include "model/RezLine.h"
+#include "model/RezMakro.h"
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
 #include "model/XmlAttr.h"
@@ -503,6 +504,17 @@ plat::XmlNode TGAffinMapping::WriteXml(plat::XmlDocument& document) {
     matrix.SetAttribute(kEntryNames[i], XmlEscape(text));
   }
   return e;
+}
+
+void TGAffinMapping::InitFromPrototype(const TRezObj& prototype, TMakro& macro) {
+  if (MapType != 19 || !prototype.InheritsFrom(StaticClass())) return;
+  const auto& entries = static_cast<const TGAffinMapping&>(prototype).EntryTexts;
+  const bool linkParents = Parents.IsEmpty();
+  for (std::size_t i = 0; i < EntryTerms.size(); ++i) {
+    EntryTexts[i] = entries[i];
+    EntryTerms[i] = TTBaum::CreateFromMacro(entries[i], Owner, macro.Binding());
+    if (linkParents && EntryTerms[i]->Status > TTBaum::stSyntaxError) EntryTerms[i]->AddParentsTo(this);
+  }
 }
 
 void TGAffinMapping::AfterLoad(bool fromXml) {

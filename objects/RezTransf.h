@@ -96,6 +96,9 @@ class TGAffinMapping : public TGMatrixMap {
   void CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) override;
   plat::XmlNode WriteXml(plat::XmlDocument& document) override;
   void AfterLoad(bool fromXml) override;
+  // A map by six terms made by a macro: the prototype's entry texts name the macro's steps
+  // by id, and the objects the replay bound to them take their place.
+  void InitFromPrototype(const TRezObj& prototype, TMakro& macro) override;
   void Recompute() override;
   void GetDescription(std::string& text) const override;
 

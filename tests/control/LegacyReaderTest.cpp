@@ -4,6 +4,7 @@
 
 #include <array>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -29,6 +30,7 @@
 #include "platform/BmpCodec.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/Messages.h"
 #include "support/BinaryStreamWriter.h"
 #include "support/StreamWriter.h"
 #include "support/TempDir.h"
@@ -96,19 +98,29 @@ void ReaderNumberTerm(TStreamWriter& s, double value) {
   s.Bool(false);
 }
 
-// Three points (ids 6 to 8) and a filled polygon over them (id 9).
-void FilledTriangle(TStreamWriter& s) {
+// Three points A, B, C (ids 6 to 8).
+void ThreePoints(TStreamWriter& s) {
   s.Object("TGPoint");
   s.FullPoint(6, "A", 100, 100);
   s.Object("TGPoint");
   s.FullPoint(7, "B", 200, 100);
   s.Object("TGPoint");
   s.FullPoint(8, "C", 150, 50);
+}
+
+// A filled polygon (shape 1) over the vertices.
+void FilledPolygon(TStreamWriter& s, std::int32_t id, std::initializer_list<std::int32_t> vertices) {
   s.Object("TGPolygon");
-  s.Common(9, "N1", 0x3200, {6, 7, 8});  // shape 1: filled
+  s.Common(id, "N1", 0x3200, vertices);
   s.Int(2);
   s.ListBegin();
   s.ListEnd();
+}
+
+// Three points (ids 6 to 8) and a filled polygon over them (id 9).
+void FilledTriangle(TStreamWriter& s) {
+  ThreePoints(s);
+  FilledPolygon(s, 9, {6, 7, 8});
 }
 
 // Points A, B (ids 6, 7), the circles about each through the other (8, 9) and their
@@ -498,39 +510,66 @@ TEST_F(LegacyReaderTest, TheOldPerpendicularBecomesThePerpendicularInItsPlace) {
 }
 
 TEST_F(LegacyReaderTest, ABackgroundPictureBecomesAPictureObjectAtIndexFive) {
-  plat::Bitmap bitmap(4, 3);
-  const std::string bmp = plat::EncodeBmp(bitmap);
-  TStreamWriter s;
-  WriteShortText(s.w, "VESTRA 2.6");
-  s.Int(0);
-  s.Int(100);
-  s.Int(0xFFFFFF);
-  s.ListBegin();
-  OriginPart(s);  // no world corners: the pixel rectangle counts
-  s.Ext(0);
-  s.Ext(0);
-  s.Int(0);
-  for (std::int32_t v : {10, 20, 50, 40}) s.Int(v);
-  s.Int(static_cast<std::int32_t>(bmp.size()));
-  s.w.WriteBytes(bmp.data(), bmp.size());
-  AxesAndUnitPoints(s);
-  s.Object("TGPoint");
-  s.FullPoint(6, "A", 1, 1);
-  s.ListEnd();
-  s.Ext(0);
-  EXPECT_EQ(Read(std::string(s.w.Data())), kLoadOk) << (boxes.empty() ? "" : boxes[0]);
-  ASSERT_EQ(current->Count(), 7);
-  EXPECT_EQ(current->LastActive(), 6);
-  ASSERT_TRUE(current->Get(5)->IsClass(TGImage::StaticClass()));
-  auto* image = static_cast<TGImage*>(current->Get(5));
-  EXPECT_TRUE(image->HasPicture());
-  EXPECT_EQ(image->Picture.Width(), 4);
-  double x = 0, y = 0;
-  current->ScreenToWorld(10, 20, x, y);
-  EXPECT_DOUBLE_EQ(image->X, x);
-  EXPECT_DOUBLE_EQ(image->Y, y);
-  EXPECT_EQ(current->Get(6)->Name, "A");
-  EXPECT_TRUE(static_cast<TGOrigin*>(current->Get(0))->LegacyPicture.empty());
+  // The origin's picture between its stored world corners, or, without them, its pixel
+  // rectangle; a picture of no pixels is dropped.
+  const struct {
+    std::array<double, 4> world;
+    int width;
+    bool shown;
+  } cases[] = {
+      {{0, 0, 0, 0}, 4, true},
+      {{-1, 2, 3, -1}, 4, true},
+      {{0, 0, 0, 0}, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.world[1]);
+    const std::string bmp = plat::EncodeBmp(c.width > 0 ? plat::Bitmap(c.width, 3) : plat::Bitmap());
+    TStreamWriter s;
+    WriteShortText(s.w, "VESTRA 2.6");
+    s.Int(0);
+    s.Int(100);
+    s.Int(0xFFFFFF);
+    s.ListBegin();
+    s.Object("TGOrigin");
+    s.FullPoint(1, "O", 200, 150);
+    for (double v : c.world) s.Ext(v);
+    s.Int(1);
+    s.Ext(0);
+    s.Ext(0);
+    s.Int(0);
+    for (std::int32_t v : {10, 20, 50, 40}) s.Int(v);
+    s.Int(static_cast<std::int32_t>(bmp.size()));
+    s.w.WriteBytes(bmp.data(), bmp.size());
+    AxesAndUnitPoints(s);
+    s.Object("TGPoint");
+    s.FullPoint(6, "A", 1, 1);
+    s.ListEnd();
+    s.Ext(0);
+    current = NewConstruction();
+    EXPECT_EQ(Read(std::string(s.w.Data())), kLoadOk) << (boxes.empty() ? "" : boxes[0]);
+    EXPECT_TRUE(static_cast<TGOrigin*>(current->Get(0))->LegacyPicture.empty());
+    if (!c.shown) {
+      EXPECT_EQ(current->Count(), 6);
+      EXPECT_EQ(CountOf(*current, TGImage::StaticClass()), 0);
+      continue;
+    }
+    ASSERT_EQ(current->Count(), 7);
+    EXPECT_EQ(current->LastActive(), 6);
+    ASSERT_TRUE(current->Get(5)->IsClass(TGImage::StaticClass()));
+    auto* image = static_cast<TGImage*>(current->Get(5));
+    EXPECT_TRUE(image->HasPicture());
+    EXPECT_EQ(image->Picture.Width(), c.width);
+    double x = c.world[0], y = c.world[1], right = c.world[2], bottom = c.world[3];
+    if (c.world[1] == 0 && c.world[2] == 0) {
+      current->ScreenToWorld(10, 20, x, y);
+      current->ScreenToWorld(50, 40, right, bottom);
+    }
+    EXPECT_DOUBLE_EQ(image->X, x);
+    EXPECT_DOUBLE_EQ(image->Y, y);
+    EXPECT_DOUBLE_EQ(image->Right, right);
+    EXPECT_DOUBLE_EQ(image->Bottom, bottom);
+    EXPECT_EQ(current->Get(6)->Name, "A");
+  }
 }
 
 TEST_F(LegacyReaderTest, UpToVersionOnePointTwoASecondPointWithAKnownCommonPointIsThatPoint) {
@@ -656,6 +695,42 @@ TEST_F(LegacyReaderTest, BrokenLinksOfAnOldFileAreRepairedAndReported) {
     b.Point(8, "M", 1, 0, {7});
   });
   EXPECT_EQ(Read(sound), kLoadOk);
+}
+
+TEST_F(LegacyReaderTest, AFilledPolygonWithADependentVertexGetsItsArea) {
+  // The area asks the polygon whether its vertices move together, which tries moves of
+  // the vertices and recomputes what follows them: the area itself among them.
+  TStreamWriter s = ComponentFile("2.2", [](TStreamWriter& w) {
+    ThreePoints(w);
+    w.Object("TGMiddlePt");
+    w.FullPoint(9, "M", 150, 100, {6, 7});
+    FilledPolygon(w, 10, {6, 9, 8});
+  });
+  EXPECT_EQ(Load(std::string(s.w.Data())), kLoadOk) << (boxes.empty() ? "" : boxes[0]);
+  EXPECT_EQ(CountOf(*current, TGArea::StaticClass()), 1);
+}
+
+TEST_F(LegacyReaderTest, ReadingRunsNoPendingMessages) {
+  // The control's window: a message waiting for it must still wait after the read, so
+  // that nothing of the control runs against a construction half read.
+  struct TCounting : plat::MessageTarget {
+    int handled = 0;
+    std::intptr_t HandleMessage(const plat::WindowMessage&) override { return ++handled; }
+  };
+  auto window = std::make_shared<TCounting>();
+  plat::ProcessPendingMessages();
+  plat::PostMessage(plat::WindowHandle(window), 1234);
+  for (const std::string& data :
+       {std::string(ComponentFile("2.2", FilledTriangle).w.Data()),
+        BinaryFile("1.2", 1, [](TBinaryStreamWriter& b) {
+          b.I16(153);
+          b.Point(7, "P", 120, 80);
+        })}) {
+    EXPECT_EQ(Read(data), kLoadOk);
+    EXPECT_EQ(window->handled, 0);
+  }
+  plat::ProcessPendingMessages();
+  EXPECT_EQ(window->handled, 1);
 }
 
 // A kind whose coordinate conversion fails, for the failures of the repairs.

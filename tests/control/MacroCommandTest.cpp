@@ -18,6 +18,8 @@
 #include "objects/RezDerivedPoints.h"
 #include "objects/RezPolygon.h"
 #include "objects/RezSegments.h"
+#include "objects/RezTransf.h"
+#include "objects/RezMeasure.h"
 #include "platform/Files.h"
 #include "support/ExecuterTest.h"
 #include "support/TestFiles.h"
@@ -150,8 +152,9 @@ TEST_F(MacroCommandTest, TheExampleMacrosSurviveASaveByteForByte) {
   const std::string path = SourceDir() + "/examples/macros.pnz";
   std::unique_ptr<TRezObjListe> loaded;
   ASSERT_EQ(LoadConstruction(path, loaded, nullptr), kLoadOk);
-  ASSERT_EQ(loaded->MacroList.Count(), 1);
+  ASSERT_EQ(loaded->MacroList.Count(), 2);
   EXPECT_EQ(loaded->MacroList[0].Name, "Mittelsenkrechte");
+  EXPECT_EQ(loaded->MacroList[1].Name, "Schnittpunkte zweier Kreise");
   const std::string out = plat::TempFolder() + "/planoxa-macros-" + std::to_string(::getpid()) + ".pnz";
   ASSERT_EQ(SaveConstruction(out, *loaded, nullptr, 2), kSaveOk);
   auto section = [](const std::string& text) {
@@ -295,6 +298,73 @@ TEST_F(MacroCommandTest, ACoordinateTermPointOfAMacroTakesTheReplayedObjects) {
   EXPECT_NEAR(points[0]->X, 5, 1e-9);
   EXPECT_NEAR(points[0]->Y, 1, 1e-9);
   EXPECT_TRUE(points[0]->Parents.Contains(All<TGShortLine>()[0]));
+}
+
+// A map by six terms names steps in its entries, and a measurement takes its name and end
+// kinds from the objects the replay bound: both come out as built by hand.
+TEST_F(MacroCommandTest, AMapByTermsAndAMeasurementOfAMacroTakeTheReplayedObjects) {
+  ASSERT_EQ(
+      ReadMacro(Cmd(0, "Point", 6, "") + Cmd(0, "Point", 7, "") + Cmd(1, "Segment", 8, "6;7") +
+                "<cmd cmd_type=\"1\"><AffineMapping id=\"9\" map_type=\"19\"><matrix a11=\"%8 * 2 / 5\" a12=\"0\" "
+                "a21=\"0\" a22=\"1\" a31=\"x(%7)\" a32=\"0\"/></AffineMapping></cmd>" +
+                Cmd(2, "MappedPoint", 10, "6;9") +
+                "<cmd cmd_type=\"2\"><MeasureDistance id=\"11\"><parents>6;7</parents><position x=\"0\" y=\"0\" "
+                "width=\"0\" height=\"0\"/><text><![CDATA[]]></text><line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"0\" "
+                "dx=\"0\" dy=\"0\"/></MeasureDistance></cmd>"),
+      0);
+  TGPoint* a = Point(-2, -2);
+  TGPoint* b = Point(1, 2);
+  Run({a, b});
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages[0];
+  auto maps = All<TGAffinMapping>();
+  auto images = All<TGMappedPoint>();
+  auto measures = All<TGDistLine>();
+  ASSERT_EQ(maps.size(), 1u);
+  ASSERT_EQ(images.size(), 1u);
+  ASSERT_EQ(measures.size(), 1u);
+  // |AB| = 5: the map doubles x and moves by x(B) = 1.
+  EXPECT_TRUE(maps[0]->IsValid());
+  EXPECT_NEAR(maps[0]->Matrix[0], 2, 1e-9);
+  EXPECT_NEAR(maps[0]->Matrix[4], 1, 1e-9);
+  EXPECT_TRUE(maps[0]->Parents.Contains(b));
+  EXPECT_TRUE(maps[0]->Parents.Contains(All<TGShortLine>()[0]));
+  EXPECT_NEAR(images[0]->X, -3, 1e-9);
+  EXPECT_NEAR(images[0]->Y, -2, 1e-9);
+  EXPECT_EQ(measures[0]->GetName(), "d(" + a->GetName() + ";" + b->GetName() + ")");
+  EXPECT_EQ(measures[0]->EndKind1, TGDistLine::EndKindOf(a));
+  EXPECT_NEAR(measures[0]->MeasuredValue, 5, 1e-9);
+  // The entries read the replayed objects: a drag of B changes the map.
+  b->X = 2;
+  b->Y = 1;
+  list().UpdateDependents(b);
+  EXPECT_NEAR(maps[0]->Matrix[4], 2, 1e-9);
+}
+
+// A deleted object that a failing replay brought back as a twin goes back among the
+// deleted ones, where the undo finds it, instead of being freed with what the replay made.
+TEST_F(MacroCommandTest, AFailedReplayLeavesADeletedTwinDeleted) {
+  ASSERT_EQ(ReadMacro(BisectorSteps()), 0);
+  TGPoint* a = Point(-2, 0);
+  TGPoint* b = Point(2, 2);
+  Run({a, b});
+  ASSERT_EQ(All<TGMSenkr>().size(), 1u);
+  TRezObj* bisector = All<TGMSenkr>()[0];
+  list().DeleteObject(bisector);
+  ASSERT_TRUE(list().Contains(bisector));
+  ASSERT_FALSE(list().IsActive(bisector));
+  const int lastActive = list().LastActive();
+  const int count = list().Count();
+
+  ASSERT_EQ(ReadMacro(Cmd(0, "Point", 6, "") + Cmd(0, "Point", 7, "") + Cmd(2, "PerpBisector", 11, "6;7") +
+                      Cmd(2, "MidPoint", 12, "6;99")),
+            0);
+  Run({a, b});
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0], MakroMsgText[28]);
+  EXPECT_TRUE(list().Contains(bisector));
+  EXPECT_FALSE(list().IsActive(bisector));
+  EXPECT_EQ(list().LastActive(), lastActive);
+  EXPECT_EQ(list().Count(), count);
 }
 
 }  // namespace

@@ -40,6 +40,7 @@
 #include "control/ToolBarWidget.h"
 #include "model/RezObj.h"
 #include "model/RezPoint.h"
+#include "objects/RezDerivedPoints.h"
 #include "platform/Messages.h"
 #include "platform/QtBridge.h"
 #include "platform/Text1252.h"
@@ -448,6 +449,94 @@ TEST_F(MenusTest, ReleasedDuringAQuestionOfAStepTheControlGoesAfterTheStep) {
   EXPECT_EQ(control->Executer(), nullptr);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(control);
+}
+
+// The macros button of a construction with several macros opens the macros menu; the
+// chosen macro, replayed on two clicked circles, makes what the intersection tool makes
+// on the same circles, object by object.
+TEST_F(MenusTest, AMacroChosenFromTheMacrosMenuBuildsWhatTheToolBuilds) {
+  struct Made {
+    std::string kind;
+    std::vector<std::string> parents;  // names, and "#k" for the k-th object made
+    double x, y;
+    bool visible, valid;
+    int solution;
+  };
+  auto madeSince = [](TRezObjListe& list, int before) {
+    std::vector<Made> made;
+    std::vector<TRezObj*> objects;
+    for (int i = before; i <= list.LastActive(); ++i) objects.push_back(list.Get(i));
+    for (TRezObj* o : objects) {
+      Made m{std::string(o->ClassType().NameView()), {}, o->X, o->Y, o->IsVisible(), o->IsValid(), -1};
+      for (int k = 0; k < o->Parents.Count(); ++k) {
+        TRezObj* parent = o->Parents.Get(k);
+        const auto at = std::find(objects.begin(), objects.end(), parent);
+        m.parents.push_back(at != objects.end() ? "#" + std::to_string(at - objects.begin()) : parent->GetName());
+      }
+      if (auto* p = dynamic_cast<TGIntersectPt*>(o)) m.solution = p->SolutionIndex;
+      made.push_back(m);
+    }
+    return made;
+  };
+  auto clickCircles = [this] {
+    TRezObjListe& list = *control_->Construction();
+    // On k1 only and on k2 only.
+    for (const auto& [x, y] : {std::pair{-4.0, -2.0}, std::pair{2.0, 5.0}}) {
+      const plat::Point p = list.WorldToScreen(x, y);
+      // The pointer comes over the circle first, as a hand moves it there.
+      QTest::mouseMove(control_->PaintBox(), QPoint(p.x, p.y));
+      QTest::mouseClick(control_->PaintBox(), Qt::LeftButton, {}, QPoint(p.x, p.y));
+    }
+  };
+
+  Load(Example("macros.pnz"));
+  TToolBarWidget* bar = control_->ToolBar1();
+  QToolButton* macros = nullptr;
+  for (int i = 0; i < bar->ButtonCount(); ++i)
+    if (bar->Button(i).Tag() == 145) macros = bar->ButtonWidget(i);
+  ASSERT_NE(macros, nullptr);
+  bool chosen = false;
+  WhenShown([&](QWidget* w) {
+    auto* menu = qobject_cast<QMenu*>(w);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), "MakrosMenu");
+    EXPECT_EQ(Tags(menu), (std::vector<int>{0, 1}));
+    EXPECT_EQ(ActionTagged(menu, 1)->text(), QStringLiteral("Schnittpunkte zweier Kreise"));
+    Shoot(menu, "menus-macros.png");
+    chosen = true;
+    Choose(menu, 1);
+  });
+  const int before = control_->Construction()->LastActive() + 1;
+  QTest::mouseClick(macros, Qt::LeftButton);
+  RunUntil([&] { return chosen && !QApplication::activePopupWidget(); });
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(control_->Executer()->MacroIndex, 1);
+  clickCircles();
+  RunUntil([&] { return control_->Executer()->MacroIndex < 0; });
+  const std::vector<Made> replayed = madeSince(*control_->Construction(), before);
+  Shoot(control_, "menus-macro-replayed.png");
+
+  Load(Example("macros.pnz"));
+  control_->Executer()->SetCommand(TCommandId::Intersection);
+  clickCircles();
+  RunUntil([&] { return !control_->Executer()->HasCommand() || control_->Construction()->LastActive() >= before; });
+  const std::vector<Made> byHand = madeSince(*control_->Construction(), before);
+
+  ASSERT_EQ(replayed.size(), 3u);
+  ASSERT_EQ(byHand.size(), replayed.size());
+  for (std::size_t i = 0; i < replayed.size(); ++i) {
+    const Made& a = replayed[i];
+    const Made& b = byHand[i];
+    EXPECT_EQ(a.kind, b.kind) << i;
+    EXPECT_EQ(a.parents, b.parents) << i;
+    EXPECT_NEAR(a.x, b.x, 1e-9) << i;
+    EXPECT_NEAR(a.y, b.y, 1e-9) << i;
+    EXPECT_EQ(a.visible, b.visible) << i;
+    EXPECT_TRUE(a.valid) << i;
+    EXPECT_EQ(a.solution, b.solution) << i;
+  }
+  EXPECT_EQ(replayed[1].solution, 0);
+  EXPECT_EQ(replayed[2].solution, 1);
 }
 
 class SaveTest : public MenusTest {
