@@ -423,8 +423,9 @@ void TGAxis::CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) {
 }
 
 void TGAxis::DirectionFromLabelWhenNone() {
-  // Without a stored direction the axis is the one its label names.
-  if (!(std::hypot(DirX, DirY) > RezEpsilon)) {
+  // Without a stored direction (or with one no file can write) the axis is the one its
+  // label names.
+  if (!(std::hypot(DirX, DirY) > RezEpsilon) || !std::isfinite(DirX) || !std::isfinite(DirY)) {
     const bool x = plat::LowerCase1252(AxisLabel) == "x";
     DirX = x ? 1 : 0;
     DirY = x ? 0 : 1;

@@ -93,7 +93,8 @@ class TGAxis : public TGBaseLine {
   TRezObj* PointOnByConstruction(int i) const override;
 
  private:
-  // A direction of (almost) no length becomes the one of the axis the label names.
+  // A direction of (almost) no length, or not finite, becomes the one of the axis the
+  // label names.
   void DirectionFromLabelWhenNone();
 };
 

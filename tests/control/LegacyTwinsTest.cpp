@@ -274,7 +274,9 @@ TEST_F(LegacyFileTest, ControlCharactersOfNamesAndTextsDoNotStopTheSave) {
     point.name = "D\x02";
     point.x = -1;
     point.y = -1;
-    ASSERT_EQ(Load("control.pnz", legacy::WriteFile(legacy::SampleDrawing(header, {text, point}))), kLoadOk);
+    legacy::TDrawing d = legacy::SampleDrawing(header, {text, point});
+    d.angleUnit = " \xB0\x05";
+    ASSERT_EQ(Load("control.pnz", legacy::WriteFile(d)), kLoadOk);
     ASSERT_NE(Named(*current, "D_"), nullptr);
     EXPECT_EQ(SaveConstruction(dir / "saved.pnz", *current, nullptr, 2), kSaveOk);
     const std::string saved = plat::ReadWholeFile(dir / "saved.pnz").value_or("");
@@ -284,14 +286,18 @@ TEST_F(LegacyFileTest, ControlCharactersOfNamesAndTextsDoNotStopTheSave) {
 
 // An axis stored without a direction is the axis its label names, as in a current file.
 TEST_F(LegacyFileTest, AnAxisWithoutDirectionIsTheAxisOfItsLabel) {
-  legacy::TDrawing d = legacy::SampleDrawing("VESTRA 2.6", {});
-  d.objects[1].dirX = d.objects[1].dirY = 0;
-  d.objects[1].x2 = 0;
-  ASSERT_EQ(Load("axis.pnz", legacy::WriteFile(d)), kLoadOk);
-  auto* axis = dynamic_cast<TGLine*>(current->Get(1));
-  ASSERT_NE(axis, nullptr);
-  EXPECT_EQ(axis->X2, 1);
-  EXPECT_EQ(axis->Y2, 0);
+  for (const double dirY : {0.0, HUGE_VAL}) {
+    SCOPED_TRACE(dirY);
+    legacy::TDrawing d = legacy::SampleDrawing("VESTRA 2.6", {});
+    d.objects[2].dirX = 0;
+    d.objects[2].dirY = dirY;
+    d.objects[2].y2 = 0;
+    ASSERT_EQ(Load("axis.pnz", legacy::WriteFile(d)), kLoadOk);
+    auto* axis = dynamic_cast<TGLine*>(current->Get(2));
+    ASSERT_NE(axis, nullptr);
+    EXPECT_EQ(axis->X2, 0);
+    EXPECT_EQ(axis->Y2, 1);
+  }
 }
 
 // A small file of each family: the coordinate system, A, B, g = AB, (in the component
