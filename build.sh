@@ -58,7 +58,7 @@ case "$mode" in
     # Each target in turn on two worker processes; the corpus of earlier long runs is kept,
     # and a run goes on past its findings, which it keeps in build/fuzz/long/TARGET/crashes.
     found=0
-    for target in fuzz_construction fuzz_term fuzz_condition fuzz_rtf; do
+    for target in fuzz_construction fuzz_legacy fuzz_term fuzz_condition fuzz_rtf; do
       seeds=("fuzz/corpus/$target")
       [[ $target == fuzz_construction ]] && seeds+=(examples)
       work=build/fuzz/long/$target

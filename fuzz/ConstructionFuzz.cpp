@@ -7,13 +7,7 @@
 // save must load to the same text too. Then the first
 // construction is recomputed, drawn in full into an offscreen bitmap, and its first free
 // point is dragged a few steps.
-#include <QGuiApplication>
-
-#include <unistd.h>
-
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -24,111 +18,20 @@
 #include <string_view>
 
 #include "control/FileIO.h"
-#include "control/Startup.h"
+#include "fuzz/FileFuzzSupport.h"
 #include "fuzz/FuzzSupport.h"
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
-#include "platform/Bitmap.h"
-#include "platform/Canvas.h"
 #include "platform/Files.h"
 #include "platform/XmlDom.h"
 
 namespace {
 
-constexpr int kWidth = 400, kHeight = 300;
-
-// The files of this process: the input, and the two saves.
-struct WorkFiles {
-  std::string input, first, second, packed;
-};
-
-const WorkFiles& Files() {
-  // Never freed: the exit handler that removes the files still needs the names.
-  static const WorkFiles* files = [] {
-    const std::string dir = plat::TempFolder() + "/planoxa-fuzz-" + std::to_string(getpid());
-    if (!plat::MakeDirectories(dir)) fuzz::Fail("no work folder", dir);
-    auto* f = new WorkFiles{dir + "/input.pnz", dir + "/first.pnz", dir + "/second.pnz", dir + "/packed.pnz"};
-    std::atexit([] {
-      const WorkFiles& w = Files();
-      for (const std::string* p : {&w.input, &w.first, &w.second, &w.packed}) std::remove(p->c_str());
-      rmdir(plat::DirectoryOf(w.input).c_str());
-    });
-    return f;
-  }();
-  return *files;
-}
-
-// The drawing area the viewer gives a construction: a bitmap and its canvas.
-struct Screen {
-  plat::Bitmap bitmap{kWidth, kHeight};
-  plat::Canvas canvas{bitmap};
-};
-
-// Loads a file as the viewer does; null when it does not load.
-std::unique_ptr<TRezObjListe> Load(const std::string& path, Screen& screen, TValTabData& table) {
-  auto current = std::make_unique<TRezObjListe>(plat::WindowHandle(), plat::Rect{0, 0, kWidth, kHeight},
-                                                &screen.canvas);
-  current->SetBuffered(true);
-  if (LoadConstruction(path, current, &table) != kLoadOk) return nullptr;
-  current->SetScreenRect({0, 0, kWidth, kHeight});
-  return current;
-}
-
-// Saves the construction as XML text and reads the text back.
-std::optional<std::string> SaveText(TRezObjListe& construction, const TValTabData& table, const std::string& path) {
-  if (SaveConstruction(path, construction, &table, 2) != kSaveOk) return std::nullopt;
-  std::optional<std::string> text = plat::ReadWholeFile(path);
-  if (!text) return std::nullopt;
-  // The time of the save is blanked, so that two saves compare.
-  const std::size_t edited = text->find("<edited ");
-  if (edited != std::string::npos) {
-    const std::size_t end = text->find('>', edited);
-    const std::size_t date = text->find(" date=\"", edited);
-    if (date != std::string::npos && date < end) {
-      const std::size_t from = date + 7, to = text->find('"', from);
-      if (to != std::string::npos) text->erase(from, to - from);
-    }
-  }
-  return text;
-}
-
-// Whether two saved texts differ only in numbers a few units in their last place apart.
-// A view on a drawing area of another size than the file's can have a scale that no
-// window of its size gives exactly: the window written then reads back a unit in the last
-// place off, and what is placed by pixels moves by as much, once.
-bool OnlyLastDigitsDiffer(std::string_view a, std::string_view b) {
-  auto numberStart = [](std::string_view s, std::size_t i) {
-    return i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '-' || s[i] == '.');
-  };
-  std::size_t i = 0, j = 0;
-  while (i < a.size() && j < b.size()) {
-    if (numberStart(a, i) && numberStart(b, j)) {
-      double x = 0, y = 0;
-      const auto ra = std::from_chars(a.data() + i, a.data() + a.size(), x);
-      const auto rb = std::from_chars(b.data() + j, b.data() + b.size(), y);
-      if (ra.ec == std::errc() && rb.ec == std::errc()) {
-        const std::string_view ta(a.data() + i, static_cast<std::size_t>(ra.ptr - (a.data() + i)));
-        const std::string_view tb(b.data() + j, static_cast<std::size_t>(rb.ptr - (b.data() + j)));
-        if (ta != tb) {
-          double z = x;
-          int steps = 0;
-          while (z != y && steps < 4) {
-            z = std::nextafter(z, y);
-            ++steps;
-          }
-          if (z != y) return false;
-        }
-        i += ta.size();
-        j += tb.size();
-        continue;
-      }
-    }
-    if (a[i] != b[j]) return false;
-    ++i;
-    ++j;
-  }
-  return i == a.size() && j == b.size();
-}
+using fuzz::Files;
+using fuzz::Load;
+using fuzz::SaveText;
+using fuzz::Screen;
+using fuzz::WorkFiles;
 
 // The root element of a parsed document, copied into a document built from nothing and
 // back into a parsed one, writes the same text in all three and has the same content.
@@ -164,16 +67,7 @@ TGPoint* FirstFreePoint(TRezObjListe& construction) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Fonts and text drawing need a Qt application; it runs without a screen.
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char name[] = "fuzz_construction";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = new QGuiApplication(argc, argv);  // lives for the whole run
-  (void)app;
-  PlanoxaStartup();
-  fuzz::StartModel();
-  Files();
+  fuzz::StartFileTarget("fuzz_construction");
   return 0;
 }
 
@@ -190,28 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!construction) return 0;
 
   // Save, load the saved text, save again: the second text is the first.
-  const std::optional<std::string> first = SaveText(*construction, table, files.first);
-  if (!first) fuzz::Fail("a construction that loaded does not save");
-  std::optional<std::string> second;
-  {
-    Screen again;
-    TValTabData table2;
-    std::unique_ptr<TRezObjListe> reloaded = Load(files.first, again, table2);
-    if (!reloaded) fuzz::Fail("the saved text does not load", *first);
-    second = SaveText(*reloaded, table2, files.second);
-    if (!second) fuzz::Fail("the reloaded construction does not save", *first);
-    if (*second != *first) {
-      // Only the known drift of a view whose scale its area cannot write exactly is let
-      // pass, and it must then hold still: the next round gives the same text.
-      if (!OnlyLastDigitsDiffer(*first, *second))
-        fuzz::Fail("save, load and save again gives another text", *first, *second);
-      Screen third;
-      TValTabData table3;
-      std::unique_ptr<TRezObjListe> again2 = Load(files.second, third, table3);
-      if (!again2) fuzz::Fail("the saved text does not load", *second);
-      const std::optional<std::string> next = SaveText(*again2, table3, files.first);
-      if (!next || *next != *second) fuzz::Fail("the text still moves after two saves", *second, next ? *next : "");
-    }
+  const auto [first, second] = fuzz::SaveLoadSave(*construction, table);
+  if (second != first) {
+    // Only the known drift of a view whose scale its area cannot write exactly is let
+    // pass, and it must then hold still: the next round gives the same text.
+    if (!fuzz::OnlyLastDigitsDiffer(first, second))
+      fuzz::Fail("save, load and save again gives another text", first, second);
+    fuzz::ExpectSaveHoldsStill(second, false);
   }
   // The compressed save holds the same document: loaded and saved as XML, it gives the
   // text of the XML save loaded and saved.
@@ -221,10 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Screen again;
     TValTabData table2;
     std::unique_ptr<TRezObjListe> unpacked = Load(files.packed, again, table2);
-    if (!unpacked) fuzz::Fail("the compressed save does not load", *first);
+    if (!unpacked) fuzz::Fail("the compressed save does not load", first);
     const std::optional<std::string> text = SaveText(*unpacked, table2, files.second);
-    if (!text) fuzz::Fail("the construction of the compressed save does not save", *first);
-    if (*text != *second) fuzz::Fail("the compressed save loads to another text than the XML save", *second, *text);
+    if (!text) fuzz::Fail("the construction of the compressed save does not save", first);
+    if (*text != second) fuzz::Fail("the compressed save loads to another text than the XML save", second, *text);
   }
 
   construction->RecomputeAll();

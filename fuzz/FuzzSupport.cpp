@@ -1,6 +1,8 @@
 #include "fuzz/FuzzSupport.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 
 #include "base/GlobVars.h"
@@ -147,6 +149,51 @@ bool SameValue(double a, double b) {
   if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
   if (std::isinf(a) || std::isinf(b)) return a == b;
   return std::fabs(a - b) <= 1e-9 * std::fmax(std::fabs(a), std::fabs(b));
+}
+
+bool OnlyLastDigitsDiffer(std::string_view a, std::string_view b) {
+  auto numberStart = [](std::string_view s, std::size_t i) {
+    return i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '-' || s[i] == '.');
+  };
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (numberStart(a, i) && numberStart(b, j)) {
+      double x = 0, y = 0;
+      const auto ra = std::from_chars(a.data() + i, a.data() + a.size(), x);
+      const auto rb = std::from_chars(b.data() + j, b.data() + b.size(), y);
+      if (ra.ec == std::errc() && rb.ec == std::errc()) {
+        const std::string_view ta(a.data() + i, static_cast<std::size_t>(ra.ptr - (a.data() + i)));
+        const std::string_view tb(b.data() + j, static_cast<std::size_t>(rb.ptr - (b.data() + j)));
+        if (ta != tb) {
+          double z = x;
+          int steps = 0;
+          while (z != y && steps < 4) {
+            z = std::nextafter(z, y);
+            ++steps;
+          }
+          if (z != y) return false;
+        }
+        i += ta.size();
+        j += tb.size();
+        continue;
+      }
+    }
+    if (a[i] != b[j]) return false;
+    ++i;
+    ++j;
+  }
+  return i == a.size() && j == b.size();
+}
+
+void BlankEditTime(std::string& text) {
+  const std::size_t edited = text.find("<edited ");
+  if (edited == std::string::npos) return;
+  const std::size_t end = text.find('>', edited);
+  const std::size_t date = text.find(" date=\"", edited);
+  if (date != std::string::npos && date < end) {
+    const std::size_t from = date + 7, to = text.find('"', from);
+    if (to != std::string::npos) text.erase(from, to - from);
+  }
 }
 
 }  // namespace fuzz

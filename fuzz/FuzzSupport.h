@@ -40,6 +40,15 @@ TMacroBinding BindingOf(const TRezObjListe& list);
 // The text without its blanks.
 std::string WithoutBlanks(std::string_view text);
 
+// Whether two saved texts differ only in numbers a few units in their last place apart.
+// A view on a drawing area of another size than the file's can have a scale that no
+// window of its size gives exactly: the window written then reads back a unit in the last
+// place off, and what is placed by pixels moves by as much, once.
+bool OnlyLastDigitsDiffer(std::string_view a, std::string_view b);
+
+// Blanks the time of the save in a saved text, so that two saves compare.
+void BlankEditTime(std::string& text);
+
 // The same value within a relative tolerance; NaN matches NaN, an infinity the same one.
 bool SameValue(double a, double b);
 

@@ -419,8 +419,13 @@ void TGAxis::CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) {
     AxisLabel = *label;
   else
     AxisLabel = plat::UpperCase1252(Name).find('X') != std::string::npos ? "x" : "y";
-  // Without a stored direction the axis is the one its label names.
-  if (!(std::hypot(DirX, DirY) > RezEpsilon)) {
+  DirectionFromLabelWhenNone();
+}
+
+void TGAxis::DirectionFromLabelWhenNone() {
+  // Without a stored direction (or with one no file can write) the axis is the one its
+  // label names.
+  if (!(std::hypot(DirX, DirY) > RezEpsilon) || !std::isfinite(DirX) || !std::isfinite(DirY)) {
     const bool x = plat::LowerCase1252(AxisLabel) == "x";
     DirX = x ? 1 : 0;
     DirY = x ? 0 : 1;
@@ -443,6 +448,8 @@ void TGAxis::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner
   } else {
     AxisLabel = Name.substr(0, Name.empty() ? 0 : 1);
   }
+  // A damaged file's axis without a direction would be no line at all.
+  DirectionFromLabelWhenNone();
 }
 
 void TGAxis::Recompute() {

@@ -91,6 +91,11 @@ class TGAxis : public TGBaseLine {
   void Recompute() override;
   bool AcceptsInput(TInputType code) const override;
   TRezObj* PointOnByConstruction(int i) const override;
+
+ private:
+  // A direction of (almost) no length, or not finite, becomes the one of the axis the
+  // label names.
+  void DirectionFromLabelWhenNone();
 };
 
 class TGaugePoint : public TGPoint {

@@ -175,7 +175,8 @@ void TRezObj::CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) {
   stream.ReadInt16();
   int length = stream.ReadInt16();
   if (length < 0) throw EStreamError("Ung\xFCltige Namensl\xE4nge");
-  Name = stream.ReadString(static_cast<std::size_t>(length));
+  // Sanitised as in the component stream: a raw name may hold what no file can write.
+  Name = MakeValidName(stream.ReadString(static_cast<std::size_t>(length)));
   Color = PaletteColor(stream.ReadInt16());
   PenStyle = static_cast<std::uint8_t>(stream.ReadInt16());
   LineWidth = stream.ReadInt16();

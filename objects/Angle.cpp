@@ -10,7 +10,9 @@
 #include "model/RezObjListe.h"
 #include "model/XmlAttr.h"
 #include "numerics/MathLib.h"
+#include "platform/ByteStream.h"
 #include "platform/Canvas.h"
+#include "platform/ComponentReader.h"
 
 REZ_CLASS_IMPL(TGAngle, TRezObj, .PickRank = 4, .DrawPass = TDrawPass::Angles)
 REZ_REGISTER_CLASS(TGAngle)
@@ -346,6 +348,40 @@ void TGAngle::CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) {
     MarkRadius = objxml::Number(line, "radius", DefaultAngleRadius);
     Reversed = line.AttributeOr("reversed") == "true";
   }
+}
+
+void TGAngle::ConvertLegacyCoords() {
+  TRezObj::ConvertLegacyCoords();
+  // The three positions were stored as pixels.
+  for (std::size_t i = 0; i < 3; ++i) {
+    SX[i] = RoundClamped(PX[i]);
+    SY[i] = RoundClamped(PY[i]);
+    if (Owner) Owner->ScreenToWorld(SX[i], SY[i], PX[i], PY[i]);
+  }
+}
+
+void TGAngle::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner) {
+  TRezObj::CreateFromReader(reader, owner);
+  for (std::size_t i = 0; i < 3; ++i) {
+    PX[i] = reader.ReadFloat();
+    PY[i] = reader.ReadFloat();
+  }
+  StartAngle = reader.ReadFloat();
+  EndAngle = reader.ReadFloat();
+  MarkRadius = reader.ReadFloat();
+  Reversed = reader.ReadBoolean();
+}
+
+void TGAngle::CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) {
+  TRezObj::CreateFromBinary(stream, owner);
+  for (std::size_t i = 0; i < 3; ++i) {
+    PX[i] = stream.ReadDouble();
+    PY[i] = stream.ReadDouble();
+  }
+  StartAngle = stream.ReadDouble();
+  EndAngle = stream.ReadDouble();
+  MarkRadius = stream.ReadDouble();
+  Reversed = stream.ReadUInt8() != 0;
 }
 
 plat::XmlNode TGAngle::WriteXml(plat::XmlDocument& document) {

@@ -48,8 +48,13 @@ class TGAngle : public TRezObj {
   void SetupPenBrush(const TDrawContext& dc, bool drawing) override;
   void Draw(const TDrawContext& dc) override;
   void Erase(const TDrawContext& dc) override;
+  void ConvertLegacyCoords() override;
   void CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) override;
   plat::XmlNode WriteXml(plat::XmlDocument& document) override;
+  // Older files: the three positions, the two leg angles, the mark's radius and the
+  // reversed state (doubles and a byte, or floats and a boolean).
+  void CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner) override;
+  void CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) override;
   void AfterLoad(bool fromXml) override;
   void Recompute() override;
   void RecomputeInDrag(const TDragStep& step) override;

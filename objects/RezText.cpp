@@ -6,6 +6,7 @@
 #include "base/Declar.h"
 #include "base/GlobVars.h"
 #include "base/RTF2HTMLConv.h"
+#include "base/StreamHelpers.h"
 #include "base/Utility.h"
 #include "model/DrawUtils.h"
 #include "model/ParentObj.h"
@@ -460,6 +461,16 @@ bool ReadOptional(plat::ComponentReader& reader, Part part) {
   return false;
 }
 
+// The markup of an older file's text with each control character but TAB, LF and CR as
+// '?', as the XML reader replaces what no construction file can hold.
+std::string WithoutControlCharacters(std::string markup) {
+  for (char& ch : markup) {
+    const auto u = static_cast<unsigned char>(ch);
+    if (u < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') ch = '?';
+  }
+  return markup;
+}
+
 }  // namespace
 
 void TGTextObj::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner) {
@@ -490,7 +501,7 @@ void TGTextObj::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* ow
   reader.ReadString();
   const std::string rtf = reader.ReadString();
   Color = GetRtfTextColor(rtf);
-  SetText(RtfToMarkup(rtf));
+  SetText(WithoutControlCharacters(RtfToMarkup(rtf)));
   ReadOptional(reader, [&] {
     if (reader.NextValue() != plat::ValueType::String || reader.ReadString() != "BITMAPDATA") return false;
     const std::int32_t n = reader.ReadInteger();
@@ -707,6 +718,30 @@ void TGName::CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) {
   LayoutHeight = NameBoxSize.y;
 }
 
+void TGName::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner) {
+  TGTextObj::CreateFromReader(reader, owner);
+  // A label shows its text on one line, in the box of every label.
+  SetText(MarkupToPlainLine(Text));
+  LayoutWidth = NameBoxSize.x;
+  LayoutHeight = NameBoxSize.y;
+}
+
+void TGName::CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) {
+  TGTextObj::CreateFromBinary(stream, owner);
+  X = stream.ReadDouble();
+  Y = stream.ReadDouble();
+  OffsetX = stream.ReadDouble();
+  OffsetY = stream.ReadDouble();
+  BoxRect.left = stream.ReadInt16();
+  BoxRect.top = stream.ReadInt16();
+  BoxRect.right = stream.ReadInt16();
+  BoxRect.bottom = stream.ReadInt16();
+  GrabX = GrabY = 0;
+  LayoutWidth = NameBoxSize.x;
+  LayoutHeight = NameBoxSize.y;
+  Flags |= gfInWindow;
+}
+
 void TGName::ResolveParents() {
   if (!Owner) return;
   Parents.ReplaceIdsByObjects(*Owner);
@@ -909,6 +944,24 @@ void TGComment::ConvertLegacyCoords() {
   ScreenX = RoundClamped(X);
   ScreenY = RoundClamped(Y);
   if (Owner) Owner->ScreenToWorld(ScreenX, ScreenY, X, Y);
+}
+
+void TGComment::CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) {
+  TGTextObj::CreateFromBinary(stream, owner);
+  X = stream.ReadDouble();
+  Y = stream.ReadDouble();
+  // The size of the rendered text; a box beyond the largest layout is laid out at it.
+  const int w = std::clamp<int>(stream.ReadInt16(), 0, kMaxLayoutSize);
+  const int h = std::clamp<int>(stream.ReadInt16(), 0, kMaxLayoutSize);
+  const int left = std::clamp(RoundClamped(X), -RoundLimit, RoundLimit);
+  const int top = std::clamp(RoundClamped(Y), -RoundLimit, RoundLimit);
+  BoxRect = {left, top, left + w, top + h};
+  ReadShortText(stream);
+  const std::string rtf = ReadShortText(stream);
+  SetText(WithoutControlCharacters(RtfToMarkup(rtf)));
+  Color = 0;
+  LayoutWidth = w;
+  LayoutHeight = h;
 }
 
 void TGComment::Draw(const TDrawContext& dc) {

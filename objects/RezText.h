@@ -161,6 +161,8 @@ class TGName : public TGTextObj {
   void SoftDelete() override;
   void Undelete() override;
   void CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) override;
+  void CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner) override;
+  void CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) override;
   void ResolveParents() override;
   void AfterLoad(bool fromXml) override;
   void Recompute() override;
@@ -199,6 +201,7 @@ class TGComment : public TGTextObj {
   bool KeepsPixelOnPan() const override { return Parents.IsEmpty(); }
   void AfterZoom() override;
   void ConvertLegacyCoords() override;
+  void CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) override;
   void Draw(const TDrawContext& dc) override;
   void Erase(const TDrawContext& dc) override;
   void AfterLoad(bool fromXml) override;

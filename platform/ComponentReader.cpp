@@ -78,13 +78,19 @@ bool ComponentReader::ReadBoolean() {
 }
 
 std::string ComponentReader::ReadString() {
+  std::string text;
   switch (ReadValueType()) {
-    case ValueType::String: return s_.ReadString(s_.ReadUInt8());
-    case ValueType::LString: return s_.ReadString(ReadLength32(s_, 1));
-    case ValueType::WString: return ReadWide(s_);
-    case ValueType::Utf8String: return Utf8ToCp1252(s_.ReadString(ReadLength32(s_, 1)));
+    case ValueType::String: text = s_.ReadString(s_.ReadUInt8()); break;
+    case ValueType::LString: text = s_.ReadString(ReadLength32(s_, 1)); break;
+    case ValueType::WString: text = ReadWide(s_); break;
+    case ValueType::Utf8String: text = Utf8ToCp1252(s_.ReadString(ReadLength32(s_, 1))); break;
     default: InvalidValue();
   }
+  // What the files read from here are saved as XML, which holds no control characters
+  // but TAB, LF and CR: the others become '?', as when an XML file is read.
+  for (char& ch : text)
+    if (static_cast<unsigned char>(ch) < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') ch = '?';
+  return text;
 }
 
 std::string ComponentReader::ReadIdent() {

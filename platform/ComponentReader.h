@@ -37,7 +37,9 @@ class ComponentReader {
   std::int64_t ReadInt64();    // any integer type
   double ReadFloat();          // extended, single, double-valued types and integers
   bool ReadBoolean();          // false / true
-  std::string ReadString();    // string, long string, wide string (to Windows-1252), UTF-8
+  // String, long string, wide string (to Windows-1252), UTF-8; control characters other
+  // than TAB, LF and CR become '?'.
+  std::string ReadString();
   std::string ReadIdent();     // identifier, also false/true/nil/null as their names
   void ReadListBegin();        // a list-begin tag
   void ReadListEnd();          // a null tag

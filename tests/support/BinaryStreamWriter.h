@@ -1,26 +1,17 @@
 #pragma once
-// The 16-bit object stream of files before 2.0, written by hand for the tests of its reader.
+// The 16-bit object stream of files before 2.0, written by hand for the tests of its reader:
+// the values of TBinaryWriter and the records the tests build from them.
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
-#include "platform/ByteStream.h"
+#include "support/StreamWriter.h"
 
-struct TBinaryStreamWriter {
-  plat::ByteWriter w;
-  void I16(std::int16_t v) { w.WriteInt16(v); }
-  void F64(double v) { w.WriteDouble(v); }
+struct TBinaryStreamWriter : TBinaryWriter {
+  void F64(double v) { Dbl(v); }
   // A list of object numbers: tag 50, count, two values not used, then tag 152 and the number.
-  void IdList(std::initializer_list<std::int16_t> ids) {
-    I16(50);
-    I16(static_cast<std::int16_t>(ids.size()));
-    I16(0);
-    I16(0);
-    for (std::int16_t id : ids) {
-      I16(152);
-      I16(id);
-    }
-  }
+  void IdList(std::initializer_list<std::int16_t> ids) { ObjList(std::vector<std::int32_t>(ids.begin(), ids.end())); }
   // The common part of every object: id, name, colour index, pen, width, three shapes,
   // state bits, three parents, children and the last distance.
   void Common(std::int16_t id, const std::string& name, std::uint16_t flags,
