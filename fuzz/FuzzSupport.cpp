@@ -151,7 +151,7 @@ bool SameValue(double a, double b) {
   return std::fabs(a - b) <= 1e-9 * std::fmax(std::fabs(a), std::fabs(b));
 }
 
-bool OnlyLastDigitsDiffer(std::string_view a, std::string_view b) {
+bool OnlyLastDigitsDiffer(std::string_view a, std::string_view b, int units) {
   auto numberStart = [](std::string_view s, std::size_t i) {
     return i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '-' || s[i] == '.');
   };
@@ -167,7 +167,7 @@ bool OnlyLastDigitsDiffer(std::string_view a, std::string_view b) {
         if (ta != tb) {
           double z = x;
           int steps = 0;
-          while (z != y && steps < 4) {
+          while (z != y && steps < units) {
             z = std::nextafter(z, y);
             ++steps;
           }

@@ -43,8 +43,9 @@ std::string WithoutBlanks(std::string_view text);
 // Whether two saved texts differ only in numbers a few units in their last place apart.
 // A view on a drawing area of another size than the file's can have a scale that no
 // window of its size gives exactly: the window written then reads back a unit in the last
-// place off, and what is placed by pixels moves by as much, once.
-bool OnlyLastDigitsDiffer(std::string_view a, std::string_view b);
+// place off, and what is placed by pixels moves by as much, once. `units` is how many
+// units in the last place a number may move.
+bool OnlyLastDigitsDiffer(std::string_view a, std::string_view b, int units = 4);
 
 // Blanks the time of the save in a saved text, so that two saves compare.
 void BlankEditTime(std::string& text);

@@ -92,7 +92,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!construction) return 0;
 
   const auto [first, second] = fuzz::SaveLoadSave(*construction, table);
-  if (second == first || fuzz::OnlyLastDigitsDiffer(first, second)) return 0;
+  if (second == first) return 0;
+  // An older file's scale (pixels per unit, stored as a float or taken from the settings)
+  // is written as the window's corners in decimals, which read back to a scale a few units
+  // in its last place off: what is placed by pixels moves by some units once, and then
+  // holds still.
+  constexpr int kScaleUnits = 64;
+  if (fuzz::OnlyLastDigitsDiffer(first, second, kScaleUnits)) {
+    fuzz::ExpectSaveHoldsStill(second, true);
+    return 0;
+  }
   if (WithoutLabelWidths(first) == WithoutLabelWidths(second)) return 0;
   // Only an object of an older kind that is written under the element of a current one
   // (a point with fixed coordinates as a point with coordinate terms) may change with the

@@ -149,6 +149,8 @@ std::unique_ptr<TRezObjListe> TRezObjListe::CreateFromBinary(plat::ByteReader& s
 
 bool TRezObjListe::ResolveIds(std::int32_t aniSourceId) {
   bool sound = true;
+  // One id on two objects: the last keeps it, as when an XML file is read.
+  GiveFreshIdsToEarlierTwins(0, {});
   for (int i = 0; i < Count(); ++i) {
     TRezObj* o = Get(i);
     o->Owner = this;
@@ -164,14 +166,15 @@ bool TRezObjListe::ResolveIds(std::int32_t aniSourceId) {
     sound = sound && o->Parents.Count() == stored;
   }
   // A child entry of an object that does not name the object as its parent would outlive
-  // the child when it is freed: only the mutual links stay.
+  // the child when it is freed: only the mutual links stay. Only entries that name nothing
+  // count as broken: an older locus keeps no parents, while its traced point still lists it.
   for (int i = 0; i < Count(); ++i) {
     TRezObj* o = Get(i);
     for (int k = o->Children.Count() - 1; k >= 0; --k) {
       TRezObj* child = o->Children.Get(k);
       if (!child || child == o || !child->Parents.Contains(o)) {
         o->Children.Delete(k);
-        sound = false;
+        sound = sound && child;
       }
     }
   }

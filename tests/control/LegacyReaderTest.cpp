@@ -666,7 +666,9 @@ TEST_F(LegacyReaderTest, BrokenLinksOfAnOldFileAreRepairedAndReported) {
   EXPECT_EQ(m->Parents.Count(), 1);
   EXPECT_TRUE(current->FindById(7)->Children.Contains(m));
 
-  // A point that lists a child which does not name it keeps no such entry.
+  // A point that lists a child which does not name it keeps no such entry; nothing was
+  // missing, so the file is read as it stands (an older locus keeps no parents while its
+  // traced point lists it).
   const std::string oneSided = BinaryFile("1.4", 2, [](TBinaryStreamWriter& b) {
     b.I16(153);
     b.I16(7);
@@ -684,7 +686,7 @@ TEST_F(LegacyReaderTest, BrokenLinksOfAnOldFileAreRepairedAndReported) {
     b.I16(153);
     b.Point(8, "Q", 2, 2);
   });
-  EXPECT_EQ(Read(oneSided), kLoadRepaired);
+  EXPECT_EQ(Read(oneSided), kLoadOk);
   EXPECT_TRUE(current->FindById(7)->Children.IsEmpty());
 
   // The same points, soundly linked.
@@ -695,6 +697,28 @@ TEST_F(LegacyReaderTest, BrokenLinksOfAnOldFileAreRepairedAndReported) {
     b.Point(8, "M", 1, 0, {7});
   });
   EXPECT_EQ(Read(sound), kLoadOk);
+}
+
+// Two objects of one id: the last keeps it and the earlier one takes a fresh id, as when an
+// XML file is read, so that a save reads back with the same ids.
+TEST_F(LegacyReaderTest, TheEarlierOfTwoObjectsWithOneIdTakesAFreshId) {
+  const std::string data = BinaryFile("1.4", 2, [](TBinaryStreamWriter& b) {
+    b.I16(153);
+    b.Point(7, "P", 1, 1);
+    b.I16(153);
+    b.Point(7, "Q", 2, 2);
+  });
+  ASSERT_EQ(Read(data), kLoadOk);
+  TRezObj* q = current->FindById(7);
+  ASSERT_TRUE(q);
+  EXPECT_EQ(q->GetName(), "Q");
+  TRezObj* p = nullptr;
+  for (int i = 0; i < current->Count(); ++i)
+    if (current->Get(i)->GetName() == "P") p = current->Get(i);
+  ASSERT_TRUE(p);
+  EXPECT_NE(p->Id, 7);
+  EXPECT_EQ(current->FindById(p->Id), p);
+  EXPECT_GT(current->IdCounter, p->Id);
 }
 
 TEST_F(LegacyReaderTest, AFilledPolygonWithADependentVertexGetsItsArea) {

@@ -905,9 +905,9 @@ std::vector<TKindSample> KindSamples(bool binary) {
   poly.run = {{240, 70}, {360, 70}, {280, -50}, {240, 70}};
   add("TGPolygon", {poly});
 
-  // The 16-bit stream's locus drops its stored parents: written without them, so that no
-  // parent lists it as a child.
-  TObject trace = Make("TGLocLine", id, "o", binary ? std::vector<int>{} : std::vector<int>{9, 6});
+  // The 16-bit stream's locus drops its stored parents, while they still list it as their
+  // child: the file is sound all the same.
+  TObject trace = Make("TGLocLine", id, "o", {9, 6});
   trace.traceStatus = 0;
   trace.samples = {{1, 2, 0}, {2, 2, 0}, {3, 2, 0}};
   trace.saved = {{1, 2, 0, 0, 0x3200}};
