@@ -1,5 +1,7 @@
 #include "base/StreamHelpers.h"
 
+#include <cmath>
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -27,6 +29,11 @@ std::string ReadShortText(plat::ByteReader& stream) {
 }
 
 std::int16_t ReadInt16(plat::ByteReader& stream) { return stream.ReadInt16(); }
+
+double ReadFiniteDouble(plat::ByteReader& stream) {
+  const double v = stream.ReadDouble();
+  return std::isfinite(v) ? v : 0;
+}
 
 int ReadBitmapValue(plat::ComponentReader& reader, plat::Bitmap& bitmap) {
   plat::ByteReader& s = reader.Stream();

@@ -20,6 +20,9 @@ void WriteShortText(plat::ByteWriter& stream, std::string_view text);
 std::string ReadShortText(plat::ByteReader& stream);
 // A little-endian signed 16-bit integer; a stream error at the end.
 std::int16_t ReadInt16(plat::ByteReader& stream);
+// A little-endian double of the 16-bit stream; one that is no finite number (no place or
+// size, and none the XML form can hold) reads as 0. A stream error at the end.
+double ReadFiniteDouble(plat::ByteReader& stream);
 // An integer value (8, 16 or 32 bits) as a byte count n, then, when n > 0, n raw bytes of
 // a BMP file into the bitmap. 0 when read; 1 when the next value is no integer, n is
 // negative or more than the bytes left, or the picture cannot be read: the stream is then

@@ -4,6 +4,7 @@
 
 #include "base/Errors.h"
 #include "base/GlobVars.h"
+#include "base/StreamHelpers.h"
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
 #include "model/RezTransformation.h"
@@ -132,8 +133,8 @@ void TGBaseLine::CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element
 
 void TGBaseLine::CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) {
   TGLongLine::CreateFromBinary(stream, owner);
-  DirX = stream.ReadDouble();
-  DirY = stream.ReadDouble();
+  DirX = ReadFiniteDouble(stream);
+  DirY = ReadFiniteDouble(stream);
 }
 
 void TGBaseLine::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner) {

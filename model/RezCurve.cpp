@@ -4,6 +4,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "base/StreamHelpers.h"
 #include "model/RezObjListe.h"
 #include "numerics/MathLib.h"
 #include "platform/ByteStream.h"
@@ -110,7 +111,7 @@ int TGCurve::MeetCircle(TFloatPoint centre, double radius, TFloatPoint near, TFl
 
 TOLPoint TOLPoint::CreateFromStream(plat::ByteReader& stream) {
   TOLPoint p;
-  p.X = stream.ReadDouble();
-  p.Y = stream.ReadDouble();
+  p.X = ReadFiniteDouble(stream);
+  p.Y = ReadFiniteDouble(stream);
   return p;
 }

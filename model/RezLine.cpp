@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/Declar.h"
+#include "base/StreamHelpers.h"
 #include "model/DrawUtils.h"
 #include "base/Errors.h"
 #include "base/GlobVars.h"
@@ -346,10 +347,10 @@ void TGStraightLine::SoftDelete() {
 
 void TGStraightLine::CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) {
   TRezObj::CreateFromBinary(stream, owner);
-  X1 = stream.ReadDouble();
-  Y1 = stream.ReadDouble();
-  X2 = stream.ReadDouble();
-  Y2 = stream.ReadDouble();
+  X1 = ReadFiniteDouble(stream);
+  Y1 = ReadFiniteDouble(stream);
+  X2 = ReadFiniteDouble(stream);
+  Y2 = ReadFiniteDouble(stream);
   IsCurved = 0;
   LineEquation = TVector3();
 }

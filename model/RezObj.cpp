@@ -7,6 +7,7 @@
 #include "base/Errors.h"
 #include "base/FormatEdit.h"
 #include "base/GlobVars.h"
+#include "base/StreamHelpers.h"
 #include "base/Utility.h"
 #include "model/ClassTagTable.h"
 #include "model/RezObjListe.h"
@@ -187,7 +188,7 @@ void TRezObj::CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) {
     if (parent > 0) Parents.AddId(parent);
   }
   Children.ReadFromStream(stream);
-  LastDistance = stream.ReadDouble();
+  LastDistance = ReadFiniteDouble(stream);
   BrushStyle = 1;
 }
 

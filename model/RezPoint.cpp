@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/Declar.h"
+#include "base/StreamHelpers.h"
 #include "model/DrawUtils.h"
 #include "base/Errors.h"
 #include "base/GlobVars.h"
@@ -458,8 +459,8 @@ plat::XmlNode TGPoint::WriteXml(plat::XmlDocument& document) {
 
 void TGPoint::CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) {
   TGParentObj::CreateFromBinary(stream, owner);
-  X = stream.ReadDouble();
-  Y = stream.ReadDouble();
+  X = ReadFiniteDouble(stream);
+  Y = ReadFiniteDouble(stream);
   Friends.ReadFromStream(stream);
   // The oldest shape numbers combine fill and figure.
   switch (Shape) {
@@ -976,8 +977,8 @@ void TGXPoint::BuildContextMenu(TPopupMenu& menu) {
 
 void TGCoordPt::CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) {
   TGPoint::CreateFromBinary(stream, owner);
-  stream.ReadDouble();
-  stream.ReadDouble();
+  ReadFiniteDouble(stream);
+  ReadFiniteDouble(stream);
 }
 
 void TGCoordPt::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner) {

@@ -6,6 +6,7 @@
 
 #include "base/Declar.h"
 #include "base/GlobVars.h"
+#include "base/StreamHelpers.h"
 #include "model/DrawUtils.h"
 #include "model/RezObjListe.h"
 #include "model/XmlAttr.h"
@@ -375,12 +376,12 @@ void TGAngle::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owne
 void TGAngle::CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) {
   TRezObj::CreateFromBinary(stream, owner);
   for (std::size_t i = 0; i < 3; ++i) {
-    PX[i] = stream.ReadDouble();
-    PY[i] = stream.ReadDouble();
+    PX[i] = ReadFiniteDouble(stream);
+    PY[i] = ReadFiniteDouble(stream);
   }
-  StartAngle = stream.ReadDouble();
-  EndAngle = stream.ReadDouble();
-  MarkRadius = stream.ReadDouble();
+  StartAngle = ReadFiniteDouble(stream);
+  EndAngle = ReadFiniteDouble(stream);
+  MarkRadius = ReadFiniteDouble(stream);
   Reversed = stream.ReadUInt8() != 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/Errors.h"
 #include "base/GlobVars.h"
+#include "base/StreamHelpers.h"
 #include "base/Utility.h"
 #include "model/RezMakro.h"
 #include "model/RezObjListe.h"
@@ -99,7 +100,7 @@ plat::XmlNode TGDirLine::WriteXml(plat::XmlDocument& document) {
 
 void TGDirLine::CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) {
   TGLongLine::CreateFromBinary(stream, owner);
-  Angle = stream.ReadDouble();
+  Angle = ReadFiniteDouble(stream);
 }
 
 void TGDirLine::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner) {

@@ -6,6 +6,7 @@
 #include "base/Declar.h"
 #include "base/Errors.h"
 #include "base/GlobVars.h"
+#include "base/StreamHelpers.h"
 #include "base/Utility.h"
 #include "model/DrawUtils.h"
 #include "model/RezMakro.h"
@@ -146,11 +147,11 @@ plat::XmlNode TGCircle::WriteXml(plat::XmlDocument& document) {
 
 void TGCircle::CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) {
   TGLine::CreateFromBinary(stream, owner);
-  X1 = stream.ReadDouble();
-  Y1 = stream.ReadDouble();
-  X2 = stream.ReadDouble();
-  Y2 = stream.ReadDouble();
-  Radius = stream.ReadDouble();
+  X1 = ReadFiniteDouble(stream);
+  Y1 = ReadFiniteDouble(stream);
+  X2 = ReadFiniteDouble(stream);
+  Y2 = ReadFiniteDouble(stream);
+  Radius = ReadFiniteDouble(stream);
   BrushStyle = 1;
   IsCurved = 1;
 }

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "base/GlobVars.h"
+#include "base/StreamHelpers.h"
 #include "model/RezLine.h"
 #include "model/RezObjListe.h"
 #include "model/XmlAttr.h"
@@ -233,8 +234,8 @@ plat::XmlNode TGVertexPt::WriteXml(plat::XmlDocument& document) {
 
 void TGDoublePt::CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) {
   TGPoint::CreateFromBinary(stream, owner);
-  SecondX = stream.ReadDouble();
-  SecondY = stream.ReadDouble();
+  SecondX = ReadFiniteDouble(stream);
+  SecondY = ReadFiniteDouble(stream);
   SecondFlags = stream.ReadInt16();
   ReplaceNaN(SecondX, 0);
   ReplaceNaN(SecondY, 0);

@@ -9,6 +9,7 @@
 #include "base/Declar.h"
 #include "base/FormatEdit.h"
 #include "base/GlobVars.h"
+#include "base/StreamHelpers.h"
 #include "base/Utility.h"
 #include "model/DrawUtils.h"
 #include "model/RezLine.h"
@@ -426,14 +427,14 @@ void TGDistLine::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* o
 
 void TGDistLine::CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) {
   TGTextObj::CreateFromBinary(stream, owner);
-  for (double* v : {&X, &Y, &OffsetX, &OffsetY}) *v = Finite(stream.ReadDouble());
+  for (double* v : {&X, &Y, &OffsetX, &OffsetY}) *v = Finite(ReadFiniteDouble(stream));
   BoxRect.left = stream.ReadInt16();
   BoxRect.top = stream.ReadInt16();
   BoxRect.right = stream.ReadInt16();
   BoxRect.bottom = stream.ReadInt16();
   EndKind1 = stream.ReadInt16();
   EndKind2 = stream.ReadInt16();
-  for (double* v : {&MeasuredValue, &X1, &Y1, &X2, &Y2, &DX, &DY}) *v = Finite(stream.ReadDouble());
+  for (double* v : {&MeasuredValue, &X1, &Y1, &X2, &Y2, &DX, &DY}) *v = Finite(ReadFiniteDouble(stream));
 }
 
 void TGDistLine::AfterLoad(bool) {

@@ -7,6 +7,7 @@
 #include "base/Declar.h"
 #include "base/Errors.h"
 #include "base/GlobVars.h"
+#include "base/StreamHelpers.h"
 #include "base/Utility.h"
 #include "model/DrawUtils.h"
 #include "model/RezObjListe.h"
@@ -309,7 +310,7 @@ plat::XmlNode TGFixLine::WriteXml(plat::XmlDocument& document) {
 
 void TGFixLine::CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) {
   TGShortLine::CreateFromBinary(stream, owner);
-  Length = stream.ReadDouble();
+  Length = ReadFiniteDouble(stream);
 }
 
 void TGFixLine::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner) {

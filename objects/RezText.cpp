@@ -728,10 +728,10 @@ void TGName::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner
 
 void TGName::CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) {
   TGTextObj::CreateFromBinary(stream, owner);
-  X = stream.ReadDouble();
-  Y = stream.ReadDouble();
-  OffsetX = stream.ReadDouble();
-  OffsetY = stream.ReadDouble();
+  X = ReadFiniteDouble(stream);
+  Y = ReadFiniteDouble(stream);
+  OffsetX = ReadFiniteDouble(stream);
+  OffsetY = ReadFiniteDouble(stream);
   BoxRect.left = stream.ReadInt16();
   BoxRect.top = stream.ReadInt16();
   BoxRect.right = stream.ReadInt16();
@@ -948,8 +948,8 @@ void TGComment::ConvertLegacyCoords() {
 
 void TGComment::CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) {
   TGTextObj::CreateFromBinary(stream, owner);
-  X = stream.ReadDouble();
-  Y = stream.ReadDouble();
+  X = ReadFiniteDouble(stream);
+  Y = ReadFiniteDouble(stream);
   // The size of the rendered text; a box beyond the largest layout is laid out at it.
   const int w = std::clamp<int>(stream.ReadInt16(), 0, kMaxLayoutSize);
   const int h = std::clamp<int>(stream.ReadInt16(), 0, kMaxLayoutSize);

@@ -1,5 +1,6 @@
 #include "platform/ComponentReader.h"
 
+#include <cmath>
 #include <vector>
 
 #include "platform/Text1252.h"
@@ -60,13 +61,17 @@ std::int64_t ComponentReader::ReadInt64() {
 }
 
 double ComponentReader::ReadFloat() {
+  double v = 0;
   switch (NextValue()) {
-    case ValueType::Extended: ReadValueType(); return s_.ReadExtended();
-    case ValueType::Single: ReadValueType(); return s_.ReadSingle();
-    case ValueType::Date: ReadValueType(); return s_.ReadDouble();
+    case ValueType::Extended: ReadValueType(); v = s_.ReadExtended(); break;
+    case ValueType::Single: ReadValueType(); v = s_.ReadSingle(); break;
+    case ValueType::Date: ReadValueType(); v = s_.ReadDouble(); break;
     case ValueType::Currency: ReadValueType(); return static_cast<double>(s_.ReadInt64()) / 10000.0;
     default: return static_cast<double>(ReadInt64());
   }
+  // A value beyond the range of doubles (or no number) names no place and no size, and
+  // the XML form the files are saved in holds none: it reads as 0.
+  return std::isfinite(v) ? v : 0;
 }
 
 bool ComponentReader::ReadBoolean() {

@@ -35,7 +35,7 @@ class ComponentReader {
 
   std::int32_t ReadInteger();  // int8, int16 or int32
   std::int64_t ReadInt64();    // any integer type
-  double ReadFloat();          // extended, single, double-valued types and integers
+  double ReadFloat();          // extended, single, double-valued types and integers; 0 for no finite number
   bool ReadBoolean();          // false / true
   // String, long string, wide string (to Windows-1252), UTF-8; control characters other
   // than TAB, LF and CR become '?'.

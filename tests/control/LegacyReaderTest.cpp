@@ -5,6 +5,7 @@
 #include <array>
 #include <filesystem>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -28,6 +29,7 @@
 #include "objects/RezImage.h"
 #include "objects/RezPolygon.h"
 #include "platform/BmpCodec.h"
+#include "platform/ComponentReader.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Messages.h"
@@ -719,6 +721,38 @@ TEST_F(LegacyReaderTest, TheEarlierOfTwoObjectsWithOneIdTakesAFreshId) {
   EXPECT_NE(p->Id, 7);
   EXPECT_EQ(current->FindById(p->Id), p);
   EXPECT_GT(current->IdCounter, p->Id);
+}
+
+// A coordinate that is no finite number names no place, and XML holds none: it reads as 0,
+// in both streams.
+TEST_F(LegacyReaderTest, ANumberBeyondTheRangeOfDoublesReadsAsZero) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::string data = BinaryFile("1.4", 1, [inf](TBinaryStreamWriter& b) {
+    b.I16(153);
+    b.Point(7, "P", inf, -inf);
+  });
+  const std::string atZero = BinaryFile("1.4", 1, [](TBinaryStreamWriter& b) {
+    b.I16(153);
+    b.Point(7, "P", 0, 0);
+  });
+  ASSERT_EQ(Read(atZero), kLoadOk);
+  const double x = current->FindById(7)->X, y = current->FindById(7)->Y;
+  ASSERT_EQ(Read(data), kLoadOk);
+  ASSERT_TRUE(current->FindById(7));
+  EXPECT_EQ(current->FindById(7)->X, x);
+  EXPECT_EQ(current->FindById(7)->Y, y);
+
+  TStreamWriter w;
+  w.Ext(1e300);
+  w.w.WriteUInt8(5);  // an extended value far beyond doubles: exponent 0x7FFE
+  for (int i = 0; i < 7; ++i) w.w.WriteUInt8(0);
+  w.w.WriteUInt8(0x80);
+  w.w.WriteUInt8(0xFE);
+  w.w.WriteUInt8(0x7F);
+  plat::ByteReader bytes(w.w.Data());
+  plat::ComponentReader reader(bytes);
+  EXPECT_EQ(reader.ReadFloat(), 1e300);
+  EXPECT_EQ(reader.ReadFloat(), 0);
 }
 
 TEST_F(LegacyReaderTest, AFilledPolygonWithADependentVertexGetsItsArea) {
