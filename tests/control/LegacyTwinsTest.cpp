@@ -284,6 +284,19 @@ TEST_F(LegacyFileTest, ControlCharactersOfNamesAndTextsDoNotStopTheSave) {
   }
 }
 
+// An RTF text whose control word lacks its number cannot be converted: the conversion error
+// reaches the file reader, which shows it in the stream error box and fails the load.
+TEST_F(LegacyFileTest, AnRtfTextThatCannotBeConvertedFailsTheLoadWithTheStreamBox) {
+  TObject text;
+  for (const TKindSample& s : legacy::KindSamples(false))
+    if (s.kind == "TGComment") text = s.objects[0];
+  text.rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\f x}";
+  const legacy::TDrawing d = legacy::SampleDrawing("VESTRA 2.6", {text});
+  EXPECT_EQ(Load("rtf.pnz", legacy::WriteFile(d)), kLoadFailed);
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.front().rfind("Mysteri\xF6ser Datei-Fehler:\r", 0), 0u) << boxes.front();
+}
+
 // An axis stored without a direction is the axis its label names, as in a current file.
 TEST_F(LegacyFileTest, AnAxisWithoutDirectionIsTheAxisOfItsLabel) {
   for (const double dirY : {0.0, HUGE_VAL}) {
