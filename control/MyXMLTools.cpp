@@ -397,6 +397,36 @@ inline std::size_t TXMLPPOutputSource::AppendBreak() {
   return 2 + tabs;
 }
 
+void TXMLPPOutputSource::AppendBrokenEndTag(std::size_t nameAt, const char* name, std::size_t size) {
+  // As AppendBreak, "</", the name, ">" and AppendBreak would write it, in one piece.
+  const std::size_t tabs = mode_ == 3 ? static_cast<std::size_t>(depth_) : 0;
+  std::size_t at = out_.size();
+  if (at == breakEnd_) at = breakStart_;
+  const std::size_t crlf = at > 0 ? 2 : 0;
+  out_.resize(at + crlf + tabs + 3 + size + 2 + tabs);
+  char* const d = out_.data();
+  char* p = d + at;
+  if (crlf) {
+    *p++ = '\r';
+    *p++ = '\n';
+  }
+  if (tabs) std::memset(p, '\t', tabs);
+  p += tabs;
+  *p++ = '<';
+  *p++ = '/';
+  std::memcpy(p, nameAt == std::string::npos ? name : d + nameAt, size);
+  p += size;
+  *p++ = '>';
+  breakStart_ = static_cast<std::size_t>(p - d);
+  *p++ = '\r';
+  *p++ = '\n';
+  if (tabs) std::memset(p, '\t', tabs);
+  breakEnd_ = breakStart_ + 2 + tabs;
+  // The column counts the ">" and the line break behind it.
+  column_ = depth_ * indent_;
+  MoveColumn(3 + tabs);
+}
+
 std::size_t TXMLPPOutputSource::AppendBehindFirstGreater(std::string_view piece, std::size_t gt) {
   std::size_t end = gt + 1;
   while (end < piece.size() && (piece[end] == '\r' || piece[end] == '\n')) ++end;
@@ -678,6 +708,14 @@ TXMLPPOutputSource::TWholeTag TXMLPPOutputSource::WriteStartTag(const plat::XmlN
   openedName_ = {nameAt, longName ? std::string::npos : nameSize};
   const bool content = !firstChild_.IsNull();
   out_ += '>';
+  if (!content && leaveOutBlankLines_) {
+    // The break behind the start tag would start a blank line: the end tag takes its place.
+    if (longName)
+      AppendBrokenEndTag(std::string::npos, name_.data(), name_.size());
+    else
+      AppendBrokenEndTag(nameAt, nullptr, nameSize);
+    return TWholeTag::Closed;
+  }
   ++depth_;
   // The column counts the ">" and the line break behind it.
   std::size_t written = 1 + AppendBreak();
@@ -713,6 +751,15 @@ bool TXMLPPOutputSource::WriteEndTag(const plat::XmlNode& element, TOpenName ope
     }
   }
   depth_ = std::max(0, depth_ - 1);
+  if (leaveOutBlankLines_) {
+    if (opened.size != std::string::npos)
+      AppendBrokenEndTag(opened.at, nullptr, opened.size);
+    else if (nameText.plain)
+      AppendBrokenEndTag(std::string::npos, nameText.utf8.data(), nameText.utf8.size());
+    else
+      AppendBrokenEndTag(std::string::npos, name_.data(), name_.size());
+    return true;
+  }
   AppendBreak();
   out_.append("</", 2);
   if (opened.size != std::string::npos)

@@ -85,6 +85,10 @@ class TXMLPPOutputSource {
   // A line break (CR LF, in mode 3 the indent); returns what it adds to the column, the
   // bytes it would take where it is not left out.
   std::size_t AppendBreak();
+  // While blank lines are left out: the end tag of the current depth between two line
+  // breaks, of the name that stands in the output at `nameAt` or, where that is npos, at
+  // `name`; `size` bytes long.
+  void AppendBrokenEndTag(std::size_t nameAt, const char* name, std::size_t size);
   // The piece with a break behind its first ">"; returns what it adds to the column.
   std::size_t AppendBehindFirstGreater(std::string_view piece, std::size_t gt);
   void MoveColumn(std::size_t written);
