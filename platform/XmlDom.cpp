@@ -24,7 +24,7 @@ class NameCopies {
  public:
   // The copy Arena::Copy1252 makes of a Windows-1252 name; `exact` tells whether it reads
   // as the name (ASCII without a NUL).
-  tree::Text Copy(tree::Arena& arena, std::string_view name, bool& exact) {
+  [[gnu::always_inline]] tree::Text Copy(tree::Arena& arena, std::string_view name, bool& exact) {
     const std::size_t n = name.size();
     if (n == 0 || n > 16) return Copied(arena, name, exact);
     const char* const p = name.data();
