@@ -2,6 +2,7 @@
 // in the parser's tree. The same building calls must give the same document in both.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -176,12 +177,13 @@ TEST(XmlBuiltTree, ImportNodeCopiesBetweenBothKindsOfTree) {
   }
 }
 
-// Texts are looked at in pieces of their length: a byte to escape, beyond ASCII or a NUL
-// is found at every place of every length.
-TEST(XmlBuiltTree, TextsAreToldByEveryByteAtEveryPlace) {
-  for (std::size_t n = 1; n <= 40; ++n) {
+// Builds a document in both kinds of tree from a text of n letters with one byte changed,
+// for that byte at every place of every length up to `longest`: both write the same.
+template <class Build>
+void ExpectTheSameInBothTrees(std::size_t longest, std::initializer_list<char> bytes, Build build) {
+  for (std::size_t n = 1; n <= longest; ++n) {
     for (std::size_t at = 0; at < n; ++at) {
-      for (const char c : {'&', '<', '>', '"', '\x7F', '\x1F', '\t', '\xE4', '\0'}) {
+      for (const char c : bytes) {
         std::string text(n, 'a');
         text[at] = c;
         SCOPED_TRACE(std::to_string(n) + " " + std::to_string(at) + " " +
@@ -190,9 +192,7 @@ TEST(XmlBuiltTree, TextsAreToldByEveryByteAtEveryPlace) {
         for (const Start start : {Start::Fresh, Start::Parsed}) {
           XmlDocument doc;
           Begin(doc, start);
-          XmlNode e = doc.CreateDocumentElement("e", false);
-          e.AppendAttribute("v", text);
-          e.AppendText(text);
+          build(doc, text);
           written[start == Start::Fresh] = doc.WriteUtf8();
         }
         EXPECT_EQ(written[1], written[0]);
@@ -201,38 +201,36 @@ TEST(XmlBuiltTree, TextsAreToldByEveryByteAtEveryPlace) {
   }
 }
 
+// Texts are looked at in pieces of their length: a byte to escape, beyond ASCII or a NUL
+// is found at every place of every length.
+TEST(XmlBuiltTree, TextsAreToldByEveryByteAtEveryPlace) {
+  ExpectTheSameInBothTrees(40, {'&', '<', '>', '"', '\x7F', '\x1F', '\t', '\xE4', '\0'},
+                           [](XmlDocument& doc, const std::string& text) {
+                             XmlNode e = doc.CreateDocumentElement("e", false);
+                             e.AppendAttribute("v", text);
+                             e.AppendText(text);
+                           });
+}
+
 // Names that differ from one just used in one byte anywhere, given in the same buffer
 // changed in place: each is the name it is, as an element's, an attribute's and one set
 // again, in both kinds of tree.
 TEST(XmlBuiltTree, NamesDifferingInOneByteStayApart) {
-  for (std::size_t n = 1; n <= 20; ++n) {
-    for (std::size_t at = 0; at < n; ++at) {
-      for (const char c : {'b', 'A', '_', '\xE4', '\0'}) {
-        SCOPED_TRACE(std::to_string(n) + " " + std::to_string(at) + " " +
-                     std::to_string(static_cast<unsigned char>(c)));
-        std::string written[2];
-        for (const Start start : {Start::Fresh, Start::Parsed}) {
-          XmlDocument doc;
-          Begin(doc, start);
-          XmlNode root = doc.CreateDocumentElement("r", false);
-          std::string name(n, 'a');
-          XmlNode first = root.AppendElement(name);
-          first.SetAttribute(name, "1");
-          name[at] = c;
-          XmlNode second = root.AppendElement(name);
-          second.SetAttribute(std::string(n, 'a'), "2");
-          second.SetAttribute(name, "3");
-          second.SetAttribute(name, "4");  // replaces the one just set
-          first.SetAttribute(name, "5");
-          XmlNode made = doc.CreateElement(name);
-          made.AppendAttribute(name, "6");
-          root.AppendChild(made);
-          written[start == Start::Fresh] = doc.WriteUtf8();
-        }
-        EXPECT_EQ(written[1], written[0]);
-      }
-    }
-  }
+  ExpectTheSameInBothTrees(20, {'b', 'A', '_', '\xE4', '\0'}, [](XmlDocument& doc, const std::string& changed) {
+    XmlNode root = doc.CreateDocumentElement("r", false);
+    std::string name(changed.size(), 'a');
+    XmlNode first = root.AppendElement(name);
+    first.SetAttribute(name, "1");
+    name = changed;
+    XmlNode second = root.AppendElement(name);
+    second.SetAttribute(std::string(name.size(), 'a'), "2");
+    second.SetAttribute(name, "3");
+    second.SetAttribute(name, "4");  // replaces the one just set
+    first.SetAttribute(name, "5");
+    XmlNode made = doc.CreateElement(name);
+    made.AppendAttribute(name, "6");
+    root.AppendChild(made);
+  });
 }
 
 // The attributes of an element at once, as the walk over them gives them; only as many
