@@ -380,7 +380,7 @@ std::size_t FindIn(std::string_view piece, char c) {
 
 }  // namespace
 
-std::size_t TXMLPPOutputSource::AppendBreak() {
+inline std::size_t TXMLPPOutputSource::AppendBreak() {
   const std::size_t tabs = mode_ == 3 ? static_cast<std::size_t>(depth_) : 0;
   if (!leaveOutBlankLines_) {
     out_.append("\r\n", 2);
@@ -395,6 +395,36 @@ std::size_t TXMLPPOutputSource::AppendBreak() {
   if (tabs) out_.append(tabs, '\t');
   breakEnd_ = out_.size();
   return 2 + tabs;
+}
+
+void TXMLPPOutputSource::AppendBrokenEndTag(std::size_t nameAt, const char* name, std::size_t size) {
+  // As AppendBreak, "</", the name, ">" and AppendBreak would write it, in one piece.
+  const std::size_t tabs = mode_ == 3 ? static_cast<std::size_t>(depth_) : 0;
+  std::size_t at = out_.size();
+  if (at == breakEnd_) at = breakStart_;
+  const std::size_t crlf = at > 0 ? 2 : 0;
+  out_.resize(at + crlf + tabs + 3 + size + 2 + tabs);
+  char* const d = out_.data();
+  char* p = d + at;
+  if (crlf) {
+    *p++ = '\r';
+    *p++ = '\n';
+  }
+  if (tabs) std::memset(p, '\t', tabs);
+  p += tabs;
+  *p++ = '<';
+  *p++ = '/';
+  std::memcpy(p, nameAt == std::string::npos ? name : d + nameAt, size);
+  p += size;
+  *p++ = '>';
+  breakStart_ = static_cast<std::size_t>(p - d);
+  *p++ = '\r';
+  *p++ = '\n';
+  if (tabs) std::memset(p, '\t', tabs);
+  breakEnd_ = breakStart_ + 2 + tabs;
+  // The column counts the ">" and the line break behind it.
+  column_ = depth_ * indent_;
+  MoveColumn(3 + tabs);
 }
 
 std::size_t TXMLPPOutputSource::AppendBehindFirstGreater(std::string_view piece, std::size_t gt) {
@@ -425,7 +455,7 @@ std::string TXMLPPOutputSource::TakeOutputWithoutBlankLines() {
   return std::move(out_);
 }
 
-void TXMLPPOutputSource::MoveColumn(std::size_t written) {
+inline void TXMLPPOutputSource::MoveColumn(std::size_t written) {
   column_ += static_cast<int>(std::min<std::size_t>(written, 1u << 30));
 }
 
@@ -576,23 +606,53 @@ bool HoldsGreater(std::string_view name) { return FindIn(name, '>') != std::stri
 
 }  // namespace
 
-TXMLPPOutputSource::TWholeTag TXMLPPOutputSource::WriteStartTag(const plat::XmlNode& element) {
-  if (state_ != TState::Text || (mode_ != 2 && mode_ != 3)) return TWholeTag::No;
-  // Written straight to the output and taken back when a piece rules it out. Within a
-  // start tag the column does not matter; it is set anew at the ">".
-  const int column = column_;
+bool TXMLPPOutputSource::AppendPlainStartTag(const plat::XmlNode& element, std::size_t& nameSize) {
+  // An element of many attributes is left to the general writer.
+  constexpr std::size_t kRoom = std::tuple_size_v<decltype(tagTexts_)> / 2;
+  const plat::XmlUtf8Text name = element.NameText();
+  if (!name.plain || static_cast<long>(name.utf8.size()) > kLineLimit) return false;
+  plat::XmlUtf8Text* const texts = tagTexts_.data();
+  const std::size_t count = element.AttributeTexts(texts, kRoom);
+  if (count > kRoom) return false;
+  // "<", the name, and " ", name, "=\"", value, "\"" for each attribute.
+  std::size_t size = 1 + name.utf8.size();
+  for (std::size_t i = 0; i < 2 * count; ++i) {
+    const plat::XmlUtf8Text& t = texts[i];
+    if (!t.plain || static_cast<long>(t.utf8.size()) > kLineLimit) return false;
+    size += t.utf8.size() + 2;
+  }
   const std::size_t start = out_.size();
-  // The name goes to the output at once; the end tag of an element without content
-  // copies it from there, unless a long name had to be broken at its blanks.
+  out_.resize(start + size);
+  char* p = out_.data() + start;
+  auto put = [&p](std::string_view text) {
+    std::memcpy(p, text.data(), text.size());
+    p += text.size();
+  };
+  *p++ = '<';
+  put(name.utf8);
+  for (std::size_t i = 0; i < count; ++i) {
+    *p++ = ' ';
+    put(texts[2 * i].utf8);
+    *p++ = '=';
+    *p++ = '"';
+    put(texts[2 * i + 1].utf8);
+    *p++ = '"';
+  }
+  nameSize = name.utf8.size();
+  return true;
+}
+
+bool TXMLPPOutputSource::AppendStartTagPieces(const plat::XmlNode& element, std::size_t& nameSize, bool& longName) {
+  const std::size_t nameAt = out_.size() + 1;
+  // The name goes to the output at once.
   out_ += '<';
-  const std::size_t nameAt = out_.size();
   const bool plainName =
       AppendDocumentText(out_, element.NameText(), TEscape::None, [&] { return element.NameView(scratch_); });
-  const std::size_t nameSize = out_.size() - nameAt;
+  nameSize = out_.size() - nameAt;
   // A name that is not plain may hold line breaks or TABs of its own.
   if (!plainName) raw_ = true;
   bool whole = plainName || !HoldsGreater(std::string_view(out_).substr(nameAt));
-  const bool longName = whole && static_cast<long>(nameSize) > kLineLimit;
+  longName = whole && static_cast<long>(nameSize) > kLineLimit;
   if (longName) {
     name_.assign(out_, nameAt, nameSize);
     text_ = name_;
@@ -625,7 +685,21 @@ TXMLPPOutputSource::TWholeTag TXMLPPOutputSource::WriteStartTag(const plat::XmlN
     }
     out_ += '"';
   }
-  if (!whole) {
+  return whole;
+}
+
+TXMLPPOutputSource::TWholeTag TXMLPPOutputSource::WriteStartTag(const plat::XmlNode& element) {
+  if (state_ != TState::Text || (mode_ != 2 && mode_ != 3)) return TWholeTag::No;
+  // Written straight to the output and taken back when a piece rules it out. Within a
+  // start tag the column does not matter; it is set anew at the ">".
+  const int column = column_;
+  const std::size_t start = out_.size();
+  // The end tag of an element without content copies the name from where the start tag
+  // wrote it, unless a long name had to be broken at its blanks.
+  const std::size_t nameAt = start + 1;
+  std::size_t nameSize = 0;
+  bool longName = false;
+  if (!AppendPlainStartTag(element, nameSize) && !AppendStartTagPieces(element, nameSize, longName)) {
     out_.resize(start);
     column_ = column;
     return TWholeTag::No;
@@ -634,6 +708,14 @@ TXMLPPOutputSource::TWholeTag TXMLPPOutputSource::WriteStartTag(const plat::XmlN
   openedName_ = {nameAt, longName ? std::string::npos : nameSize};
   const bool content = !firstChild_.IsNull();
   out_ += '>';
+  if (!content && leaveOutBlankLines_) {
+    // The break behind the start tag would start a blank line: the end tag takes its place.
+    if (longName)
+      AppendBrokenEndTag(std::string::npos, name_.data(), name_.size());
+    else
+      AppendBrokenEndTag(nameAt, nullptr, nameSize);
+    return TWholeTag::Closed;
+  }
   ++depth_;
   // The column counts the ">" and the line break behind it.
   std::size_t written = 1 + AppendBreak();
@@ -669,6 +751,15 @@ bool TXMLPPOutputSource::WriteEndTag(const plat::XmlNode& element, TOpenName ope
     }
   }
   depth_ = std::max(0, depth_ - 1);
+  if (leaveOutBlankLines_) {
+    if (opened.size != std::string::npos)
+      AppendBrokenEndTag(opened.at, nullptr, opened.size);
+    else if (nameText.plain)
+      AppendBrokenEndTag(std::string::npos, nameText.utf8.data(), nameText.utf8.size());
+    else
+      AppendBrokenEndTag(std::string::npos, name_.data(), name_.size());
+    return true;
+  }
   AppendBreak();
   out_.append("</", 2);
   if (opened.size != std::string::npos)

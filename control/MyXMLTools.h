@@ -2,6 +2,7 @@
 // Writing XML documents: a serialiser that hands a document over piece by piece, the
 // pretty printer that lays those pieces out in lines, and the clean-up of the laid-out
 // text.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -84,6 +85,10 @@ class TXMLPPOutputSource {
   // A line break (CR LF, in mode 3 the indent); returns what it adds to the column, the
   // bytes it would take where it is not left out.
   std::size_t AppendBreak();
+  // While blank lines are left out: the end tag of the current depth between two line
+  // breaks, of the name that stands in the output at `nameAt` or, where that is npos, at
+  // `name`; `size` bytes long.
+  void AppendBrokenEndTag(std::size_t nameAt, const char* name, std::size_t size);
   // The piece with a break behind its first ">"; returns what it adds to the column.
   std::size_t AppendBehindFirstGreater(std::string_view piece, std::size_t gt);
   void MoveColumn(std::size_t written);
@@ -93,6 +98,12 @@ class TXMLPPOutputSource {
   // its end tag.
   enum class TWholeTag { No, Open, Closed };
   TWholeTag WriteStartTag(const plat::XmlNode& element);
+  // The common start tag up to its ">", of a plain name and plain attributes none of which
+  // is broken over lines, written at once; false, with nothing written, for any other.
+  bool AppendPlainStartTag(const plat::XmlNode& element, std::size_t& nameSize);
+  // Any other start tag up to its ">", piece by piece; false where a piece rules out
+  // writing it whole (what was written is then for the caller to take back).
+  bool AppendStartTagPieces(const plat::XmlNode& element, std::size_t& nameSize, bool& longName);
   // Where the name of an element whose content is being laid out stands in the output:
   // its end tag copies it from there. `size` is npos where its start tag was not
   // written whole, or its name was broken over lines.
@@ -117,6 +128,7 @@ class TXMLPPOutputSource {
   std::string out_;
   std::string piece_;  // the piece being laid out
   std::string name_, text_, scratch_;  // the texts of a whole tag
+  std::array<plat::XmlUtf8Text, 48> tagTexts_;  // names and values of the attributes of one
   plat::XmlNode firstChild_;  // that of the element WriteStartTag opened
   TOpenName openedName_{};     // and where its name went
   // LeaveOutBlankLines: where the last break starts and ends in the output (a break at

@@ -14,6 +14,60 @@
 
 namespace plat {
 
+namespace {
+
+// The names of a built tree, each copied once: a save gives every element of a kind the
+// same few names. A short name is known by its whole text, read in two loads, so that
+// finding it again compares two words; only names that read the same in UTF-8 (ASCII
+// without a NUL) are kept.
+class NameCopies {
+ public:
+  // The copy Arena::Copy1252 makes of a Windows-1252 name; `exact` tells whether it reads
+  // as the name (ASCII without a NUL).
+  [[gnu::always_inline]] tree::Text Copy(tree::Arena& arena, std::string_view name, bool& exact) {
+    const std::size_t n = name.size();
+    if (n == 0 || n > 16) return Copied(arena, name, exact);
+    const char* const p = name.data();
+    std::uint64_t lo = 0, hi = 0;
+    if (n >= 8) {
+      std::memcpy(&lo, p, 8);
+      std::memcpy(&hi, p + n - 8, 8);
+    } else if (n >= 4) {
+      std::uint32_t a, b;
+      std::memcpy(&a, p, 4);
+      std::memcpy(&b, p + n - 4, 4);
+      lo = a;
+      hi = b;
+    } else {
+      lo = static_cast<unsigned char>(p[0]) | std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
+           std::uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
+    }
+    Entry& e = entries_[((lo * 0x9E3779B97F4A7C15ULL) ^ (hi * 0xC2B2AE3D27D4EB4FULL) ^ n) >> (64 - kBits)];
+    if (e.text.size == n && e.lo == lo && e.hi == hi) {
+      exact = true;
+      return e.text;
+    }
+    const tree::Text t = Copied(arena, name, exact);
+    if (exact) e = {lo, hi, t};
+    return t;
+  }
+
+ private:
+  static tree::Text Copied(tree::Arena& arena, std::string_view name, bool& exact) {
+    const tree::Text t = arena.Copy1252(name);
+    exact = t.size == name.size() && t.ascii;
+    return t;
+  }
+  static constexpr int kBits = 7;
+  struct Entry {
+    std::uint64_t lo = 0, hi = 0;
+    tree::Text text;  // empty where the entry is unused
+  };
+  std::array<Entry, std::size_t{1} << kBits> entries_{};
+};
+
+}  // namespace
+
 // pugixml keeps every node inside the tree, so elements made by CreateElement live under a
 // hidden holder element, the last child of the document node, until they are appended
 // somewhere. Navigation, the root element lookup and the writer all pass over the holder.
@@ -35,6 +89,11 @@ struct XmlDocument::Impl {
   struct OwnTree {
     tree::Arena arena;
     tree::Node docNode{tree::Kind::Document};
+    NameCopies names;
+    tree::Text CopyName(std::string_view name1252) {
+      bool exact = false;
+      return names.Copy(arena, name1252, exact);
+    }
   };
   std::unique_ptr<OwnTree> own;
   OwnTree& Own() {
@@ -1206,6 +1265,25 @@ XmlAttribute XmlNode::FirstAttribute() const {
   return XmlAttribute(S(P(node_).first_attribute()), false);
 }
 
+std::size_t XmlNode::AttributeTexts(XmlUtf8Text* texts, std::size_t room) const {
+  if (!node_) return 0;
+  std::size_t count = 0;
+  if (Own()) {
+    for (const tree::Attr* a = T(node_)->firstAttr; a; a = a->next, ++count) {
+      if (count >= room) continue;
+      texts[2 * count] = Utf8Text(a->name);
+      texts[2 * count + 1] = Utf8Text(a->value);
+    }
+    return count;
+  }
+  for (pugi::xml_attribute a = P(node_).first_attribute(); a; a = a.next_attribute(), ++count) {
+    if (count >= room) continue;
+    texts[2 * count] = Utf8Text(a.name());
+    texts[2 * count + 1] = Utf8Text(a.value());
+  }
+  return count;
+}
+
 XmlAttribute XmlAttribute::Next() const {
   if (!attr_) return XmlAttribute();
   if (own_) return XmlAttribute(TA(attr_)->next, true);
@@ -1252,16 +1330,23 @@ void XmlNode::SetAttribute(std::string_view name, std::string_view value, bool m
     tree::Node* const n = T(node_);
     // Only elements (and the declaration) take attributes.
     if (n->kind != Kind::Element && n->kind != Kind::Declaration) return;
-    tree::Arena& arena = doc_->impl_->own->arena;
+    auto& own = *doc_->impl_->own;
+    tree::Arena& arena = own.arena;
+    bool exact = false;
+    const tree::Text nameText = own.names.Copy(arena, name, exact);
     tree::Attr* a = nullptr;
     if (mayExist && n->firstAttr) {
       // A name with a NUL names a new attribute by the part before it.
-      const Utf8Name utf8Name(name);
-      if (!utf8Name.MatchesNothing()) a = tree::FindAttr(n, utf8Name.Text());
+      if (exact) {
+        a = tree::FindAttr(n, nameText.View());
+      } else {
+        const Utf8Name utf8Name(name);
+        if (!utf8Name.MatchesNothing()) a = tree::FindAttr(n, utf8Name.Text());
+      }
     }
     if (!a) {
       a = arena.NewAttr();
-      a->name = arena.Copy1252(name);
+      a->name = nameText;
       tree::AppendAttr(n, a);
     }
     a->value = arena.Copy1252(value);
@@ -1350,10 +1435,14 @@ xml_node AppendNew(xml_node parent, pugi::xml_node_type type, xml_node holder, p
 
 // A new last child of a built tree's node, with its name (an element's) or its value (a
 // Windows-1252 text); null where the node takes no such child.
-tree::Node* AppendToTree(tree::Arena& arena, void* parent, Kind kind, std::string_view text) {
+tree::Node* AppendToTree(tree::Arena& arena, NameCopies& names, void* parent, Kind kind, std::string_view text) {
   if (!tree::Accepts(T(parent)->kind, kind)) return nullptr;
   tree::Node* const n = arena.NewNode(kind);
-  (kind == Kind::Element ? n->name : n->value) = arena.Copy1252(text);
+  bool exact = false;
+  if (kind == Kind::Element)
+    n->name = names.Copy(arena, text, exact);
+  else
+    n->value = arena.Copy1252(text);
   tree::AppendUnlinked(T(parent), n);
   return n;
 }
@@ -1363,7 +1452,7 @@ tree::Node* AppendToTree(tree::Arena& arena, void* parent, Kind kind, std::strin
 XmlNode XmlNode::AppendElement(std::string_view name) {
   if (!node_ || name.empty()) return XmlNode();
   if (Own()) {
-    tree::Node* const n = AppendToTree(doc_->impl_->own->arena, node_, Kind::Element, name);
+    tree::Node* const n = AppendToTree(doc_->impl_->own->arena, doc_->impl_->own->names, node_, Kind::Element, name);
     if (n) doc_->impl_->built += 2 * name.size() + 5;
     return XmlNode(n, doc_);
   }
@@ -1395,7 +1484,7 @@ void SetNodeValue(xml_node c, std::string_view text1252) {
 XmlNode XmlNode::AppendText(std::string_view text) {
   if (!node_) return XmlNode();
   if (Own()) {
-    tree::Node* const n = AppendToTree(doc_->impl_->own->arena, node_, Kind::Text, text);
+    tree::Node* const n = AppendToTree(doc_->impl_->own->arena, doc_->impl_->own->names, node_, Kind::Text, text);
     if (n) doc_->impl_->built += text.size();
     return XmlNode(n, doc_);
   }
@@ -1413,7 +1502,7 @@ XmlNode XmlNode::AppendText(std::string_view text) {
 XmlNode XmlNode::AppendCData(std::string_view text) {
   if (!node_) return XmlNode();
   if (Own()) {
-    tree::Node* const n = AppendToTree(doc_->impl_->own->arena, node_, Kind::CData, text);
+    tree::Node* const n = AppendToTree(doc_->impl_->own->arena, doc_->impl_->own->names, node_, Kind::CData, text);
     if (n) doc_->impl_->built += text.size() + 12;
     return XmlNode(n, doc_);
   }
@@ -1630,7 +1719,7 @@ XmlNode XmlDocument::CreateTreeRoot(std::string_view name, bool withDeclaration)
   tree::Node& doc = impl_->Own().docNode;
   tree::Arena& arena = impl_->Own().arena;
   tree::Node* const root = arena.NewNode(Kind::Element);
-  root->name = arena.Copy1252(name);
+  root->name = impl_->Own().CopyName(name);
   // The new root takes the place of the first old one; any other roots go too.
   tree::Node* const old = T(DocumentElement().Raw());
   if (old)
@@ -1678,7 +1767,7 @@ XmlNode XmlDocument::CreateElement(std::string_view name) {
   if (own_) {
     tree::Arena& arena = impl_->Own().arena;
     tree::Node* const e = arena.NewNode(Kind::Element);
-    e->name = arena.Copy1252(name);
+    e->name = impl_->Own().CopyName(name);
     impl_->built += 2 * name.size() + 5;
     return XmlNode(e, this);
   }

@@ -87,6 +87,12 @@ class XmlNode {
   std::string AttributeOr(std::string_view name, std::string_view fallback = {}) const;
   std::vector<std::pair<std::string, std::string>> Attributes() const;
   XmlAttribute FirstAttribute() const;
+  // The names and values of the element's attributes as the document holds them (as
+  // XmlAttribute::NameText and ValueText), into texts[0], texts[1] for the first, and so
+  // on, for at most `room` attributes: for a writer of whole start tags, which so takes
+  // them in one call. Returns how many attributes the element has, which may be more than
+  // `room` (then only the first `room` were given).
+  std::size_t AttributeTexts(XmlUtf8Text* texts, std::size_t room) const;
   // Sets (replacing) or appends the attribute; appended attributes keep their order.
   void SetAttribute(std::string_view name, std::string_view value);
   // Appends an attribute the element does not have yet (for elements being built), as

@@ -426,6 +426,29 @@ TEST(PrettyPrinterRulesTest, RandomDocumentsAreLaidOutAsByTheSimpleRules) {
   }
 }
 
+// Elements of as many plain attributes as a start tag is written whole with, and more,
+// with values up to and beyond the line; beside the reference.
+TEST(PrettyPrinterRulesTest, StartTagsOfManyAttributesAreLaidOutAsByTheSimpleRules) {
+  for (const int count : {0, 1, 23, 24, 25, 60}) {
+    for (const std::size_t length : {0, 1, 69, 70, 71}) {
+      SCOPED_TRACE(std::to_string(count) + "/" + std::to_string(length));
+      plat::XmlDocument doc;
+      plat::XmlNode root = doc.CreateDocumentElement("pq:drawing");
+      for (const bool content : {false, true}) {
+        plat::XmlNode e = root.AppendElement("e");
+        for (int a = 0; a < count; ++a) e.AppendAttribute("a" + std::to_string(a), std::string(length, 'v'));
+        if (content) e.AppendText("t");
+      }
+      for (std::uint8_t mode : {2, 3}) {
+        const std::string laidOut = Layout(doc, mode);
+        ASSERT_EQ(laidOut, layout_reference::Layout(doc.DocumentNode(), mode)) << static_cast<int>(mode);
+        ASSERT_EQ(TDomToPPXMLParser(mode).LaidOutWithoutBlankLines(doc.DocumentNode(), {}),
+                  layout_reference::RemoveBlankLines(laidOut));
+      }
+    }
+  }
+}
+
 // The layout without blank lines as the save makes it, of documents of plain names and
 // values (whose blank lines are left out as they come, with no pass over the text) and of
 // documents that also hold what needs the pass; beside the layout and the pass of the

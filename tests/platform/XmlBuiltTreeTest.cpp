@@ -2,6 +2,7 @@
 // in the parser's tree. The same building calls must give the same document in both.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -176,12 +177,13 @@ TEST(XmlBuiltTree, ImportNodeCopiesBetweenBothKindsOfTree) {
   }
 }
 
-// Texts are looked at in pieces of their length: a byte to escape, beyond ASCII or a NUL
-// is found at every place of every length.
-TEST(XmlBuiltTree, TextsAreToldByEveryByteAtEveryPlace) {
-  for (std::size_t n = 1; n <= 40; ++n) {
+// Builds a document in both kinds of tree from a text of n letters with one byte changed,
+// for that byte at every place of every length up to `longest`: both write the same.
+template <class Build>
+void ExpectTheSameInBothTrees(std::size_t longest, std::initializer_list<char> bytes, Build build) {
+  for (std::size_t n = 1; n <= longest; ++n) {
     for (std::size_t at = 0; at < n; ++at) {
-      for (const char c : {'&', '<', '>', '"', '\x7F', '\x1F', '\t', '\xE4', '\0'}) {
+      for (const char c : bytes) {
         std::string text(n, 'a');
         text[at] = c;
         SCOPED_TRACE(std::to_string(n) + " " + std::to_string(at) + " " +
@@ -190,14 +192,75 @@ TEST(XmlBuiltTree, TextsAreToldByEveryByteAtEveryPlace) {
         for (const Start start : {Start::Fresh, Start::Parsed}) {
           XmlDocument doc;
           Begin(doc, start);
-          XmlNode e = doc.CreateDocumentElement("e", false);
-          e.AppendAttribute("v", text);
-          e.AppendText(text);
+          build(doc, text);
           written[start == Start::Fresh] = doc.WriteUtf8();
         }
         EXPECT_EQ(written[1], written[0]);
       }
     }
+  }
+}
+
+// Texts are looked at in pieces of their length: a byte to escape, beyond ASCII or a NUL
+// is found at every place of every length.
+TEST(XmlBuiltTree, TextsAreToldByEveryByteAtEveryPlace) {
+  ExpectTheSameInBothTrees(40, {'&', '<', '>', '"', '\x7F', '\x1F', '\t', '\xE4', '\0'},
+                           [](XmlDocument& doc, const std::string& text) {
+                             XmlNode e = doc.CreateDocumentElement("e", false);
+                             e.AppendAttribute("v", text);
+                             e.AppendText(text);
+                           });
+}
+
+// Names that differ from one just used in one byte anywhere, given in the same buffer
+// changed in place: each is the name it is, as an element's, an attribute's and one set
+// again, in both kinds of tree.
+TEST(XmlBuiltTree, NamesDifferingInOneByteStayApart) {
+  ExpectTheSameInBothTrees(20, {'b', 'A', '_', '\xE4', '\0'}, [](XmlDocument& doc, const std::string& changed) {
+    XmlNode root = doc.CreateDocumentElement("r", false);
+    std::string name(changed.size(), 'a');
+    XmlNode first = root.AppendElement(name);
+    first.SetAttribute(name, "1");
+    name = changed;
+    XmlNode second = root.AppendElement(name);
+    second.SetAttribute(std::string(name.size(), 'a'), "2");
+    second.SetAttribute(name, "3");
+    second.SetAttribute(name, "4");  // replaces the one just set
+    first.SetAttribute(name, "5");
+    XmlNode made = doc.CreateElement(name);
+    made.AppendAttribute(name, "6");
+    root.AppendChild(made);
+  });
+}
+
+// The attributes of an element at once, as the walk over them gives them; only as many
+// as there is room for, and how many there are.
+TEST(XmlBuiltTree, AttributeTextsAreThoseOfTheWalk) {
+  for (const Start start : {Start::Fresh, Start::Parsed}) {
+    XmlDocument doc;
+    Begin(doc, start);
+    XmlNode e = doc.CreateDocumentElement("e", false);
+    e.AppendAttribute("plain", "1.5");
+    e.AppendAttribute("marks", "a<b");
+    e.AppendAttribute("umlaut", "\xE4");
+    e.AppendAttribute("empty", "");
+    XmlUtf8Text texts[8];
+    ASSERT_EQ(e.AttributeTexts(texts, 4), 4u);
+    std::size_t i = 0;
+    for (XmlAttribute a = e.FirstAttribute(); a; a = a.Next(), i += 2) {
+      EXPECT_EQ(texts[i].utf8, a.NameText().utf8);
+      EXPECT_EQ(texts[i].plain, a.NameText().plain);
+      EXPECT_EQ(texts[i + 1].utf8, a.ValueText().utf8);
+      EXPECT_EQ(texts[i + 1].plain, a.ValueText().plain);
+    }
+    EXPECT_FALSE(texts[3].plain);
+    EXPECT_EQ(texts[5].utf8, "\xC3\xA4");
+    texts[2] = {"untouched", true};
+    EXPECT_EQ(e.AttributeTexts(texts, 1), 4u);
+    EXPECT_EQ(texts[0].utf8, "plain");
+    EXPECT_EQ(texts[2].utf8, "untouched");
+    EXPECT_EQ(e.FirstChild().AttributeTexts(texts, 4), 0u);
+    EXPECT_EQ(XmlNode().AttributeTexts(texts, 4), 0u);
   }
 }
 
