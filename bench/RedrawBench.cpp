@@ -7,7 +7,10 @@
 // includes clearing the back buffer and copying it to the screen, which are not counted
 // as pixels). BM_PlainLoop_LinesAndCircles writes as many
 // line and circle pixels with a plain Bresenham and midpoint loop into a buffer of the
-// same size, so the two times per pixel of one run can be compared directly.
+// same size, so the two times per pixel of one run can be compared directly. The
+// *_CirclesOnly and *_SegmentsOnly pairs do the same with one kind of the scene's objects
+// (the others left out, the rest of the scene unchanged), to tell which primitive the
+// gap between the two lies in.
 //
 // With PLANOXA_REDRAW_PNG set to a path prefix, each redraw benchmark writes its picture
 // to PREFIX-<name>-<size>.png once, to compare the pictures of two builds.
@@ -99,6 +102,9 @@ class TBenchCircle : public TBenchShape {
   double r_;
 };
 
+// Which of the scene's objects it holds.
+enum class Kinds { All, Circles, Segments };
+
 struct Scene {
   plat::Bitmap screen{800, 600};
   plat::Canvas canvas{screen};
@@ -107,6 +113,11 @@ struct Scene {
 
   template <class T, class... Args>
   void Add(int style, int width, Args... args) {
+    if constexpr (std::is_same_v<T, TBenchSegment>) {
+      if (kinds_ == Kinds::Circles) return;
+    } else if constexpr (std::is_same_v<T, TBenchCircle>) {
+      if (kinds_ == Kinds::Segments) return;
+    }
     TOwned<T> o(new T(&list, args...));
     o->Id = list.NewId();
     o->Flags = kNewObjectFlags;
@@ -116,7 +127,9 @@ struct Scene {
     list.Append(std::move(o));
   }
 
-  explicit Scene(int n) {
+  // The objects left out still take their random numbers, so that the others are the
+  // same in every kind of scene.
+  explicit Scene(int n, Kinds kinds = Kinds::All) : kinds_(kinds) {
     InitCoordLimits();
     list.View().ViewScaleX = list.View().ViewScaleY = 40;
     list.SetViewport({400, 300}, {0, 0, 800, 600}, 40, 40);
@@ -129,10 +142,13 @@ struct Scene {
       const int style = i % 4 == 0 ? 1 + (i / 4) % 4 : 0;
       const int width = i % 8 == 0 ? 3 : 1;
       const double x = pos(rng), y = pos(rng) * 0.75;
-      if (i % 2 == 0)
-        Add<TBenchSegment>(style, width, x, y, x + len(rng), y + len(rng));
-      else
+      if (i % 2 == 0) {
+        // dy is drawn before dx, as the scene has always had it.
+        const double dy = len(rng), dx = len(rng);
+        Add<TBenchSegment>(style, width, x, y, x + dx, y + dy);
+      } else {
         Add<TBenchCircle>(style, width, x, y, rad(rng));
+      }
     }
   }
 
@@ -177,6 +193,9 @@ struct Scene {
     buffer.Fill(list.BackColor);
     return counts;
   }
+
+ private:
+  Kinds kinds_;
 };
 
 void ReportPixels(benchmark::State& state, std::uint64_t pixels) {
@@ -219,6 +238,19 @@ void BM_FullRedraw_ZoomedIn(benchmark::State& state) {
   RunRedraw(state, scene, "zoomed");
 }
 BENCHMARK(BM_FullRedraw_ZoomedIn)->Arg(1000)->Arg(3000)->Arg(10000)->Complexity()->Unit(benchmark::kMillisecond);
+
+// The full scene's circles alone, and its segments alone.
+void BM_FullRedraw_CirclesOnly(benchmark::State& state) {
+  Scene scene(static_cast<int>(state.range(0)), Kinds::Circles);
+  RunRedraw(state, scene, "circles");
+}
+BENCHMARK(BM_FullRedraw_CirclesOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_FullRedraw_SegmentsOnly(benchmark::State& state) {
+  Scene scene(static_cast<int>(state.range(0)), Kinds::Segments);
+  RunRedraw(state, scene, "segments");
+}
+BENCHMARK(BM_FullRedraw_SegmentsOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // ---- The plain loop to compare with --------------------------------------------------------
 
@@ -281,8 +313,8 @@ std::uint64_t PlainMidpointCircle(std::uint32_t* buf, const PlainCircle& c, std:
 // As many line and circle pixels as the redraw of the scene writes, from the scene's own
 // segments and circles that lie inside the buffer (taken round again until the count is
 // reached), drawn thin with the plain loops.
-void BM_PlainLoop_LinesAndCircles(benchmark::State& state) {
-  Scene scene(static_cast<int>(state.range(0)));
+void RunPlainLoop(benchmark::State& state, Kinds kinds) {
+  Scene scene(static_cast<int>(state.range(0)), kinds);
   const Scene::Counts target = scene.CountPixels();
   std::vector<PlainLine> lines;
   std::vector<PlainCircle> circles;
@@ -326,6 +358,15 @@ void BM_PlainLoop_LinesAndCircles(benchmark::State& state) {
   ReportPixels(state, lineTotal + circleTotal);
   state.SetComplexityN(state.range(0));
 }
+
+void BM_PlainLoop_LinesAndCircles(benchmark::State& state) { RunPlainLoop(state, Kinds::All); }
 BENCHMARK(BM_PlainLoop_LinesAndCircles)->Arg(1000)->Arg(3000)->Arg(10000)->Complexity()->Unit(benchmark::kMillisecond);
+
+// As many pixels as BM_FullRedraw_CirclesOnly and BM_FullRedraw_SegmentsOnly write.
+void BM_PlainLoop_CirclesOnly(benchmark::State& state) { RunPlainLoop(state, Kinds::Circles); }
+BENCHMARK(BM_PlainLoop_CirclesOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_PlainLoop_SegmentsOnly(benchmark::State& state) { RunPlainLoop(state, Kinds::Segments); }
+BENCHMARK(BM_PlainLoop_SegmentsOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
