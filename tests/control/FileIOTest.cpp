@@ -21,6 +21,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Text1252.h"
+#include "support/ConstructionFileTest.h"
 #include "support/Fifo.h"
 #include "support/TempDir.h"
 #include "support/TestKinds.h"
@@ -68,11 +69,10 @@ std::string Compact(std::string xml) {
   return std::regex_replace(xml, std::regex(">\\s+<"), "><");
 }
 
-class FileIOTest : public ModelTest {
+class FileIOTest : public ConstructionFileTest {
  protected:
   void SetUp() override {
-    ModelTest::SetUp();
-    PlanoxaStartup();
+    ConstructionFileTest::SetUp();
     // The fixture's collection, and the separators in force when each box shows; the
     // fixture's TearDown puts back the handler from before its SetUp.
     plat::SetMessageBoxHandler([this](plat::MessageKind kind, const std::string& text) {
@@ -81,15 +81,6 @@ class FileIOTest : public ModelTest {
       systemSeparatorInBox = DisplayDecimalSeparator();
     });
     SetDisplayDecimalSeparator(',');
-    current = NewConstruction();
-  }
-  static std::unique_ptr<TRezObjListe> NewConstruction() {
-    return std::make_unique<TRezObjListe>(plat::WindowHandle(), plat::Rect{0, 0, 400, 300}, nullptr);
-  }
-  std::string Write(const std::string& name, const std::string& data) {
-    const std::string path = dir / name;
-    EXPECT_TRUE(plat::WriteFileAtomically(path, data));
-    return path;
   }
   int Load(const std::string& path) {
     ClearBoxes();
@@ -108,8 +99,6 @@ class FileIOTest : public ModelTest {
     return FormatMsg(FileMsgText[static_cast<std::size_t>(row)], {path});
   }
 
-  plat_test::TempDir dir;
-  std::unique_ptr<TRezObjListe> current;
   char separatorInBox = 0;        // of the construction shown then
   char systemSeparatorInBox = 0;
 };

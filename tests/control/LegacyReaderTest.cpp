@@ -34,6 +34,7 @@
 #include "platform/Files.h"
 #include "platform/Messages.h"
 #include "support/BinaryStreamWriter.h"
+#include "support/ConstructionFileTest.h"
 #include "support/StreamWriter.h"
 #include "support/TempDir.h"
 #include "support/TestKinds.h"
@@ -163,21 +164,8 @@ int CountOf(const TRezObjListe& list, const TRezClass& cls) {
   return n;
 }
 
-class LegacyReaderTest : public ModelTest {
+class LegacyReaderTest : public ConstructionFileTest {
  protected:
-  void SetUp() override {
-    ModelTest::SetUp();
-    PlanoxaStartup();
-    current = NewConstruction();
-  }
-  static std::unique_ptr<TRezObjListe> NewConstruction() {
-    return std::make_unique<TRezObjListe>(plat::WindowHandle(), plat::Rect{0, 0, 400, 300}, nullptr);
-  }
-  std::string Write(const std::string& name, const std::string& data) {
-    const std::string path = dir / name;
-    EXPECT_TRUE(plat::WriteFileAtomically(path, data));
-    return path;
-  }
   // Through the file reader, with the after-load pass and the result's box.
   int Load(const std::string& data) {
     ClearBoxes();
@@ -188,8 +176,6 @@ class LegacyReaderTest : public ModelTest {
     ClearBoxes();
     return ReadBinaryConstructionData(data, current);
   }
-  TempDir dir;
-  std::unique_ptr<TRezObjListe> current;
 };
 
 TEST(LegacyVersionTest, HeadersCompareByTheirNumbers) {

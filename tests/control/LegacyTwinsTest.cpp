@@ -19,6 +19,7 @@
 #include "model/RezObjListe.h"
 #include "platform/ByteStream.h"
 #include "platform/ComponentReader.h"
+#include "support/ConstructionFileTest.h"
 #include "support/KindFixture.h"
 #include "objects/RezCircle.h"
 #include "platform/Files.h"
@@ -91,16 +92,8 @@ TEST_F(LegacyKindsTest, EachKindReadsItsOwnFieldsAsWritten) {
 
 // ---- Whole files through the file reader ----------------------------------------------------
 
-class LegacyFileTest : public ModelTest {
+class LegacyFileTest : public ConstructionFileTest {
  protected:
-  void SetUp() override {
-    ModelTest::SetUp();
-    PlanoxaStartup();
-    current = NewConstruction();
-  }
-  static std::unique_ptr<TRezObjListe> NewConstruction() {
-    return std::make_unique<TRezObjListe>(plat::WindowHandle(), plat::Rect{0, 0, 400, 300}, nullptr);
-  }
   int Load(const std::string& name, const std::string& bytes, std::unique_ptr<TRezObjListe>& into) {
     ClearBoxes();
     return LoadConstruction(legacy::Store(dir.Path(), name, bytes), into, nullptr);
@@ -124,9 +117,6 @@ class LegacyFileTest : public ModelTest {
       if (b.find("teilweise ung") != std::string::npos) return true;
     return false;
   }
-
-  plat_test::TempDir dir;
-  std::unique_ptr<TRezObjListe> current;
 };
 
 TRezObj* Named(TRezObjListe& list, const std::string& name) {
