@@ -729,9 +729,11 @@ class TUntranslatedTexts : public QTranslator {
  public:
   QString translate(const char* context, const char* source, const char*, int) const override {
     const std::string c = context ? context : "", t = source ? source : "";
-    // Key names of shortcuts, the layout direction and the writer of the test's pictures
-    // are no texts of a dialog.
-    if (!t.empty() && c != "QShortcut" && c != "QGuiApplication" && c != "QImageWriter") missing.insert(c + ": " + t);
+    // Key names of shortcuts, the layout direction, the writer of the test's pictures and
+    // the error of a file that vanished while the save dialog read its folder (other tests'
+    // files come and go in the temporary folder) are no texts of a dialog.
+    if (!t.empty() && c != "QShortcut" && c != "QGuiApplication" && c != "QImageWriter" && c != "QIODevice")
+      missing.insert(c + ": " + t);
     return {};
   }
   bool isEmpty() const override { return false; }
