@@ -39,9 +39,6 @@ auto MeasureStateFields(TGDistLine& m) {
                   m.MeasuredValue, m.BoxRect, m.MidX, m.MidY, m.LabelX, m.LabelY, m.Cut1X, m.Cut1Y, m.Cut2X, m.Cut2Y);
 }
 
-// Values of older streams: what is no number reads as 0.
-double Finite(double v) { return std::isfinite(v) ? v : 0; }
-
 bool IsFinite(TFloatPoint p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // A measured object as the segment table sees it: a point, a straight line through two
@@ -422,19 +419,19 @@ void TGDistLine::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* o
   TGTextObj::CreateFromReader(reader, owner);
   EndKind1 = reader.ReadInteger();
   EndKind2 = reader.ReadInteger();
-  for (double* v : {&MeasuredValue, &X1, &Y1, &X2, &Y2, &DX, &DY}) *v = Finite(reader.ReadFloat());
+  for (double* v : {&MeasuredValue, &X1, &Y1, &X2, &Y2, &DX, &DY}) *v = reader.ReadFloat();
 }
 
 void TGDistLine::CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) {
   TGTextObj::CreateFromBinary(stream, owner);
-  for (double* v : {&X, &Y, &OffsetX, &OffsetY}) *v = Finite(ReadFiniteDouble(stream));
+  for (double* v : {&X, &Y, &OffsetX, &OffsetY}) *v = ReadFiniteDouble(stream);
   BoxRect.left = stream.ReadInt16();
   BoxRect.top = stream.ReadInt16();
   BoxRect.right = stream.ReadInt16();
   BoxRect.bottom = stream.ReadInt16();
   EndKind1 = stream.ReadInt16();
   EndKind2 = stream.ReadInt16();
-  for (double* v : {&MeasuredValue, &X1, &Y1, &X2, &Y2, &DX, &DY}) *v = Finite(ReadFiniteDouble(stream));
+  for (double* v : {&MeasuredValue, &X1, &Y1, &X2, &Y2, &DX, &DY}) *v = ReadFiniteDouble(stream);
 }
 
 void TGDistLine::AfterLoad(bool) {

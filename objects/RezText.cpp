@@ -17,6 +17,7 @@
 #include "platform/ByteStream.h"
 #include "platform/Canvas.h"
 #include "platform/ComponentReader.h"
+#include "platform/Text1252.h"
 
 REZ_ABSTRACT_CLASS_IMPL(TGTextObj, TRezObj, .PickRank = 10, .DrawPass = TDrawPass::Texts)
 REZ_REGISTER_CLASS(TGTextObj)
@@ -461,13 +462,10 @@ bool ReadOptional(plat::ComponentReader& reader, Part part) {
   return false;
 }
 
-// The markup of an older file's text with each control character but TAB, LF and CR as
-// '?', as the XML reader replaces what no construction file can hold.
+// The markup of an older file's text, without what no construction file can hold (an RTF
+// hex escape may give a control character).
 std::string WithoutControlCharacters(std::string markup) {
-  for (char& ch : markup) {
-    const auto u = static_cast<unsigned char>(ch);
-    if (u < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') ch = '?';
-  }
+  plat::ReplaceControlCharacters(markup);
   return markup;
 }
 

@@ -91,10 +91,8 @@ std::string ComponentReader::ReadString() {
     case ValueType::Utf8String: text = Utf8ToCp1252(s_.ReadString(ReadLength32(s_, 1))); break;
     default: InvalidValue();
   }
-  // What the files read from here are saved as XML, which holds no control characters
-  // but TAB, LF and CR: the others become '?', as when an XML file is read.
-  for (char& ch : text)
-    if (static_cast<unsigned char>(ch) < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') ch = '?';
+  // What the files read from here are saved as XML, which holds no control characters.
+  ReplaceControlCharacters(text);
   return text;
 }
 

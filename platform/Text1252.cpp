@@ -188,6 +188,11 @@ std::string LowerCase1252(std::string_view text) {
 
 bool SameText1252(std::string_view a, std::string_view b) { return CompareText1252(a, b) == 0; }
 
+void ReplaceControlCharacters(std::string& text) {
+  for (char& ch : text)
+    if (static_cast<unsigned char>(ch) < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') ch = '?';
+}
+
 int CompareText1252(std::string_view a, std::string_view b) {
   // Both sides folded to upper case, then compared as unsigned bytes.
   const std::size_t n = a.size() < b.size() ? a.size() : b.size();

@@ -31,4 +31,8 @@ bool SameText1252(std::string_view a, std::string_view b);
 // <0, 0, >0 like strcmp, comparing without regard to case.
 int CompareText1252(std::string_view a, std::string_view b);
 
+// Each control character but TAB, LF and CR becomes '?': what texts read from the older
+// files hold that no XML construction file can (the XML reader replaces them alike).
+void ReplaceControlCharacters(std::string& text);
+
 }  // namespace plat
