@@ -139,7 +139,7 @@ void TRezObjListe::Redraw(int n, bool clear) {
     const std::size_t count = drawOrder_.size();
     for (std::size_t i = 0; i < count; ++i) {
       if (i + kAhead < count) {
-        // An object's own fields follow the 264 bytes of the base class's.
+        // Its first five cache lines: the base class's fields and the first of its kind's.
         const char* ahead = reinterpret_cast<const char*>(drawOrder_[i + kAhead]);
         for (int line = 0; line < 5; ++line) __builtin_prefetch(ahead + 64 * line);
       }
