@@ -51,6 +51,7 @@
 #include "objects/RezText.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/FontMap.h"
 #include "platform/QtBridge.h"
 #include "platform/Registry.h"
 #include "platform/Text1252.h"
@@ -802,7 +803,16 @@ void TPlanoxaX::PaintBoxPaint(QWidget* box, const QRect& area) {
     firstPaintDone_ = true;
     Layout();
     laidOut_ = true;
-    if (!shown && loadResult_ == 0) StartLoadTimer();
+    if (!shown && loadResult_ == 0) {
+      StartLoadTimer();
+      // While the load timer runs, do once what the first drawing of a construction would
+      // otherwise do first: register the font files and make the tool bar (it stays hidden
+      // until a construction is shown).
+      QTimer::singleShot(0, this, [this] {
+        plat::LoadFontFiles();
+        if (toolBarOn_) (void)ToolBar();
+      });
+    }
   } else if (!shown && !dataFile_.empty() && loadResult_ == 0) {
     StartLoadTimer();
   }
