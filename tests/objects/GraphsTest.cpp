@@ -7,11 +7,13 @@
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "model/RezNumbers.h"
+#include "objects/ExampleFile.h"
 #include "support/KindFixture.h"
 
 namespace {
@@ -319,6 +321,48 @@ TEST_F(GraphsTest, BadBoundsAndGraphsEndInAnInvalidAreaWithoutHanging) {
   EXPECT_FALSE(IntArea({Free(-1, 0), Free(1, 0)})->IsValid());
 }
 
+// Bounds dragged to equal, reversed, huge and far places: the areas and sums over them
+// end, valid with a finite value or invalid, and their pictures are drawn.
+TEST_F(GraphsTest, NoBoundOfAnAreaOrSumHangsItsRecompute) {
+  TGFunktion* f = Graph("x^2/4-1");
+  TGPoint* a = Free(0, 0);
+  TGPoint* b = Free(1, 0);
+  TGIntArea* area = IntArea({a, b, f});
+  TGRiemannArea* upper = Sum({a, b, f}, "256", true);
+  TGRiemannArea* lower = Sum({a, b, f}, "7", false);
+  struct Case {
+    double x1, x2;
+    bool valid;  // every one of them
+  };
+  const Case cases[] = {
+      {2, 2, true},  {3, -2, true},          {1e15, 1e15 + 1, true}, {1e15, 1e15, true},
+      {-1e9, 1e9, true}, {-1e300, 1e300, false}, {1e308, -1e308, false}, {-1e154, 1e154, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.x1 << " " << k.x2);
+    MoveTo(a, k.x1, 0);
+    MoveTo(b, k.x2, 0);
+    for (TGIntArea* s : {area, static_cast<TGIntArea*>(upper), static_cast<TGIntArea*>(lower)}) {
+      if (k.valid) {
+        EXPECT_TRUE(s->IsValid()) << s->ClassType().Name();
+      }
+      if (s->IsValid()) {
+        EXPECT_TRUE(std::isfinite(s->GetValue(5))) << s->ClassType().Name();
+      }
+      s->Draw(list.DrawContext());
+    }
+    // The upper sum lies above the lower one in the direction of the bounds.
+    if (k.valid) {
+      const double sign = k.x2 >= k.x1 ? 1 : -1;
+      EXPECT_GE(sign * (upper->GetValue(5) - lower->GetValue(5)), -1e-9 * std::fabs(upper->GetValue(5)));
+    }
+    if (k.x1 == k.x2) {
+      EXPECT_EQ(area->GetValue(5), 0);
+      EXPECT_EQ(upper->GetValue(5), 0);
+    }
+  }
+}
+
 TEST_F(GraphsTest, RiemannSumsFromAFileTakeTheirTypeInAnyCase) {
   TGFunktion* f = Graph("x");
   TGPoint* a = Free(0, 0);
@@ -360,6 +404,46 @@ TEST_F(GraphsTest, ThePushedStateComesBackAfterADrag) {
   EXPECT_EQ(s->GetValue(5), before);
   EXPECT_EQ(s->StripPolygon, polygon);
   ASSERT_TRUE(s->Region);
+}
+
+// The example: the area under f from A to B and an upper sum of g in six strips from C
+// to D, both following the drag of a bound.
+TEST_F(GraphsTest, TheExampleShowsItsGraphsAndAreasAndTheyFollowADragOfABound) {
+  TRezObjListe templ(plat::WindowHandle(), {0, 0, 750, 600}, &c.canvas);
+  auto file = LoadExample("graphs.pnz", templ);
+  ASSERT_TRUE(file);
+  auto named = [&](const char* name) { return file->FindByName(name); };
+  auto* f = dynamic_cast<TGFunktion*>(named("f"));
+  auto* g = dynamic_cast<TGFunktion*>(named("g"));
+  auto* area = dynamic_cast<TGIntArea*>(named("Int1"));
+  auto* sum = dynamic_cast<TGRiemannArea*>(named("Int2"));
+  TRezObj *pb = named("B"), *pc = named("C");
+  ASSERT_TRUE(f && g && area && sum && pb && pc);
+  for (TRezObj* o : std::initializer_list<TRezObj*>{f, g, area, sum}) {
+    EXPECT_TRUE(o->IsValid()) << o->Name;
+    EXPECT_TRUE(o->IsShown()) << o->Name;
+  }
+  auto expectValues = [&] {
+    // The integral of 0.2 x^2 + 1 from -6 to x(B).
+    const double xb = pb->X;
+    EXPECT_NEAR(area->GetValue(5), 0.2 / 3 * (xb * xb * xb + 216) + xb + 6, 1e-9);
+    // Six strips from x(C) to 7, each at the largest value of 2 sin(x) + 3 on it.
+    const double h = (7 - pc->X) / 6;
+    double upper = 0;
+    for (int i = 0; i < 6; ++i) {
+      double best = -1e9;
+      for (int k = 0; k <= 20000; ++k) best = std::max(best, 2 * std::sin(pc->X + (i + k / 20000.0) * h) + 3);
+      upper += h * best;
+    }
+    EXPECT_NEAR(sum->GetValue(5), upper, 1e-4);
+  };
+  expectValues();
+  DragInFile(*file, pb, 2, 0);
+  ASSERT_NEAR(pb->X, 2, 0.05);
+  expectValues();
+  DragInFile(*file, pc, -0.5, 0);
+  ASSERT_NEAR(pc->X, -0.5, 0.05);
+  expectValues();
 }
 
 }  // namespace

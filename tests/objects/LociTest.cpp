@@ -4,14 +4,22 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <string>
 
 #include "base/Errors.h"
+#include "base/GlobVars.h"
+#include "model/RezLine.h"
+#include "model/RezNumbers.h"
 #include "model/RezPoint.h"
+#include "model/RezUnknown.h"
 #include "objects/RezCircle.h"
+#include "objects/ExampleFile.h"
 #include "objects/RezDerivedPoints.h"
+#include "objects/RezFunction.h"
 #include "objects/RezLocus.h"
+#include "objects/RezPolygon.h"
 #include "objects/RezSegments.h"
 #include "objects/RezTransf.h"
 #include "platform/ByteStream.h"
@@ -103,6 +111,9 @@ TEST_F(LociTest, SwitchingTheFitOffFreesOnlyTheFittedCurveNotAnotherLineChild) {
   MidpointOnCircle();
   TGLocLine* locus = Dynamic(p, m);
   TGPoint* onLocus = On(locus, 0.3);
+  TRezObj* map = Add(TGSimiliarity::Create(&list, 2, Free(0, -1), nullptr));
+  TRezObj* image = Add(TGMappedLocLine::Create(&list, map, locus));
+  ASSERT_TRUE(locus->Children.Contains(image));
   locus->SetFittedCircle(true);
   TRezObj* fitted = locus->FindFittedChild();
   ASSERT_NE(fitted, nullptr);
@@ -110,7 +121,70 @@ TEST_F(LociTest, SwitchingTheFitOffFreesOnlyTheFittedCurveNotAnotherLineChild) {
   locus->SetDynamic(false);
   EXPECT_FALSE(list.Contains(fitted));
   EXPECT_TRUE(list.Contains(onLocus));
+  EXPECT_TRUE(list.Contains(image));
+  EXPECT_TRUE(list.Contains(map));
   EXPECT_FALSE(locus->HasFittedCurve());
+}
+
+// The traced point swings a million times per unit of its driver's x: whatever carries
+// the driver, refinement ends within the sample cap and the chain stands where it stood.
+TEST_F(LociTest, SamplingEndsWithinTheCapForEveryKindOfDriver) {
+  struct Case {
+    const char* name;
+    std::function<TRezObj*()> carrier;  // null: the driver is a slider
+    double sliderMin = 0, sliderMax = 1;
+    bool valid = true;
+  };
+  const Case cases[] = {
+      {"segment", [this] { return Add(TGShortLine::Create(&list, Free(-2, 0), Free(2, 0), true)); }},
+      {"circle", [this] { return Add(TGCircle::Create(&list, true, Free(0, 0), Free(2, 0))); }},
+      {"line", [this] { return Add(TGLongLine::Create(&list, Free(-1, -1), Free(1, 1), true)); }},
+      {"ray", [this] { return Add(TGHalfLine::Create(&list, Free(0, 0), Free(1, 0.5), true)); }},
+      {"polygon",
+       [this] {
+         return Add(TGPolygon::Create(&list, true, {Free(-2, -1), Free(2, -1), Free(0, 2)}));
+       }},
+      {"graph", [this] { return Add(TGFunktion::Create(&list, "x^2/4")); }},
+      {"slider", nullptr},
+      {"slider of the widest range", nullptr, -1e308, 1e308, false},
+      {"circle of a huge radius",
+       [this] { return Add(TGCircle::Create(&list, true, Free(0, 0), Free(1e200, 0))); }, 0, 1,
+       false},
+      {"segment of no length",
+       [this] { return Add(TGShortLine::Create(&list, Free(1, 1), Free(1, 1), true)); }, 0, 1,
+       false},
+  };
+  int n = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string name = "D" + std::to_string(++n);
+    TRezObj* driver = nullptr;
+    double param = 0.3;
+    if (k.carrier) {
+      TGPoint* d = On(k.carrier(), 0.3);
+      param = d->Param;
+      driver = d;
+    } else {
+      driver = Add(TGNumberObj::Create(&list, true, k.sliderMin, 0.5, k.sliderMax, 200));
+    }
+    driver->SetName(name);
+    const std::string x = k.carrier ? "x(" + name + ")" : name;
+    auto* q = Add(TGXPoint::Create(&list, x, "sin(1000000*" + x + ")", true));
+    ASSERT_TRUE(q->Parents.Contains(driver));
+    TGLocLine* locus = Dynamic(driver, q);
+    EXPECT_LE(locus->Samples.Count(), TGLocLine::kMaxSamples);
+    if (k.valid) {
+      EXPECT_TRUE(locus->IsValid());
+      EXPECT_GT(locus->Samples.Count(), 27);
+    }
+    for (const TVector3& s : locus->Samples)
+      if (s.IsValid()) {
+        ASSERT_TRUE(std::isfinite(s.X) && std::isfinite(s.Y)) << s.Z;
+      }
+    if (k.carrier) {
+      EXPECT_EQ(static_cast<TGPoint*>(driver)->Param, param);
+    }
+  }
 }
 
 TEST_F(LociTest, RefinementIsBoundedForAChainThatOscillatesWithoutEnd) {
@@ -164,6 +238,31 @@ TEST_F(JumpingLocusTest, AJumpGetsABreakMarkerThatTheFileKeepsAndTwoRunsAreDrawn
   EXPECT_GE(undefined, markers);
   auto trace = [](const std::string& text) { return text.substr(text.find("<Trace ")); };
   EXPECT_EQ(trace(ObjectsText(*file)), trace(ObjectsText(list)));
+}
+
+// A fitted curve that is missing draws the locus as dots, on every run.
+TEST_F(JumpingLocusTest, WithoutItsFittedCurveACurveIsDrawnAsDotsOnEveryRun) {
+  TGLocLine* locus = Dynamic(d, q);
+  ASSERT_EQ(locus->ScreenRuns.size(), 2u);
+  plat::Canvas& canvas = c.canvas;
+  const TDrawContext dc = list.DrawContext();
+  // Above the middle point of each run, where a dot's ring passes and the flat curve does not.
+  auto ringPixels = [&] {
+    canvas.brush.style = plat::BrushStyle::Solid;
+    canvas.brush.color = plat::kWhite;
+    canvas.FillRect({0, 0, 400, 300});
+    locus->Draw(dc);
+    int drawn = 0;
+    for (const auto& run : locus->ScreenRuns) {
+      const plat::Point p = run[run.size() / 2];
+      drawn += canvas.Pixel(p.x, p.y - (PointRadius - 1)) != plat::kWhite;
+    }
+    return drawn;
+  };
+  EXPECT_EQ(ringPixels(), 0);
+  locus->TraceStatus |= kLocusFittedLine;
+  ASSERT_EQ(locus->FindFittedChild(), nullptr);
+  EXPECT_EQ(ringPixels(), 2);
 }
 
 TEST_F(JumpingLocusTest, AChainThatFailsForEveryParameterIsInvalidAndDrawsNothing) {
@@ -301,6 +400,84 @@ TEST_F(LociTest, AMappedLocusHoldsTheImagesOfItsSourceFollowsItAndReadsBack) {
   EXPECT_EQ(mapped(ObjectsText(*file)), mapped(ObjectsText(list)));
 }
 
+// Loci of a file whose parents are of the wrong kind or missing, whose status or samples
+// are out of range: each loads, computes, draws, follows a drag and is written again.
+TEST_F(LociTest, BrokenLociOfAFileEndInADefinedResult) {
+  MidpointOnCircle();
+  TGLocLine* locus = Dynamic(p, m);
+  TRezObj* map = Add(TGSimiliarity::Create(&list, 2, a, nullptr));
+  auto id = [](const TRezObj* o) { return std::to_string(o->Id); };
+  auto element = [](const std::string& tag, const std::string& attributes, const std::string& parents,
+                    const std::string& points = "") {
+    return "<" + tag + " id=\"90\"" + attributes + "><parents>" + parents + "</parents><points>" + points +
+           "</points></" + tag + ">";
+  };
+  const std::string dynamic = " trace_status=\"3\"";
+  enum TResult { kAny, kInvalid, kUnreadable, kLeftOut };
+  struct Case {
+    const char* name;
+    std::string element;
+    TResult result;
+  };
+  const Case cases[] = {
+      {"a circle drives and is traced", element("Trace", dynamic, id(circle) + ";" + id(circle)), kAny},
+      {"the traced object is a circle", element("Trace", dynamic, id(p) + ";" + id(circle)), kAny},
+      {"a driver that is missing", element("Trace", dynamic, "777;" + id(m)), kAny},
+      {"a traced point that is missing", element("Trace", dynamic, id(p) + ";777"), kAny},
+      {"the locus among its own parents", element("Trace", dynamic, id(p) + ";90;" + id(m)), kLeftOut},
+      {"samples at the ends of the range", element("Trace", " trace_status=\"2\"", id(p) + ";" + id(m),
+                                                   "-1e308;1e308;1e308 3;4;5 1.1E100;1.1E100;7 1e300;5;-0"),
+       kAny},
+      {"a sample out of range", element("Trace", " trace_status=\"2\"", id(p) + ";" + id(m), "1e400;0;0 3;4;5"),
+       kUnreadable},
+      {"samples that are no numbers", element("Trace", " trace_status=\"2\"", id(p) + ";" + id(m), "1;2;x ;;; 5"),
+       kUnreadable},
+      {"a status out of range", element("Trace", " trace_status=\"2147483647\"", id(p) + ";" + id(m)), kAny},
+      {"a status that is no number", element("Trace", " trace_status=\"x\"", id(p) + ";" + id(m)), kUnreadable},
+      {"a negative status", element("Trace", " trace_status=\"-7\"", id(p) + ";" + id(m)), kAny},
+      {"a mapped locus of swapped parents", element("MappedTrace", "", id(map) + ";" + id(locus)), kInvalid},
+      {"a mapped locus of a point", element("MappedTrace", "", id(a) + ";" + id(map)), kInvalid},
+      {"a mapped locus of one parent", element("MappedTrace", "", id(locus)), kInvalid},
+      {"a fitted circle of a point",
+       "<CircleTrace id=\"90\"><parents>" + id(a) + "</parents><position x1=\"0\" y1=\"0\" x2=\"1\" "
+       "y2=\"0\"/><radius>1</radius></CircleTrace>",
+       kInvalid},
+      {"a fitted line of no parent",
+       "<LineTrace id=\"90\"><position x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\"/></LineTrace>", kInvalid},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    auto file = Reread("</objlist>", k.element + "</objlist>");
+    ASSERT_TRUE(file) << written;
+    TRezObj* read = file->FindById(90);
+    // An object among its own ancestors is left out of the construction.
+    ASSERT_EQ(read == nullptr, k.result == kLeftOut);
+    if (!read) continue;
+    // An element that cannot be read stands as a placeholder.
+    EXPECT_EQ(read->IsClass(TGUnknown::StaticClass()), k.result == kUnreadable);
+    file->RecomputeAll();
+    file->RedrawAll();
+    if (auto* l = dynamic_cast<TGLocLine*>(read)) {
+      EXPECT_LE(l->Samples.Count(), TGLocLine::kMaxSamples);
+      for (const TVector3& s : l->Samples)
+        if (s.IsValid()) {
+          EXPECT_TRUE(std::isfinite(s.X) && std::isfinite(s.Y)) << s.Z;
+        }
+    }
+    if (k.result == kInvalid) {
+      EXPECT_FALSE(read->IsValid());
+    }
+    TRezObj* driver = file->FindById(p->Id);
+    file->StartDrag(driver);
+    const plat::Point to = file->WorldToScreen(1, -1.2);
+    file->DragTo(to.x, to.y, false);
+    file->EndDrag(true);
+    if (k.result != kUnreadable) {
+      EXPECT_NE(ObjectsText(*file).find("id=\"90\""), std::string::npos);
+    }
+  }
+}
+
 // The oldest stream: the object part, then the sample list with the tags given.
 std::string OldestTrace(std::int16_t listTag, std::int16_t pointTag) {
   TStreamWriter s;
@@ -382,6 +559,56 @@ TEST_F(LociTest, DotsAreDrawnForEveryRunAndErasedWithTheBackground) {
   EXPECT_NE(canvas.Pixel(dot.x + 3, dot.y), plat::kWhite);
   locus->Erase(dc);
   EXPECT_EQ(canvas.Pixel(dot.x + 3, dot.y), plat::kWhite);
+}
+
+// The example: the locus of the midpoint of A and P on k1, its image in A, and the locus
+// of the midpoint of G and D on the segment s, which its fitted line g1 stands for.
+TEST_F(LociTest, TheExampleShowsItsLociAndTheyFollowADragOfTheCarrier) {
+  TRezObjListe templ(plat::WindowHandle(), {0, 0, 750, 600}, &c.canvas);
+  auto file = LoadExample("loci.pnz", templ);
+  ASSERT_TRUE(file);
+  auto named = [&](const char* name) { return file->FindByName(name); };
+  auto* onCircle = dynamic_cast<TGLocLine*>(named("OL1"));
+  auto* image = dynamic_cast<TGMappedLocLine*>(named("OL2"));
+  auto* onSegment = dynamic_cast<TGLocLine*>(named("OL3"));
+  auto* fitted = dynamic_cast<TGOLLongLine*>(named("g1"));
+  TRezObj *pa = named("A"), *pc = named("C"), *pb = named("B"), *pf = named("F"), *pg = named("G");
+  ASSERT_TRUE(onCircle && image && onSegment && fitted && pa && pc && pb && pf && pg);
+  for (TRezObj* o : {static_cast<TRezObj*>(onCircle), static_cast<TRezObj*>(image), static_cast<TRezObj*>(fitted)}) {
+    EXPECT_TRUE(o->IsValid()) << o->Name;
+    EXPECT_TRUE(o->IsShown()) << o->Name;
+  }
+  EXPECT_TRUE(onSegment->IsDynamic());
+  EXPECT_EQ(onSegment->FindFittedChild(), fitted);
+  EXPECT_FALSE(onSegment->IsVisible());  // the fitted line stands for it
+  // Every defined sample on the circle about (cx, cy) of radius r.
+  auto onCircleAbout = [](const TGLocLine& l, double cx, double cy, double r) {
+    int defined = 0;
+    for (const TVector3& s : l.Samples)
+      if (s.IsValid()) {
+        ++defined;
+        if (std::fabs(std::hypot(s.X - cx, s.Y - cy) - r) > 1e-9) return false;
+      }
+    return defined >= 42;
+  };
+  auto expectFollowing = [&] {
+    const double r = std::hypot(pb->X - pc->X, pb->Y - pc->Y) / 2;
+    const double mx = (pa->X + pc->X) / 2, my = (pa->Y + pc->Y) / 2;
+    EXPECT_TRUE(onCircleAbout(*onCircle, mx, my, r));
+    EXPECT_TRUE(onCircleAbout(*image, 2 * pa->X - mx, 2 * pa->Y - my, r));
+    // The fitted line runs through the midpoints of G and the segment's ends.
+    TRezObj* pe = named("E");
+    EXPECT_TRUE(fitted->ContainsPoint((pe->X + pg->X) / 2, (pe->Y + pg->Y) / 2));
+    EXPECT_TRUE(fitted->ContainsPoint((pf->X + pg->X) / 2, (pf->Y + pg->Y) / 2));
+  };
+  expectFollowing();
+  // The centre of the driver's circle, then an end of the driver's segment.
+  DragInFile(*file, pc, 1, -2);
+  ASSERT_NEAR(pc->X, 1, 0.05);
+  expectFollowing();
+  DragInFile(*file, pf, 8, 5);
+  ASSERT_NEAR(pf->Y, 5, 0.05);
+  expectFollowing();
 }
 
 }  // namespace
