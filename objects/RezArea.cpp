@@ -87,12 +87,14 @@ std::string OperatorsOfFirstEntries(const std::vector<std::int32_t>& ids, const 
   return kept;
 }
 
-// The region of a boundary on one side. A kind that bounds areas gives none when its
-// interior lies wholly outside the window: that is an empty region, not a missing one, so
-// that what the area shows and whether it is defined do not hang on where the view is.
+// The region of a valid boundary on one side. A closed curve or an unbounded line always
+// has an interior; it gives none only when that lies wholly outside the window, which is
+// an empty region rather than a missing one, so that what the area shows and whether it
+// is defined do not hang on where the view is.
 std::unique_ptr<plat::Region> RegionOf(TGLine& boundary, bool orientation) {
   std::unique_ptr<plat::Region> r = boundary.GetRegion(orientation);
-  if (!r && boundary.AcceptsInput(TInputType::AreaOrBoundary)) r = std::make_unique<plat::Region>();
+  if (!r && (boundary.IsClosedCurve() || boundary.InheritsFrom(TGLongLine::StaticClass())))
+    r = std::make_unique<plat::Region>();
   return r;
 }
 

@@ -193,7 +193,9 @@ TEST_F(AreasTest, AnUndefinedFurtherBoundaryEmptiesAnIntersectionAndIsLeftOutOth
 TEST_F(AreasTest, ABoundaryOutsideTheWindowGivesAnEmptyRegionNotAnUndefinedArea) {
   TGCircle* disc = Circle(0, 0, 2);
   TGLongLine* far = Line(-1, 10, 1, 10);  // its side (above) lies beyond the window's top
-  TGCircle* away = Circle(30, 0, 1);
+  std::vector<TRezObj*> corners{Free(30, 0), Free(32, 0), Free(31, 2)};
+  corners.push_back(corners.front());
+  TGPolygon* away = Add(TGPolygon::Create(&list, true, corners));
   const plat::Region whole = *Area(disc)->Region;
   struct Case {
     TRezObj* first;
