@@ -19,6 +19,7 @@
 #include "objects/DerivedLines.h"
 #include "objects/RezPolygon.h"
 #include "objects/RezSegments.h"
+#include "platform/ByteStream.h"
 #include "platform/Canvas.h"
 #include "platform/ComponentReader.h"
 #include "platform/XmlDom.h"
@@ -57,6 +58,44 @@ std::vector<std::int32_t> IdsOfText(std::string_view text) {
     text.remove_prefix(semi + 1);
   }
   return ids;
+}
+
+// The ids of the parent list in the common part of the component stream read from
+// `start` on: the id, name, colour, pen style, width, shape and flags come before it.
+std::vector<std::int32_t> IdsOfStream(plat::ComponentReader& reader, std::size_t start) {
+  plat::ByteReader& stream = reader.Stream();
+  const std::size_t end = stream.Position();
+  stream.Seek(start);
+  for (int i = 0; i < 7; ++i) reader.SkipValue();
+  std::vector<std::int32_t> ids;
+  reader.ReadListBegin();
+  while (!reader.EndOfList()) ids.push_back(reader.ReadInteger());
+  stream.Seek(end);
+  return ids;
+}
+
+// A boundary listed twice is kept once: its repeat's operator goes with it, so that the
+// later operators stay with their boundaries.
+std::string OperatorsOfFirstEntries(const std::vector<std::int32_t>& ids, const std::string& operators) {
+  if (ids.empty() || operators.empty()) return operators;
+  std::string kept;
+  for (std::size_t i = 1; i < ids.size() && i - 1 < operators.size(); ++i)
+    if (std::find(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(i), ids[i]) ==
+        ids.begin() + static_cast<std::ptrdiff_t>(i))
+      kept += operators[i - 1];
+  if (operators.size() > ids.size() - 1) kept += operators.substr(ids.size() - 1);
+  return kept;
+}
+
+// The region of a valid boundary on one side. A closed curve or an unbounded line always
+// has an interior; it gives none only when that lies wholly outside the window, which is
+// an empty region rather than a missing one, so that what the area shows and whether it
+// is defined do not hang on where the view is.
+std::unique_ptr<plat::Region> RegionOf(TGLine& boundary, bool orientation) {
+  std::unique_ptr<plat::Region> r = boundary.GetRegion(orientation);
+  if (!r && (boundary.IsClosedCurve() || boundary.InheritsFrom(TGLongLine::StaticClass())))
+    r = std::make_unique<plat::Region>();
+  return r;
 }
 
 }  // namespace
@@ -151,27 +190,19 @@ void TGArea::CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) {
   }
   Operators.clear();
   if (plat::XmlNode o = element.FirstChildElement("operators")) Operators = std::string(o.TextContentView(scratch));
-  // A boundary listed twice is kept once: its repeat's operator goes with it, so that
-  // the later operators stay with their boundaries.
-  if (plat::XmlNode parents = element.FirstChildElement("parents"); parents && !Operators.empty()) {
-    const std::vector<std::int32_t> ids = IdsOfText(parents.TextContentView(scratch));
-    std::string kept;
-    for (std::size_t i = 1; i < ids.size() && i - 1 < Operators.size(); ++i)
-      if (std::find(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(i), ids[i]) ==
-          ids.begin() + static_cast<std::ptrdiff_t>(i))
-        kept += Operators[i - 1];
-    if (ids.size() >= 1 && Operators.size() > ids.size() - 1) kept += Operators.substr(ids.size() - 1);
-    Operators = kept;
-  }
+  if (plat::XmlNode parents = element.FirstChildElement("parents"); parents && !Operators.empty())
+    Operators = OperatorsOfFirstEntries(IdsOfText(parents.TextContentView(scratch)), Operators);
 }
 
 void TGArea::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner) {
+  const std::size_t start = reader.Stream().Position();
   TRezObj::CreateFromReader(reader, owner);
   PatternBitmap = NewPattern();
   ReadBitmapValue(reader, *PatternBitmap);
   Orientation = reader.ReadBoolean();
   Operators = reader.ReadString();
   std::replace(Operators.begin(), Operators.end(), '&', '*');
+  if (!Operators.empty()) Operators = OperatorsOfFirstEntries(IdsOfStream(reader, start), Operators);
   Region.reset();
 }
 
@@ -243,7 +274,7 @@ void TGArea::UpdateScreen() {
     Invalidate();
     return;
   }
-  Region = first->GetRegion(Orientation);
+  Region = RegionOf(*first, Orientation);
   SetValid(Region != nullptr);
   for (int i = 1; i < Parents.Count() && Region; ++i) {
     TGLine* b = Boundary(i);
@@ -261,7 +292,7 @@ void TGArea::UpdateScreen() {
       }
       continue;
     }
-    const std::unique_ptr<plat::Region> r = b->GetRegion(true);
+    const std::unique_ptr<plat::Region> r = RegionOf(*b, true);
     if (!r) {
       Invalidate();
       return;

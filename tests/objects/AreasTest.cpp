@@ -1,6 +1,6 @@
 // Filled areas: their regions from one or more boundaries, their area values, twins,
 // dragging as a whole, fill styles by pixels, files (XML and the older stream), the
-// fix-ups of older files and damaged elements.
+// fix-ups of older files, damaged elements and the example file.
 #include "objects/RezArea.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "model/RezLine.h"
 #include "model/RezUnknown.h"
 #include "objects/DerivedLines.h"
+#include "objects/ExampleFile.h"
 #include "objects/RezCircle.h"
 #include "objects/RezMeasure.h"
 #include "objects/RezPolygon.h"
@@ -127,6 +128,12 @@ TEST_F(AreasTest, TwinsHaveTheSameFurtherBoundariesWithTheSameOperatorsInAnyOrde
   EXPECT_FALSE(c->IsSameAs(*a));
   EXPECT_FALSE(a->IsSameAs(*d));
   EXPECT_EQ(*a->Region, *b->Region);
+  // Added to the construction, a twin gives the area that stands; the others are new.
+  const int count = list.Count();
+  EXPECT_EQ(list.AddObject(std::move(b)), a);
+  EXPECT_EQ(list.Count(), count);
+  EXPECT_NE(list.AddObject(std::move(c)), a);
+  EXPECT_EQ(list.Count(), count + 1);
 }
 
 TEST_F(AreasTest, MovedAsAWholeOnTheCommonGridOfItsFreePoints) {
@@ -181,6 +188,41 @@ TEST_F(AreasTest, AnUndefinedFurtherBoundaryEmptiesAnIntersectionAndIsLeftOutOth
   EXPECT_FALSE(onPoint->IsValid());
   EXPECT_EQ(onPoint->GetValue(5), 0);
   EXPECT_FALSE(Area(none)->IsValid());
+}
+
+TEST_F(AreasTest, ABoundaryOutsideTheWindowGivesAnEmptyRegionNotAnUndefinedArea) {
+  TGCircle* disc = Circle(0, 0, 2);
+  TGLongLine* far = Line(-1, 10, 1, 10);  // its side (above) lies beyond the window's top
+  std::vector<TRezObj*> corners{Free(30, 0), Free(32, 0), Free(31, 2)};
+  corners.push_back(corners.front());
+  TGPolygon* away = Add(TGPolygon::Create(&list, true, corners));
+  const plat::Region whole = *Area(disc)->Region;
+  struct Case {
+    TRezObj* first;
+    std::vector<std::pair<TRezObj*, char>> further;
+    bool asDisc;  // else empty
+  };
+  const Case cases[] = {
+      {disc, {{far, '+'}}, true}, {disc, {{far, '-'}}, true}, {disc, {{away, '-'}}, true},
+      {disc, {{far, '*'}}, false}, {far, {{disc, '+'}}, true}, {far, {}, false},
+      {away, {}, false},
+  };
+  std::vector<TGArea*> areas;
+  for (const Case& t : cases) {
+    TGArea* a = Area(t.first, t.further);
+    areas.push_back(a);
+    ASSERT_TRUE(a->IsValid());
+    ASSERT_NE(a->Region, nullptr);
+    if (t.asDisc) {
+      EXPECT_EQ(*a->Region, whole);
+    } else {
+      EXPECT_TRUE(a->Region->IsEmpty());
+    }
+  }
+  // Zoomed out, the far side comes into the window.
+  list.Zoom(0.25);
+  EXPECT_GT(Pixels(areas[5]), 0);
+  EXPECT_GT(Pixels(areas[0]), Pixels(Area(disc)));
 }
 
 TEST_F(AreasTest, AHugeCircleFillsTheDrawingWithoutItsFarRows) {
@@ -313,22 +355,32 @@ TEST_F(AreasTest, ADamagedOrOversizedPatternMakesAPlaceholder) {
 }
 
 TEST_F(AreasTest, TheOlderStreamGivesPatternOrientationAndOperators) {
-  TStreamWriter s;
-  s.Common(9, "F_1", 0x3200, {5, 6, 7});
-  s.Int(0);  // no pattern bitmap
-  s.Bool(false);
-  s.Str("&-");
-  const std::string data = s.w.Take();
-  plat::ByteReader bytes(data);
-  plat::ComponentReader reader(bytes);
-  TOwned<TGArea> a(new TGArea(&list));
-  a->CreateFromReader(reader, &list);
-  EXPECT_TRUE(bytes.AtEnd());
+  auto read = [&](std::initializer_list<std::int32_t> parents, const char* operators) {
+    TStreamWriter s;
+    s.Common(9, "F_1", 0x3200, parents);
+    s.Int(0);  // no pattern bitmap
+    s.Bool(false);
+    s.Str(operators);
+    s.Int(77);  // what follows the area
+    const std::string data = s.w.Take();
+    plat::ByteReader bytes(data);
+    plat::ComponentReader reader(bytes);
+    TOwned<TGArea> a(new TGArea(&list));
+    a->CreateFromReader(reader, &list);
+    EXPECT_EQ(reader.ReadInteger(), 77);
+    EXPECT_TRUE(bytes.AtEnd());
+    return a;
+  };
+  TOwned<TGArea> a = read({5, 6, 7}, "&-");
   EXPECT_EQ(a->Id, 9);
   EXPECT_FALSE(a->Orientation);
   EXPECT_EQ(a->Operators, "*-");
   EXPECT_EQ(a->Parents.ToIdText(), "5;6;7");
   EXPECT_EQ(a->Region, nullptr);
+  // A boundary listed twice is kept once, and its repeat's operator goes with it.
+  TOwned<TGArea> twice = read({5, 6, 6, 7}, "+&-");
+  EXPECT_EQ(twice->Parents.ToIdText(), "5;6;7");
+  EXPECT_EQ(twice->Operators, "+-");
 }
 
 TEST_F(AreasTest, PerpendicularBisectorsOfOlderFilesKeepTheirSide) {
@@ -372,6 +424,39 @@ TEST_F(AreasTest, DeletedAndRestoredWithItsBoundaries) {
   TRezObj* own = nullptr;
   EXPECT_TRUE(k->FindOwnArea(own));
   EXPECT_EQ(own, a);
+}
+
+TEST_F(AreasTest, TheExampleShowsEveryAreaAndFollowsADrag) {
+  TRezObjListe templ(plat::WindowHandle(), {0, 0, 800, 600}, &c.canvas);
+  auto file = LoadExample("areas.pnz", templ);
+  ASSERT_TRUE(file);
+  auto named = [&](const char* name) { return dynamic_cast<TGArea*>(file->FindByName(name)); };
+  TGArea *disc = named("F_1"), *triangle = named("F_2"), *crescent = named("F_3"), *side = named("F_4");
+  ASSERT_TRUE(disc && triangle && crescent && side);
+  for (TGArea* a : {disc, triangle, crescent, side}) {
+    EXPECT_TRUE(a->IsShown()) << a->Name;
+    EXPECT_GT(RegionPixelCount(a->Region.get()), 1000) << a->Name;
+  }
+  EXPECT_DOUBLE_EQ(disc->GetValue(5), 6.25 * kPi);
+  EXPECT_DOUBLE_EQ(triangle->GetValue(5), 15);
+  // Two circles of radius sqrt 5 whose centres are 2 apart: one less the lens they share.
+  const double lens = 10 * std::acos(1 / std::sqrt(5.0)) - 4;
+  EXPECT_NEAR(crescent->GetValue(5), 5 * kPi - lens, 4 * kPi * std::sqrt(5.0) / 40 / 2);
+  EXPECT_TRUE(crescent->DistanceTo(1.5, 2) == 0 && crescent->DistanceTo(4, 2) != 0);
+  // The disc dragged as a whole: both its points move, its area stays.
+  TRezObj* m = file->FindByName("M");
+  file->TrackMouse(file->WorldToScreen(-5, 1));
+  DragInFile(*file, disc, -3, 0);
+  EXPECT_NEAR(m->X, -3, 1e-9);
+  EXPECT_NEAR(m->Y, 1, 1e-9);
+  EXPECT_NEAR(file->FindByName("P")->X, -0.5, 1e-9);
+  EXPECT_DOUBLE_EQ(disc->GetValue(5), 6.25 * kPi);
+  EXPECT_EQ(disc->DistanceTo(-6, 2), 1e300);
+  EXPECT_EQ(disc->DistanceTo(-1, 1), 0);
+  // A centre of the crescent dragged onto the other's: nothing is left of it.
+  DragInFile(*file, file->FindByName("R"), 3, 2);
+  EXPECT_TRUE(crescent->Region == nullptr || crescent->Region->IsEmpty());
+  EXPECT_EQ(crescent->GetValue(5), 0);
 }
 
 }  // namespace

@@ -179,6 +179,25 @@ TEST_F(MeasureTest, TheSegmentFollowsItsObjectsAndFailsWhereTheyMeet) {
   EXPECT_NEAR(gh->GetValue(0), 2, 1e-12);
 }
 
+TEST_F(MeasureTest, ASegmentThatCrossesTheWindowIsShownWhereverItsEndsLie) {
+  struct Case {
+    TEnds ends;
+    bool shown;
+  };
+  const Case cases[] = {
+      {{-1000, 0, 1000, 0.5}, true},    // both ends far out on either side
+      {{-1000, -1000, 900, 900}, true},  // through the centre, the ends unequally far
+      {{-1000, 100, 1000, 100}, false},  // far above the window
+      {{500, 500, 600, 600}, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.ends.x1);
+    TGDistLine* d = Dist(Free(k.ends.x1, k.ends.y1), Free(k.ends.x2, k.ends.y2));
+    ASSERT_TRUE(d->IsValid());
+    EXPECT_EQ(d->IsShown(), k.shown);
+  }
+}
+
 // ---- Texts ----
 
 TEST_F(MeasureTest, ValueTextsTakeTheConstructionsDecimalsSeparatorAndUnits) {
