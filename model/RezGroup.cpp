@@ -37,6 +37,7 @@ void TRezGroup::SetComment(std::string comment) {
 void TRezGroup::SetCondition(std::string_view text) {
   IsFixed = false;
   unparsedCondition_.clear();
+  keepsUnparsed_ = false;
   if (ConditionTree) {
     std::string s(text);
     ConditionTree->ParseCondition(s);
@@ -57,6 +58,7 @@ void TRezGroup::KeepUnparsedCondition(std::string text) {
   ConditionTree.reset();
   ConditionText.clear();
   unparsedCondition_ = std::move(text);
+  keepsUnparsed_ = true;
 }
 
 void TRezGroup::NamesChanged() {
@@ -71,7 +73,7 @@ plat::XmlNode TRezGroup::WriteXml(plat::XmlDocument& document) const {
   e.SetAttribute("comment", XmlEscape(Comment));
   if (!IsFixed)
     e.SetAttribute("condition", XmlEscape(ConditionText));
-  else if (!unparsedCondition_.empty())
+  else if (keepsUnparsed_)
     e.SetAttribute("condition", XmlEscape(unparsedCondition_));
   else
     e.SetAttribute("visible", objxml::BoolText(Visible));

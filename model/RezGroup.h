@@ -60,6 +60,7 @@ class TRezGroup {
 
  private:
   std::string unparsedCondition_;
+  bool keepsUnparsed_ = false;
 };
 
 class TRezGroupList {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "base/Declar.h"
 #include "base/Errors.h"
@@ -212,7 +213,13 @@ plat::XmlNode TGImage::WriteXml(plat::XmlDocument& document) {
   plat::XmlNode position = e.AppendElement("position");
   WritePosition(position);
   std::string text;
-  if (HasPicture() && EncodePictureData(text)) e.AppendElement("data").AppendCData(text);
+  if (HasPicture()) {
+    if (EncodePictureData(text))
+      e.AppendElement("data").AppendCData(text);
+    else if (!Picture.IsEmpty() || !png_.empty())
+      // A picture that cannot be stored fails the save rather than going missing from it.
+      throw std::runtime_error("Das Bild \"" + GetName() + "\" kann nicht gespeichert werden");
+  }
   return e;
 }
 

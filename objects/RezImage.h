@@ -47,7 +47,8 @@ class TGImage : public TRezObj {
   bool DecodePictureData(std::string_view text);
   // The coded text the file stores: the PNG bytes a picture came with, else the bitmap
   // written as PNG at level 9; when writing fails, the bytes it was read from. False,
-  // with an empty text, when there is nothing to store.
+  // with an empty text, when there is nothing to store or nothing could be written (the
+  // element's writer then fails the save).
   bool EncodePictureData(std::string& text) const;
 
   std::string_view NamePrefix() const override { return "Bild"; }

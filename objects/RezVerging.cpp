@@ -147,12 +147,15 @@ void TGVergingLine::Recompute() {
       found = true;
     }
   }
+  // A length of 0 gives a cut without direction: the line stays undefined, and the cut
+  // points before stay the reference for the next computation.
+  TVector3 equation;
+  if (!LineFromPointDir(equation, first, second - first)) return;
+  LineEquation = equation;
   X1 = first.x;
   Y1 = first.y;
   X2 = second.x;
   Y2 = second.y;
-  // A length of 0 gives a cut without direction: the line stays undefined.
-  if (!LineFromPointDir(LineEquation, first, second - first)) return;
   SetValid(true);
   UpdateScreen();
 }

@@ -142,15 +142,19 @@ TEST_F(GroupsTest, ConditionsThatFail) {
   groups().Update();
   EXPECT_FALSE(undefined->Visible);
 
-  auto file = ReadWithGroups("<grouplist><group id=\"2\" comment=\"\" condition=\"x(Q) &gt; (\"/></grouplist>");
-  ASSERT_TRUE(file);
-  ASSERT_EQ(file->GroupList->Count(), 1);
-  TRezGroup* kept = file->GroupList->Get(0);
-  EXPECT_TRUE(kept->IsFixed);
-  EXPECT_TRUE(kept->IsVisible());
-  EXPECT_EQ(file->GroupList->VisibleMask(), 4);
-  EXPECT_EQ(SectionText(*file),
-            "<grouplist><group id=\"2\" comment=\"\" condition=\"x(Q) &amp;gt; (\"></group></grouplist>");
+  for (const char* condition : {"x(Q) &amp;gt; (", ""}) {
+    SCOPED_TRACE(condition);
+    const std::string section =
+        std::string("<grouplist><group id=\"2\" comment=\"\" condition=\"") + condition + "\"></group></grouplist>";
+    auto file = ReadWithGroups(section);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GroupList->Count(), 1);
+    TRezGroup* kept = file->GroupList->Get(0);
+    EXPECT_TRUE(kept->IsFixed);
+    EXPECT_TRUE(kept->IsVisible());
+    EXPECT_EQ(file->GroupList->VisibleMask(), 4);
+    EXPECT_EQ(SectionText(*file), section);
+  }
 }
 
 TEST_F(GroupsTest, FixedAndTermGroupsSurviveASave) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
 #include "base/XxCode.h"
@@ -12,6 +13,7 @@
 #include "objects/RezTransf.h"
 #include "platform/Png.h"
 #include "platform/XmlDom.h"
+#include "objects/ExampleFile.h"
 #include "support/KindFixture.h"
 #include "support/PngBytes.h"
 
@@ -186,6 +188,7 @@ TEST_F(PicturesTest, AMappedPictureTakesItsPictureFromTheFirstAncestorHoldingOne
   empty->SetValid(true);
   EXPECT_FALSE(Add(TGMappedImage::Create(&list, true, map, empty))->IsValid());
   EXPECT_FALSE(Add(TGMappedImage::Create(&list, true, map, Free(1, 1)))->IsValid());
+  EXPECT_FALSE(Add(TGMappedImage::Create(&list, true, map, Add(TGSetsquare::Create(&list, {2, 0}, {0, 0}))))->IsValid());
   EXPECT_FALSE(Add(TGMappedImage::Create(&list, true, nullptr, source))->IsValid());
 }
 
@@ -282,6 +285,44 @@ TEST_F(PicturesTest, PicturesAreFixedAndOfferTheirMenus) {
   square->BuildContextMenu(menu);
   ASSERT_EQ(menu.Count(), 1);
   EXPECT_EQ(menu.Items[0].Caption, "Geodreieck verbergen");
+}
+
+// A picture whose pixels cannot be written as PNG (wider than the format allows) and that
+// came with no bytes of its own fails the save instead of going missing from the file.
+TEST_F(PicturesTest, APictureThatCannotBeWrittenFailsTheSave) {
+  Add(TGImage::CreateFromBitmap(&list, 1, 2, 3, 1, plat::Bitmap(1000001, 1, kBody)));
+  plat::XmlDocument out;
+  EXPECT_THROW(list.WriteObjList(out), std::runtime_error);
+}
+
+// The example's mirror image follows its mirror line when a point of the line is dragged.
+TEST_F(PicturesTest, TheExampleMirrorFollowsADragOfItsLine) {
+  TRezObjListe templ(plat::WindowHandle(), {0, 0, 800, 600}, &c.canvas);
+  auto file = LoadExample("pictures.pnz", templ);
+  ASSERT_TRUE(file);
+  auto* picture = dynamic_cast<TGImage*>(file->FindByName("Bild1"));
+  auto* mirror = dynamic_cast<TGMappedImage*>(file->FindByName("Bild2"));
+  TRezObj* a = file->FindByName("A");
+  TRezObj* b = file->FindByName("B");
+  ASSERT_TRUE(picture && mirror && a && b);
+  ASSERT_TRUE(picture->HasPicture() && !picture->Picture.IsEmpty());
+  ASSERT_TRUE(mirror->IsValid());
+  DragInFile(*file, b, 2, 6);
+  ASSERT_NEAR(b->X, 2, 1e-9);
+  ASSERT_TRUE(mirror->IsValid());
+  const TFloatPoint from{a->X, a->Y}, dir = TFloatPoint{b->X, b->Y} - from;
+  auto reflected = [&](TFloatPoint q) {
+    const TFloatPoint foot = from + (Dot(q - from, dir) / Dot(dir, dir)) * dir;
+    return 2.0 * foot - q;
+  };
+  std::array<TFloatPoint, 3> source{}, image{};
+  ASSERT_TRUE(picture->GetCorners(source));
+  ASSERT_TRUE(mirror->GetCorners(image));
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(image[i].x, reflected(source[i]).x, 1e-9) << i;
+    EXPECT_NEAR(image[i].y, reflected(source[i]).y, 1e-9) << i;
+  }
+  EXPECT_EQ(mirror->Picture.Width(), picture->Picture.Width());
 }
 
 }  // namespace

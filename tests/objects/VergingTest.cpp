@@ -8,6 +8,7 @@
 #include "model/terms/TBaum.h"
 #include "numerics/MathLib.h"
 #include "objects/RezVerging.h"
+#include "objects/ExampleFile.h"
 #include "support/KindFixture.h"
 
 namespace {
@@ -139,6 +140,15 @@ TEST_F(VergingTest, BadInputMakesTheLineInvalid) {
       EXPECT_NEAR(Dist(Cut1(*v), kept1) + Dist(Cut2(*v), kept2), 0, 1e-9);
     }
   }
+  // A length of 0 between lines that meet: the one cut there has no direction.
+  TGVergingLine* crossing = Verging(Free(1, 1), Line(0, 0, 1, 0), Line(0, 0, 0, 1), "3", {3, 0}, {0, 3});
+  ASSERT_TRUE(crossing->IsValid());
+  const TFloatPoint before1 = Cut1(*crossing), before2 = Cut2(*crossing);
+  crossing->LengthTerm->ParseTerm("0");
+  crossing->Recompute();
+  EXPECT_FALSE(crossing->IsValid());
+  EXPECT_EQ(Cut1(*crossing), before1);
+  EXPECT_EQ(Cut2(*crossing), before2);
   // A line through two equal points.
   TGPoint* a = Free(2, 2);
   TGVergingLine* onPoint = Verging(pole, g1, Add(TGLongLine::Create(&list, a, Free(2, 2), true)), "2");
@@ -188,6 +198,29 @@ TEST_F(VergingTest, TheCutSegmentIsDrawnWider) {
   EXPECT_TRUE(black(320, 150));  // the line goes on
   EXPECT_FALSE(black(320, 149));
   EXPECT_FALSE(black(320, 151));
+}
+
+// The example's line follows a drag of its pole: still a cut of the slider's length between
+// its two lines, through the pole, near where it was.
+TEST_F(VergingTest, TheExampleLineFollowsADragOfItsPole) {
+  TRezObjListe templ(plat::WindowHandle(), {0, 0, 800, 600}, &c.canvas);
+  auto file = LoadExample("verging-lines.pnz", templ);
+  ASSERT_TRUE(file);
+  auto* v = dynamic_cast<TGVergingLine*>(file->FindByName("n"));
+  TRezObj* pole = file->FindByName("P");
+  ASSERT_TRUE(v && pole);
+  ASSERT_TRUE(v->IsValid());
+  const TFloatPoint old1 = Cut1(*v), old2 = Cut2(*v);
+  DragInFile(*file, pole, 2.2, 1.2);
+  ASSERT_NEAR(pole->X, 2.2, 1e-9);
+  ASSERT_TRUE(v->IsValid());
+  const TFloatPoint s = Cut1(*v), t = Cut2(*v), p{pole->X, pole->Y};
+  EXPECT_NEAR(Dist(s, t), 4, 1e-9);
+  EXPECT_NEAR((s.x - p.x) * (t.y - p.y) - (s.y - p.y) * (t.x - p.x), 0, 1e-9);
+  // One cut point on g2 (through (-4, -5) and (0, 5)), the other on g1 (y = -2).
+  EXPECT_NEAR(10 * (s.x + 4) - 4 * (s.y + 5), 0, 1e-9);
+  EXPECT_NEAR(t.y, -2, 1e-9);
+  EXPECT_LT(Dist(s, old1) + Dist(t, old2), 1);
 }
 
 }  // namespace

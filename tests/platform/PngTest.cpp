@@ -5,8 +5,15 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
+#include <atomic>
+#include <cstddef>
 
 #include "support/PngBytes.h"
+
+// The sanitizer runtime's hooks on every allocation (its allocator's public interface);
+// null without the sanitizer.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                                         void (*)(const volatile void*)) __attribute__((weak));
 
 namespace {
 
@@ -98,6 +105,35 @@ TEST(Png, AnAbsurdOrBrokenPictureIsRefusedAndKeepsTheOldContent) {
   Bytes none;
   EXPECT_FALSE(EncodePng(Bitmap(), none));
   EXPECT_TRUE(none.empty());
+}
+
+// The largest single allocation since it was last reset.
+std::atomic<std::size_t> largestAllocation{0};
+void NoteAllocation(const volatile void*, std::size_t size) {
+  std::size_t seen = largestAllocation.load(std::memory_order_relaxed);
+  while (size > seen && !largestAllocation.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
+  }
+}
+void NoteFree(const volatile void*) {}
+
+// A stated size within the side and pixel limits that the data cannot hold is refused
+// before the pixels are allocated, as are sizes beyond the limits.
+TEST(Png, AnAbsurdStatedSizeTakesNoPixelMemory) {
+  if (!__sanitizer_install_malloc_and_free_hooks) GTEST_SKIP() << "needs the sanitizer's allocation hooks";
+  static const bool installed = __sanitizer_install_malloc_and_free_hooks(NoteAllocation, NoteFree) != 0;
+  ASSERT_TRUE(installed);
+  Bytes png;
+  ASSERT_TRUE(EncodePng(Pattern(5, 4), png));
+  const struct {
+    std::uint32_t width, height;
+  } sizes[] = {{4096, 4096}, {16384, 1024}, {16384, 16384}, {200000, 200000}};
+  for (const auto& size : sizes) {
+    const Bytes stated = WithStatedSize(png, size.width, size.height);
+    Bitmap target;
+    largestAllocation = 0;
+    EXPECT_FALSE(DecodePng(stated.data(), stated.size(), target));
+    EXPECT_LT(largestAllocation.load(), std::size_t{1} << 20) << size.width << " x " << size.height;
+  }
 }
 
 }  // namespace

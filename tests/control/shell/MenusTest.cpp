@@ -351,6 +351,28 @@ TEST_F(MenusTest, PatternMenuPicture) {
   menu->close();
 }
 
+// A picture's menu offers to hide it and nothing else: its frame item is no context menu
+// command, since pictures stay fixed.
+TEST_F(MenusTest, APictureIsHiddenFromItsMenu) {
+  Load(Example("pictures.pnz"));
+  TRezObj* picture = Named("Bild1");
+  ASSERT_NE(picture, nullptr);
+  ASSERT_TRUE(picture->IsVisible());
+  const plat::Point at = control_->Construction()->WorldToScreen(-4, 3.25);
+  std::vector<int> tags;
+  WhenShown([&](QWidget* w) {
+    auto* menu = qobject_cast<QMenu*>(w);
+    ASSERT_NE(menu, nullptr);
+    tags = Tags(menu);
+    Choose(menu, 112);
+  });
+  RightClick(QPoint(at.x, at.y));
+  RunUntil([&] { return !picture->IsVisible(); });
+  EXPECT_EQ(tags, std::vector<int>{112});
+  EXPECT_FALSE(picture->IsVisible());
+  EXPECT_TRUE(Named("Bild2")->IsVisible());
+}
+
 TEST_F(MenusTest, RightClickDuringACommandCancelsItAndOpensNoMenu) {
   Load(Example("segments.pnz"));
   control_->Executer()->SetCommand(TCommandId::Segment);
