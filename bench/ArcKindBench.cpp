@@ -1,7 +1,9 @@
 // Loading and redrawing constructions of arcs, circles through three points and mapped
 // circles at growing size: groups spread over the view that hold an arc with a point on
 // it, its inverted twin drawn dashed, a circle through three points, three collinear
-// points whose circle is a line, and the images of both under an inversion.
+// points whose circle is a line, and the images of both under an inversion; and loading
+// the reflected, translated, rotated and stretched circles of older files, which the reader
+// converts to mapped circles over shared maps.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -59,5 +61,35 @@ void BM_RedrawKinds_Arcs(benchmark::State& state) {
   BenchRedrawDefined(state, GeneratedArcs);
 }
 BENCHMARK(BM_RedrawKinds_Arcs)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// n objects after the coordinate system of an older file: a mirror line and a vector, then
+// groups of a circle with its reflection, translation, rotation about a point by the
+// vector's angle and stretch about it by the vector's length.
+std::string GeneratedOlderMappedCircles(int n) {
+  TGeneratedElements g;
+  const std::string line = "<position x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\"/>";
+  const std::string circle = "<position x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\"/><radius>1</radius>";
+  auto s = [](int v) { return std::to_string(v); };
+  const int a = g.Point(-1, -1), b = g.Point(1, -0.5);
+  const int mirror = g.Element("Line", s(a) + ";" + s(b), {}, line);
+  const int c = g.Point(0.5, 0.5);
+  const int vector = g.Element("Vector", s(a) + ";" + s(c), {}, line);
+  while (g.id < n + 6) {
+    const double x = -8 + (g.id * 37 % 160) / 10.0, y = -6 + (g.id * 53 % 120) / 10.0;
+    const int m = g.Point(x, y), p = g.Point(x + 0.6, y), z = g.Point(x + 0.3, y + 0.8);
+    const int k = g.Element("Circle", s(m) + ";" + s(p), {}, circle);
+    g.Element("MirroredCircle", s(k) + ";" + s(mirror), {}, circle);
+    g.Element("MovedCircle", s(k) + ";" + s(vector), {}, circle);
+    g.Element("RotatedCircle", s(k) + ";" + s(z) + ";" + s(vector), {}, circle);
+    g.Element("StretchedCircle", s(k) + ";" + s(z) + ";" + s(vector), {}, circle);
+  }
+  return g.Finish();
+}
+
+// The reader adds the shared maps, so the objects are not counted against the elements.
+void BM_LoadKinds_OlderMappedCircles(benchmark::State& state) {
+  BenchReadGenerated(state, GeneratedOlderMappedCircles);
+}
+BENCHMARK(BM_LoadKinds_OlderMappedCircles)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Loading and redrawing constructions of the defined and mapped conics at growing size, one
 // kind a file: ellipses from centre, vertex and minor circle and from conjugate points,
-// parabolas from two tangents, hyperbolas from their asymptotes, and circles with their
-// images under a shared shear and those images reflected in a point, spread over the view.
+// parabolas from focus and directrix and from two tangents, hyperbolas from their foci and
+// from their asymptotes, and circles with their images under a shared shear and those
+// images reflected in a point, spread over the view; each file is checked to be read whole
+// and defined first.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -11,7 +13,7 @@
 
 namespace {
 
-enum TDefinedKind { kEllipseS, kEllipseK, kParabelT, kHyperbelA, kMappedConic };
+enum TDefinedKind { kEllipseS, kEllipseK, kParabelF, kParabelT, kHyperbelF, kHyperbelA, kMappedConic };
 
 // n objects after the coordinate system: groups of the kind with its defining objects.
 std::string GeneratedDefinedConics(TDefinedKind kind, int n) {
@@ -60,6 +62,15 @@ std::string GeneratedDefinedConics(TDefinedKind kind, int n) {
         element("EllipseK", id + 3, s(a) + ";" + s(b) + ";" + s(c));
         id += 4;
         break;
+      case kParabelF:
+        // Focus one above the directrix through (x -+ 1, y - 0.5).
+        point(a, x, y + 0.5);
+        point(b, x - 1, y - 0.5);
+        point(c, x + 1, y - 0.5);
+        line(id + 3, b, c);
+        element("ParabelF", id + 4, s(a) + ";" + s(id + 3));
+        id += 5;
+        break;
       case kParabelT:
         // Touching at (x -+ 1, y + 0.5) with slopes -+1: y' = x'^2 / 2 about (x, y).
         point(a, x - 1, y + 0.5);
@@ -70,6 +81,13 @@ std::string GeneratedDefinedConics(TDefinedKind kind, int n) {
         line(id + 5, c, id + 3);
         element("ParabelT", id + 6, s(a) + ";" + s(c) + ";" + s(id + 4) + ";" + s(id + 5));
         id += 7;
+        break;
+      case kHyperbelF:
+        point(a, x - 1, y);
+        point(b, x + 1, y);
+        point(c, x + 0.6, y + 0.4);
+        element("HyperbelF", id + 3, s(a) + ";" + s(b) + ";" + s(c));
+        id += 4;
         break;
       case kHyperbelA:
         point(a, x, y);
@@ -106,15 +124,17 @@ struct TBenchKind {
 };
 constexpr TBenchKind kKinds[] = {{"EllipseS", Generated<kEllipseS>},
                                  {"EllipseK", Generated<kEllipseK>},
+                                 {"ParabelF", Generated<kParabelF>},
                                  {"ParabelT", Generated<kParabelT>},
+                                 {"HyperbelF", Generated<kHyperbelF>},
                                  {"HyperbelA", Generated<kHyperbelA>},
                                  {"MappedConic", Generated<kMappedConic>}};
 
 // Loading and redrawing of each kind at two sizes.
 const bool kRegistered = [] {
   using TRun = void (*)(benchmark::State&, std::string (*)(int));
-  const std::pair<const char*, TRun> runs[] = {{"BM_LoadKinds_DefinedConic/", BenchReadGenerated},
-                                               {"BM_RedrawKinds_DefinedConic/", BenchRedrawGenerated}};
+  const std::pair<const char*, TRun> runs[] = {{"BM_LoadKinds_DefinedConic/", BenchReadDefined},
+                                               {"BM_RedrawKinds_DefinedConic/", BenchRedrawDefined}};
   for (const auto& [prefix, run] : runs)
     for (const TBenchKind& kind : kKinds)
       benchmark::RegisterBenchmark((std::string(prefix) + kind.name).c_str(),

@@ -176,6 +176,8 @@ void TGArc::AfterLoad(bool fromXml) {
   if (!ComputeAngles()) SetValid(false);
 }
 
+void TGArc::InitFromPrototype(const TRezObj& prototype, TMakro&) { SetReversed(prototype.IsReversed()); }
+
 // ---- TGArc: computation ---------------------------------------------------------------------------
 
 bool TGArc::ComputeAngles() {

@@ -69,6 +69,9 @@ class TGArc : public TGCircle {
   // The circle's values, then X3, Y3, StartAngle, EndAngle.
   void CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner) override;
   void AfterLoad(bool fromXml) override;
+  // A replayed arc runs the way its prototype runs: the replay's start flags hold no
+  // orientation.
+  void InitFromPrototype(const TRezObj& prototype, TMakro& macro) override;
   void Recompute() override;
   bool AcceptsInput(TInputType code) const override;
   void PushState() override;

@@ -132,6 +132,16 @@ void TGMappedCircle::Recompute() {
   UpdateScreen();
 }
 
+void TGMappedCircle::PushState() {
+  TGCircle::PushState();
+  StateStack.PushFields(std::tie(GenCircle.X, GenCircle.Y, GenCircle.Z, GenCircle.State));
+}
+
+void TGMappedCircle::PopState() {
+  StateStack.PopFields(std::tie(GenCircle.X, GenCircle.Y, GenCircle.Z, GenCircle.State));
+  TGCircle::PopState();
+}
+
 void TGMappedCircle::UpdateScreen() {
   if (!IsLine()) return TGCircle::UpdateScreen();
   if (!IsValid() || !Owner) return;

@@ -30,6 +30,10 @@ class TGMappedCircle : public TGCircle {
   void CopyAppearance(const TRezObj& other) override;
   void AfterLoad(bool fromXml) override;
   void Recompute() override;
+  // The circle's state, then the generalised circle, so that a circle or line put back
+  // (after a locus sampled its chain) is what its fields say.
+  void PushState() override;
+  void PopState() override;
   double DistanceTo(double x, double y) override;
   double GetValue(int kind) const override;
   bool PointAtParam(double t, double& x, double& y) const override;

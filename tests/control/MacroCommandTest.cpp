@@ -2,7 +2,9 @@
 // the clicks of the macro command pick, and refused without a trace when they are broken.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -13,6 +15,8 @@
 #include "control/FileIO.h"
 #include "model/RezMakro.h"
 #include "objects/DerivedLines.h"
+#include "objects/RezArc.h"
+#include "objects/RezMappedCircle.h"
 #include "objects/RezCircle.h"
 #include "objects/RezArea.h"
 #include "objects/RezDerivedPoints.h"
@@ -338,6 +342,56 @@ TEST_F(MacroCommandTest, AMapByTermsAndAMeasurementOfAMacroTakeTheReplayedObject
   b->Y = 1;
   list().UpdateDependents(b);
   EXPECT_NEAR(maps[0]->Matrix[4], 2, 1e-9);
+}
+
+// A circle through three points, its image in a line and an arc made by a replay are
+// computed from the replayed objects, a line while the points are collinear; the image takes
+// its orientation from the map.
+TEST_F(MacroCommandTest, ReplayedCirclesThroughThreePointsTheirImagesAndArcs) {
+  const std::string radius = "<radius>1</radius>";
+  ASSERT_EQ(ReadMacro(Cmd(0, "Point", 6, "") + Cmd(0, "Point", 7, "") + Cmd(0, "Point", 8, "") +
+                      Cmd(2, "Circle3P", 9, "6;7;8", radius) + Cmd(1, "Line", 10, "6;7") +
+                      "<cmd cmd_type=\"1\"><Similiarity id=\"11\" map_type=\"1\"><parents>10</parents>"
+                      "</Similiarity></cmd>" +
+                      Cmd(2, "MappedCircle", 12, "9;11", radius) +
+                      Cmd(2, "Arc", 13, "6;7;8", radius + "<direction x3=\"0\" y3=\"1\" inverted=\"true\"/>")),
+            0);
+  TGPoint* a = Point(0, 0);
+  TGPoint* b = Point(2, 0);
+  TGPoint* c = Point(0, 2);
+  Run({a, b, c});
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages[0];
+  auto circles = All<TGCircle3P>();
+  auto images = All<TGMappedCircle>();
+  auto arcs = All<TGArc>();
+  ASSERT_EQ(circles.size(), 1u);
+  ASSERT_EQ(images.size(), 1u);
+  ASSERT_EQ(arcs.size(), 1u);
+  TGMappedCircle* image = images[0];
+  ASSERT_TRUE(circles[0]->IsValid() && image->IsValid() && arcs[0]->IsValid());
+  EXPECT_NEAR(circles[0]->X1, 1, 1e-9);
+  EXPECT_NEAR(circles[0]->Y1, 1, 1e-9);
+  EXPECT_NEAR(circles[0]->Radius, std::sqrt(2.0), 1e-9);
+  EXPECT_FALSE(circles[0]->IsReversed());
+  // Reflected in the line through A and B, the x axis.
+  EXPECT_NEAR(image->X1, 1, 1e-9);
+  EXPECT_NEAR(image->Y1, -1, 1e-9);
+  EXPECT_TRUE(image->IsReversed());
+  // The arc about A from B to the ray towards C, inverted: three quarters.
+  EXPECT_TRUE(arcs[0]->IsReversed());
+  EXPECT_NEAR(arcs[0]->ArcSpan(), 1.5 * std::numbers::pi, 1e-9);
+  // Collinear points: the circle and its image become lines, and back.
+  c->X = 4;
+  c->Y = 0;
+  list().UpdateDependents(c);
+  ASSERT_TRUE(circles[0]->IsValid() && image->IsValid());
+  EXPECT_TRUE(circles[0]->IsLine());
+  EXPECT_TRUE(image->IsLine());
+  c->X = 0;
+  c->Y = 2;
+  list().UpdateDependents(c);
+  EXPECT_FALSE(image->IsLine());
+  EXPECT_NEAR(image->Radius, std::sqrt(2.0), 1e-9);
 }
 
 // A deleted object that a failing replay brought back as a twin goes back among the

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -422,6 +423,31 @@ TEST_F(MappingCommandTest, ArcsAreMadeAgainThroughTheImagesOfTheirThreePoints) {
       EXPECT_TRUE(connection->ContainsPoint(half.x, half.y));
     }
   }
+}
+
+// A clicked arc gives the rotation its span as the angle, and the image turns on when the
+// arc grows.
+TEST_F(MappingCommandTest, ARotationByAClickedArcTurnsByItsSpan) {
+  TGPoint* a = Point(1, 0.5);
+  TGPoint* centre = Point(-1, -1);
+  TGPoint* end = Point(3, -1);
+  TGArc* arc = Add(TGArc::Create(&list(), true, false, end, Point(3, -2), Point(4, -2)));
+  ASSERT_NEAR(arc->ArcSpan(), std::numbers::pi / 2, 1e-12);
+  ex->SetCommand(TCommandId::Rotate);
+  for (plat::Point at : {Pixel(a->X, a->Y), Pixel(centre->X, centre->Y), Pixel(3 + std::sqrt(0.5), -2 + std::sqrt(0.5))})
+    Click(at);
+  EXPECT_EQ(ex->Command(), TCommandId::None);
+  ASSERT_EQ(dialogs.messages, std::vector<std::string>{});
+  TGMappedPoint* image = ImageOf(a);
+  ASSERT_NE(image, nullptr);
+  EXPECT_TRUE(image->Parents.Get(1)->Parents.Contains(arc));
+  EXPECT_NEAR(image->X, -2.5, 1e-9);
+  EXPECT_NEAR(image->Y, 1, 1e-9);
+  // A half turn once the end ray points the other way.
+  Drag(end, 2, -2);
+  EXPECT_NEAR(arc->ArcSpan(), std::numbers::pi, 1e-9);
+  EXPECT_NEAR(image->X, -3, 1e-9);
+  EXPECT_NEAR(image->Y, -2.5, 1e-9);
 }
 
 TEST_F(MappingCommandTest, TheInversionDoesNotApplyToAnArc) {

@@ -19,6 +19,7 @@
 #include "objects/RezCircle.h"
 #include "objects/RezDerivedPoints.h"
 #include "objects/RezHelper.h"
+#include "objects/RezLocus.h"
 #include "objects/RezMappedCircle.h"
 #include "objects/RezText.h"
 #include "objects/RezTransf.h"
@@ -204,6 +205,51 @@ TEST_F(ArcsTest, ThreePointCircleIsReadBackFromItsFileAsItWasWritten) {
   read = dynamic_cast<TGCircle3P*>(file->FindByName("k1"));
   ASSERT_TRUE(read);
   EXPECT_FALSE(read->IsValid());
+}
+
+// A locus samples its chain and puts it back: a circle through three points and its image
+// are as they were, a line again where they were lines, though the samples made circles.
+TEST_F(ArcsTest, ALocusThroughACircleThatIsALineLeavesItALine) {
+  TGCircle* carrier = Circle(0, 0, 1, 0);
+  TGPoint* driver = Free(0, 0);
+  driver->AddParent(carrier);
+  driver->Param = 0;
+  driver->Recompute();
+  ASSERT_NEAR(driver->X, 1, 1e-12);
+  ASSERT_NEAR(driver->Y, 0, 1e-12);
+  TGCircle3P* k = Circle3P(Free(-3, 0), Free(3, 0), driver);
+  TGMappedCircle* image = Image(k, Add(TGSimiliarity::Create(&list, 2, Free(0, 1), nullptr)));
+  ASSERT_TRUE(k->IsLine() && image->IsLine());
+  TGPoint* traced = c.AddPoint({image});
+  ASSERT_TRUE(traced->SetParam(0.5));
+  traced->Recompute();
+  TVector3 before, imageBefore;
+  k->GetEquation(before);
+  image->GetEquation(imageBefore);
+  const double x1 = k->X1, x2 = k->X2, ix1 = image->X1, ix2 = image->X2;
+  TGLocLine* locus = Add(TGLocLine::Create(&list, traced));
+  locus->Parents.InsertObj(0, driver);
+  locus->TraceStatus = kLocusDynamic | kLocusCurveMode;
+  locus->BuildLocusChain();
+  locus->Recompute();
+  ASSERT_GT(locus->Samples.Count(), 10);
+  for (TGMappedCircle* line : {static_cast<TGMappedCircle*>(k), image}) {
+    SCOPED_TRACE(line->ClassType().Name());
+    EXPECT_TRUE(line->IsValid());
+    EXPECT_TRUE(line->IsLine());
+    TVector3 now;
+    line->GetEquation(now);
+    const TVector3& was = line == k ? before : imageBefore;
+    EXPECT_EQ(now.State, 0);
+    EXPECT_NEAR(now.X, was.X, 1e-12);
+    EXPECT_NEAR(now.Y, was.Y, 1e-12);
+    EXPECT_NEAR(now.Z, was.Z, 1e-12);
+  }
+  EXPECT_EQ(k->X1, x1);
+  EXPECT_EQ(k->X2, x2);
+  EXPECT_EQ(image->X1, ix1);
+  EXPECT_EQ(image->X2, ix2);
+  EXPECT_NEAR(k->DistanceTo(0, 2), 2, 1e-12);
 }
 
 // ---- Arcs --------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/GlobVars.h"
@@ -272,7 +273,13 @@ TEST_F(DefinedConicsTest, TwinsAndThePointsOnTheCurveByConstruction) {
     bool swappedIsTwin;
     std::vector<TRezObj*> onCurve;  // PointOnByConstruction(1), (2), ...
   };
+  TGSimiliarity* reflection = Add(TGSimiliarity::Create(&list, 2, a, nullptr));
+  TGCircle* circle = Circle({3, 1}, 1);
   const Case cases[] = {
+      {TGEllipseF::StaticClass(), {a, b, c}, {b, a, c}, true, {c}},
+      {TGHyperbelF::StaticClass(), {a, b, c}, {b, a, c}, true, {c}},
+      {TGParabelF::StaticClass(), {a, g}, {g, a}, false, {}},
+      {TGMappedConic::StaticClass(), {circle, reflection}, {reflection, circle}, true, {}},
       {TGEllipseS::StaticClass(), {a, b, c}, {a, c, b}, false, {b}},
       {TGEllipseK::StaticClass(), {a, b, c}, {a, c, b}, true, {b, c}},
       {TGParabelT::StaticClass(), {a, d, g, h}, {d, a, h, g}, false, {a, d}},
@@ -555,6 +562,60 @@ TEST_F(DefinedConicsTest, TheExampleShowsEveryKindAndFollowsADrag) {
       EXPECT_DOUBLE_EQ(b->Param, t);
     }
     file->EndDrag(true);
+  }
+}
+
+// The conics from foci and from a focus and its directrix: every sample has the focal
+// property of its definition, and the points on them stay on them, while a focus and the
+// directrix are dragged.
+TEST_F(DefinedConicsTest, TheFociExampleKeepsEachCurvesFocalPropertyThroughADrag) {
+  TRezObjListe templ(plat::WindowHandle(), {0, 0, 800, 600}, &c.canvas);
+  auto file = LoadExample("conics-from-foci.pnz", templ);
+  ASSERT_TRUE(file);
+  auto dist = [](TFloatPoint a, TFloatPoint b) { return std::hypot(a.x - b.x, a.y - b.y); };
+  auto at = [&](const char* name) {
+    const TRezObj* o = file->FindByName(name);
+    return o ? TFloatPoint{o->X, o->Y} : TFloatPoint{kNaN, kNaN};
+  };
+  auto* e = dynamic_cast<TGEllipseF*>(file->FindByName("e"));
+  auto* h = dynamic_cast<TGHyperbelF*>(file->FindByName("h"));
+  auto* p = dynamic_cast<TGParabelF*>(file->FindByName("p"));
+  auto* l = dynamic_cast<TGLine*>(file->FindByName("l"));
+  ASSERT_TRUE(e && h && p && l);
+  // |S - F1| + |S - F2|, ||S - F3| - |S - F4||, |S - F| - dist(S, l): that of the defining point or 0.
+  auto check = [&] {
+    const TFloatPoint f1 = at("F1"), f2 = at("F2"), f3 = at("F3"), f4 = at("F4"), f = at("F");
+    const double sum = dist(at("P"), f1) + dist(at("P"), f2);
+    const double diff = std::fabs(dist(at("Q"), f3) - dist(at("Q"), f4));
+    TVector3 g;
+    l->GetEquation(g);
+    const std::pair<TGConic*, std::function<double(TFloatPoint)>> curves[] = {
+        {e, [&](TFloatPoint s) { return dist(s, f1) + dist(s, f2) - sum; }},
+        {h, [&](TFloatPoint s) { return std::fabs(dist(s, f3) - dist(s, f4)) - diff; }},
+        {p, [&](TFloatPoint s) { return dist(s, f) - std::fabs(g.X * s.x + g.Y * s.y + g.Z); }}};
+    for (const auto& [k, focal] : curves) {
+      SCOPED_TRACE(k->GetName());
+      ASSERT_TRUE(k->IsValid());
+      EXPECT_TRUE(k->IsInWindow());
+      ASSERT_GT(k->Samples.Count(), 10);
+      for (const TVector3& s : k->Samples) {
+        if (!s.IsValid()) continue;
+        EXPECT_NEAR(focal({s.X, s.Y}), 0, 1e-7) << s.X << " " << s.Y;
+      }
+    }
+    for (const char* bound : {"H", "R"}) {
+      const TRezObj* q = file->FindByName(bound);
+      ASSERT_TRUE(q && q->IsValid());
+      EXPECT_TRUE(static_cast<const TGConic*>(q->Parents.Get(0))->ContainsPoint(q->X, q->Y)) << bound;
+    }
+  };
+  check();
+  for (const char* dragged : {"F2", "F4", "F", "D1"}) {
+    SCOPED_TRACE(dragged);
+    TRezObj* o = file->FindByName(dragged);
+    ASSERT_NE(o, nullptr);
+    DragInFile(*file, o, o->X + 0.4, o->Y + 0.3);
+    check();
   }
 }
 
