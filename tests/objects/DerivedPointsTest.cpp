@@ -225,7 +225,8 @@ TEST_F(DerivedPointsTest, AnIntersectionPointCountsTheRecomputationsItsSolutionI
   ASSERT_TRUE(file);
   EXPECT_EQ(written.find(" z=\""), std::string::npos);
   ExpectAt(file->FindById(s->Id), s->X, s->Y);
-  // Without "plist_index" the point stays undefined.
+  // Without "plist_index" the point stays undefined; an empty one is no number, which
+  // leaves the element unread.
   const std::string index = "plist_index=\"1\"";
   auto edited = Reread(index, "");
   ASSERT_TRUE(edited);
@@ -233,6 +234,10 @@ TEST_F(DerivedPointsTest, AnIntersectionPointCountsTheRecomputationsItsSolutionI
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(read->SolutionIndex, -1);
   EXPECT_FALSE(read->IsValid());
+  auto empty = Reread(index, "plist_index=\"\"");
+  ASSERT_TRUE(empty);
+  const TRezObj* unread = empty->FindById(s->Id);
+  EXPECT_FALSE(unread && unread->InheritsFrom(TGIntersectPt::StaticClass()));
 }
 
 TEST_F(DerivedPointsTest, TheTwoSolutionPointOfOlderFilesShowsTheMeetThatIsNotTheCommonPoint) {
