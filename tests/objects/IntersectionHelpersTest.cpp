@@ -226,6 +226,12 @@ TEST_F(IntersectionHelpersTest, MeetsOfEveryPairOfCurveKinds) {
       {"circle x conic in a double helper", [&] { return Double(Circle({0, 0}, 2), Ellipse(3, 1)); }, {}},
       {"quad: conic x circle", [&] { return Quad(Ellipse(3, 1), Circle({0, 0}, 2)); }, {}},
       {"a missing curve", [&] { return Double(Circle({0, 0}, 2), nullptr); }, {}},
+      // Degenerate and far-off figures meet nowhere.
+      {"line without direction x circle", [&] { return Double(Line({1, 1}, {1, 1}), Circle({0, 0}, 2)); }, {}},
+      {"a circle with itself", [&] { return Double(Circle({0, 0}, 2), Circle({0, 0}, 2)); }, {}},
+      {"circles whose distance is beyond the range of numbers",
+       [&] { return Double(Circle({-1e308, 0}, 1e307), Circle({1e308, 0}, 1e307)); }, {}},
+      {"quad: line without direction x conic", [&] { return Quad(Line({1, 1}, {1, 1}), Ellipse(3, 1)); }, {}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
