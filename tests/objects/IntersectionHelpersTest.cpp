@@ -728,18 +728,9 @@ TEST_F(IntersectionHelpersTest, TheExampleFollowsDragsOfItsPoints) {
   }
   // The last drag put k2 inside k3: no meets; what is defined still saves as it stands.
   EXPECT_FALSE(file->FindByName("S3")->IsValid());
-  const std::string text = ObjectsText(*file);
-  plat::XmlDocument whole;
-  plat::XmlNode root = whole.CreateDocumentElement("pq:drawing");
-  root.AppendChild(file->WriteHeader(whole));
-  root.AppendChild(file->WriteWindowData(whole, nullptr));
-  root.AppendChild(file->WriteObjList(whole));
-  plat::XmlDocument in;
-  ASSERT_TRUE(in.Parse(whole.WriteUtf8()).ok);
-  auto again = TRezObjListe::CreateFromDocument(in.DocumentElement(), nullptr, templ);
+  auto again = WrittenAndRead(*file, templ);
   ASSERT_TRUE(again);
-  again->UpdateAfterLoad(true);
-  EXPECT_EQ(ObjectsText(*again), text);
+  EXPECT_EQ(ObjectsText(*again), ObjectsText(*file));
 }
 
 }  // namespace
