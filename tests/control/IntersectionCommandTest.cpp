@@ -1,6 +1,6 @@
 // The intersection and midpoint commands driven by clicks: every pair of the kinds that
-// can be intersected (straight lines, segments, rays, circles, conics, and polygons by
-// their sides) gives its meets at the places computed here by plain formulas; a circle
+// can be intersected (straight lines, segments, rays, circles, arcs, conics, and polygons
+// by their sides) gives its meets at the places computed here by plain formulas; a circle
 // through a point of the line gets only its other meet; the meets follow a drag of the
 // mouse without jumping; the midpoint of two points or of a segment.
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "control/CmdExecuter.h"
 #include "model/RezLine.h"
 #include "model/RezPoint.h"
+#include "objects/RezArc.h"
 #include "objects/RezCircle.h"
 #include "objects/RezConic.h"
 #include "objects/RezDerivedPoints.h"
@@ -69,6 +70,10 @@ class IntersectionCommandTest : public ExecuterTest {
     Add(TGPolygon::Create(&list(), true, {v[0], v[1], v[2], v[0]}));
     return first;
   }
+  // The arc about the origin of radius 2 from (2, 0) counter-clockwise to the angle 1.5.
+  TRezObj* Arc() {
+    return Add(TGArc::Create(&list(), true, false, Point(std::cos(1.5), std::sin(1.5)), Point(0, 0), Point(2, 0)));
+  }
   // The intersection command on two clicks.
   void Intersect(P onA, P onB) {
     ex->SetCommand(TCommandId::Intersection);
@@ -90,6 +95,8 @@ TEST_F(IntersectionCommandTest, EveryPairOfKindsMeetsWhereThePlainFormulasSay) {
   };
   // A point of the first ellipse away from the circle, the second ellipse and the axes.
   const P onEllipse{1.9, -std::sqrt(3 * (1 - 1.9 * 1.9 / 4))};
+  // A point of that ellipse away from the axes and the lines of the other cases.
+  const P onFociEllipse{-1.5, -std::sqrt(3 * (1 - 1.5 * 1.5 / 4))};
   const std::vector<Case> cases = {
       {"line x line", [](auto& t) { t.Line({-4, -1}, {4, 1}); t.Line({-1, -3}, {1, 3}); }, {-3, -0.75}, {0.5, 1.5},
        {{0, 0}}},
@@ -132,6 +139,33 @@ TEST_F(IntersectionCommandTest, EveryPairOfKindsMeetsWhereThePlainFormulasSay) {
        {3, -2}, {3, 0.5}, {{-2, -2}}},
       {"polygon side x circle", [](auto& t) { t.TriangleSide({-4, 1}, {4, 1}, {0, 3.5}); t.Circle({0, 0}, {2, 0}); },
        {-3, 1}, {q, -q}, {{-r3, 1}, {r3, 1}}},
+      {"segment x segment", [](auto& t) { t.Segment({-3, -2}, {3, 2}); t.Segment({-3, 2}, {3, -2}); }, {-1.5, -1},
+       {-1.5, 1}, {{0, 0}}},
+      {"ray x line", [](auto& t) { t.Ray({1, 0}, {2, 0}); t.Line({3, -2}, {3, 2}); }, {4.2, 0}, {3, 1}, {{3, 0}}},
+      {"ray x line, the meet behind its start", [](auto& t) { t.Ray({1, 0}, {2, 0}); t.Line({-1, -2}, {-1, 2}); },
+       {4.2, 0}, {-1, 1}, {}},
+      // x^2/4 + y^2/3 = 1 at y = 0.5 and at x = 0.5.
+      {"segment x ellipse, one end inside",
+       [](auto& t) { t.Segment({0, 0.5}, {4, 0.5}); t.Ellipse({-1, 0}, {1, 0}, {2, 0}); }, {3, 0.5}, onFociEllipse,
+       {{std::sqrt(11.0 / 3), 0.5}}},
+      {"ray x ellipse from inside", [](auto& t) { t.Ray({0.5, 0}, {0.5, 1}); t.Ellipse({-1, 0}, {1, 0}, {2, 0}); },
+       {0.5, 2.5}, onFociEllipse, {{0.5, std::sqrt(2.8125)}}},
+      {"polygon side x line", [](auto& t) { t.TriangleSide({-4, 1}, {4, 1}, {0, 3.5}); t.Line({-1, -3}, {-1, 3}); },
+       {2, 1}, {-1, -2}, {{-1, 1}}},
+      {"polygon side x ellipse",
+       [](auto& t) { t.TriangleSide({-4, 1}, {4, 1}, {0, 3.5}); t.Ellipse({-1, 0}, {1, 0}, {2, 0}); }, {3, 1},
+       onFociEllipse, {{-std::sqrt(8.0 / 3), 1}, {std::sqrt(8.0 / 3), 1}}},
+      {"polygon side x polygon side",
+       [](auto& t) {
+         t.TriangleSide({-4, 1}, {4, 1}, {0, 3.5});
+         t.TriangleSide({-1, -3}, {-1, 3}, {-4.5, -3});
+       },
+       {2, 1}, {-1, -2}, {{-1, 1}}},
+      {"arc x line", [](auto& t) { t.Arc(); t.Line({-4, 1}, {4, 1}); }, {2 * std::cos(0.3), 2 * std::sin(0.3)},
+       {-3.5, 1}, {{r3, 1}}},
+      // Of the two meets of the circles only the one within the arc's span.
+      {"arc x circle", [](auto& t) { t.Arc(); t.Circle({2, 1}, {2, -1}); }, {2 * std::cos(0.3), 2 * std::sin(0.3)},
+       {4, 1}, {{1 - std::sqrt(2.75 / 5), 0.5 + 2 * std::sqrt(2.75 / 5)}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

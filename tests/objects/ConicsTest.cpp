@@ -364,16 +364,8 @@ TEST_F(ConicsTest, ABoundPointKeepsItsStoredPlaceThroughWritingAndReading) {
   double x = 0, y = 0;
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
-    plat::XmlDocument out;
-    plat::XmlNode root = out.CreateDocumentElement("pq:drawing");
-    root.AppendChild(file->WriteHeader(out));
-    root.AppendChild(file->WriteWindowData(out, nullptr));
-    root.AppendChild(file->WriteObjList(out));
-    plat::XmlDocument in;
-    ASSERT_TRUE(in.Parse(out.WriteUtf8()).ok);
-    file = TRezObjListe::CreateFromDocument(in.DocumentElement(), nullptr, templ);
+    file = WrittenAndRead(*file, templ);
     ASSERT_TRUE(file);
-    file->UpdateAfterLoad(true);
     ASSERT_TRUE(bound(*file));
     if (round > 0) {
       EXPECT_EQ(bound(*file)->X, x);

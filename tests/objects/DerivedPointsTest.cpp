@@ -225,7 +225,8 @@ TEST_F(DerivedPointsTest, AnIntersectionPointCountsTheRecomputationsItsSolutionI
   ASSERT_TRUE(file);
   EXPECT_EQ(written.find(" z=\""), std::string::npos);
   ExpectAt(file->FindById(s->Id), s->X, s->Y);
-  // Without "plist_index" the point stays undefined.
+  // Without "plist_index" the point stays undefined; an empty one is no number, which
+  // leaves the element unread.
   const std::string index = "plist_index=\"1\"";
   auto edited = Reread(index, "");
   ASSERT_TRUE(edited);
@@ -233,6 +234,10 @@ TEST_F(DerivedPointsTest, AnIntersectionPointCountsTheRecomputationsItsSolutionI
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(read->SolutionIndex, -1);
   EXPECT_FALSE(read->IsValid());
+  auto empty = Reread(index, "plist_index=\"\"");
+  ASSERT_TRUE(empty);
+  const TRezObj* unread = empty->FindById(s->Id);
+  EXPECT_FALSE(unread && unread->InheritsFrom(TGIntersectPt::StaticClass()));
 }
 
 TEST_F(DerivedPointsTest, TheTwoSolutionPointOfOlderFilesShowsTheMeetThatIsNotTheCommonPoint) {
@@ -295,6 +300,50 @@ TEST_F(DerivedPointsTest, AMovedStartPointOfAVectorIsItsEndPoint) {
   other->AddParent(b);
   other->AddParent(v);
   EXPECT_FALSE(other->IsSameAs(*b));
+}
+
+// The reflected and translated points of older files, as long as they compute their own
+// position: against the plain formulas, and undefined where the mirror gives no image.
+TEST_F(DerivedPointsTest, OlderMappedPointsReflectInvertAndTranslate) {
+  TGPoint* p = Free(2, 1);
+  TGPoint* centre = Free(-1, 0);
+  TGCircle* circle = Circle(0, 2, 0, 3);  // radius 1
+  TGVector* vector = Add(TGVector::Create(&list, Free(-3, -3), Free(-2, -1), true));
+  auto* ellipse = Conic<TGEllipseF>({Free(-1, -2), Free(1, -2), Free(2, -2)});
+  auto make = [&](const TRezClass& kind, std::vector<TRezObj*> parents) {
+    TRezObjPtr made = kind.NewBlank(&list);
+    made->InitCreate(&list, true);
+    for (TRezObj* parent : parents) made->AddParent(parent);
+    TRezObj* point = list.AddObject(std::move(made));
+    point->Recompute();
+    return point;
+  };
+  const struct {
+    const char* name;
+    const TRezClass& kind;
+    std::vector<TRezObj*> parents;
+    bool valid;
+    double x, y;
+  } cases[] = {
+      {"in a line", TGMirrorPt::StaticClass(), {p, Line(0, 0, 1, 0)}, true, 2, -1},
+      {"in a point", TGMirrorPt::StaticClass(), {p, centre}, true, -4, -1},
+      {"in itself", TGMirrorPt::StaticClass(), {p}, true, 2, 1},
+      // M + (P - M) r^2 / |P - M|^2 with P - M = (2, -1).
+      {"inverted in a circle", TGMirrorPt::StaticClass(), {p, circle}, true, 0.4, 1.8},
+      {"inverted at the circle's centre", TGMirrorPt::StaticClass(), {circle->Parents.Get(0), circle}, false, 0, 0},
+      {"in a line without direction", TGMirrorPt::StaticClass(), {p, Line(1, 1, 1, 1)}, false, 0, 0},
+      {"in a conic", TGMirrorPt::StaticClass(), {p, ellipse}, false, 0, 0},
+      {"moved by a vector", TGMovedPt::StaticClass(), {p, vector}, true, 3, 3},
+      {"moved by no vector", TGMovedPt::StaticClass(), {p, centre}, false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRezObj* q = make(c.kind, c.parents);
+    if (c.valid)
+      ExpectAt(q, c.x, c.y);
+    else
+      EXPECT_FALSE(q->IsValid());
+  }
 }
 
 }  // namespace

@@ -29,6 +29,21 @@ inline std::unique_ptr<TRezObjListe> LoadExample(const std::string& name, TRezOb
   return file;
 }
 
+// The construction written as a file and read back into a construction of the view of
+// `templ`, loaded and computed; null when the text does not parse or the reader refuses it.
+inline std::unique_ptr<TRezObjListe> WrittenAndRead(TRezObjListe& file, TRezObjListe& templ) {
+  plat::XmlDocument out;
+  plat::XmlNode root = out.CreateDocumentElement("pq:drawing");
+  root.AppendChild(file.WriteHeader(out));
+  root.AppendChild(file.WriteWindowData(out, nullptr));
+  root.AppendChild(file.WriteObjList(out));
+  plat::XmlDocument in;
+  if (!in.Parse(out.WriteUtf8()).ok) return nullptr;
+  auto read = TRezObjListe::CreateFromDocument(in.DocumentElement(), nullptr, templ);
+  if (read) read->UpdateAfterLoad(true);
+  return read;
+}
+
 // A drag of `obj` in a loaded file: a press on it, one move to world (x, y), the release.
 inline void DragInFile(TRezObjListe& file, TRezObj* obj, double x, double y) {
   file.StartDrag(obj);

@@ -16,6 +16,7 @@
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
 #include "numerics/MathLib.h"
+#include "objects/ExampleFile.h"
 #include "objects/RezArc.h"
 #include "objects/RezCircle.h"
 #include "objects/RezConic.h"
@@ -205,6 +206,10 @@ TEST_F(IntersectionHelpersTest, MeetsOfEveryPairOfCurveKinds) {
       {"segment x conic", [&] { return Double(Segment({0, 0.5}, {4, 0.5}), Ellipse(3, 1)); },
        LineEllipse({0, 0.5}, {4, 0.5}, 3, 1, inSegment)},
       {"line passing the conic", [&] { return Double(Line({-4, 1.5}, {4, 1.5}), Ellipse(3, 1)); }, {}},
+      // A tangent meets the conic once; a segment that stops short of that meet does not
+      // reach it.
+      {"segment tangent to the conic beyond its end", [&] { return Double(Segment({1, 1}, {2, 1}), Ellipse(3, 1)); },
+       {}},
       {"quad: line x conic", [&] { return Quad(Line({-4, -2}, {4, 2}), Ellipse(3, 1)); },
        LineEllipse({-4, -2}, {4, 2}, 3, 1)},
       {"quad: ray x conic", [&] { return Quad(Ray({0, 0}, {4, 2}), Ellipse(3, 1)); },
@@ -220,6 +225,12 @@ TEST_F(IntersectionHelpersTest, MeetsOfEveryPairOfCurveKinds) {
       {"circle x conic in a double helper", [&] { return Double(Circle({0, 0}, 2), Ellipse(3, 1)); }, {}},
       {"quad: conic x circle", [&] { return Quad(Ellipse(3, 1), Circle({0, 0}, 2)); }, {}},
       {"a missing curve", [&] { return Double(Circle({0, 0}, 2), nullptr); }, {}},
+      // Degenerate and far-off figures meet nowhere.
+      {"line without direction x circle", [&] { return Double(Line({1, 1}, {1, 1}), Circle({0, 0}, 2)); }, {}},
+      {"a circle with itself", [&] { return Double(Circle({0, 0}, 2), Circle({0, 0}, 2)); }, {}},
+      {"circles whose distance is beyond the range of numbers",
+       [&] { return Double(Circle({-1e308, 0}, 1e307), Circle({1e308, 0}, 1e307)); }, {}},
+      {"quad: line without direction x conic", [&] { return Quad(Line({1, 1}, {1, 1}), Ellipse(3, 1)); }, {}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -624,6 +635,101 @@ TEST_F(IntersectionHelpersTest, StoredNumberingOfOlderFilesIsRestored) {
     EXPECT_FALSE(s.h->OrderCheckPending);
     EXPECT_EQ(s.shown[0]->SolutionIndex, 0);
   }
+}
+
+// The example file: after each drag every meet, midpoint, vertex and pole stands where the
+// plain formulas put it, and the dragged construction saves, reads and saves again alike.
+TEST_F(IntersectionHelpersTest, TheExampleFollowsDragsOfItsPoints) {
+  TRezObjListe templ(plat::WindowHandle(), {0, 0, 800, 600}, &c.canvas);
+  auto file = LoadExample("intersections.pnz", templ);
+  ASSERT_TRUE(file);
+  auto at = [&](const char* name) -> TFloatPoint {
+    const TRezObj* o = file->FindByName(name);
+    EXPECT_TRUE(o && o->IsValid()) << name;
+    return o ? Pos(o) : TFloatPoint{};
+  };
+  auto point = [&](const char* name) { return Named<TGPoint>(*file, name); };
+  // The defined meets among `names`, each one of `expected`, and as many as there.
+  auto expectMeets = [&](std::initializer_list<const char*> names, const Points& expected) {
+    std::size_t valid = 0;
+    for (const char* name : names) {
+      const TRezObj* s = file->FindByName(name);
+      ASSERT_TRUE(s) << name;
+      if (!s->IsValid()) continue;
+      ++valid;
+      const bool met =
+          std::any_of(expected.begin(), expected.end(), [&](TFloatPoint e) { return Dist(Pos(s), e) < 1e-9; });
+      EXPECT_TRUE(met) << name << " at " << s->X << ", " << s->Y;
+    }
+    EXPECT_EQ(valid, expected.size()) << *names.begin();
+  };
+  // x on the ellipse with foci F1, F2 through P4: the sum of the focal distances.
+  auto onEllipse = [&](TFloatPoint x) {
+    const TFloatPoint f1 = at("F1"), f2 = at("F2"), p4 = at("P4");
+    return std::fabs(Dist(x, f1) + Dist(x, f2) - Dist(p4, f1) - Dist(p4, f2)) < 1e-9;
+  };
+  auto onLine = [](TFloatPoint x, TFloatPoint a, TFloatPoint b) {
+    return std::fabs((b.x - a.x) * (x.y - a.y) - (b.y - a.y) * (x.x - a.x)) < 1e-9 * Dist(a, b);
+  };
+  auto check = [&](const std::string& step) {
+    SCOPED_TRACE(step);
+    expectMeets({"S1", "S2"}, LineCircle(at("A"), at("B"), at("M1"), Dist(at("M1"), at("P1"))));
+    expectMeets({"S3", "S4"}, CircleCircle(at("M2"), Dist(at("M2"), at("P2")), at("M3"), Dist(at("M3"), at("P3"))));
+    // The meet of the line h and the segment s.
+    const TFloatPoint s5 = at("S5");
+    EXPECT_TRUE(onLine(s5, at("E"), at("F")) && onLine(s5, at("C"), at("D")));
+    EXPECT_TRUE(s5.x >= at("C").x && s5.x <= at("D").x);
+    const TFloatPoint z = at("Z"), f1 = at("F1"), f2 = at("F2");
+    EXPECT_NEAR(Dist(z, {(f1.x + f2.x) / 2, (f1.y + f2.y) / 2}), 0, 1e-12);
+    for (const char* name : {"S6", "S7"}) {
+      SCOPED_TRACE(name);
+      EXPECT_TRUE(onEllipse(at(name)) && onLine(at(name), at("L1"), at("L2")));
+    }
+    // The circle about Z meets the ellipse four times.
+    const double r4 = Dist(z, at("P5"));
+    for (const char* name : {"S8", "S9", "S10", "S11"}) {
+      SCOPED_TRACE(name);
+      EXPECT_TRUE(onEllipse(at(name)));
+      EXPECT_NEAR(Dist(at(name), z), r4, 1e-9);
+    }
+    // The vertices 2 to 4 of the regular pentagon on W1 W2: each side as long as W1 W2,
+    // turning by 72 degrees.
+    const TFloatPoint w[] = {at("W1"), at("W2"), at("W3"), at("W4"), at("W5")};
+    for (int k = 2; k < 5; ++k) {
+      const TFloatPoint a = w[k - 2], b = w[k - 1];
+      const double turn = 2 * std::acos(-1.0) / 5, dx = b.x - a.x, dy = b.y - a.y;
+      const TFloatPoint next{b.x + dx * std::cos(turn) - dy * std::sin(turn),
+                             b.y + dx * std::sin(turn) + dy * std::cos(turn)};
+      EXPECT_NEAR(Dist(w[k], next), 0, 1e-9) << k;
+    }
+    // The pole of the line U V for the circle about M5 through P6: on the perpendicular
+    // from M5 through its foot F, at r^2 / |F - M5| from M5.
+    const TFloatPoint m5 = at("M5"), u = at("U"), v = at("V");
+    const double r5 = Dist(m5, at("P6"));
+    const double t = ((m5.x - u.x) * (v.x - u.x) + (m5.y - u.y) * (v.y - u.y)) / (Dist(u, v) * Dist(u, v));
+    const TFloatPoint foot{u.x + t * (v.x - u.x), u.y + t * (v.y - u.y)};
+    const double k = r5 * r5 / (Dist(foot, m5) * Dist(foot, m5));
+    EXPECT_NEAR(Dist(at("Q"), {m5.x + k * (foot.x - m5.x), m5.y + k * (foot.y - m5.y)}), 0, 1e-9);
+  };
+  check("as read");
+  file->RedrawAll();
+  const struct {
+    const char* name;
+    TFloatPoint to;
+  } drags[] = {{"B", {-4.5, 5.5}}, {"M3", {0.2, 5.4}}, {"E", {5.5, 1.5}},   {"W2", {4.4, 0.2}},
+               {"F2", {-1.5, -4.5}}, {"U", {3, -6}},    {"M3", {-1.2, 4.6}}};
+  for (const auto& d : drags) {
+    TGPoint* p = point(d.name);
+    ASSERT_TRUE(p) << d.name;
+    DragInFile(*file, p, d.to.x, d.to.y);
+    ASSERT_NEAR(Dist(Pos(p), d.to), 0, 0.05) << d.name;
+    check(std::string("after the drag of ") + d.name);
+  }
+  // The last drag put k2 inside k3: no meets; what is defined still saves as it stands.
+  EXPECT_FALSE(file->FindByName("S3")->IsValid());
+  auto again = WrittenAndRead(*file, templ);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(ObjectsText(*again), ObjectsText(*file));
 }
 
 }  // namespace
