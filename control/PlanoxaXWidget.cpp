@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdint>
@@ -806,11 +807,15 @@ void TPlanoxaX::PaintBoxPaint(QWidget* box, const QRect& area) {
     if (!shown && loadResult_ == 0) {
       StartLoadTimer();
       // While the load timer runs, do once what the first drawing of a construction would
-      // otherwise do first: register the font files and make the tool bar (it stays hidden
-      // until a construction is shown).
+      // otherwise do first: register the font files, make the tool bar (it stays hidden
+      // until a construction is shown) and have the window system read the wait cursor
+      // of the load, on a window that is never shown.
       QTimer::singleShot(0, this, [this] {
         plat::LoadFontFiles();
         if (toolBarOn_) (void)ToolBar();
+        QWindow cursorProbe;
+        cursorProbe.create();
+        cursorProbe.setCursor(Qt::WaitCursor);
       });
     }
   } else if (!shown && !dataFile_.empty() && loadResult_ == 0) {
