@@ -2129,7 +2129,11 @@ void Canvas::Ellipse(int x1, int y1, int x2, int y2) {
       const bool inside = shape.left >= box.left && shape.right <= box.right && shape.top >= box.top &&
                           shape.bottom <= box.bottom;
       // A cut outline that misses the clip box or runs all around outside it shows nothing.
-      if (!inside && (MissesRect(shape, box) || CoversRect(shape, box))) return;
+      // The middle pixels of the top and the bottom row are on it where it can be walked
+      // (and where it cannot, EllipticShape looks again): one in the box shows it is seen.
+      const int midX = static_cast<int>((shape.left + shape.right - 1) >> 1);
+      const bool endSeen = box.Contains({midX, r.top}) || box.Contains({midX, r.bottom - 1});
+      if (!inside && ((!endSeen && MissesRect(shape, box)) || CoversRect(shape, box))) return;
       if (WalkedOutline(shape, box, SolidRuns{target_->Bits(), target_->Stride(), ToPixel(pen.color)})) return;
     }
   }
