@@ -9,7 +9,8 @@
 // line and circle pixels with a plain Bresenham and midpoint loop into a buffer of the
 // same size, from the same shapes cut to the same border, after clearing the buffer as
 // the redraw clears its own, so the two times per pixel of one run can be compared
-// directly. The
+// directly; BM_PlainLoop_InsideOnly_LinesAndCircles takes only the shapes wholly inside
+// and does not clear, the plain loop at its cheapest. The
 // *_CirclesOnly and *_SegmentsOnly pairs do the same with one kind of the scene's objects
 // (the others left out, the rest of the scene unchanged), to tell which primitive the
 // gap between the two lies in.
@@ -344,8 +345,9 @@ struct Plain {
 // segments and circles that reach into the buffer (taken round again until the count is
 // reached), drawn thin with the plain loops; those crossing the buffer's border are cut to
 // it pixel by pixel, as the redraw cuts them to its view. Like the redraw, each round
-// clears the buffer first.
-void RunPlainLoop(benchmark::State& state, Kinds kinds) {
+// clears the buffer first. With `insideOnly` only the shapes wholly inside the buffer are
+// taken, and the buffer is not cleared: the loop at its cheapest.
+void RunPlainLoop(benchmark::State& state, Kinds kinds, bool insideOnly = false) {
   Scene scene(static_cast<int>(state.range(0)), kinds);
   const Scene::Counts target = scene.CountPixels();
   std::vector<Plain<PlainLine>> lines;
@@ -360,7 +362,8 @@ void RunPlainLoop(benchmark::State& state, Kinds kinds) {
       const PlainCircle c{static_cast<int>(std::lround(px)), static_cast<int>(std::lround(py)),
                           static_cast<int>(std::lround(r))};
       if (c.r <= 0 || misses(c.cx - c.r, c.cy - c.r, c.cx + c.r, c.cy + c.r)) continue;
-      circles.push_back({c, !inside(c.cx - c.r, c.cy - c.r, c.cx + c.r, c.cy + c.r)});
+      const bool cut = !inside(c.cx - c.r, c.cy - c.r, c.cx + c.r, c.cy + c.r);
+      if (!(cut && insideOnly)) circles.push_back({c, cut});
     } else {
       double ax, ay, bx, by;
       static_cast<TBenchSegment*>(s)->Screen(ax, ay, bx, by);
@@ -369,7 +372,8 @@ void RunPlainLoop(benchmark::State& state, Kinds kinds) {
       const int x0 = std::min(l.x0, l.x1), x1 = std::max(l.x0, l.x1);
       const int y0 = std::min(l.y0, l.y1), y1 = std::max(l.y0, l.y1);
       if ((l.x0 == l.x1 && l.y0 == l.y1) || misses(x0, y0, x1, y1)) continue;
-      lines.push_back({l, !inside(x0, y0, x1, y1)});
+      const bool cut = !inside(x0, y0, x1, y1);
+      if (!(cut && insideOnly)) lines.push_back({l, cut});
     }
   }
   std::vector<std::uint32_t> buf(static_cast<std::size_t>(kW) * kH, 0xFFFFFFFFu);
@@ -396,7 +400,7 @@ void RunPlainLoop(benchmark::State& state, Kinds kinds) {
   std::uint32_t colour = 0xFF000000u;
   for (auto _ : state) {
     colour ^= 0x00010101u;
-    std::fill(buf.begin(), buf.end(), 0xFFFFFFFFu);
+    if (!insideOnly) std::fill(buf.begin(), buf.end(), 0xFFFFFFFFu);
     for (const Plain<PlainLine>& l : drawLines) drawLine(l, colour);
     for (const Plain<PlainCircle>& c : drawCircles) drawCircle(c, colour);
     benchmark::DoNotOptimize(buf.data());
@@ -415,5 +419,10 @@ BENCHMARK(BM_PlainLoop_CirclesOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMil
 
 void BM_PlainLoop_SegmentsOnly(benchmark::State& state) { RunPlainLoop(state, Kinds::Segments); }
 BENCHMARK(BM_PlainLoop_SegmentsOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// As many pixels from the scene's shapes that lie wholly inside the buffer, into a buffer
+// that is not cleared: what the redraw would cost with nothing to cut and nothing to clear.
+void BM_PlainLoop_InsideOnly_LinesAndCircles(benchmark::State& state) { RunPlainLoop(state, Kinds::All, true); }
+BENCHMARK(BM_PlainLoop_InsideOnly_LinesAndCircles)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
