@@ -7,7 +7,10 @@
 // includes clearing the back buffer and copying it to the screen, which are not counted
 // as pixels). BM_PlainLoop_LinesAndCircles writes as many
 // line and circle pixels with a plain Bresenham and midpoint loop into a buffer of the
-// same size, so the two times per pixel of one run can be compared directly. The
+// same size, from the same shapes cut to the same border, after clearing the buffer as
+// the redraw clears its own, so the two times per pixel of one run can be compared
+// directly; BM_PlainLoop_InsideOnly_LinesAndCircles takes only the shapes wholly inside
+// and does not clear, the plain loop at its cheapest. The
 // *_CirclesOnly and *_SegmentsOnly pairs do the same with one kind of the scene's objects
 // (the others left out, the rest of the scene unchanged), to tell which primitive the
 // gap between the two lies in.
@@ -24,6 +27,7 @@
 #include <random>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "model/DrawUtils.h"
@@ -263,16 +267,28 @@ struct PlainCircle {
   int cx, cy, r;
 };
 
+// Writes pixel (x, y); with kClip only when it lies in the buffer. Returns 1 for a pixel
+// written.
+template <bool kClip>
+inline std::uint64_t PlainPut(std::uint32_t* buf, int x, int y, std::uint32_t colour) {
+  if constexpr (kClip) {
+    if (static_cast<unsigned>(x) >= static_cast<unsigned>(kW) || static_cast<unsigned>(y) >= static_cast<unsigned>(kH))
+      return 0;
+  }
+  buf[y * kW + x] = colour;
+  return 1;
+}
+
 // A one-pixel line without its end pixel, Bresenham's error term; returns the pixels
-// written. The line lies inside the buffer.
+// written. Without kClip the line lies inside the buffer.
+template <bool kClip>
 std::uint64_t PlainBresenham(std::uint32_t* buf, const PlainLine& l, std::uint32_t colour) {
   const int dx = std::abs(l.x1 - l.x0), dy = -std::abs(l.y1 - l.y0);
   const int sx = l.x0 < l.x1 ? 1 : -1, sy = l.y0 < l.y1 ? 1 : -1;
   int err = dx + dy, x = l.x0, y = l.y0;
   std::uint64_t n = 0;
   while (x != l.x1 || y != l.y1) {
-    buf[y * kW + x] = colour;
-    ++n;
+    n += PlainPut<kClip>(buf, x, y, colour);
     const int e2 = 2 * err;
     if (e2 >= dy) {
       err += dy;
@@ -286,19 +302,26 @@ std::uint64_t PlainBresenham(std::uint32_t* buf, const PlainLine& l, std::uint32
   return n;
 }
 
-// The midpoint circle, eight octants at a time; returns the pixels written. The circle
-// lies inside the buffer.
+// The midpoint circle, eight octants at a time; returns the pixels written. Without kClip
+// the circle lies inside the buffer.
+template <bool kClip>
 std::uint64_t PlainMidpointCircle(std::uint32_t* buf, const PlainCircle& c, std::uint32_t colour) {
   int x = c.r, y = 0, err = 1 - c.r;
   std::uint64_t n = 0;
   while (x >= y) {
-    std::uint32_t* up = buf + (c.cy - y) * kW + c.cx;
-    std::uint32_t* down = buf + (c.cy + y) * kW + c.cx;
-    std::uint32_t* up2 = buf + (c.cy - x) * kW + c.cx;
-    std::uint32_t* down2 = buf + (c.cy + x) * kW + c.cx;
-    up[x] = up[-x] = down[x] = down[-x] = colour;
-    up2[y] = up2[-y] = down2[y] = down2[-y] = colour;
-    n += 8;
+    if constexpr (kClip) {
+      for (const auto& [px, py] : {std::pair{x, y}, std::pair{-x, y}, std::pair{x, -y}, std::pair{-x, -y},
+                                  std::pair{y, x}, std::pair{-y, x}, std::pair{y, -x}, std::pair{-y, -x}})
+        n += PlainPut<true>(buf, c.cx + px, c.cy + py, colour);
+    } else {
+      std::uint32_t* up = buf + (c.cy - y) * kW + c.cx;
+      std::uint32_t* down = buf + (c.cy + y) * kW + c.cx;
+      std::uint32_t* up2 = buf + (c.cy - x) * kW + c.cx;
+      std::uint32_t* down2 = buf + (c.cy + x) * kW + c.cx;
+      up[x] = up[-x] = down[x] = down[-x] = colour;
+      up2[y] = up2[-y] = down2[y] = down2[-y] = colour;
+      n += 8;
+    }
     ++y;
     if (err < 0) {
       err += 2 * y + 1;
@@ -310,48 +333,76 @@ std::uint64_t PlainMidpointCircle(std::uint32_t* buf, const PlainCircle& c, std:
   return n;
 }
 
+// A shape of the plain loop and whether it crosses the buffer's border (its pixels are
+// then tested one by one, as a plain loop clips).
+template <class T>
+struct Plain {
+  T shape;
+  bool cut;
+};
+
 // As many line and circle pixels as the redraw of the scene writes, from the scene's own
-// segments and circles that lie inside the buffer (taken round again until the count is
-// reached), drawn thin with the plain loops.
-void RunPlainLoop(benchmark::State& state, Kinds kinds) {
+// segments and circles that reach into the buffer (taken round again until the count is
+// reached), drawn thin with the plain loops; those crossing the buffer's border are cut to
+// it pixel by pixel, as the redraw cuts them to its view. Like the redraw, each round
+// clears the buffer first. With `insideOnly` only the shapes wholly inside the buffer are
+// taken, and the buffer is not cleared: the loop at its cheapest.
+void RunPlainLoop(benchmark::State& state, Kinds kinds, bool insideOnly = false) {
   Scene scene(static_cast<int>(state.range(0)), kinds);
   const Scene::Counts target = scene.CountPixels();
-  std::vector<PlainLine> lines;
-  std::vector<PlainCircle> circles;
+  std::vector<Plain<PlainLine>> lines;
+  std::vector<Plain<PlainCircle>> circles;
+  // Whether the box [x0, x1] x [y0, y1] lies inside the buffer, and whether it misses it.
+  auto inside = [](int x0, int y0, int x1, int y1) { return x0 >= 0 && y0 >= 0 && x1 < kW && y1 < kH; };
+  auto misses = [](int x0, int y0, int x1, int y1) { return x1 < 0 || y1 < 0 || x0 >= kW || y0 >= kH; };
   for (TBenchShape* s : scene.shapes) {
     if (s->IsCircle()) {
       double px, py, r;
       static_cast<TBenchCircle*>(s)->Screen(px, py, r);
       const PlainCircle c{static_cast<int>(std::lround(px)), static_cast<int>(std::lround(py)),
                           static_cast<int>(std::lround(r))};
-      if (c.r > 0 && c.cx - c.r >= 0 && c.cy - c.r >= 0 && c.cx + c.r < kW && c.cy + c.r < kH) circles.push_back(c);
+      if (c.r <= 0 || misses(c.cx - c.r, c.cy - c.r, c.cx + c.r, c.cy + c.r)) continue;
+      const bool cut = !inside(c.cx - c.r, c.cy - c.r, c.cx + c.r, c.cy + c.r);
+      if (!(cut && insideOnly)) circles.push_back({c, cut});
     } else {
       double ax, ay, bx, by;
       static_cast<TBenchSegment*>(s)->Screen(ax, ay, bx, by);
       const PlainLine l{static_cast<int>(std::lround(ax)), static_cast<int>(std::lround(ay)),
                         static_cast<int>(std::lround(bx)), static_cast<int>(std::lround(by))};
-      auto in = [](int x, int y) { return x >= 0 && y >= 0 && x < kW && y < kH; };
-      if (in(l.x0, l.y0) && in(l.x1, l.y1) && !(l.x0 == l.x1 && l.y0 == l.y1)) lines.push_back(l);
+      const int x0 = std::min(l.x0, l.x1), x1 = std::max(l.x0, l.x1);
+      const int y0 = std::min(l.y0, l.y1), y1 = std::max(l.y0, l.y1);
+      if ((l.x0 == l.x1 && l.y0 == l.y1) || misses(x0, y0, x1, y1)) continue;
+      const bool cut = !inside(x0, y0, x1, y1);
+      if (!(cut && insideOnly)) lines.push_back({l, cut});
     }
   }
   std::vector<std::uint32_t> buf(static_cast<std::size_t>(kW) * kH, 0xFFFFFFFFu);
+  auto drawLine = [&buf](const Plain<PlainLine>& l, std::uint32_t colour) {
+    return l.cut ? PlainBresenham<true>(buf.data(), l.shape, colour)
+                 : PlainBresenham<false>(buf.data(), l.shape, colour);
+  };
+  auto drawCircle = [&buf](const Plain<PlainCircle>& c, std::uint32_t colour) {
+    return c.cut ? PlainMidpointCircle<true>(buf.data(), c.shape, colour)
+                 : PlainMidpointCircle<false>(buf.data(), c.shape, colour);
+  };
   // The shapes to draw, in the scene's order, until each count is reached.
-  std::vector<PlainLine> drawLines;
-  std::vector<PlainCircle> drawCircles;
+  std::vector<Plain<PlainLine>> drawLines;
+  std::vector<Plain<PlainCircle>> drawCircles;
   std::uint64_t lineTotal = 0, circleTotal = 0;
   for (std::size_t i = 0; !lines.empty() && lineTotal < target.lines; ++i) {
     drawLines.push_back(lines[i % lines.size()]);
-    lineTotal += PlainBresenham(buf.data(), drawLines.back(), 0xFF000000u);
+    lineTotal += drawLine(drawLines.back(), 0xFF000000u);
   }
   for (std::size_t i = 0; !circles.empty() && circleTotal < target.circles; ++i) {
     drawCircles.push_back(circles[i % circles.size()]);
-    circleTotal += PlainMidpointCircle(buf.data(), drawCircles.back(), 0xFF000000u);
+    circleTotal += drawCircle(drawCircles.back(), 0xFF000000u);
   }
   std::uint32_t colour = 0xFF000000u;
   for (auto _ : state) {
     colour ^= 0x00010101u;
-    for (const PlainLine& l : drawLines) PlainBresenham(buf.data(), l, colour);
-    for (const PlainCircle& c : drawCircles) PlainMidpointCircle(buf.data(), c, colour);
+    if (!insideOnly) std::fill(buf.begin(), buf.end(), 0xFFFFFFFFu);
+    for (const Plain<PlainLine>& l : drawLines) drawLine(l, colour);
+    for (const Plain<PlainCircle>& c : drawCircles) drawCircle(c, colour);
     benchmark::DoNotOptimize(buf.data());
     benchmark::ClobberMemory();
   }
@@ -368,5 +419,10 @@ BENCHMARK(BM_PlainLoop_CirclesOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMil
 
 void BM_PlainLoop_SegmentsOnly(benchmark::State& state) { RunPlainLoop(state, Kinds::Segments); }
 BENCHMARK(BM_PlainLoop_SegmentsOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// As many pixels from the scene's shapes that lie wholly inside the buffer, into a buffer
+// that is not cleared: what the redraw would cost with nothing to cut and nothing to clear.
+void BM_PlainLoop_InsideOnly_LinesAndCircles(benchmark::State& state) { RunPlainLoop(state, Kinds::All, true); }
+BENCHMARK(BM_PlainLoop_InsideOnly_LinesAndCircles)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

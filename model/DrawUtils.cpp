@@ -135,13 +135,20 @@ void DrawDashedLine(plat::Canvas& canvas, int style, double unit, double x1, dou
     canvas.Lines(std::span<const plat::LineEnds>(batch, inBatch));
     inBatch = 0;
   };
+  // Ends two pixels or more inside the rectangle: every dash lies between them, more than a
+  // pixel inside (rounding moves a dash's end by far less), and ClippedEnds would round its
+  // ends as they are.
+  auto deepInside = [&box](double x, double y) {
+    return x > box.left + 2.0 && x < box.right - 2.0 && y > box.top + 2.0 && y < box.bottom - 2.0;
+  };
+  const bool inside = deepInside(x1, y1) && deepInside(x2, y2);
   auto drawDash = [&](double a, double b) {
     a = std::max({a, lo, 0.0});
     b = std::min({b, hi, n});
     if (!(b > a)) return;
     const double ax = a >= n ? x2 : x1 + a * t * (x2 - x1), ay = a >= n ? y2 : y1 + a * t * (y2 - y1);
     const double bx = b >= n ? x2 : x1 + b * t * (x2 - x1), by = b >= n ? y2 : y1 + b * t * (y2 - y1);
-    batch[inBatch++] = ClippedEnds(box, ax, ay, bx, by);
+    batch[inBatch++] = inside ? plat::LineEnds{Rounded(ax, ay), Rounded(bx, by)} : ClippedEnds(box, ax, ay, bx, by);
     if (inBatch == kBatch) flush();
   };
   // Style 1: dashes of one step, gaps of half a step. Other styles: a first dash of one

@@ -2114,7 +2114,31 @@ void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
   StrokeSpansWithPen(ring);
 }
 
-void Canvas::Ellipse(int x1, int y1, int x2, int y2) { EllipticShape(0, x1, y1, x2, y2, 0, 0, 0, 0); }
+void Canvas::Ellipse(int x1, int y1, int x2, int y2) {
+  // The outline alone in a solid one-pixel pen, copied, in one clip rectangle (the circles
+  // of a construction, most of a redraw's ellipses): straight to the outline walk, without
+  // the general path's look at brushes, sectors and dashes. EllipticShape paints the same
+  // pixels.
+  if (brush.style == BrushStyle::Clear && pen.style == PenStyle::Solid && pen.width <= 1 &&
+      pen.mode == PenMode::Copy && !target_->IsEmpty()) {
+    const auto& clip = ClipRects();
+    const Rect r = Normalised(x1, y1, x2, y2);
+    if (clip.size() == 1 && !r.IsEmpty() && !clip.front().IsEmpty()) {
+      const Rect& box = clip.front();
+      const Box64 shape{r.left, r.top, r.right, r.bottom};
+      const bool inside = shape.left >= box.left && shape.right <= box.right && shape.top >= box.top &&
+                          shape.bottom <= box.bottom;
+      // A cut outline that misses the clip box or runs all around outside it shows nothing.
+      // The middle pixels of the top and the bottom row are on it where it can be walked
+      // (and where it cannot, EllipticShape looks again): one in the box shows it is seen.
+      const int midX = static_cast<int>((shape.left + shape.right - 1) >> 1);
+      const bool endSeen = box.Contains({midX, r.top}) || box.Contains({midX, r.bottom - 1});
+      if (!inside && ((!endSeen && MissesRect(shape, box)) || CoversRect(shape, box))) return;
+      if (WalkedOutline(shape, box, SolidRuns{target_->Bits(), target_->Stride(), ToPixel(pen.color)})) return;
+    }
+  }
+  EllipticShape(0, x1, y1, x2, y2, 0, 0, 0, 0);
+}
 void Canvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
   EllipticShape(1, x1, y1, x2, y2, x3, y3, x4, y4);
 }

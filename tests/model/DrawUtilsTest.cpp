@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -132,6 +133,43 @@ TEST_F(DrawUtils, LongThickDashedSegmentIsDashedOnlyWhereItShows) {
   EXPECT_TRUE(Ink(5, 20));
   EXPECT_FALSE(Ink(12, 20));  // the first gap (10..15, less the round ends of the dashes)
   EXPECT_TRUE(Ink(20, 20));
+}
+
+// Thick dashed segments whose ends lie well inside the clip, and the same segments under a
+// clip rectangle just around their ends (where the dashes' ends are tested against it):
+// within that rectangle both have the same pixels.
+TEST_F(DrawUtils, ThickDashesHaveTheSamePixelsDeepInsideAndNearTheClipsBorder) {
+  struct Case {
+    int style, width;
+    double x1, y1, x2, y2;
+  };
+  const Case cases[] = {
+      {1, 3, 50.3, 60.7, 350.2, 220.9}, {2, 3, 120.5, 40.25, 130.75, 260.5}, {3, 2, 300.9, 250.1, 40.2, 45.6},
+      {4, 4, 60.45, 150.5, 340.55, 150.5}, {3, 3, 200.5, 30.5, 200.5, 270.5},
+  };
+  for (const Case& c : cases) {
+    canvas.pen.width = c.width;
+    canvas.ClearClip();
+    bitmap.Fill(kWhite);
+    DrawDashedLine(canvas, c.style, 40, c.x1, c.y1, c.x2, c.y2);
+    const Bitmap deep = bitmap.Copy({0, 0, bitmap.Width(), bitmap.Height()});
+    // Each end a pixel inside the rectangle, or nearer its border.
+    const Rect near{static_cast<int>(std::floor(std::min(c.x1, c.x2))) - 1,
+                    static_cast<int>(std::floor(std::min(c.y1, c.y2))) - 1,
+                    static_cast<int>(std::ceil(std::max(c.x1, c.x2))) + 1,
+                    static_cast<int>(std::ceil(std::max(c.y1, c.y2))) + 1};
+    canvas.SetClipRect(near);
+    bitmap.Fill(kWhite);
+    DrawDashedLine(canvas, c.style, 40, c.x1, c.y1, c.x2, c.y2);
+    int inked = 0;
+    for (int y = near.top; y < near.bottom; ++y)
+      for (int x = near.left; x < near.right; ++x) {
+        ASSERT_EQ(bitmap.Pixel(x, y), deep.Pixel(x, y)) << "style " << c.style << " at " << x << "," << y;
+        inked += Ink(x, y);
+      }
+    EXPECT_GT(inked, 0) << c.style;
+  }
+  canvas.ClearClip();
 }
 
 TEST_F(DrawUtils, ClippedAndEndlessLinesReachTheBorder) {
