@@ -7,10 +7,11 @@
 // includes clearing the back buffer and copying it to the screen, which are not counted
 // as pixels). BM_PlainLoop_LinesAndCircles writes as many
 // line and circle pixels with a plain Bresenham and midpoint loop into a buffer of the
-// same size, from the same shapes cut to the same border, after clearing the buffer as
-// the redraw clears its own, so the two times per pixel of one run can be compared
-// directly; BM_PlainLoop_InsideOnly_LinesAndCircles takes only the shapes wholly inside
-// and does not clear, the plain loop at its cheapest. The
+// same size, from the scene's shapes that lie wholly inside it and without clearing it,
+// so the two times per pixel of one run can be compared directly: the plain loop at its
+// cheapest. BM_PlainLoop_Clipped_LinesAndCircles takes the same shapes the redraw draws,
+// cut pixel by pixel to the same border, after clearing the buffer as the redraw clears
+// its own: the same work done plainly. The
 // *_CirclesOnly and *_SegmentsOnly pairs do the same with one kind of the scene's objects
 // (the others left out, the rest of the scene unchanged), to tell which primitive the
 // gap between the two lies in.
@@ -347,7 +348,7 @@ struct Plain {
 // it pixel by pixel, as the redraw cuts them to its view. Like the redraw, each round
 // clears the buffer first. With `insideOnly` only the shapes wholly inside the buffer are
 // taken, and the buffer is not cleared: the loop at its cheapest.
-void RunPlainLoop(benchmark::State& state, Kinds kinds, bool insideOnly = false) {
+void RunPlainLoop(benchmark::State& state, Kinds kinds, bool insideOnly) {
   Scene scene(static_cast<int>(state.range(0)), kinds);
   const Scene::Counts target = scene.CountPixels();
   std::vector<Plain<PlainLine>> lines;
@@ -410,19 +411,25 @@ void RunPlainLoop(benchmark::State& state, Kinds kinds, bool insideOnly = false)
   state.SetComplexityN(state.range(0));
 }
 
-void BM_PlainLoop_LinesAndCircles(benchmark::State& state) { RunPlainLoop(state, Kinds::All); }
+void BM_PlainLoop_LinesAndCircles(benchmark::State& state) { RunPlainLoop(state, Kinds::All, true); }
 BENCHMARK(BM_PlainLoop_LinesAndCircles)->Arg(1000)->Arg(3000)->Arg(10000)->Complexity()->Unit(benchmark::kMillisecond);
 
 // As many pixels as BM_FullRedraw_CirclesOnly and BM_FullRedraw_SegmentsOnly write.
-void BM_PlainLoop_CirclesOnly(benchmark::State& state) { RunPlainLoop(state, Kinds::Circles); }
+void BM_PlainLoop_CirclesOnly(benchmark::State& state) { RunPlainLoop(state, Kinds::Circles, true); }
 BENCHMARK(BM_PlainLoop_CirclesOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-void BM_PlainLoop_SegmentsOnly(benchmark::State& state) { RunPlainLoop(state, Kinds::Segments); }
+void BM_PlainLoop_SegmentsOnly(benchmark::State& state) { RunPlainLoop(state, Kinds::Segments, true); }
 BENCHMARK(BM_PlainLoop_SegmentsOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// As many pixels from the scene's shapes that lie wholly inside the buffer, into a buffer
-// that is not cleared: what the redraw would cost with nothing to cut and nothing to clear.
-void BM_PlainLoop_InsideOnly_LinesAndCircles(benchmark::State& state) { RunPlainLoop(state, Kinds::All, true); }
-BENCHMARK(BM_PlainLoop_InsideOnly_LinesAndCircles)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// The same shapes as the redraw, those crossing the border cut to it, the buffer cleared
+// each round.
+void BM_PlainLoop_Clipped_LinesAndCircles(benchmark::State& state) { RunPlainLoop(state, Kinds::All, false); }
+BENCHMARK(BM_PlainLoop_Clipped_LinesAndCircles)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_PlainLoop_Clipped_CirclesOnly(benchmark::State& state) { RunPlainLoop(state, Kinds::Circles, false); }
+BENCHMARK(BM_PlainLoop_Clipped_CirclesOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_PlainLoop_Clipped_SegmentsOnly(benchmark::State& state) { RunPlainLoop(state, Kinds::Segments, false); }
+BENCHMARK(BM_PlainLoop_Clipped_SegmentsOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
