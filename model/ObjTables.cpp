@@ -1,8 +1,11 @@
 // The index tables of a construction's list: places, ids and names.
 #include "model/ObjTables.h"
 
+#include "model/RezObj.h"
+
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string_view>
 
 // ---- The table of places ----
@@ -213,4 +216,62 @@ bool TObjNameTable::Remove(const TRezObj* obj, std::uint32_t hash) {
 std::uint32_t TObjNameTable::Hash(std::string_view name) {
   const std::size_t h = std::hash<std::string_view>{}(name);
   return static_cast<std::uint32_t>(h ^ (static_cast<std::uint64_t>(h) >> 32));
+}
+
+// ---- The index of names ----
+
+void TObjNameIndex::Drop() {
+  if (!valid_) return;
+  valid_ = false;
+  table_.Clear();
+  pending_.clear();
+  pending_.shrink_to_fit();
+  apart_.clear();
+}
+
+void TObjNameIndex::Start(std::size_t count) {
+  table_.Clear();
+  table_.Reserve(count);
+  pending_.clear();
+  apart_.clear();
+}
+
+void TObjNameIndex::File(const TRezObj* obj) {
+  if (shownNames_ && obj->GetName() != obj->Name) {
+    apart_.insert(obj);
+    return;
+  }
+  if (!obj->Name.empty()) table_.Add(obj, TObjNameTable::Hash(obj->Name));
+}
+
+void TObjNameIndex::FilePending() {
+  for (const TRezObj* o : pending_) File(o);
+  pending_.clear();
+}
+
+void TObjNameIndex::Add(const TRezObj* obj) {
+  if (valid_) pending_.push_back(obj);
+}
+
+void TObjNameIndex::Remove(const TRezObj* obj) {
+  if (!valid_) return;
+  // Mostly the last one added, when it waits still.
+  for (auto it = pending_.rbegin(); it != pending_.rend(); ++it)
+    if (*it == obj) {
+      pending_.erase(std::next(it).base());
+      return;
+    }
+  if (apart_.erase(obj) > 0) return;
+  if (!obj->Name.empty() && !table_.Remove(obj, TObjNameTable::Hash(obj->Name))) Drop();
+}
+
+void TObjNameIndex::Rename(const TRezObj* obj, const std::string& before) {
+  if (!valid_ || obj->Name == before) return;
+  // Waiting, it is filed under the name it has then; kept apart, it is met anyway.
+  if (std::find(pending_.begin(), pending_.end(), obj) != pending_.end() || apart_.count(obj) > 0) return;
+  if (!before.empty() && !table_.Remove(obj, TObjNameTable::Hash(before))) {
+    Drop();
+    return;
+  }
+  File(obj);
 }

@@ -1,12 +1,14 @@
 #pragma once
 // The index tables of a construction's list of objects: which objects it holds (the
 // table of places), where the object of an id stands (the table of ids), and which objects
-// bear a name (the table of names). The construction keeps them up to date as its list
+// bear a name (the table and index of names). The construction keeps them up to date as its list
 // changes; each answers in constant time, for any pointer or id.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class TRezObj;
@@ -100,4 +102,49 @@ class TObjNameTable {
   std::size_t mask_ = 0;
   std::vector<More> more_;
   std::int32_t freeMore_ = -1;  // the chain of unused entries of more_
+};
+
+// The objects of a list by name, in a table of names made by the first lookup and then
+// following the list: an object added waits until the next lookup reads its name (the
+// readers and many callers name an object after adding it), and one taken out leaves the
+// table. A rename reported with the name before moves the object; one taken out that is
+// not where its name leads drops it all, as must a name changed in place (Drop).
+// Objects are filed under Name. With `shownNames`, an object that shows another name than
+// Name (a kind naming itself after other objects) is kept apart instead, and every lookup
+// meets it: the caller compares the name shown.
+class TObjNameIndex {
+ public:
+  explicit TObjNameIndex(bool shownNames) : shownNames_(shownNames) {}
+  void Drop();
+  // Made over `objects` (all of the list) when dropped, else brought up to date.
+  template <class Objects>
+  void Ensure(const Objects& objects) {
+    if (!valid_) {
+      Start(objects.size());
+      for (const auto& o : objects) File(&*o);
+      valid_ = true;
+    }
+    FilePending();
+  }
+  // The list's side of adding, taking out and renaming an object.
+  void Add(const TRezObj* obj);
+  void Remove(const TRezObj* obj);
+  void Rename(const TRezObj* obj, const std::string& before);
+  // Calls `visit` for each object that may bear `name`: those filed under its hash and
+  // those kept apart.
+  template <class Visit>
+  void ForEach(std::string_view name, const Visit& visit) const {
+    table_.ForEach(TObjNameTable::Hash(name), visit);
+    for (const TRezObj* o : apart_) visit(o);
+  }
+
+ private:
+  void Start(std::size_t count);
+  void File(const TRezObj* obj);
+  void FilePending();
+  TObjNameTable table_;
+  std::vector<const TRezObj*> pending_;
+  std::unordered_set<const TRezObj*> apart_;
+  bool shownNames_;
+  bool valid_ = false;
 };

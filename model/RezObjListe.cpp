@@ -72,63 +72,35 @@ constexpr std::uint8_t kFreeing = 2;
 }  // namespace
 
 void TRezObjListe::DropNameIndex() const {
-  if (!namesValid_) return;
-  namesValid_ = false;
-  names_.Clear();
-  namesPending_.clear();
-  namesPending_.shrink_to_fit();
-}
-
-void TRezObjListe::EnsureNameIndex() const {
-  if (!namesValid_) {
-    names_.Clear();
-    names_.Reserve(objects_.size());
-    for (const auto& o : objects_)
-      if (!o->Name.empty()) names_.Add(o.get(), TObjNameTable::Hash(o->Name));
-    namesPending_.clear();
-    namesValid_ = true;
-    return;
-  }
-  for (const TRezObj* o : namesPending_)
-    if (!o->Name.empty()) names_.Add(o, TObjNameTable::Hash(o->Name));
-  namesPending_.clear();
+  names_.Drop();
+  shownNames_.Drop();
 }
 
 void TRezObjListe::NameIndexAdd(const TRezObj* obj) const {
-  if (namesValid_) namesPending_.push_back(obj);
+  names_.Add(obj);
+  shownNames_.Add(obj);
 }
 
 void TRezObjListe::NameIndexRemove(const TRezObj* obj) const {
-  if (!namesValid_) return;
-  // Mostly the last one added, when it waits still.
-  for (auto it = namesPending_.rbegin(); it != namesPending_.rend(); ++it)
-    if (*it == obj) {
-      namesPending_.erase(std::next(it).base());
-      return;
-    }
-  if (!obj->Name.empty() && !names_.Remove(obj, TObjNameTable::Hash(obj->Name))) DropNameIndex();
+  names_.Remove(obj);
+  shownNames_.Remove(obj);
 }
 
 void TRezObjListe::NameIndexRename(const TRezObj* obj, const std::string& before) const {
-  if (!namesValid_ || obj->Name == before) return;
-  if (std::find(namesPending_.begin(), namesPending_.end(), obj) != namesPending_.end()) return;
-  if (!before.empty() && !names_.Remove(obj, TObjNameTable::Hash(before))) {
-    DropNameIndex();
-    return;
-  }
-  if (!obj->Name.empty()) names_.Add(obj, TObjNameTable::Hash(obj->Name));
+  names_.Rename(obj, before);
+  shownNames_.Rename(obj, before);
 }
 
 TRezObj* TRezObjListe::FindNamed(std::string_view name, bool first,
                                  const std::function<bool(const TRezObj&)>& fits) const {
   if (name.empty()) return nullptr;
-  EnsureNameIndex();
+  names_.Ensure(objects_);
   const int last = std::min(LastActive(), Count() - 1);
   const TRezObj* found = nullptr;
   int foundAt = -1;
   // The objects of the name in any order: the one a walk over the list would meet first
   // wins (`fits` asks the kind only).
-  names_.ForEach(TObjNameTable::Hash(name), [&](const TRezObj* o) {
+  names_.ForEach(name, [&](const TRezObj* o) {
     if (o->Name != name) return;
     const int at = IndexOf(o);
     if (at < 0 || at > last) return;
@@ -540,27 +512,26 @@ void TRezObjListe::SetDefLocLineStatus(std::int32_t status) {
 
 std::string TRezObjListe::UniqueName(std::string_view prefix) {
   std::int32_t start = nameCounters_ ? nameCounters_->GetNumber(prefix) : 1;
-  // The numbers already taken after this prefix (written without leading zeros).
-  std::unordered_set<std::int64_t> taken;
-  for (const auto& o : objects_) {
-    const std::string name = o->GetName();
-    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-    std::string_view digits(name);
-    digits.remove_prefix(prefix.size());
-    if (digits.size() > 10 || digits[0] == '0') continue;
-    std::int64_t v = 0;
-    bool ok = true;
-    for (char c : digits) {
-      if (c < '0' || c > '9') {
-        ok = false;
-        break;
-      }
-      v = v * 10 + (c - '0');
-    }
-    if (ok) taken.insert(v);
-  }
+  // A number is taken when an object shows the prefix followed by it, written without
+  // leading zeros in at most ten digits.
+  shownNames_.Ensure(objects_);
+  std::string candidate, shown;
+  auto taken = [&](std::int64_t n) {
+    if (n < 1) return false;
+    const std::string digits = std::to_string(n);
+    if (digits.size() > 10) return false;
+    candidate.assign(prefix);
+    candidate += digits;
+    bool found = false;
+    shownNames_.ForEach(candidate, [&](const TRezObj* o) {
+      if (found) return;
+      o->GetName(shown);
+      found = shown == candidate;
+    });
+    return found;
+  };
   std::int64_t n = start;
-  while (taken.count(n)) ++n;
+  while (taken(n)) ++n;
   if (nameCounters_) nameCounters_->SetNumber(prefix, static_cast<std::int32_t>(n + 1));
   return std::string(prefix) + std::to_string(n);
 }

@@ -547,19 +547,14 @@ class TRezObjListe {
   mutable TObjIdTable idPlaces_;
   mutable bool indexValid_ = true;
 
-  // The index of names: the objects of the list by the hash of their name, in one
-  // open-addressed table with a slot per hash and a chain for further objects of the
-  // same hash. It is made by the first lookup by name and then follows the list: an
-  // object added waits in namesPending_ until the next lookup reads its name (the readers
-  // and many callers name an object after adding it), and one taken out leaves the table.
-  // A rename, or an object taken out that is not where its name leads, drops it all.
-  mutable TObjNameTable names_;
-  mutable std::vector<const TRezObj*> namesPending_;
-  mutable bool namesValid_ = false;
-  // The index of names, made or brought up to date.
-  void EnsureNameIndex() const;
+  // The indexes of names (see TObjNameIndex), each made by its first lookup: by Name for
+  // the lookups by name, by the name shown for default names (a number is taken by any
+  // object showing the prefix and it). Apart, so that a lookup of the one does not make
+  // the other early.
+  mutable TObjNameIndex names_{false};
+  mutable TObjNameIndex shownNames_{true};
   void DropNameIndex() const;
-  // The list's side of adding, taking out and renaming an object for the index of names.
+  // The list's side of adding, taking out and renaming an object for the indexes of names.
   void NameIndexAdd(const TRezObj* obj) const;
   void NameIndexRemove(const TRezObj* obj) const;
   void NameIndexRename(const TRezObj* obj, const std::string& before) const;

@@ -673,8 +673,11 @@ TRezObjPtr MakeLegacyMap(TRezObjListe* list, const TLegacyPlan& plan) {
 }
 
 // The mapped object that stands in for `obj`: its parents go, its children are taken over,
-// and so are its id and its look. The list is not touched.
-TRezObjPtr MakeLegacyImage(TRezObj& obj, const TLegacyPlan& plan, TGTransformation* map) {
+// and so are its id and its look. The list is not touched. With `unlinkLater`, the parents
+// keep `obj` among their children and are named there, for one pass over each of them
+// once all are converted (a line mirroring many points would lose each one by one).
+TRezObjPtr MakeLegacyImage(TRezObj& obj, const TLegacyPlan& plan, TGTransformation* map,
+                           std::vector<TRezObj*>* unlinkLater = nullptr) {
   TRezObjListe* list = obj.Owner;
   TRezObjPtr image;
   if (plan.point) {
@@ -685,6 +688,11 @@ TRezObjPtr MakeLegacyImage(TRezObj& obj, const TLegacyPlan& plan, TGTransformati
     image = TRezObjPtr(TGMappedCircle::Create(list, false, map, plan.source).release());
   }
   TRezObj* replacement = image.get();
+  if (unlinkLater) {
+    for (const auto& e : obj.Parents)
+      if (e.Obj) unlinkLater->push_back(e.Obj);
+    obj.Parents.Clear();
+  }
   for (int i = obj.Parents.Count() - 1; i >= 0; --i) obj.RemoveParent(obj.Parents.Get(i));
   for (const auto& e : obj.Children)
     if (e.Obj && !e.Obj->Parents.Contains(&obj)) e.Obj->Parents.AddObj(&obj);
@@ -794,6 +802,8 @@ std::vector<TRezObj*> ConvertLegacyMappedObjects(TRezObjListe& list, const std::
   order.reserve(static_cast<std::size_t>(count) + legacy.size());
   std::vector<TRezObjPtr> made;
   std::vector<TRezObj*> kept;
+  std::vector<TRezObj*> unlinkLater;
+  std::unordered_set<const TRezObj*> converted;
   int added = 0;
   auto place = [&](TRezObj* obj, int original) {
     if (original >= 0)
@@ -851,8 +861,20 @@ std::vector<TRezObj*> ConvertLegacyMappedObjects(TRezObjListe& list, const std::
       place(map, -1);
       placed[key] = {map, madePlace[map]};
     }
-    made.push_back(MakeLegacyImage(*obj, plan, map));
+    made.push_back(MakeLegacyImage(*obj, plan, map, &unlinkLater));
+    converted.insert(obj);
     place(made.back().get(), -1);
+  }
+  // The converted objects leave their parents' children, each parent gone over once.
+  std::unordered_set<TRezObj*> unlinked;
+  for (TRezObj* parent : unlinkLater) {
+    if (!unlinked.insert(parent).second) continue;
+    std::vector<TObjPtrList::Entry> keep;
+    for (const auto& e : parent->Children)
+      if (!converted.contains(e.Obj)) keep.push_back(e);
+    if (keep.size() == static_cast<std::size_t>(parent->Children.Count())) continue;
+    parent->Children.Clear();
+    for (const auto& e : keep) e.Obj ? parent->Children.AddObj(e.Obj) : parent->Children.AddId(e.RawId);
   }
   list.Rearrange(order, std::move(made), lastActive + added).clear();
   list.IdsChanged();

@@ -234,6 +234,38 @@ TEST_F(ConstructionTest, UniqueNames) {
   EXPECT_EQ(list.UniqueName("P"), "P4");
 }
 
+// An object showing another name than its own, as measurements named after their
+// parents do.
+class TShowsName : public TTestObj {
+ public:
+  using TTestObj::TTestObj;
+  using TTestObj::GetName;
+  void GetName(std::string& text) const override { text = shown; }
+  std::string shown;
+};
+
+TEST_F(ConstructionTest, DefaultNamesCountTheNamesShown) {
+  TTestObj* p1 = Named("P1");
+  auto shows = [&](const char* name, const char* shown) {
+    TOwned<TShowsName> o(new TShowsName(&list));
+    o->InitCreate(&list, true);
+    o->Name = name;
+    o->shown = shown;
+    return static_cast<TShowsName*>(list.AddObject(std::move(o)));
+  };
+  TShowsName* w = shows("w1", "P2");
+  shows("P3", "d(P3)");
+  EXPECT_EQ(list.UniqueName("P"), "P3");
+  // Names given in place since: the number left free is found again.
+  p1->Name = "A";
+  w->shown = "P5";
+  EXPECT_EQ(list.UniqueName("P"), "P1");
+  Named("P1");
+  EXPECT_EQ(list.UniqueName("P"), "P2");
+  w->shown = "P2";
+  EXPECT_EQ(list.UniqueName("P"), "P3");
+}
+
 TEST_F(ConstructionTest, LookupsByName) {
   TTestObj* a = Named("A");
   Named("Ab");

@@ -656,7 +656,8 @@ TEST_F(TransformTest, OlderMappedObjectsConvertedTogetherGiveTheOrderOfOneByOne)
       const TRezObj* o = l.Get(i);
       std::string row = std::string(o->ClassType().NameView()) + " " + std::to_string(o->Id) + " " + o->Name + " <";
       for (int j = 0; j < o->Parents.Count(); ++j) row += " " + std::to_string(o->Parents.Get(j)->Id);
-      row += " > " + std::to_string(o->Children.Count());
+      row += " >";
+      for (int j = 0; j < o->Children.Count(); ++j) row += " " + std::to_string(o->Children.Get(j)->Id);
       rows.push_back(row);
     }
     rows.push_back("active " + std::to_string(l.LastActive()));
