@@ -608,6 +608,9 @@ bool HoldsGreater(std::string_view name) { return FindIn(name, '>') != std::stri
 
 bool TXMLPPOutputSource::AppendPlainStartTag(const plat::XmlNode& element, std::size_t& nameSize) {
   // An element of many attributes is left to the general writer.
+  // A built document's element at once.
+  nameSize = element.AppendPlainStartTag(out_, kLineLimit);
+  if (nameSize != std::string::npos) return true;
   constexpr std::size_t kRoom = std::tuple_size_v<decltype(tagTexts_)> / 2;
   const plat::XmlUtf8Text name = element.NameText();
   if (!name.plain || static_cast<long>(name.utf8.size()) > kLineLimit) return false;

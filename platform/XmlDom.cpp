@@ -1284,6 +1284,46 @@ std::size_t XmlNode::AttributeTexts(XmlUtf8Text* texts, std::size_t room) const 
   return count;
 }
 
+namespace {
+
+inline char* PutText(char* p, const tree::Text& t) {
+  if (t.size > 32)
+    std::memcpy(p, t.data, t.size);
+  else
+    tree::PutShort(p, t.data, t.size);
+  return p + t.size;
+}
+
+}  // namespace
+
+std::size_t XmlNode::AppendPlainStartTag(std::string& out, std::size_t longest) const {
+  if (!node_ || !Own()) return std::string::npos;
+  const tree::Node* const n = T(node_);
+  const tree::Text& name = n->name;
+  if (n->kind != Kind::Element || !name.plain || name.size > longest) return std::string::npos;
+  // "<", the name, and " ", name, "=\"", value, "\"" for each attribute.
+  std::size_t size = 1 + name.size;
+  for (const tree::Attr* a = n->firstAttr; a; a = a->next) {
+    if (!a->name.plain || !a->value.plain || a->name.size > longest || a->value.size > longest)
+      return std::string::npos;
+    size += a->name.size + a->value.size + 4;
+  }
+  const std::size_t start = out.size();
+  out.resize(start + size);
+  char* p = out.data() + start;
+  *p++ = '<';
+  p = PutText(p, name);
+  for (const tree::Attr* a = n->firstAttr; a; a = a->next) {
+    *p++ = ' ';
+    p = PutText(p, a->name);
+    *p++ = '=';
+    *p++ = '"';
+    p = PutText(p, a->value);
+    *p++ = '"';
+  }
+  return name.size;
+}
+
 XmlAttribute XmlAttribute::Next() const {
   if (!attr_) return XmlAttribute();
   if (own_) return XmlAttribute(TA(attr_)->next, true);
@@ -1323,6 +1363,20 @@ std::string_view XmlAttribute::ValueView(std::string& scratch) const {
 void XmlNode::SetAttribute(std::string_view name, std::string_view value) { SetAttribute(name, value, true); }
 
 void XmlNode::AppendAttribute(std::string_view name, std::string_view value) { SetAttribute(name, value, false); }
+
+void XmlNode::AppendAttribute(std::string_view name, const XmlPlainShortText& value) {
+  const std::string_view text = value.View();
+  if (!node_ || name.empty() || !Own() || text.size() > 31) return SetAttribute(name, text, false);
+  tree::Node* const n = T(node_);
+  if (n->kind != Kind::Element && n->kind != Kind::Declaration) return;
+  auto& own = *doc_->impl_->own;
+  bool exact = false;
+  tree::Attr* const a = own.arena.NewAttr();
+  a->name = own.names.Copy(own.arena, name, exact);
+  a->value = own.arena.CopyPlainShort(text.data(), text.size());
+  tree::AppendAttr(n, a);
+  doc_->impl_->built += name.size() + text.size() + 4;
+}
 
 void XmlNode::SetAttribute(std::string_view name, std::string_view value, bool mayExist) {
   if (!node_ || name.empty()) return;

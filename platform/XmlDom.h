@@ -32,6 +32,19 @@ struct XmlUtf8Text {
   bool plain = true;
 };
 
+// A short text of plain characters (IsPlainXmlText holds for it, and it has no NUL), such
+// as the text of a number, in a buffer of its own: XmlNode::AppendAttribute takes it as a
+// value without looking at its characters. Whoever fills it keeps to that.
+class XmlPlainShortText {
+ public:
+  std::string_view View() const { return {data_, size_}; }
+
+ protected:
+  // 32 bytes in all, copied as whole words.
+  char data_[31];
+  std::uint8_t size_ = 0;
+};
+
 // One attribute of an element, for walks over all of them in document order.
 class XmlAttribute {
  public:
@@ -93,11 +106,19 @@ class XmlNode {
   // them in one call. Returns how many attributes the element has, which may be more than
   // `room` (then only the first `room` were given).
   std::size_t AttributeTexts(XmlUtf8Text* texts, std::size_t room) const;
+  // For writers of whole start tags: appends the start tag of an element of a built
+  // document up to its ">" ("<", the name, then ` name="value"` for each attribute) where
+  // its name and the names and values of its attributes are plain (IsPlainXmlText) and
+  // none is longer than `longest`. Returns the length of the name, or npos with nothing
+  // appended for any other element (and for every element of a parsed document).
+  std::size_t AppendPlainStartTag(std::string& out, std::size_t longest) const;
   // Sets (replacing) or appends the attribute; appended attributes keep their order.
   void SetAttribute(std::string_view name, std::string_view value);
   // Appends an attribute the element does not have yet (for elements being built), as
   // SetAttribute would, without looking for one of that name first.
   void AppendAttribute(std::string_view name, std::string_view value);
+  // The same for a value of plain characters.
+  void AppendAttribute(std::string_view name, const XmlPlainShortText& value);
   void RemoveAttribute(std::string_view name);
 
   // The concatenated text and CDATA content of all descendants (the DOM's textContent).
