@@ -1296,7 +1296,7 @@ inline char* PutText(char* p, const tree::Text& t) {
 
 }  // namespace
 
-std::size_t XmlNode::AppendPlainStartTag(std::string& out, std::size_t longest) const {
+std::size_t XmlNode::WritePlainStartTag(char* out, std::size_t room, std::size_t longest, std::size_t& nameSize) const {
   if (!node_ || !Own()) return std::string::npos;
   const tree::Node* const n = T(node_);
   const tree::Text& name = n->name;
@@ -1308,9 +1308,9 @@ std::size_t XmlNode::AppendPlainStartTag(std::string& out, std::size_t longest) 
       return std::string::npos;
     size += a->name.size + a->value.size + 4;
   }
-  const std::size_t start = out.size();
-  out.resize(start + size);
-  char* p = out.data() + start;
+  nameSize = name.size;
+  if (size > room) return size;
+  char* p = out;
   *p++ = '<';
   p = PutText(p, name);
   for (const tree::Attr* a = n->firstAttr; a; a = a->next) {
@@ -1321,7 +1321,7 @@ std::size_t XmlNode::AppendPlainStartTag(std::string& out, std::size_t longest) 
     p = PutText(p, a->value);
     *p++ = '"';
   }
-  return name.size;
+  return size;
 }
 
 XmlAttribute XmlAttribute::Next() const {

@@ -106,12 +106,14 @@ class XmlNode {
   // them in one call. Returns how many attributes the element has, which may be more than
   // `room` (then only the first `room` were given).
   std::size_t AttributeTexts(XmlUtf8Text* texts, std::size_t room) const;
-  // For writers of whole start tags: appends the start tag of an element of a built
-  // document up to its ">" ("<", the name, then ` name="value"` for each attribute) where
-  // its name and the names and values of its attributes are plain (IsPlainXmlText) and
-  // none is longer than `longest`. Returns the length of the name, or npos with nothing
-  // appended for any other element (and for every element of a parsed document).
-  std::size_t AppendPlainStartTag(std::string& out, std::size_t longest) const;
+  // For writers of whole start tags: the start tag of an element of a built document up
+  // to its ">" ("<", the name, then ` name="value"` for each attribute) where its name and
+  // the names and values of its attributes are plain (IsPlainXmlText) and none is longer
+  // than `longest`. Returns the length of the tag, which is written to `out` where it is
+  // at most `room` (else nothing is written, and the caller asks again with that room),
+  // and gives the length of the name in `nameSize`; npos, with nothing written, for any
+  // other element (and for every element of a parsed document).
+  std::size_t WritePlainStartTag(char* out, std::size_t room, std::size_t longest, std::size_t& nameSize) const;
   // Sets (replacing) or appends the attribute; appended attributes keep their order.
   void SetAttribute(std::string_view name, std::string_view value);
   // Appends an attribute the element does not have yet (for elements being built), as
