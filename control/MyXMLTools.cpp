@@ -622,14 +622,14 @@ bool HoldsGreater(std::string_view name) { return FindIn(name, '>') != std::stri
 }  // namespace
 
 bool TXMLPPOutputSource::AppendPlainStartTag(const plat::XmlNode& element, std::size_t& nameSize) {
-  // An element of many attributes is left to the general writer.
-  // A built document's element at once.
+  // A built document's element at once, into room for the common tag (a longer one asks
+  // again with room for it).
   {
-    constexpr std::size_t kRoom = 256;
+    constexpr std::size_t kTagRoom = 256;
     const std::size_t start = out_.size();
-    std::size_t size = element.WritePlainStartTag(out_.Extend(kRoom), kRoom, kLineLimit, nameSize);
+    std::size_t size = element.WritePlainStartTag(out_.Extend(kTagRoom), kTagRoom, kLineLimit, nameSize);
     if (size != std::string::npos) {
-      if (size > kRoom) {
+      if (size > kTagRoom) {
         out_.resize(start);
         size = element.WritePlainStartTag(out_.Extend(size), size, kLineLimit, nameSize);
       }
@@ -638,6 +638,8 @@ bool TXMLPPOutputSource::AppendPlainStartTag(const plat::XmlNode& element, std::
     }
     out_.resize(start);
   }
+  // A parsed one from its texts; an element of many attributes is left to the general
+  // writer.
   constexpr std::size_t kRoom = std::tuple_size_v<decltype(tagTexts_)> / 2;
   const plat::XmlUtf8Text name = element.NameText();
   if (!name.plain || static_cast<long>(name.utf8.size()) > kLineLimit) return false;

@@ -209,8 +209,11 @@ std::size_t ShortFixedChars(double value, char* out) {
     }
     return t;
   }();
-  char digits[20];
-  char* lead = digits + 20;
+  // The digits end at kEnd, with room behind them, so that they are copied in pieces of
+  // kPiece bytes whatever their number (the piece's rest is overwritten or left behind).
+  constexpr int kEnd = 40, kPiece = 24;
+  char digits[kEnd + kPiece];
+  char* lead = digits + kEnd;
   std::uint64_t r = m;
   // The last eight digits of a long number apart from the rest: two shorter chains.
   if (r >= 100000000) {
@@ -231,8 +234,10 @@ std::size_t ShortFixedChars(double value, char* out) {
   } else {
     *--lead = static_cast<char>('0' + r);
   }
-  const int d = static_cast<int>(digits + 20 - lead);
-  char* p = out;
+  const int d = static_cast<int>(digits + kEnd - lead);
+  // Laid out in a buffer of room for whole pieces, then copied to `out` whole.
+  char text[64];
+  char* p = text;
   if (bits >> 63) *p++ = '-';
   // With an exponent the text has the digits, a point behind the first of several and
   // "e-XX" or "e+XX"; fixed notation wins a tie.
@@ -241,13 +246,13 @@ std::size_t ShortFixedChars(double value, char* out) {
     while (zeros < d - 1 && lead[d - 1 - zeros] == '0') ++zeros;
     const int significant = d - zeros;
     if (d > significant + (significant > 1 ? 1 : 0) + 4) return 0;
-    std::memcpy(p, lead, static_cast<std::size_t>(d));
+    std::memcpy(p, lead, kPiece);
     p += d;
   } else if (d > k) {
-    std::memcpy(p, lead, static_cast<std::size_t>(d - k));
+    std::memcpy(p, lead, kPiece);
     p += d - k;
     *p++ = '.';
-    std::memcpy(p, lead + d - k, static_cast<std::size_t>(k));
+    std::memcpy(p, lead + d - k, kPiece);
     p += k;
   } else {
     const int zeros = k - d;
@@ -255,10 +260,11 @@ std::size_t ShortFixedChars(double value, char* out) {
     *p++ = '0';
     *p++ = '.';
     for (int i = 0; i < zeros; ++i) *p++ = '0';
-    std::memcpy(p, lead, static_cast<std::size_t>(d));
+    std::memcpy(p, lead, kPiece);
     p += d;
   }
-  return static_cast<std::size_t>(p - out);
+  std::memcpy(out, text, 24);
+  return static_cast<std::size_t>(p - text);
 }
 
 }  // namespace
@@ -328,7 +334,8 @@ void AppendIdList(plat::XmlNode& element, std::string_view name, const TObjPtrLi
   }
   char buffer[kOnStack * TObjPtrList::kIdTextRoom];
   const char* const end = list.PutIdText(buffer, 0, n);
-  element.AppendElement(name).AppendText(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+  // Digits, signs and ";": a plain text.
+  element.AppendElement(name).AppendPlainText(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
 }
 
 namespace {

@@ -912,7 +912,6 @@ typename Target::Handle CopySubtree(typename Source::Handle top, Target& target)
 
 }  // namespace
 
-inline bool XmlNode::Own() const { return doc_ && doc_->own_; }
 
 // --- XmlElementTable -------------------------------------------------------------------
 
@@ -1022,8 +1021,7 @@ XmlNode XmlNode::Wrap(pugi::xml_node_struct* n) const {
   return XmlNode(n, doc_);
 }
 
-XmlNodeType XmlNode::Type() const {
-  if (Own()) return node_ ? static_cast<XmlNodeType>(static_cast<int>(T(node_)->kind) + 1) : XmlNodeType::Null;
+XmlNodeType XmlNode::ParsedType() const {
   switch (P(node_).type()) {
     case pugi::node_document: return XmlNodeType::Document;
     case pugi::node_element: return XmlNodeType::Element;
@@ -1130,26 +1128,20 @@ std::string XmlNode::Value() const {
   }
 }
 
-XmlNode XmlNode::FirstChild() const {
-  if (!node_) return XmlNode();
-  if (Own()) return XmlNode(T(node_)->first, doc_);
+XmlNode XmlNode::ParsedFirstChild() const {
   xml_node c = P(node_).first_child();
   if (S(c) && S(c) == Holder()) c = c.next_sibling();
   return Wrap(S(c));
 }
 
-XmlNode XmlNode::NextSibling() const {
-  if (!node_) return XmlNode();
-  if (Own()) return XmlNode(T(node_)->next, doc_);
+XmlNode XmlNode::ParsedNextSibling() const {
   if (IsDetached()) return XmlNode();
   xml_node s = P(node_).next_sibling();
   if (S(s) && S(s) == Holder()) s = s.next_sibling();
   return Wrap(S(s));
 }
 
-XmlNode XmlNode::Parent() const {
-  if (!node_) return XmlNode();
-  if (Own()) return XmlNode(T(node_)->parent, doc_);
+XmlNode XmlNode::ParsedParent() const {
   return Wrap(S(P(node_).parent()));
 }
 
@@ -1373,7 +1365,7 @@ void XmlNode::AppendAttribute(std::string_view name, const XmlPlainShortText& va
   bool exact = false;
   tree::Attr* const a = own.arena.NewAttr();
   a->name = own.names.Copy(own.arena, name, exact);
-  a->value = own.arena.CopyPlainShort(text.data(), text.size());
+  a->value = own.arena.CopyPlain(text.data(), text.size());
   tree::AppendAttr(n, a);
   doc_->impl_->built += name.size() + text.size() + 4;
 }
@@ -1551,6 +1543,16 @@ XmlNode XmlNode::AppendText(std::string_view text) {
     doc_->impl_->asciiText = false;
   }
   return XmlNode(S(c), doc_);
+}
+
+XmlNode XmlNode::AppendPlainText(std::string_view text) {
+  if (!node_ || !Own() || text.size() > UINT32_MAX) return AppendText(text);
+  if (!tree::Accepts(T(node_)->kind, Kind::Text)) return XmlNode();
+  tree::Node* const n = doc_->impl_->own->arena.NewNode(Kind::Text);
+  n->value = doc_->impl_->own->arena.CopyPlain(text.data(), text.size());
+  tree::AppendUnlinked(T(node_), n);
+  doc_->impl_->built += text.size();
+  return XmlNode(n, doc_);
 }
 
 XmlNode XmlNode::AppendCData(std::string_view text) {

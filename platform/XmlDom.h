@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/XmlTree.h"
+
 namespace pugi {
 struct xml_node_struct;
 struct xml_attribute_struct;
@@ -78,16 +80,16 @@ class XmlNode {
   explicit operator bool() const { return node_ != nullptr; }
   bool operator==(const XmlNode& o) const { return node_ == o.node_; }
 
-  XmlNodeType Type() const;
+  inline XmlNodeType Type() const;
   std::string Name() const;   // element name ("pq:drawing"); empty for other nodes
   std::string Value() const;  // content of a text, CDATA or comment node
   // Whether this is an element of that name.
   bool HasName(std::string_view name) const;
 
   // Navigation over all child nodes (text and CDATA included).
-  XmlNode FirstChild() const;
-  XmlNode NextSibling() const;
-  XmlNode Parent() const;
+  inline XmlNode FirstChild() const;
+  inline XmlNode NextSibling() const;
+  inline XmlNode Parent() const;
 
   // Child elements. An empty name matches every element.
   inline XmlNode FirstChildElement(std::string_view name = {}) const;
@@ -146,6 +148,9 @@ class XmlNode {
   // Building. New nodes are appended as the last child and returned.
   XmlNode AppendElement(std::string_view name);
   XmlNode AppendText(std::string_view text);
+  // The same for a text known to be plain (IsPlainXmlText holds for it, and it has no
+  // NUL), such as a list of numbers: it is taken without a look at its characters.
+  XmlNode AppendPlainText(std::string_view text);
   XmlNode AppendCData(std::string_view text);
   // Moves a node of the same document (a detached one from XmlDocument::CreateElement, or
   // one from elsewhere in the tree) to the end of this node's children. False when the
@@ -160,7 +165,12 @@ class XmlNode {
 
  private:
   // Whether the node is one of a built document's own tree.
-  bool Own() const;
+  inline bool Own() const;
+  // The navigation above in a parsed document.
+  XmlNodeType ParsedType() const;
+  XmlNode ParsedFirstChild() const;
+  XmlNode ParsedNextSibling() const;
+  XmlNode ParsedParent() const;
   // The document's hidden holder of detached nodes (null when it has none).
   pugi::xml_node_struct* Holder() const;
   // Whether the node is one made by CreateElement and not yet appended.
@@ -356,6 +366,30 @@ class XmlDocument {
   friend class XmlNode;
   friend class XmlElementTable;
 };
+
+// A built tree's navigation is a field access, inline; a parsed one asks the library.
+inline bool XmlNode::Own() const { return doc_ && doc_->own_; }
+
+inline XmlNodeType XmlNode::Type() const {
+  if (!Own()) return ParsedType();
+  return node_ ? static_cast<XmlNodeType>(static_cast<int>(static_cast<const tree::Node*>(node_)->kind) + 1)
+               : XmlNodeType::Null;
+}
+
+inline XmlNode XmlNode::FirstChild() const {
+  if (!node_) return XmlNode();
+  return Own() ? XmlNode(static_cast<const tree::Node*>(node_)->first, doc_) : ParsedFirstChild();
+}
+
+inline XmlNode XmlNode::NextSibling() const {
+  if (!node_) return XmlNode();
+  return Own() ? XmlNode(static_cast<const tree::Node*>(node_)->next, doc_) : ParsedNextSibling();
+}
+
+inline XmlNode XmlNode::Parent() const {
+  if (!node_) return XmlNode();
+  return Own() ? XmlNode(static_cast<const tree::Node*>(node_)->parent, doc_) : ParsedParent();
+}
 
 inline const XmlElementTable* XmlNode::Table() const {
   if (!doc_) return nullptr;

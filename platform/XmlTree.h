@@ -60,9 +60,8 @@ class Arena {
   // where it has bytes beyond ASCII.
   Text Copy(std::string_view text, bool from1252 = false);
   Text Copy1252(std::string_view text1252) { return Copy(text1252, true); }
-  // A copy of a short text (at most 31 bytes) known to be plain, without a NUL, taken as
-  // it is.
-  inline Text CopyPlainShort(const char* text, std::size_t n);
+  // A copy of a text known to be plain, without a NUL, taken as it is (shorter than 4 GiB).
+  inline Text CopyPlain(const char* text, std::size_t n);
 
  private:
   // Copy where its first copy does not stand: a text with a NUL, one to convert, one too
@@ -113,10 +112,13 @@ inline void PutShort(char* p, const char* s, std::size_t n) {
   }
 }
 
-inline Text Arena::CopyPlainShort(const char* text, std::size_t n) {
+inline Text Arena::CopyPlain(const char* text, std::size_t n) {
   if (n == 0) return Text{};
   char* const to = static_cast<char*>(Allocate(n + 1, 1));
-  PutShort(to, text, n);
+  if (n > 32)
+    std::memcpy(to, text, n);
+  else
+    PutShort(to, text, n);
   to[n] = '\0';
   Text t;
   t.data = to;
