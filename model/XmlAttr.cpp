@@ -146,6 +146,41 @@ bool ToBoolean(std::string_view text) {
 
 namespace {
 
+// Writes the decimal digits of m so that they end at `end`; returns where they start.
+// Two digits at a time, the last eight of a long number apart from the rest: two shorter
+// chains of divisions.
+char* PutDigits(std::uint64_t m, char* end) {
+  static constexpr std::array<char, 200> kPairs = [] {
+    std::array<char, 200> t{};
+    for (int i = 0; i < 100; ++i) {
+      t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+      t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return t;
+  }();
+  char* lead = end;
+  std::uint64_t r = m;
+  if (r >= 100000000) {
+    auto low = static_cast<std::uint32_t>(r % 100000000);
+    r /= 100000000;
+    for (int i = 0; i < 4; ++i, low /= 100) {
+      lead -= 2;
+      std::memcpy(lead, &kPairs[2 * (low % 100)], 2);
+    }
+  }
+  for (; r >= 100; r /= 100) {
+    lead -= 2;
+    std::memcpy(lead, &kPairs[static_cast<std::size_t>(2 * (r % 100))], 2);
+  }
+  if (r >= 10) {
+    lead -= 2;
+    std::memcpy(lead, &kPairs[static_cast<std::size_t>(2 * r)], 2);
+  } else {
+    *--lead = static_cast<char>('0' + r);
+  }
+  return lead;
+}
+
 // The shortest text of a value in fixed notation where that is the shortest text of all,
 // for the values from 2^-10 to 2^52 (what coordinates mostly are); 0 for any value left
 // to std::to_chars (beyond that range, a power of two, whose neighbours stand unevenly
@@ -200,40 +235,11 @@ std::size_t ShortFixedChars(double value, char* out) {
   strip([] { return std::uint64_t{10000}; }, 4);
   strip([] { return std::uint64_t{100}; }, 2);
   strip([] { return std::uint64_t{10}; }, 1);
-  // The digits from the back, two at a time.
-  static constexpr std::array<char, 200> kPairs = [] {
-    std::array<char, 200> t{};
-    for (int i = 0; i < 100; ++i) {
-      t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-      t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
-    }
-    return t;
-  }();
   // The digits end at kEnd, with room behind them, so that they are copied in pieces of
   // kPiece bytes whatever their number (the piece's rest is overwritten or left behind).
   constexpr int kEnd = 40, kPiece = 24;
   char digits[kEnd + kPiece];
-  char* lead = digits + kEnd;
-  std::uint64_t r = m;
-  // The last eight digits of a long number apart from the rest: two shorter chains.
-  if (r >= 100000000) {
-    auto low = static_cast<std::uint32_t>(r % 100000000);
-    r /= 100000000;
-    for (int i = 0; i < 4; ++i, low /= 100) {
-      lead -= 2;
-      std::memcpy(lead, &kPairs[2 * (low % 100)], 2);
-    }
-  }
-  for (; r >= 100; r /= 100) {
-    lead -= 2;
-    std::memcpy(lead, &kPairs[static_cast<std::size_t>(2 * (r % 100))], 2);
-  }
-  if (r >= 10) {
-    lead -= 2;
-    std::memcpy(lead, &kPairs[static_cast<std::size_t>(2 * r)], 2);
-  } else {
-    *--lead = static_cast<char>('0' + r);
-  }
+  const char* const lead = PutDigits(m, digits + kEnd);
   const int d = static_cast<int>(digits + kEnd - lead);
   // Laid out in a buffer of room for whole pieces, then copied to `out` whole.
   char text[64];
@@ -307,9 +313,17 @@ TShortText NumberChars(double value) {
 
 TShortText IntegerChars(std::int64_t value) {
   TShortText t;
-  // 20 characters at most: the buffer always has room.
-  const auto [ptr, ec] = std::to_chars(t.data_, t.data_ + sizeof t.data_, value);
-  t.size_ = ec == std::errc() ? static_cast<std::uint8_t>(ptr - t.data_) : 0;
+  // 20 characters at most, a sign among them: the buffer always has room.
+  const bool negative = value < 0;
+  const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  // The digits end at the middle, so that twenty bytes from their start can be copied.
+  char digits[40];
+  const char* const lead = PutDigits(magnitude, digits + 20);
+  const auto d = static_cast<std::size_t>(digits + 20 - lead);
+  char* p = t.data_;
+  if (negative) *p++ = '-';
+  std::memcpy(p, lead, 20);
+  t.size_ = static_cast<std::uint8_t>(d + (negative ? 1 : 0));
   return t;
 }
 

@@ -5,6 +5,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
@@ -73,6 +74,19 @@ TEST(NumberChars, TableAndRandomDoublesGiveTheShortestTextEveryTime) {
       ASSERT_EQ(std::string(objxml::NumberChars(v).View()), expected) << std::bit_cast<std::uint64_t>(v);
     }
   }
+}
+
+// Integer texts as std::to_string gives them, the ends of the range among them.
+TEST(NumberChars, IntegerTextsAreThoseOfToString) {
+  std::vector<std::int64_t> values = {0, 1, -1, 9, 10, -10, 99, 100, 12345678, 123456789, -987654321012,
+                                      std::numeric_limits<std::int64_t>::max(),
+                                      std::numeric_limits<std::int64_t>::min()};
+  std::mt19937_64 rng(20261218);
+  for (int i = 0; i < 20000; ++i) {
+    values.push_back(static_cast<std::int64_t>(rng()));
+    values.push_back(static_cast<std::int64_t>(rng() % 100000) - 50000);
+  }
+  for (std::int64_t v : values) ASSERT_EQ(std::string(objxml::IntegerChars(v).View()), std::to_string(v)) << v;
 }
 
 }  // namespace
