@@ -229,14 +229,22 @@ std::string WritePlainXml(const plat::XmlDocument& document) {
 // ---- Pretty printer ----------------------------------------------------------------------
 
 void TLayoutText::Grow(std::size_t n) {
-  // The room grows by what is asked and a step more, within the string's capacity while
-  // it lasts (what it fills is written soon after), beyond it by doubling.
+  // The room grows by what is asked and a step more (what the step fills is written soon
+  // after), within the string's capacity while it lasts, beyond it after a doubling of
+  // the capacity that copies the text alone.
   constexpr std::size_t kStep = std::size_t{1} << 16;
   const std::size_t wanted = n_ + n;
-  if (wanted <= s_.capacity())
-    s_.resize(std::min(s_.capacity(), wanted + kStep));
-  else
-    s_.resize(std::max(wanted + kStep, 2 * s_.capacity()));
+  if (wanted > s_.capacity()) {
+    s_.resize(n_);
+    s_.reserve(std::max(wanted + kStep, 2 * s_.capacity()));
+  }
+  s_.resize(std::min(s_.capacity(), wanted + kStep));
+}
+
+void TLayoutText::AppendLarge(const char* text, std::size_t n) {
+  s_.resize(n_);
+  s_.append(text, n);
+  n_ = s_.size();
 }
 
 TXMLPPOutputSource::TXMLPPOutputSource(std::uint8_t mode) : mode_(mode), indent_(mode == 3 ? 2 : 0) {}

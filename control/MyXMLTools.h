@@ -67,7 +67,10 @@ class TLayoutText {
   }
   void clear() { n_ = 0; }
   void append(const char* text, std::size_t n) {
-    if (n) std::memcpy(Extend(n), text, n);
+    if (n >= kLarge)
+      AppendLarge(text, n);
+    else if (n)
+      std::memcpy(Extend(n), text, n);
   }
   void append(std::string_view text) { append(text.data(), text.size()); }
   void append(std::size_t n, char c) {
@@ -100,7 +103,11 @@ class TLayoutText {
   }
 
  private:
+  // From this length on a text is appended by the string itself, which fills nothing
+  // before it copies.
+  static constexpr std::size_t kLarge = 4096;
   void Grow(std::size_t n);
+  void AppendLarge(const char* text, std::size_t n);
   std::string s_;
   std::size_t n_ = 0;
 };
