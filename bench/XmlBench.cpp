@@ -156,6 +156,20 @@ void BM_XmlSave(benchmark::State& state) {
   std::remove(file.c_str());
 }
 
+// The text of BM_XmlSave without the file: what the writing of the file adds to a save.
+void BM_XmlSaveText(benchmark::State& state) {
+  Reader reader;
+  auto list = reader.ReadText(Generated(static_cast<int>(state.range(0))));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string text = SavedFileContents(*list, nullptr, 2);
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetComplexityN(state.range(0));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
 // Bytes the allocator has handed out and not taken back.
 double HeapInUse() {
   const struct mallinfo2 m = mallinfo2();
@@ -251,6 +265,7 @@ BENCHMARK(BM_XmlBuild)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)->Unit
 BENCHMARK(BM_XmlParseWritten)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlWriteUtf8)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlSave)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlSaveText)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlLoadMemory)->Arg(10000)->Arg(100000)->Iterations(3)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveLongAttribute)->Arg(100000)->Arg(400000)->Arg(1600000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveLongText)->Arg(100000)->Arg(400000)->Arg(3200000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);

@@ -57,7 +57,8 @@ constexpr std::array<TByteKinds, 3> kByteKinds = {ByteKinds(TEscape::None), Byte
 
 // Appends a Windows-1252 text in UTF-8, escaped as asked. A character that XML cannot
 // hold raises "Invalid Character".
-void AppendUtf8(std::string& out, std::string_view text1252, TEscape escape) {
+template <class Out>
+void AppendUtf8(Out& out, std::string_view text1252, TEscape escape) {
   const TByteKinds& kinds = kByteKinds[static_cast<std::size_t>(escape)];
   const char* const text = text1252.data();
   const std::size_t n = text1252.size();
@@ -89,8 +90,8 @@ void AppendUtf8(std::string& out, std::string_view text1252, TEscape escape) {
 // (ASCII characters that stand as they are in every escape) goes out whole, any other as
 // AppendUtf8 writes the view `view1252` gives.
 // Returns whether the text was plain (it then holds no ">").
-template <class View1252>
-bool AppendDocumentText(std::string& out, const plat::XmlUtf8Text& text, TEscape escape, View1252 view1252) {
+template <class Out, class View1252>
+bool AppendDocumentText(Out& out, const plat::XmlUtf8Text& text, TEscape escape, View1252 view1252) {
   if (text.plain) {
     out.append(text.utf8);
     return true;
@@ -226,6 +227,25 @@ std::string WritePlainXml(const plat::XmlDocument& document) {
 }
 
 // ---- Pretty printer ----------------------------------------------------------------------
+
+void TLayoutText::Grow(std::size_t n) {
+  // The room grows by what is asked and a step more (what the step fills is written soon
+  // after), within the string's capacity while it lasts, beyond it after a doubling of
+  // the capacity that copies the text alone.
+  constexpr std::size_t kStep = std::size_t{1} << 16;
+  const std::size_t wanted = n_ + n;
+  if (wanted > s_.capacity()) {
+    s_.resize(n_);
+    s_.reserve(std::max(wanted + kStep, 2 * s_.capacity()));
+  }
+  s_.resize(std::min(s_.capacity(), wanted + kStep));
+}
+
+void TLayoutText::AppendLarge(const char* text, std::size_t n) {
+  s_.resize(n_);
+  s_.append(text, n);
+  n_ = s_.size();
+}
 
 TXMLPPOutputSource::TXMLPPOutputSource(std::uint8_t mode) : mode_(mode), indent_(mode == 3 ? 2 : 0) {}
 
@@ -445,14 +465,17 @@ std::string TXMLPPOutputSource::TakeOutputWithoutBlankLines() {
   if (!leaveOutBlankLines_ || raw_) {
     // Line breaks of pieces laid out apart (or of texts written as they are) may leave
     // blank lines and line ends of one character.
-    RemoveBlankLinesInPlace(out_);
-  } else if (out_.size() == breakEnd_) {
+    std::string text = out_.Take();
+    RemoveBlankLinesInPlace(text);
+    return text;
+  }
+  if (out_.size() == breakEnd_) {
     // A break ends the text: the line it starts is blank.
     out_.resize(breakStart_ == 0 ? 0 : breakStart_ + 2);
   } else if (!out_.empty()) {
     out_.append("\r\n", 2);
   }
-  return std::move(out_);
+  return out_.Take();
 }
 
 inline void TXMLPPOutputSource::MoveColumn(std::size_t written) {
@@ -607,7 +630,24 @@ bool HoldsGreater(std::string_view name) { return FindIn(name, '>') != std::stri
 }  // namespace
 
 bool TXMLPPOutputSource::AppendPlainStartTag(const plat::XmlNode& element, std::size_t& nameSize) {
-  // An element of many attributes is left to the general writer.
+  // A built document's element at once, into room for the common tag (a longer one asks
+  // again with room for it).
+  {
+    constexpr std::size_t kTagRoom = 256;
+    const std::size_t start = out_.size();
+    std::size_t size = element.WritePlainStartTag(out_.Extend(kTagRoom), kTagRoom, kLineLimit, nameSize);
+    if (size != std::string::npos) {
+      if (size > kTagRoom) {
+        out_.resize(start);
+        size = element.WritePlainStartTag(out_.Extend(size), size, kLineLimit, nameSize);
+      }
+      out_.resize(start + size);
+      return true;
+    }
+    out_.resize(start);
+  }
+  // A parsed one from its texts; an element of many attributes is left to the general
+  // writer.
   constexpr std::size_t kRoom = std::tuple_size_v<decltype(tagTexts_)> / 2;
   const plat::XmlUtf8Text name = element.NameText();
   if (!name.plain || static_cast<long>(name.utf8.size()) > kLineLimit) return false;
@@ -654,7 +694,7 @@ bool TXMLPPOutputSource::AppendStartTagPieces(const plat::XmlNode& element, std:
   bool whole = plainName || !HoldsGreater(std::string_view(out_).substr(nameAt));
   longName = whole && static_cast<long>(nameSize) > kLineLimit;
   if (longName) {
-    name_.assign(out_, nameAt, nameSize);
+    name_.assign(std::string_view(out_).substr(nameAt, nameSize));
     text_ = name_;
     out_.resize(nameAt);
     AppendStartTagPiece(text_);
@@ -669,7 +709,7 @@ bool TXMLPPOutputSource::AppendStartTagPieces(const plat::XmlNode& element, std:
       if (!whole) break;
     }
     if (static_cast<long>(out_.size() - name) > kLineLimit) {
-      text_.assign(out_, name);
+      text_.assign(std::string_view(out_).substr(name));
       out_.resize(name);
       AppendStartTagPiece(text_);
     }
@@ -679,7 +719,7 @@ bool TXMLPPOutputSource::AppendStartTagPieces(const plat::XmlNode& element, std:
     AppendDocumentText(out_, a.ValueText(), TEscape::Attribute, [&] { return a.ValueView(scratch_); });
     if (static_cast<long>(out_.size() - value) > kLineLimit) {
       // A long value is broken at its blanks.
-      text_.assign(out_, value);
+      text_.assign(std::string_view(out_).substr(value));
       out_.resize(value);
       AppendStartTagPiece(text_);
     }
@@ -729,7 +769,7 @@ TXMLPPOutputSource::TWholeTag TXMLPPOutputSource::WriteStartTag(const plat::XmlN
   if (longName)
     out_ += name_;
   else
-    out_.append(out_, nameAt, nameSize);
+    out_.AppendOwn(nameAt, nameSize);
   out_ += '>';
   written = 1 + AppendBreak();
   column_ = depth_ * indent_;
@@ -763,7 +803,7 @@ bool TXMLPPOutputSource::WriteEndTag(const plat::XmlNode& element, TOpenName ope
   AppendBreak();
   out_.append("</", 2);
   if (opened.size != std::string::npos)
-    out_.append(out_, opened.at, opened.size);  // the name as the start tag wrote it, whole
+    out_.AppendOwn(opened.at, opened.size);  // the name as the start tag wrote it, whole
   else if (nameText.plain)
     out_.append(nameText.utf8);
   else
@@ -869,7 +909,7 @@ void TDomToPPXMLParser::WriteToStream(const plat::XmlNode& node, std::string_vie
   if (into)
     *destination = output.TakeOutput();
   else
-    *destination += output.Output();
+    *destination += std::string_view(output.TakeOutput());
 }
 
 std::string TDomToPPXMLParser::LaidOutWithoutBlankLines(const plat::XmlNode& node, std::string&& room) const {

@@ -4,6 +4,7 @@
 // text.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -40,6 +41,77 @@ void SerializeXmlPieces(const plat::XmlNode& node, const TXmlPieceSink& sink);
 // The pieces of the whole document joined without any layout.
 std::string WritePlainXml(const plat::XmlDocument& document);
 
+// The text a pretty printer lays out: a string kept at the size of its room, the text at
+// its front, so that appending is a copy and a count. A string's own append checks and
+// counts more, and its resize fills what it adds, which the printer writes at once.
+class TLayoutText {
+ public:
+  std::size_t size() const { return n_; }
+  bool empty() const { return n_ == 0; }
+  char* data() { return s_.data(); }
+  const char* data() const { return s_.data(); }
+  operator std::string_view() const { return {s_.data(), n_}; }  // NOLINT: read as a view
+  // `n` more bytes at the end, for the caller to write.
+  char* Extend(std::size_t n) {
+    if (s_.size() - n_ < n) Grow(n);
+    char* const p = s_.data() + n_;
+    n_ += n;
+    return p;
+  }
+  // Shortens the text, or lengthens it by bytes the caller writes.
+  void resize(std::size_t n) {
+    if (n <= n_)
+      n_ = n;
+    else
+      Extend(n - n_);
+  }
+  void clear() { n_ = 0; }
+  void append(const char* text, std::size_t n) {
+    if (n >= kLarge)
+      AppendLarge(text, n);
+    else if (n)
+      std::memcpy(Extend(n), text, n);
+  }
+  void append(std::string_view text) { append(text.data(), text.size()); }
+  void append(std::size_t n, char c) {
+    if (n) std::memset(Extend(n), c, n);
+  }
+  // A part of the text itself, appended.
+  void AppendOwn(std::size_t at, std::size_t n) {
+    char* const p = Extend(n);
+    std::memcpy(p, s_.data() + at, n);
+  }
+  void push_back(char c) { *Extend(1) = c; }
+  TLayoutText& operator+=(char c) {
+    push_back(c);
+    return *this;
+  }
+  TLayoutText& operator+=(std::string_view text) {
+    append(text);
+    return *this;
+  }
+  // Takes over the room of `room` (its text is dropped).
+  void Adopt(std::string&& room) {
+    s_ = std::move(room);
+    s_.clear();
+    n_ = 0;
+  }
+  std::string Take() {
+    s_.resize(n_);
+    n_ = 0;
+    return std::move(s_);
+  }
+
+ private:
+  // From this length on a text is appended by the string itself, which fills nothing
+  // before it copies.
+  static constexpr std::size_t kLarge = 4096;
+  void Grow(std::size_t n);
+  void AppendLarge(const char* text, std::size_t n);
+  std::string s_;
+  std::size_t n_ = 0;
+};
+
 // The pretty printer: an output that lays the pieces out in lines of about 70 columns.
 // Mode 2 puts every tag and every text on a line of its own; mode 3 indents them by one
 // TAB per nesting level; in other modes the pieces are written unchanged.
@@ -56,12 +128,9 @@ class TXMLPPOutputSource {
   // their pieces allow it, which spares cutting them into pieces and reading them again.
   void WriteTree(const plat::XmlNode& node);
   // Lays out into `buffer` (emptied first; its room is kept).
-  void UseBuffer(std::string&& buffer) {
-    out_ = std::move(buffer);
-    out_.clear();
-  }
-  const std::string& Output() const { return out_; }
-  std::string TakeOutput() { return std::move(out_); }
+  void UseBuffer(std::string&& buffer) { out_.Adopt(std::move(buffer)); }
+  std::string Output() const { return std::string(std::string_view(out_)); }
+  std::string TakeOutput() { return out_.Take(); }
   // From the start on, lays out without the blank lines: a line break that follows
   // another with nothing between takes its place. TakeOutputWithoutBlankLines then gives
   // the text as RemoveBlankLinesText gives the layout (Output() is unfinished till then).
@@ -125,7 +194,7 @@ class TXMLPPOutputSource {
   int depth_ = 0;
   int column_ = 0;
   TState state_ = TState::Text;
-  std::string out_;
+  TLayoutText out_;
   std::string piece_;  // the piece being laid out
   std::string name_, text_, scratch_;  // the texts of a whole tag
   std::array<plat::XmlUtf8Text, 48> tagTexts_;  // names and values of the attributes of one

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "base/Errors.h"
@@ -143,6 +144,137 @@ bool ToBoolean(std::string_view text) {
   }
 }
 
+namespace {
+
+// Writes the decimal digits of m so that they end at `end`; returns where they start.
+// Two digits at a time, the last eight of a long number apart from the rest: two shorter
+// chains of divisions.
+char* PutDigits(std::uint64_t m, char* end) {
+  static constexpr std::array<char, 200> kPairs = [] {
+    std::array<char, 200> t{};
+    for (int i = 0; i < 100; ++i) {
+      t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+      t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return t;
+  }();
+  char* lead = end;
+  std::uint64_t r = m;
+  if (r >= 100000000) {
+    auto low = static_cast<std::uint32_t>(r % 100000000);
+    r /= 100000000;
+    for (int i = 0; i < 4; ++i, low /= 100) {
+      lead -= 2;
+      std::memcpy(lead, &kPairs[2 * (low % 100)], 2);
+    }
+  }
+  for (; r >= 100; r /= 100) {
+    lead -= 2;
+    std::memcpy(lead, &kPairs[static_cast<std::size_t>(2 * (r % 100))], 2);
+  }
+  if (r >= 10) {
+    lead -= 2;
+    std::memcpy(lead, &kPairs[static_cast<std::size_t>(2 * r)], 2);
+  } else {
+    *--lead = static_cast<char>('0' + r);
+  }
+  return lead;
+}
+
+// The shortest text of a value in fixed notation where that is the shortest text of all,
+// for the values from 2^-10 to 2^52 (what coordinates mostly are); 0 for any value left
+// to std::to_chars (beyond that range, a power of two, whose neighbours stand unevenly
+// around it, a value halfway between two candidates, or one shorter with an exponent).
+// `out` has room for 24 characters. The value is f * 2^e; at k decimals the candidate is
+// the integer nearest to f * 10^k * 2^e, found exactly in 128 bits, and the text reads
+// back to the value when the candidate lies within half a unit of its last place. At the
+// first k tried the decimals are coarser than that unit (at most one candidate reads
+// back, and a shorter text would be that one with zeros behind it); at the next they are
+// finer, so that the candidate nearest to the value always reads back.
+std::size_t ShortFixedChars(double value, char* out) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  const int e = static_cast<int>((bits >> 52) & 0x7FF) - 1075;
+  if (e < -62 || e > -1 || fraction == 0) return 0;
+  const std::uint64_t f = fraction | (std::uint64_t{1} << 52);
+  const int shift = -e;
+  // The largest k with 10^-k above 2^e: floor(-e * log10(2)).
+  const int first = (shift * 78913) >> 18;
+  static constexpr std::array<std::uint64_t, 20> kTens = [] {
+    std::array<std::uint64_t, 20> t{};
+    t[0] = 1;
+    for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10;
+    return t;
+  }();
+  using U128 = unsigned __int128;
+  const U128 half = U128{1} << (shift - 1);
+  std::uint64_t m = 0;
+  int k = first;
+  for (;; ++k) {
+    if (k > first + 1) return 0;
+    const U128 scaled = U128{f} * kTens[static_cast<std::size_t>(k)];
+    const U128 rest = scaled & ((half << 1) - 1);
+    if (rest == half) return 0;
+    // Twice the distance of the nearest integer from the scaled value, against 10^k.
+    const U128 twice = 2 * (rest < half ? rest : (half << 1) - rest);
+    if (twice == kTens[static_cast<std::size_t>(k)]) return 0;
+    if (twice < kTens[static_cast<std::size_t>(k)]) {
+      m = static_cast<std::uint64_t>((scaled + half) >> shift);
+      break;
+    }
+  }
+  // Zeros behind the point go, eight, four, two and one at a time.
+  // (Each divisor a constant, so that no division instruction is needed.)
+  auto strip = [&m, &k](auto ten, int step) {
+    while (k >= step && m % ten() == 0) {
+      m /= ten();
+      k -= step;
+    }
+  };
+  strip([] { return std::uint64_t{100000000}; }, 8);
+  strip([] { return std::uint64_t{10000}; }, 4);
+  strip([] { return std::uint64_t{100}; }, 2);
+  strip([] { return std::uint64_t{10}; }, 1);
+  // The digits end at kEnd, with room behind them, so that they are copied in pieces of
+  // kPiece bytes whatever their number (the piece's rest is overwritten or left behind).
+  constexpr int kEnd = 40, kPiece = 24;
+  char digits[kEnd + kPiece];
+  const char* const lead = PutDigits(m, digits + kEnd);
+  const int d = static_cast<int>(digits + kEnd - lead);
+  // Laid out in a buffer of room for whole pieces, then copied to `out` whole.
+  char text[64];
+  char* p = text;
+  if (bits >> 63) *p++ = '-';
+  // With an exponent the text has the digits, a point behind the first of several and
+  // "e-XX" or "e+XX"; fixed notation wins a tie.
+  if (k == 0) {
+    int zeros = 0;
+    while (zeros < d - 1 && lead[d - 1 - zeros] == '0') ++zeros;
+    const int significant = d - zeros;
+    if (d > significant + (significant > 1 ? 1 : 0) + 4) return 0;
+    std::memcpy(p, lead, kPiece);
+    p += d;
+  } else if (d > k) {
+    std::memcpy(p, lead, kPiece);
+    p += d - k;
+    *p++ = '.';
+    std::memcpy(p, lead + d - k, kPiece);
+    p += k;
+  } else {
+    const int zeros = k - d;
+    if (2 + zeros > (d > 1 ? 1 : 0) + 4) return 0;
+    *p++ = '0';
+    *p++ = '.';
+    for (int i = 0; i < zeros; ++i) *p++ = '0';
+    std::memcpy(p, lead, kPiece);
+    p += d;
+  }
+  std::memcpy(out, text, 24);
+  return static_cast<std::size_t>(p - text);
+}
+
+}  // namespace
+
 TShortText NumberChars(double value) {
   if (value == 0 || !std::isfinite(value)) value = 0;  // no "-0"; the reader takes no "inf"
   // A line, a segment or a circle writes again the coordinates its points wrote just
@@ -163,6 +295,11 @@ TShortText NumberChars(double value) {
   TRecent& place = recent[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kPlaceBits)];
   if (place.bits == bits) return place.text;
   TShortText t;
+  if (const std::size_t n = ShortFixedChars(value, t.data_)) {
+    t.size_ = static_cast<std::uint8_t>(n);
+    place = {bits, t};
+    return t;
+  }
   const auto [ptr, ec] = std::to_chars(t.data_, t.data_ + sizeof t.data_, value);
   if (ec == std::errc()) {
     t.size_ = static_cast<std::uint8_t>(ptr - t.data_);
@@ -176,9 +313,17 @@ TShortText NumberChars(double value) {
 
 TShortText IntegerChars(std::int64_t value) {
   TShortText t;
-  // 20 characters at most: the buffer always has room.
-  const auto [ptr, ec] = std::to_chars(t.data_, t.data_ + sizeof t.data_, value);
-  t.size_ = ec == std::errc() ? static_cast<std::uint8_t>(ptr - t.data_) : 0;
+  // 20 characters at most, a sign among them: the buffer always has room.
+  const bool negative = value < 0;
+  const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  // The digits end at the middle, so that twenty bytes from their start can be copied.
+  char digits[40];
+  const char* const lead = PutDigits(magnitude, digits + 20);
+  const auto d = static_cast<std::size_t>(digits + 20 - lead);
+  char* p = t.data_;
+  if (negative) *p++ = '-';
+  std::memcpy(p, lead, 20);
+  t.size_ = static_cast<std::uint8_t>(d + (negative ? 1 : 0));
   return t;
 }
 
@@ -203,7 +348,8 @@ void AppendIdList(plat::XmlNode& element, std::string_view name, const TObjPtrLi
   }
   char buffer[kOnStack * TObjPtrList::kIdTextRoom];
   const char* const end = list.PutIdText(buffer, 0, n);
-  element.AppendElement(name).AppendText(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+  // Digits, signs and ";": a plain text.
+  element.AppendElement(name).AppendPlainText(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
 }
 
 namespace {

@@ -47,17 +47,15 @@ std::string ColorText(std::uint32_t color);
 
 // A short text in a buffer of its own, so that writing a value allocates nothing; it
 // converts to a view that lives as long as the object (for a temporary: its expression).
-class TShortText {
+// Its characters are plain (digits, signs, "." and "e"), so that an attribute takes it
+// without looking at them.
+class TShortText : public plat::XmlPlainShortText {
  public:
-  std::string_view View() const { return {data_, size_}; }
   operator std::string_view() const { return View(); }  // NOLINT: used in place of a view
 
  private:
   friend TShortText NumberChars(double value);
   friend TShortText IntegerChars(std::int64_t value);
-  // 32 bytes in all, copied as whole words (the longest number text has 24 characters).
-  char data_[31];
-  std::uint8_t size_ = 0;
 };
 static_assert(sizeof(TShortText) == 32);
 // The text of NumberText, and that of std::to_string for an integer.

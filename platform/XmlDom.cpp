@@ -912,7 +912,6 @@ typename Target::Handle CopySubtree(typename Source::Handle top, Target& target)
 
 }  // namespace
 
-inline bool XmlNode::Own() const { return doc_ && doc_->own_; }
 
 // --- XmlElementTable -------------------------------------------------------------------
 
@@ -1022,8 +1021,7 @@ XmlNode XmlNode::Wrap(pugi::xml_node_struct* n) const {
   return XmlNode(n, doc_);
 }
 
-XmlNodeType XmlNode::Type() const {
-  if (Own()) return node_ ? static_cast<XmlNodeType>(static_cast<int>(T(node_)->kind) + 1) : XmlNodeType::Null;
+XmlNodeType XmlNode::ParsedType() const {
   switch (P(node_).type()) {
     case pugi::node_document: return XmlNodeType::Document;
     case pugi::node_element: return XmlNodeType::Element;
@@ -1130,26 +1128,20 @@ std::string XmlNode::Value() const {
   }
 }
 
-XmlNode XmlNode::FirstChild() const {
-  if (!node_) return XmlNode();
-  if (Own()) return XmlNode(T(node_)->first, doc_);
+XmlNode XmlNode::ParsedFirstChild() const {
   xml_node c = P(node_).first_child();
   if (S(c) && S(c) == Holder()) c = c.next_sibling();
   return Wrap(S(c));
 }
 
-XmlNode XmlNode::NextSibling() const {
-  if (!node_) return XmlNode();
-  if (Own()) return XmlNode(T(node_)->next, doc_);
+XmlNode XmlNode::ParsedNextSibling() const {
   if (IsDetached()) return XmlNode();
   xml_node s = P(node_).next_sibling();
   if (S(s) && S(s) == Holder()) s = s.next_sibling();
   return Wrap(S(s));
 }
 
-XmlNode XmlNode::Parent() const {
-  if (!node_) return XmlNode();
-  if (Own()) return XmlNode(T(node_)->parent, doc_);
+XmlNode XmlNode::ParsedParent() const {
   return Wrap(S(P(node_).parent()));
 }
 
@@ -1284,6 +1276,46 @@ std::size_t XmlNode::AttributeTexts(XmlUtf8Text* texts, std::size_t room) const 
   return count;
 }
 
+namespace {
+
+inline char* PutText(char* p, const tree::Text& t) {
+  if (t.size > 32)
+    std::memcpy(p, t.data, t.size);
+  else
+    tree::PutShort(p, t.data, t.size);
+  return p + t.size;
+}
+
+}  // namespace
+
+std::size_t XmlNode::WritePlainStartTag(char* out, std::size_t room, std::size_t longest, std::size_t& nameSize) const {
+  if (!node_ || !Own()) return std::string::npos;
+  const tree::Node* const n = T(node_);
+  const tree::Text& name = n->name;
+  if (n->kind != Kind::Element || !name.plain || name.size > longest) return std::string::npos;
+  // "<", the name, and " ", name, "=\"", value, "\"" for each attribute.
+  std::size_t size = 1 + name.size;
+  for (const tree::Attr* a = n->firstAttr; a; a = a->next) {
+    if (!a->name.plain || !a->value.plain || a->name.size > longest || a->value.size > longest)
+      return std::string::npos;
+    size += a->name.size + a->value.size + 4;
+  }
+  nameSize = name.size;
+  if (size > room) return size;
+  char* p = out;
+  *p++ = '<';
+  p = PutText(p, name);
+  for (const tree::Attr* a = n->firstAttr; a; a = a->next) {
+    *p++ = ' ';
+    p = PutText(p, a->name);
+    *p++ = '=';
+    *p++ = '"';
+    p = PutText(p, a->value);
+    *p++ = '"';
+  }
+  return size;
+}
+
 XmlAttribute XmlAttribute::Next() const {
   if (!attr_) return XmlAttribute();
   if (own_) return XmlAttribute(TA(attr_)->next, true);
@@ -1323,6 +1355,20 @@ std::string_view XmlAttribute::ValueView(std::string& scratch) const {
 void XmlNode::SetAttribute(std::string_view name, std::string_view value) { SetAttribute(name, value, true); }
 
 void XmlNode::AppendAttribute(std::string_view name, std::string_view value) { SetAttribute(name, value, false); }
+
+void XmlNode::AppendAttribute(std::string_view name, const XmlPlainShortText& value) {
+  const std::string_view text = value.View();
+  if (!node_ || name.empty() || !Own() || text.size() > 31) return SetAttribute(name, text, false);
+  tree::Node* const n = T(node_);
+  if (n->kind != Kind::Element && n->kind != Kind::Declaration) return;
+  auto& own = *doc_->impl_->own;
+  bool exact = false;
+  tree::Attr* const a = own.arena.NewAttr();
+  a->name = own.names.Copy(own.arena, name, exact);
+  a->value = own.arena.CopyPlain(text.data(), text.size());
+  tree::AppendAttr(n, a);
+  doc_->impl_->built += name.size() + text.size() + 4;
+}
 
 void XmlNode::SetAttribute(std::string_view name, std::string_view value, bool mayExist) {
   if (!node_ || name.empty()) return;
@@ -1497,6 +1543,16 @@ XmlNode XmlNode::AppendText(std::string_view text) {
     doc_->impl_->asciiText = false;
   }
   return XmlNode(S(c), doc_);
+}
+
+XmlNode XmlNode::AppendPlainText(std::string_view text) {
+  if (!node_ || !Own() || text.size() > UINT32_MAX) return AppendText(text);
+  if (!tree::Accepts(T(node_)->kind, Kind::Text)) return XmlNode();
+  tree::Node* const n = doc_->impl_->own->arena.NewNode(Kind::Text);
+  n->value = doc_->impl_->own->arena.CopyPlain(text.data(), text.size());
+  tree::AppendUnlinked(T(node_), n);
+  doc_->impl_->built += text.size();
+  return XmlNode(n, doc_);
 }
 
 XmlNode XmlNode::AppendCData(std::string_view text) {

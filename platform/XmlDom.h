@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/XmlTree.h"
+
 namespace pugi {
 struct xml_node_struct;
 struct xml_attribute_struct;
@@ -30,6 +32,19 @@ class XmlElementTable;
 struct XmlUtf8Text {
   std::string_view utf8;
   bool plain = true;
+};
+
+// A short text of plain characters (IsPlainXmlText holds for it, and it has no NUL), such
+// as the text of a number, in a buffer of its own: XmlNode::AppendAttribute takes it as a
+// value without looking at its characters. Whoever fills it keeps to that.
+class XmlPlainShortText {
+ public:
+  std::string_view View() const { return {data_, size_}; }
+
+ protected:
+  // 32 bytes in all, copied as whole words.
+  char data_[31];
+  std::uint8_t size_ = 0;
 };
 
 // One attribute of an element, for walks over all of them in document order.
@@ -65,16 +80,16 @@ class XmlNode {
   explicit operator bool() const { return node_ != nullptr; }
   bool operator==(const XmlNode& o) const { return node_ == o.node_; }
 
-  XmlNodeType Type() const;
+  inline XmlNodeType Type() const;
   std::string Name() const;   // element name ("pq:drawing"); empty for other nodes
   std::string Value() const;  // content of a text, CDATA or comment node
   // Whether this is an element of that name.
   bool HasName(std::string_view name) const;
 
   // Navigation over all child nodes (text and CDATA included).
-  XmlNode FirstChild() const;
-  XmlNode NextSibling() const;
-  XmlNode Parent() const;
+  inline XmlNode FirstChild() const;
+  inline XmlNode NextSibling() const;
+  inline XmlNode Parent() const;
 
   // Child elements. An empty name matches every element.
   inline XmlNode FirstChildElement(std::string_view name = {}) const;
@@ -93,11 +108,21 @@ class XmlNode {
   // them in one call. Returns how many attributes the element has, which may be more than
   // `room` (then only the first `room` were given).
   std::size_t AttributeTexts(XmlUtf8Text* texts, std::size_t room) const;
+  // For writers of whole start tags: the start tag of an element of a built document up
+  // to its ">" ("<", the name, then ` name="value"` for each attribute) where its name and
+  // the names and values of its attributes are plain (IsPlainXmlText) and none is longer
+  // than `longest`. Returns the length of the tag, which is written to `out` where it is
+  // at most `room` (else nothing is written, and the caller asks again with that room),
+  // and gives the length of the name in `nameSize`; npos, with nothing written, for any
+  // other element (and for every element of a parsed document).
+  std::size_t WritePlainStartTag(char* out, std::size_t room, std::size_t longest, std::size_t& nameSize) const;
   // Sets (replacing) or appends the attribute; appended attributes keep their order.
   void SetAttribute(std::string_view name, std::string_view value);
   // Appends an attribute the element does not have yet (for elements being built), as
   // SetAttribute would, without looking for one of that name first.
   void AppendAttribute(std::string_view name, std::string_view value);
+  // The same for a value of plain characters.
+  void AppendAttribute(std::string_view name, const XmlPlainShortText& value);
   void RemoveAttribute(std::string_view name);
 
   // The concatenated text and CDATA content of all descendants (the DOM's textContent).
@@ -123,6 +148,9 @@ class XmlNode {
   // Building. New nodes are appended as the last child and returned.
   XmlNode AppendElement(std::string_view name);
   XmlNode AppendText(std::string_view text);
+  // The same for a text known to be plain (IsPlainXmlText holds for it, and it has no
+  // NUL), such as a list of numbers: it is taken without a look at its characters.
+  XmlNode AppendPlainText(std::string_view text);
   XmlNode AppendCData(std::string_view text);
   // Moves a node of the same document (a detached one from XmlDocument::CreateElement, or
   // one from elsewhere in the tree) to the end of this node's children. False when the
@@ -137,7 +165,12 @@ class XmlNode {
 
  private:
   // Whether the node is one of a built document's own tree.
-  bool Own() const;
+  inline bool Own() const;
+  // The navigation above in a parsed document.
+  XmlNodeType ParsedType() const;
+  XmlNode ParsedFirstChild() const;
+  XmlNode ParsedNextSibling() const;
+  XmlNode ParsedParent() const;
   // The document's hidden holder of detached nodes (null when it has none).
   pugi::xml_node_struct* Holder() const;
   // Whether the node is one made by CreateElement and not yet appended.
@@ -333,6 +366,30 @@ class XmlDocument {
   friend class XmlNode;
   friend class XmlElementTable;
 };
+
+// A built tree's navigation is a field access, inline; a parsed one asks the library.
+inline bool XmlNode::Own() const { return doc_ && doc_->own_; }
+
+inline XmlNodeType XmlNode::Type() const {
+  if (!Own()) return ParsedType();
+  return node_ ? static_cast<XmlNodeType>(static_cast<int>(static_cast<const tree::Node*>(node_)->kind) + 1)
+               : XmlNodeType::Null;
+}
+
+inline XmlNode XmlNode::FirstChild() const {
+  if (!node_) return XmlNode();
+  return Own() ? XmlNode(static_cast<const tree::Node*>(node_)->first, doc_) : ParsedFirstChild();
+}
+
+inline XmlNode XmlNode::NextSibling() const {
+  if (!node_) return XmlNode();
+  return Own() ? XmlNode(static_cast<const tree::Node*>(node_)->next, doc_) : ParsedNextSibling();
+}
+
+inline XmlNode XmlNode::Parent() const {
+  if (!node_) return XmlNode();
+  return Own() ? XmlNode(static_cast<const tree::Node*>(node_)->parent, doc_) : ParsedParent();
+}
 
 inline const XmlElementTable* XmlNode::Table() const {
   if (!doc_) return nullptr;

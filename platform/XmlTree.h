@@ -6,6 +6,7 @@
 // the arena goes with the document. Used by XmlDom only.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -59,6 +60,8 @@ class Arena {
   // where it has bytes beyond ASCII.
   Text Copy(std::string_view text, bool from1252 = false);
   Text Copy1252(std::string_view text1252) { return Copy(text1252, true); }
+  // A copy of a text known to be plain, without a NUL, taken as it is (shorter than 4 GiB).
+  inline Text CopyPlain(const char* text, std::size_t n);
 
  private:
   // Copy where its first copy does not stand: a text with a NUL, one to convert, one too
@@ -80,6 +83,47 @@ inline void* Arena::Allocate(std::size_t size, std::size_t align) {
     return start;
   }
   return AllocateInNewBlock(size);
+}
+
+// Copies a short text without a call: two overlapping words for up to 32 bytes.
+inline void PutShort(char* p, const char* s, std::size_t n) {
+  if (n > 16) {
+    std::uint64_t w[4];
+    std::memcpy(w, s, 16);
+    std::memcpy(w + 2, s + n - 16, 16);
+    std::memcpy(p, w, 16);
+    std::memcpy(p + n - 16, w + 2, 16);
+  } else if (n >= 8) {
+    std::uint64_t a, b;
+    std::memcpy(&a, s, 8);
+    std::memcpy(&b, s + n - 8, 8);
+    std::memcpy(p, &a, 8);
+    std::memcpy(p + n - 8, &b, 8);
+  } else if (n >= 4) {
+    std::uint32_t a, b;
+    std::memcpy(&a, s, 4);
+    std::memcpy(&b, s + n - 4, 4);
+    std::memcpy(p, &a, 4);
+    std::memcpy(p + n - 4, &b, 4);
+  } else if (n > 0) {
+    p[0] = s[0];
+    p[n / 2] = s[n / 2];
+    p[n - 1] = s[n - 1];
+  }
+}
+
+inline Text Arena::CopyPlain(const char* text, std::size_t n) {
+  if (n == 0) return Text{};
+  char* const to = static_cast<char*>(Allocate(n + 1, 1));
+  if (n > 32)
+    std::memcpy(to, text, n);
+  else
+    PutShort(to, text, n);
+  to[n] = '\0';
+  Text t;
+  t.data = to;
+  t.size = static_cast<std::uint32_t>(n);
+  return t;
 }
 
 // Tests of the eight bytes of a word at once: non-zero when one of them is zero

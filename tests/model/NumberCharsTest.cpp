@@ -5,6 +5,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
@@ -41,12 +42,28 @@ TEST(NumberChars, TableAndRandomDoublesGiveTheShortestTextEveryTime) {
                                 -std::numeric_limits<double>::infinity(),
                                 std::nan(""),
                                 -9 + 18 * (5 / 97.0),
-                                1.0 / 3};
+                                1.0 / 3,
+                                100000,
+                                1500,
+                                0.001,
+                                0.0001,
+                                0.0009765625,
+                                4503599627370495.5,
+                                -5.268041333333331};
   std::mt19937_64 rng(20261216);
   for (int i = 0; i < 20000; ++i) {
     // Any bit pattern (NaNs and infinities among them), and values of coordinates.
     values.push_back(std::bit_cast<double>(rng()));
     values.push_back(std::ldexp(static_cast<double>(rng() % 2000001) - 1000000, -static_cast<int>(rng() % 30)));
+    // Decimals of up to seventeen digits, whole numbers with zeros behind them (some
+    // shorter with an exponent), and the neighbours of powers of two and of ten.
+    values.push_back(static_cast<double>(rng() % 100000000000000000ULL) / std::pow(10.0, static_cast<double>(rng() % 22)));
+    values.push_back(static_cast<double>(rng() % 1000) * std::pow(10.0, static_cast<double>(rng() % 17)));
+    const double power = (i % 2) ? std::ldexp(1.0, static_cast<int>(rng() % 66) - 12)
+                                 : std::pow(10.0, static_cast<double>(rng() % 20) - 4);
+    values.push_back(power);
+    values.push_back(-std::nextafter(power, 0.0));
+    values.push_back(std::nextafter(power, 1e300));
   }
   // Each value twice in a row and again much later: texts taken from the recent ones
   // must equal those made anew, also where two values share a place.
@@ -57,6 +74,19 @@ TEST(NumberChars, TableAndRandomDoublesGiveTheShortestTextEveryTime) {
       ASSERT_EQ(std::string(objxml::NumberChars(v).View()), expected) << std::bit_cast<std::uint64_t>(v);
     }
   }
+}
+
+// Integer texts as std::to_string gives them, the ends of the range among them.
+TEST(NumberChars, IntegerTextsAreThoseOfToString) {
+  std::vector<std::int64_t> values = {0, 1, -1, 9, 10, -10, 99, 100, 12345678, 123456789, -987654321012,
+                                      std::numeric_limits<std::int64_t>::max(),
+                                      std::numeric_limits<std::int64_t>::min()};
+  std::mt19937_64 rng(20261218);
+  for (int i = 0; i < 20000; ++i) {
+    values.push_back(static_cast<std::int64_t>(rng()));
+    values.push_back(static_cast<std::int64_t>(rng() % 100000) - 50000);
+  }
+  for (std::int64_t v : values) ASSERT_EQ(std::string(objxml::IntegerChars(v).View()), std::to_string(v)) << v;
 }
 
 }  // namespace

@@ -264,6 +264,81 @@ TEST(XmlBuiltTree, AttributeTextsAreThoseOfTheWalk) {
   }
 }
 
+// A short text of plain characters, as the makers of number texts fill one.
+class PlainShort : public XmlPlainShortText {
+ public:
+  explicit PlainShort(std::string_view text) {
+    text.copy(data_, sizeof data_);
+    size_ = static_cast<std::uint8_t>(text.size());
+  }
+};
+
+// A start tag of plain texts written at once, as the writer writes it, where the room
+// holds it (else only its length is told); nothing for a tag with a text that is not
+// plain or too long, nor for a parsed document's element. Texts of every length the copy
+// tells apart.
+TEST(XmlBuiltTree, PlainStartTagsAreWrittenWhole) {
+  for (const Start start : {Start::Fresh, Start::Parsed}) {
+    XmlDocument doc;
+    Begin(doc, start);
+    XmlNode e = doc.CreateDocumentElement("pq:e", false);
+    std::string expected = "<pq:e";
+    int i = 0;
+    for (std::size_t n : {0, 1, 2, 3, 4, 7, 8, 9, 15, 16, 17, 31, 32, 33, 70}) {
+      std::string value;
+      for (std::size_t k = 0; k < n; ++k) value += static_cast<char>('a' + (k * 7 + n) % 26);
+      const std::string name = "a" + std::to_string(i++);
+      if (n <= 31)
+        e.AppendAttribute(name, PlainShort(value));
+      else
+        e.AppendAttribute(name, value);
+      expected += " " + name + "=\"" + value + "\"";
+    }
+    std::string out(400, '#');
+    std::size_t nameSize = 0;
+    const std::size_t written = e.WritePlainStartTag(out.data(), out.size(), 70, nameSize);
+    if (start == Start::Parsed) {
+      EXPECT_EQ(written, std::string::npos);
+      continue;
+    }
+    ASSERT_EQ(written, expected.size());
+    EXPECT_EQ(nameSize, 4u);
+    EXPECT_EQ(out.substr(0, written), expected);
+    EXPECT_EQ(out[written], '#');
+    std::string small(written - 1, '#');
+    EXPECT_EQ(e.WritePlainStartTag(small.data(), small.size(), 70, nameSize), written);
+    EXPECT_EQ(small, std::string(written - 1, '#'));
+    EXPECT_EQ(e.WritePlainStartTag(out.data(), out.size(), 69, nameSize), std::string::npos);
+    XmlNode marks = e.AppendElement("m");
+    marks.AppendAttribute("v", "a<b");
+    EXPECT_EQ(marks.WritePlainStartTag(out.data(), out.size(), 70, nameSize), std::string::npos);
+    EXPECT_EQ(e.AppendText("x").WritePlainStartTag(out.data(), out.size(), 70, nameSize), std::string::npos);
+  }
+}
+
+// Plain values and texts taken without a look read and write as those looked at.
+TEST(XmlBuiltTree, PlainValuesAndTextsAreThoseOfTheOtherCalls) {
+  for (const Start start : {Start::Fresh, Start::Parsed}) {
+    XmlDocument looked, taken;
+    Begin(looked, start);
+    Begin(taken, start);
+    XmlNode a = looked.CreateDocumentElement("e", false);
+    XmlNode b = taken.CreateDocumentElement("e", false);
+    for (const char* value : {"", "-1.5", "12;13;-14", "1234567890123456789012345678901"}) {
+      a.AppendAttribute("v", value);
+      b.AppendAttribute("v", PlainShort(value));
+      a.AppendElement("t").AppendText(value);
+      b.AppendElement("t").AppendPlainText(value);
+    }
+    EXPECT_EQ(taken.WriteUtf8(), looked.WriteUtf8());
+    std::vector<std::string> described, expected;
+    Describe(b, described);
+    Describe(a, expected);
+    EXPECT_EQ(described, expected);
+    for (XmlAttribute v = b.FirstAttribute(); v; v = v.Next()) EXPECT_TRUE(v.ValueText().plain);
+  }
+}
+
 // A built tree's nodes, their texts and the writer hold what is long and deep.
 TEST(XmlBuiltTree, HoldsLongTextsAndDeepTrees) {
   XmlDocument doc;
