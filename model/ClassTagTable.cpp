@@ -1,5 +1,7 @@
 #include "model/ClassTagTable.h"
 
+#include <unordered_map>
+
 const std::array<TClassTag, kClassTagRows> ClassTagTable = {{
     {"TGPoint", "Point"},  // 0
     {"TGVertexPt", "Vertex"},  // 1
@@ -94,9 +96,14 @@ const std::array<TClassTag, kClassTagRows> ClassTagTable = {{
 }};
 
 std::string_view ClassToTag(std::string_view className) {
-  for (const TClassTag& row : ClassTagTable)
-    if (row.ClassName == className) return row.ElementName;
-  return {};
+  // Every object of a save asks: a table by class, made once, with the first row of a class.
+  static const std::unordered_map<std::string_view, std::string_view> byClass = [] {
+    std::unordered_map<std::string_view, std::string_view> table;
+    for (const TClassTag& row : ClassTagTable) table.emplace(row.ClassName, row.ElementName);
+    return table;
+  }();
+  const auto it = byClass.find(className);
+  return it == byClass.end() ? std::string_view{} : it->second;
 }
 
 std::string_view TagToClass(std::string_view elementName, bool* legacy) {

@@ -730,7 +730,7 @@ void TRezObj::WriteAppearance(plat::XmlDocument&, plat::XmlNode& element) const 
 }
 
 plat::XmlNode TRezObj::WriteXml(plat::XmlDocument& document) {
-  std::string_view tag = ClassToTag(ClassName());
+  std::string_view tag = ClassToTag(ClassType().NameView());
   if (tag.empty()) return {};
   plat::XmlNode element = document.CreateElement(tag);
   element.AppendAttribute("id", objxml::IntegerChars(Id));
