@@ -170,6 +170,19 @@ void TRezObj::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owne
   BrushStyle = static_cast<std::uint8_t>(reader.ReadInteger());
 }
 
+std::vector<std::int32_t> TRezObj::StreamParentIds(plat::ComponentReader& reader, std::size_t start) {
+  plat::ByteReader& stream = reader.Stream();
+  const std::size_t end = stream.Position();
+  stream.Seek(start);
+  // The id, name, colour, pen style, width, shape and flags, as CreateFromReader reads them.
+  for (int i = 0; i < 7; ++i) reader.SkipValue();
+  std::vector<std::int32_t> ids;
+  reader.ReadListBegin();
+  while (!reader.EndOfList()) ids.push_back(reader.ReadInteger());
+  stream.Seek(end);
+  return ids;
+}
+
 void TRezObj::CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) {
   Owner = owner;
   Id = stream.ReadInt16();

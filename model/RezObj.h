@@ -136,6 +136,9 @@ class TRezObj {
   virtual void BindMacroTarget(TMakro& macro, int step);
   // From the component stream of files 2.0 to 2.6.
   virtual void CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner);
+  // The parent ids of the common part that CreateFromReader read from `start` on, as the
+  // stream holds them (repeats included); the reader's place stays where it is.
+  static std::vector<std::int32_t> StreamParentIds(plat::ComponentReader& reader, std::size_t start);
   // From the 16-bit object stream of files before 2.0 (the common fields).
   virtual void CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner);
 

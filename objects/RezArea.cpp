@@ -60,20 +60,6 @@ std::vector<std::int32_t> IdsOfText(std::string_view text) {
   return ids;
 }
 
-// The ids of the parent list in the common part of the component stream read from
-// `start` on: the id, name, colour, pen style, width, shape and flags come before it.
-std::vector<std::int32_t> IdsOfStream(plat::ComponentReader& reader, std::size_t start) {
-  plat::ByteReader& stream = reader.Stream();
-  const std::size_t end = stream.Position();
-  stream.Seek(start);
-  for (int i = 0; i < 7; ++i) reader.SkipValue();
-  std::vector<std::int32_t> ids;
-  reader.ReadListBegin();
-  while (!reader.EndOfList()) ids.push_back(reader.ReadInteger());
-  stream.Seek(end);
-  return ids;
-}
-
 // A boundary listed twice is kept once: its repeat's operator goes with it, so that the
 // later operators stay with their boundaries.
 std::string OperatorsOfFirstEntries(const std::vector<std::int32_t>& ids, const std::string& operators) {
@@ -202,7 +188,7 @@ void TGArea::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner
   Orientation = reader.ReadBoolean();
   Operators = reader.ReadString();
   std::replace(Operators.begin(), Operators.end(), '&', '*');
-  if (!Operators.empty()) Operators = OperatorsOfFirstEntries(IdsOfStream(reader, start), Operators);
+  if (!Operators.empty()) Operators = OperatorsOfFirstEntries(StreamParentIds(reader, start), Operators);
   Region.reset();
 }
 

@@ -1278,11 +1278,8 @@ std::size_t XmlNode::AttributeTexts(XmlUtf8Text* texts, std::size_t room) const 
 
 namespace {
 
-inline char* PutText(char* p, const tree::Text& t) {
-  if (t.size > 32)
-    std::memcpy(p, t.data, t.size);
-  else
-    tree::PutShort(p, t.data, t.size);
+inline char* PutTreeText(char* p, const tree::Text& t) {
+  tree::PutText(p, t.data, t.size);
   return p + t.size;
 }
 
@@ -1304,13 +1301,13 @@ std::size_t XmlNode::WritePlainStartTag(char* out, std::size_t room, std::size_t
   if (size > room) return size;
   char* p = out;
   *p++ = '<';
-  p = PutText(p, name);
+  p = PutTreeText(p, name);
   for (const tree::Attr* a = n->firstAttr; a; a = a->next) {
     *p++ = ' ';
-    p = PutText(p, a->name);
+    p = PutTreeText(p, a->name);
     *p++ = '=';
     *p++ = '"';
-    p = PutText(p, a->value);
+    p = PutTreeText(p, a->value);
     *p++ = '"';
   }
   return size;

@@ -85,9 +85,11 @@ inline void* Arena::Allocate(std::size_t size, std::size_t align) {
   return AllocateInNewBlock(size);
 }
 
-// Copies a short text without a call: two overlapping words for up to 32 bytes.
-inline void PutShort(char* p, const char* s, std::size_t n) {
-  if (n > 16) {
+// Copies a text; one of up to 32 bytes without a call, as two overlapping words.
+inline void PutText(char* p, const char* s, std::size_t n) {
+  if (n > 32) {
+    std::memcpy(p, s, n);
+  } else if (n > 16) {
     std::uint64_t w[4];
     std::memcpy(w, s, 16);
     std::memcpy(w + 2, s + n - 16, 16);
@@ -115,10 +117,7 @@ inline void PutShort(char* p, const char* s, std::size_t n) {
 inline Text Arena::CopyPlain(const char* text, std::size_t n) {
   if (n == 0) return Text{};
   char* const to = static_cast<char*>(Allocate(n + 1, 1));
-  if (n > 32)
-    std::memcpy(to, text, n);
-  else
-    PutShort(to, text, n);
+  PutText(to, text, n);
   to[n] = '\0';
   Text t;
   t.data = to;
