@@ -97,7 +97,9 @@ std::unique_ptr<TRezObjListe> TRezObjListe::CreateFromReader(plat::ComponentRead
     const double scaleY = reader.ReadFloat();
     reader.ReadFloat();  // the pixel size follows from the scales
     const std::int32_t ox = reader.ReadInteger(), oy = reader.ReadInteger();
-    if (!IsUsableView(scaleX, scaleY, ox, oy, view.ScreenRect()))
+    // Screen y runs downwards: a y scale that is not negative (or an x scale that is not
+    // positive) turns the window over, which no saved file could hold.
+    if (!(scaleX > 0) || !(scaleY < 0) || !IsUsableView(scaleX, scaleY, ox, oy, view.ScreenRect()))
       throw EStreamError("Ung\xFCltiges Zeichenfenster");
     view.SetScalesAndOrigin(scaleX, scaleY, {ox, oy});
   } else {

@@ -356,6 +356,38 @@ TEST_F(LegacyReaderTest, ATwoPointFourFileReadsItsUnitsDirectly) {
   }
 }
 
+// Stored scales are taken when they keep the window the right way up; a window turned over
+// could not be saved so that it reads back, and ends the load.
+TEST_F(LegacyReaderTest, StoredScalesThatTurnTheWindowOverEndTheLoad) {
+  const struct {
+    double scaleX, scaleY;
+    bool loads;
+  } cases[] = {{40, -40, true}, {25, -50, true}, {40, 40, false}, {-40, -40, false}, {-40, 40, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.scaleX << ", " << c.scaleY);
+    TStreamWriter s;
+    WriteShortText(s.w, "VESTRA 2.6");
+    s.Int(0);    // copyright code
+    s.Int(100);  // id counter
+    for (double v : {c.scaleX, 0.0, 0.0, c.scaleY, 1 / c.scaleX}) s.Ext(v);
+    s.Int(400);  // origin pixel
+    s.Int(300);
+    s.Int(0xFFFFFF);
+    s.ListBegin();
+    CoordSystem(s);
+    s.ListEnd();
+    s.Ext(0);
+    const int result = Read(std::string(s.w.Data()));
+    if (c.loads) {
+      ASSERT_EQ(result, kLoadOk);
+      EXPECT_DOUBLE_EQ(current->View().ScaleX(), c.scaleX);
+      EXPECT_DOUBLE_EQ(current->View().ScaleY(), c.scaleY);
+    } else {
+      EXPECT_NE(result, kLoadOk);
+    }
+  }
+}
+
 TEST_F(LegacyReaderTest, ATailThatEndsEarlyKeepsTheDefaults) {
   TStreamWriter s = ComponentFile("2.6", [](TStreamWriter&) {});
   s.Str(" m ");
