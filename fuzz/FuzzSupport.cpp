@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "base/GlobVars.h"
 #include "model/RezObj.h"
@@ -151,7 +153,24 @@ bool SameValue(double a, double b) {
   return std::fabs(a - b) <= 1e-9 * std::fmax(std::fabs(a), std::fabs(b));
 }
 
-bool OnlyLastDigitsDiffer(std::string_view a, std::string_view b, int units) {
+namespace {
+// How many doubles lie between x and y, counted through 0; the most for a NaN.
+std::uint64_t UnitsApart(double x, double y) {
+  if (std::isnan(x) || std::isnan(y)) return UINT64_MAX;
+  // A key ordered as the values are: the magnitude's bits above the middle for positive
+  // values, below it for negative ones (both zeros on the middle).
+  auto ordered = [](double v) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    constexpr std::uint64_t kSign = std::uint64_t{1} << 63;
+    return bits & kSign ? kSign - (bits & ~kSign) : kSign + bits;
+  };
+  const std::uint64_t ox = ordered(x), oy = ordered(y);
+  return ox > oy ? ox - oy : oy - ox;
+}
+}  // namespace
+
+bool OnlyLastDigitsDiffer(std::string_view a, std::string_view b, std::uint64_t units) {
   auto numberStart = [](std::string_view s, std::size_t i) {
     return i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '-' || s[i] == '.');
   };
@@ -164,15 +183,7 @@ bool OnlyLastDigitsDiffer(std::string_view a, std::string_view b, int units) {
       if (ra.ec == std::errc() && rb.ec == std::errc()) {
         const std::string_view ta(a.data() + i, static_cast<std::size_t>(ra.ptr - (a.data() + i)));
         const std::string_view tb(b.data() + j, static_cast<std::size_t>(rb.ptr - (b.data() + j)));
-        if (ta != tb) {
-          double z = x;
-          int steps = 0;
-          while (z != y && steps < units) {
-            z = std::nextafter(z, y);
-            ++steps;
-          }
-          if (z != y) return false;
-        }
+        if (ta != tb && !(UnitsApart(x, y) <= units)) return false;
         i += ta.size();
         j += tb.size();
         continue;

@@ -45,7 +45,7 @@ std::string WithoutBlanks(std::string_view text);
 // window of its size gives exactly: the window written then reads back a unit in the last
 // place off, and what is placed by pixels moves by as much, once. `units` is how many
 // units in the last place a number may move.
-bool OnlyLastDigitsDiffer(std::string_view a, std::string_view b, int units = 4);
+bool OnlyLastDigitsDiffer(std::string_view a, std::string_view b, std::uint64_t units = 4);
 
 // Blanks the time of the save in a saved text, so that two saves compare.
 void BlankEditTime(std::string& text);

@@ -3,6 +3,8 @@
 // version whose header goes in front of the other bytes. A file that loads (read and
 // converted) is saved as XML text, that text is loaded and saved again, and the two texts
 // must be equal (but for the time stamp of the save).
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -61,6 +63,26 @@ std::string WithoutLabelWidths(std::string text) {
   return text;
 }
 
+// How many units in their last place the numbers of a save may move when its window is
+// read back. The corners hold the scale to their own last place: 64 units for a window about
+// the origin, as many more as the corners are larger than the window is wide (a window far
+// from the origin holds its scale to fewer digits).
+std::uint64_t ScaleUnits(const std::string& text) {
+  const std::size_t at = text.find("<log_window ");
+  const std::size_t end = text.find('>', at);
+  auto number = [&](std::string_view name) {
+    const std::size_t from = text.find(name, at);
+    if (at == std::string::npos || from == std::string::npos || from > end) return 0.0;
+    return std::strtod(text.c_str() + from + name.size(), nullptr);
+  };
+  const double xmin = number(" xmin=\""), xmax = number(" xmax=\""), ymin = number(" ymin=\""),
+               ymax = number(" ymax=\"");
+  const double far = std::max(std::max(std::fabs(xmin), std::fabs(xmax)) / (xmax - xmin),
+                              std::max(std::fabs(ymin), std::fabs(ymax)) / (ymax - ymin));
+  constexpr double kBase = 64, kMost = 1e15;
+  return static_cast<std::uint64_t>(std::isfinite(far) ? kBase * std::clamp(far, 1.0, kMost) : kBase);
+}
+
 // Whether an active object's kind is written under an element that reads back as another
 // kind.
 bool HoldsKindWrittenAsAnother(TRezObjListe& construction) {
@@ -97,8 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // is written as the window's corners in decimals, which read back to a scale a few units
   // in its last place off: what is placed by pixels moves by some units once, and then
   // holds still.
-  constexpr int kScaleUnits = 64;
-  if (fuzz::OnlyLastDigitsDiffer(first, second, kScaleUnits)) {
+  if (fuzz::OnlyLastDigitsDiffer(first, second, ScaleUnits(first))) {
     fuzz::ExpectSaveHoldsStill(second, true);
     return 0;
   }

@@ -510,8 +510,23 @@ void TGaugePoint::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* 
 
 void TGaugePoint::AfterLoad(bool fromXml) {
   TGPoint::AfterLoad(fromXml);
+  // An XML file knows a unit point's axis only by its parent (else by its name): a point
+  // of an older file that lost its link to the axis gets it back from the axis its stored
+  // kind names, when that axis stands before it; one that cannot takes its kind by name,
+  // as its saved text will be read.
+  if (!fromXml && Parents.IsEmpty() && Owner) {
+    const int at = Owner->IndexOf(this);
+    for (int i = 0; i < at; ++i)
+      if (auto* axis = dynamic_cast<TGAxis*>(Owner->Get(i)); axis && axis->IsXAxis() == (AxisKind == 1)) {
+        AddParent(axis);
+        break;
+      }
+  }
   // The axis it stands on decides, whatever the point is called.
-  if (auto* axis = dynamic_cast<TGAxis*>(Parents.Get(0))) AxisKind = axis->IsXAxis() ? 1 : 2;
+  if (auto* axis = dynamic_cast<TGAxis*>(Parents.Get(0)))
+    AxisKind = axis->IsXAxis() ? 1 : 2;
+  else if (!fromXml)
+    AxisKind = Name == "X_1" ? 1 : 2;
 }
 
 void TGaugePoint::Recompute() {

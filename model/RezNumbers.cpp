@@ -528,8 +528,13 @@ void TGNumberObj::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* 
   optionalPair(Quant, DefaultNumberQuant);
   ShowName = reader.ReadBoolean();
   LastDistance = 1e300;
+  // The value goes through the range as when a saved file is read (rounded to the step),
+  // so that the saved construction reads back as the one loaded.
   RepairRange();
+  const double value = Value;
+  Value = 0;
   UpdateScreen();
+  SetSliderRange(MinValue, value, MaxValue, Quant);
 }
 
 void TGNumberObj::PushState() {

@@ -892,6 +892,9 @@ void TGXPoint::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* own
   YTerm = TTBaum::CreateFromReader(owner, reader);
   if (!XTerm) XTerm = std::make_unique<TTBaum>(owner, 0);
   if (!YTerm) YTerm = std::make_unique<TTBaum>(owner, 0);
+  // A term stored without its tree is parsed from its text once the objects are read.
+  pendingX_ = XTerm->Root ? "" : XTerm->Text;
+  pendingY_ = YTerm->Root ? "" : YTerm->Text;
 }
 
 void TGXPoint::AfterLoad(bool fromXml) {

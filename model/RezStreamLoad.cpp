@@ -152,7 +152,7 @@ std::unique_ptr<TRezObjListe> TRezObjListe::CreateFromBinary(plat::ByteReader& s
 bool TRezObjListe::ResolveIds(std::int32_t aniSourceId) {
   bool sound = true;
   // One id on two objects: the last keeps it, as when an XML file is read.
-  GiveFreshIdsToEarlierTwins(0, {});
+  std::int32_t largest = GiveFreshIdsToEarlierTwins(0, {});
   for (int i = 0; i < Count(); ++i) {
     TRezObj* o = Get(i);
     o->Owner = this;
@@ -189,6 +189,17 @@ bool TRezObjListe::ResolveIds(std::int32_t aniSourceId) {
       if (source->AniStep < 1e-12)
         source->SetAniParams(source->GetAniMin(), source->GetAniValue(), source->GetAniMax(), DefaultAniStep);
     }
+  // Ids below 1 name no object (the task check's variables take them), so no link of the
+  // file reaches an object stored with one. It takes a fresh id once the links are made (a
+  // link naming an id no object had stays broken), so that what is linked to it later (an
+  // axis to its origin) is saved by an id that reads back.
+  bool renumbered = false;
+  for (int i = 0; i < Count(); ++i)
+    if (TRezObj* o = Get(i); o->Id < 1) {
+      o->Id = largest = IdAfter(largest);
+      renumbered = true;
+    }
+  if (renumbered) InvalidateIndex();
   // The stored counter must lie behind every id in use (an id too large refuses the file).
   IdCounter = std::max(IdCounter, NextFreeId());
   return sound;

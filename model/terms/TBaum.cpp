@@ -675,8 +675,11 @@ TNodePtr ReadReaderNode(plat::ComponentReader& r, int depth) {
 void FinishLoaded(TTBaum& t, int status, bool singleObjects = false) {
   FixLoadedTree(t.Root.get(), singleObjects);
   t.Status = static_cast<std::uint8_t>(status >= 0 && status <= 3 ? status : 1);
-  // Without a tree the text is parsed when the term is first evaluated.
-  if (!t.Root && t.Status > TTBaum::stSyntaxError) t.Status = TTBaum::stEmpty;
+  // A text that did not parse holds no tree, as after a parse here: a stored tree beside it
+  // is the part that parsed. Without a tree the text is parsed when the term is first used,
+  // so that it reads as the text of its save will.
+  if (t.Status == TTBaum::stSyntaxError) t.Root.reset();
+  if (!t.Root) t.Status = TTBaum::stEmpty;
 }
 
 }  // namespace

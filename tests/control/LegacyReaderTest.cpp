@@ -4,10 +4,12 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -739,6 +741,136 @@ TEST_F(LegacyReaderTest, TheEarlierOfTwoObjectsWithOneIdTakesAFreshId) {
   EXPECT_NE(p->Id, 7);
   EXPECT_EQ(current->FindById(p->Id), p);
   EXPECT_GT(current->IdCounter, p->Id);
+}
+
+// What a damaged older file holds in ways no XML file can (an id below 1, a unit point
+// whose kind only its stream record gives, a term's stored status that its text denies, a
+// slider value off its step) is made what the
+// XML reader would make of its save when it is loaded: the save reads back as the same
+// construction and saves to the same text.
+TEST_F(LegacyReaderTest, ADamagedFileSavedReadsBackAsItWasLoaded) {
+  auto slider = [](double value, double quant) {
+    return [=](TStreamWriter& w) {
+      w.Object("TGNumberObj");
+      w.Common(6, "a", 0x3200);
+      w.Int(100);  // screen x, y
+      w.Int(100);
+      w.Str("AniStep");
+      w.Ext(0.5);
+      w.Int(120);  // width, height
+      w.Int(40);
+      w.Ext(value);
+      w.Ext(0);  // min, max
+      w.Ext(5);
+      w.Str("Quant");
+      w.Ext(quant);
+      w.Bool(true);
+    };
+  };
+  const struct {
+    const char* what;
+    std::function<void(TStreamWriter&)> objects;
+    std::function<void(TRezObjListe&)> check;
+  } cases[] = {
+      {"an origin of id -73, linked to the axes by the reader",
+       [](TStreamWriter& w) {
+         w.Object("TGOrigin");
+         w.FullPoint(-73, "O", 200, 150);
+         for (double v : {0.0, 0.0, 0.0, 0.0}) w.Ext(v);
+         w.Int(1);
+         for (int axis = 0; axis < 2; ++axis) {
+           w.Object("TGAxis");
+           w.Common(2 + axis, axis == 0 ? "xa|x" : "ya|y", 0x3200);
+           for (double v : {0.0, 0.0, 1.0, 0.0}) w.Ext(v);
+           w.Ext(axis == 0 ? 1 : 0);
+           w.Ext(axis == 0 ? 0 : 1);
+         }
+       },
+       [](TRezObjListe& c) {
+         ASSERT_GE(c.Count(), 3);
+         EXPECT_GE(c.Get(0)->Id, 1);
+         EXPECT_EQ(c.Get(1)->Parents.Get(0), c.Get(0));
+         EXPECT_EQ(c.Get(2)->Parents.Get(0), c.Get(0));
+       }},
+      {"a unit point of the x axis named X_0 without its axis",
+       [](TStreamWriter& w) {
+         OriginPart(w);
+         for (int axis = 0; axis < 2; ++axis) {
+           w.Object("TGAxis");
+           w.Common(2 + axis, axis == 0 ? "xa|x" : "ya|y", 0x3200, {1});
+           for (double v : {0.0, 0.0, 1.0, 0.0}) w.Ext(v);
+           w.Ext(axis == 0 ? 1 : 0);
+           w.Ext(axis == 0 ? 0 : 1);
+         }
+         w.Object("TGaugePoint");
+         w.FullPoint(4, "X_0", 1, 0, {}, 0x3000);
+         w.Int(1);
+       },
+       [](TRezObjListe& c) {
+         ASSERT_GE(c.Count(), 4);
+         EXPECT_EQ(c.Get(3)->Parents.Get(0), c.Get(1));
+         EXPECT_EQ(c.Get(3)->X, 1);
+         EXPECT_EQ(c.Get(3)->Y, 0);
+       }},
+      {"a point whose stored term did not parse, beside a tree of another value",
+       [](TStreamWriter& w) {
+         CoordSystem(w);
+         w.Object("TGXPoint");
+         w.FullPoint(6, "P", 0, 0, {1});
+         for (const char* text : {"2+3", "1.5"}) {
+           w.Int(1);  // the status of a text that did not parse
+           w.Str(text);
+           w.Bool(true);  // a number node of the value 4
+           w.Int(0);
+           w.Ext(4);
+           w.Bool(false);
+           w.Bool(false);
+         }
+       },
+       [](TRezObjListe& c) {
+         TRezObj* p = c.FindById(6);
+         ASSERT_TRUE(p);
+         EXPECT_TRUE(p->IsValid());
+         EXPECT_DOUBLE_EQ(p->X, 5);
+         EXPECT_DOUBLE_EQ(p->Y, 1.5);
+       }},
+      {"a slider value between two steps", slider(0.0625, 0.5),
+       [](TRezObjListe& c) {
+         auto* s = dynamic_cast<TGNumberObj*>(c.FindById(6));
+         ASSERT_TRUE(s);
+         EXPECT_EQ(s->Value, 0);
+       }},
+      {"a slider value off a step that is no fraction of 1", slider(2, 0.501578236301861),
+       [](TRezObjListe& c) {
+         auto* s = dynamic_cast<TGNumberObj*>(c.FindById(6));
+         ASSERT_TRUE(s);
+         EXPECT_DOUBLE_EQ(s->Value, 4 * 0.501578236301861);
+       }},
+  };
+  auto withoutEditedStamp = [](const std::string& text) {
+    static const std::regex stamp(R"rx((<edited[^>]*date=")[^"]*")rx");
+    return std::regex_replace(text, stamp, "$1\"");
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TStreamWriter s;
+    WriteShortText(s.w, "VESTRA 2.6");
+    s.Int(0);    // copyright code
+    s.Int(100);  // id counter
+    s.Int(0xFFFFFF);
+    s.ListBegin();
+    c.objects(s);
+    s.ListEnd();
+    s.Ext(0);
+    ASSERT_EQ(Load(std::string(s.w.Data())), kLoadOk) << (boxes.empty() ? "" : boxes[0]);
+    c.check(*current);
+    const std::string first = dir / "first.pnz", second = dir / "second.pnz";
+    ASSERT_EQ(SaveConstruction(first, *current, nullptr, 2), kSaveOk);
+    ASSERT_EQ(LoadConstruction(first, current, nullptr), kLoadOk);
+    c.check(*current);
+    ASSERT_EQ(SaveConstruction(second, *current, nullptr, 2), kSaveOk);
+    EXPECT_EQ(withoutEditedStamp(*plat::ReadWholeFile(first)), withoutEditedStamp(*plat::ReadWholeFile(second)));
+  }
 }
 
 // A coordinate that is no finite number names no place, and XML holds none: it reads as 0,
