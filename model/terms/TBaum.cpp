@@ -692,6 +692,9 @@ std::unique_ptr<TTBaum> TTBaum::CreateFromStream(TRezObjListe* list, plat::ByteR
   std::size_t length = first >> 8;
   std::string text = stream.ReadString(255);
   t->Text = NormalizeLoadedText(std::string_view(text).substr(0, length));
+  // As in the component stream: what is read here is saved as XML, which holds no control
+  // characters.
+  plat::ReplaceControlCharacters(t->Text);
   t->Root = ReadStreamNode(stream, 1);
   FinishLoaded(*t, status, LoadedFileVersion == "1.3");
   return t;

@@ -767,6 +767,15 @@ TEST_F(LegacyReaderTest, ADamagedFileSavedReadsBackAsItWasLoaded) {
       w.Bool(true);
     };
   };
+  auto pointAt = [](double x, double y) {
+    return [=](TRezObjListe& c) {
+      TRezObj* p = c.FindById(6);
+      ASSERT_TRUE(p);
+      EXPECT_TRUE(p->IsValid());
+      EXPECT_DOUBLE_EQ(p->X, x);
+      EXPECT_DOUBLE_EQ(p->Y, y);
+    };
+  };
   const struct {
     const char* what;
     std::function<void(TStreamWriter&)> objects;
@@ -827,13 +836,7 @@ TEST_F(LegacyReaderTest, ADamagedFileSavedReadsBackAsItWasLoaded) {
            w.Bool(false);
          }
        },
-       [](TRezObjListe& c) {
-         TRezObj* p = c.FindById(6);
-         ASSERT_TRUE(p);
-         EXPECT_TRUE(p->IsValid());
-         EXPECT_DOUBLE_EQ(p->X, 5);
-         EXPECT_DOUBLE_EQ(p->Y, 1.5);
-       }},
+       pointAt(5, 1.5)},
       {"a slider value between two steps", slider(0.0625, 0.5),
        [](TRezObjListe& c) {
          auto* s = dynamic_cast<TGNumberObj*>(c.FindById(6));

@@ -1103,6 +1103,42 @@ TEST_F(TermTest, StreamFormTrees) {
   }
 }
 
+// An older term is read as the text of its save will read: a text that did not parse holds
+// no tree (the tree beside it was the part that parsed) and is parsed when first used, and
+// the control characters no saved file holds read as "?", in both stored forms.
+TEST_F(TermTest, OlderFormsReadAsTheirSaveWillRead) {
+  plat::ByteWriter number;
+  WriteStreamNode(number, opNumber, 4);
+  WriteNil(number);
+  WriteNil(number);
+  const struct {
+    int status;
+    std::string text;
+    bool tree;
+    const char* kept;
+    double value;
+    bool valid;
+  } cases[] = {
+      {3, "2+3", true, "2+3", 4, true},               // a valid tree stands as stored
+      {1, "2+3", true, "2+3", 5, true},               // the partial tree goes, the text decides
+      {1, "2+", true, "2+", 0, false},                // a text that does not parse stays so
+      {0, std::string("30\0\0\0", 5), false, "30???", 0, false},  // NUL within the length
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string data = StreamHeader(true, c.status, c.text);
+    data += c.tree ? std::string(number.Data()) : std::string(2, '\0');  // the tree, or none
+    plat::ByteReader r(data);
+    auto t = TTBaum::CreateFromStream(&list, r);
+    EXPECT_EQ(t->Text, c.kept);
+    double v = 0;
+    EXPECT_EQ(t->Evaluate(0, v), c.valid);
+    if (c.valid) {
+      EXPECT_DOUBLE_EQ(v, c.value);
+    }
+  }
+}
+
 TEST_F(TermTest, StreamFormRejectsImplausibleTrees) {
   auto read = [&](const std::string& tree) {
     std::string data = StreamHeader(true, 3, "x") + tree;
