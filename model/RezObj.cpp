@@ -32,6 +32,13 @@ REZ_REGISTER_CLASS(TRezObj)
 int ClassPickOrder(const TRezClass& cls) { return cls.PickRank(); }
 
 namespace {
+// The bits of a state in progress when an older file was stored (awaiting recomputation, the
+// mark of a walk, a chosen input, blinking, a label box following the mouse): a saved file
+// holds none of them, and a stale one would hold the object in that state.
+constexpr std::int32_t kStatesInProgress = gfDirty | gfMarked | gfSelected | gfBlinking | gfTextDrag;
+}  // namespace
+
+namespace {
 
 // The kind whose objects are the name labels; it is made by its class name.
 constexpr std::string_view kNameLabelClass = "TGName";
@@ -161,7 +168,7 @@ void TRezObj::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owne
   LineWidth = reader.ReadInteger();
   SetShape(reader.ReadInteger());
   // Only the state bits exist; anything above them would defeat the shown rule.
-  Flags = reader.ReadInteger() & 0x3FFF;
+  Flags = reader.ReadInteger() & 0x3FFF & ~kStatesInProgress;
   Parents.ReadFromReader(reader);
   Children.ReadFromReader(reader);
   LastDistance = reader.ReadFloat();
@@ -195,7 +202,7 @@ void TRezObj::CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) {
   PenStyle = static_cast<std::uint8_t>(stream.ReadInt16());
   LineWidth = stream.ReadInt16();
   for (int i = 0; i < 3; ++i) SetShape(stream.ReadInt16());
-  Flags = stream.ReadUInt16() & ~0x400;
+  Flags = stream.ReadUInt16() & ~0x400 & ~kStatesInProgress;
   for (int i = 0; i < 3; ++i) {
     std::int16_t parent = stream.ReadInt16();
     if (parent > 0) Parents.AddId(parent);

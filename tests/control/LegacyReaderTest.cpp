@@ -876,6 +876,28 @@ TEST_F(LegacyReaderTest, ADamagedFileSavedReadsBackAsItWasLoaded) {
   }
 }
 
+// The state bits of what was going on when a file was stored (a label box following the
+// mouse, a mark, a chosen input, blinking, a pending update) are not read: a saved file holds
+// none, and a measurement whose box followed the mouse was never computed again.
+TEST_F(LegacyReaderTest, StatesInProgressAreNotRead) {
+  constexpr std::int32_t inProgress = gfDirty | gfMarked | gfSelected | gfBlinking | gfTextDrag;
+  TStreamWriter s = ComponentFile("2.6", [](TStreamWriter& w) {
+    w.Object("TGPoint");
+    w.FullPoint(6, "A", 100, 100, {}, 0x3200 | inProgress | gfReversed);
+  });
+  ASSERT_EQ(Read(std::string(s.w.Data())), kLoadOk);
+  ASSERT_TRUE(current->FindById(6));
+  EXPECT_EQ(current->FindById(6)->Flags & inProgress, 0);
+  EXPECT_NE(current->FindById(6)->Flags & gfReversed, 0);
+  const std::string binary = BinaryFile("1.4", 1, [](TBinaryStreamWriter& b) {
+    b.I16(153);
+    b.Point(7, "P", 1, 1, {}, 0x3200 | inProgress);
+  });
+  ASSERT_EQ(Read(binary), kLoadOk);
+  ASSERT_TRUE(current->FindById(7));
+  EXPECT_EQ(current->FindById(7)->Flags & inProgress, 0);
+}
+
 // A coordinate that is no finite number names no place, and XML holds none: it reads as 0,
 // in both streams.
 TEST_F(LegacyReaderTest, ANumberBeyondTheRangeOfDoublesReadsAsZero) {
