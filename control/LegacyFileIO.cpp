@@ -250,6 +250,27 @@ void ConvertDoublePoint(TRezObjListe& list, TGDoublePt* point) {
   list.IdsChanged();
 }
 
+// A second point whose two-solution point is not there (a damaged file) has no solution to
+// take, and no saved file holds a second point: it becomes a free point where it stood, so
+// that what depends on it stays and is saved with it.
+void FreeOrphanedSecondPoint(TRezObjListe& list, TGSecondPt& second) {
+  TOwned<TGPoint> p = NewRezObj<TGPoint>(&list, false);
+  p->InitPoint(0, 0, false);
+  p->Id = second.Id;
+  p->Name = second.Name;
+  p->X = second.X;
+  p->Y = second.Y;
+  p->Color = second.Color;
+  p->PenStyle = second.PenStyle;
+  p->BrushStyle = second.BrushStyle;
+  p->LineWidth = second.LineWidth;
+  p->Flags = (p->Flags & ~gfVisible) | (second.Flags & gfVisible);
+  p->AdoptChildren(second);
+  list.InsertAt(list.IndexOf(&second), std::move(p));
+  list.FreeObject(&second);
+  list.IdsChanged();
+}
+
 // E: every version, also after a failed read.
 void FixupE(TRezObjListe& list) {
   // 1. The older perpendicular becomes the perpendicular.
@@ -276,6 +297,8 @@ void FixupE(TRezObjListe& list) {
     ConvertDoublePoint(list, static_cast<TGDoublePt*>(o));
     if (list.Count() < before) i = std::max(-1, i - 1);
   }
+  for (int i = 0; i <= list.LastActive() && i < list.Count(); ++i)
+    if (list[i]->IsClass(TGSecondPt::StaticClass())) FreeOrphanedSecondPoint(list, *static_cast<TGSecondPt*>(list[i]));
   // 3. Loci and points bound to carriers.
   for (int i = 0; i < list.Count(); ++i) {
     TRezObj* o = list[i];

@@ -745,7 +745,7 @@ TEST_F(LegacyReaderTest, TheEarlierOfTwoObjectsWithOneIdTakesAFreshId) {
 
 // What a damaged older file holds in ways no XML file can (an id below 1, a unit point
 // whose kind only its stream record gives, a term's stored status that its text denies, a
-// slider value off its step) is made what the
+// second point without its two-solution point, a slider value off its step) is made what the
 // XML reader would make of its save when it is loaded: the save reads back as the same
 // construction and saves to the same text.
 TEST_F(LegacyReaderTest, ADamagedFileSavedReadsBackAsItWasLoaded) {
@@ -837,6 +837,26 @@ TEST_F(LegacyReaderTest, ADamagedFileSavedReadsBackAsItWasLoaded) {
          }
        },
        pointAt(5, 1.5)},
+      {"a second point without its two-solution point, with a line through it",
+       [](TStreamWriter& w) {
+         CoordSystem(w);
+         w.Object("TGPoint");
+         w.FullPoint(7, "B", 200, 100);
+         w.Object("TGSecondPt");
+         w.FullPoint(6, "A", 100, 100);
+         w.Object("TGLongLine");
+         w.Common(8, "g", 0x3200, {6, 7});
+         for (double v : {0.0, 0.0, 3.0, 0.0}) w.Ext(v);
+       },
+       [](TRezObjListe& c) {
+         TRezObj* a = c.FindById(6);
+         ASSERT_TRUE(a);
+         EXPECT_TRUE(a->IsClass(TGPoint::StaticClass()));
+         EXPECT_EQ(a->Name, "A");
+         ASSERT_TRUE(c.FindById(8));
+         EXPECT_EQ(c.FindById(8)->Parents.Get(0), a);
+         EXPECT_TRUE(c.FindById(8)->IsValid());
+       }},
       {"a slider value between two steps", slider(0.0625, 0.5),
        [](TRezObjListe& c) {
          auto* s = dynamic_cast<TGNumberObj*>(c.FindById(6));
