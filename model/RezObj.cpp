@@ -36,6 +36,14 @@ namespace {
 // mark of a walk, a chosen input, blinking, a label box following the mouse): a saved file
 // holds none of them, and a stale one would hold the object in that state.
 constexpr std::int32_t kStatesInProgress = gfDirty | gfMarked | gfSelected | gfBlinking | gfTextDrag;
+
+// The state bits of an older file's object: those of a state in progress dropped, and valid
+// and in the window as every object read from a saved file starts, so that its computation
+// decides (a kind that computes no validity, as the unit point, is not held invalid by a bit
+// its save does not hold).
+std::int32_t OlderFileFlags(std::int32_t stored) {
+  return (stored & ~kStatesInProgress) | gfValid | gfInWindow;
+}
 }  // namespace
 
 namespace {
@@ -168,7 +176,7 @@ void TRezObj::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owne
   LineWidth = reader.ReadInteger();
   SetShape(reader.ReadInteger());
   // Only the state bits exist; anything above them would defeat the shown rule.
-  Flags = reader.ReadInteger() & 0x3FFF & ~kStatesInProgress;
+  Flags = OlderFileFlags(reader.ReadInteger() & 0x3FFF);
   Parents.ReadFromReader(reader);
   Children.ReadFromReader(reader);
   LastDistance = reader.ReadFloat();
@@ -202,7 +210,7 @@ void TRezObj::CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) {
   PenStyle = static_cast<std::uint8_t>(stream.ReadInt16());
   LineWidth = stream.ReadInt16();
   for (int i = 0; i < 3; ++i) SetShape(stream.ReadInt16());
-  Flags = stream.ReadUInt16() & ~0x400 & ~kStatesInProgress;
+  Flags = OlderFileFlags(stream.ReadUInt16() & ~0x400);
   for (int i = 0; i < 3; ++i) {
     std::int16_t parent = stream.ReadInt16();
     if (parent > 0) Parents.AddId(parent);

@@ -897,18 +897,20 @@ TEST_F(LegacyReaderTest, ADamagedFileSavedReadsBackAsItWasLoaded) {
 }
 
 // The state bits of what was going on when a file was stored (a label box following the
-// mouse, a mark, a chosen input, blinking, a pending update) are not read: a saved file holds
-// none, and a measurement whose box followed the mouse was never computed again.
+// mouse, a mark, a chosen input, blinking, a pending update) are not read, and an object
+// starts valid and in the window as one read from a saved file does: a saved file holds none
+// of these bits, and a measurement whose box followed the mouse was never computed again, an
+// object on a unit point stored invalid stayed undefined.
 TEST_F(LegacyReaderTest, StatesInProgressAreNotRead) {
   constexpr std::int32_t inProgress = gfDirty | gfMarked | gfSelected | gfBlinking | gfTextDrag;
   TStreamWriter s = ComponentFile("2.6", [](TStreamWriter& w) {
     w.Object("TGPoint");
-    w.FullPoint(6, "A", 100, 100, {}, 0x3200 | inProgress | gfReversed);
+    w.FullPoint(6, "A", 100, 100, {}, gfVisible | inProgress | gfReversed);
   });
   ASSERT_EQ(Read(std::string(s.w.Data())), kLoadOk);
   ASSERT_TRUE(current->FindById(6));
   EXPECT_EQ(current->FindById(6)->Flags & inProgress, 0);
-  EXPECT_NE(current->FindById(6)->Flags & gfReversed, 0);
+  EXPECT_EQ(current->FindById(6)->Flags, gfVisible | gfReversed | gfValid | gfInWindow);
   const std::string binary = BinaryFile("1.4", 1, [](TBinaryStreamWriter& b) {
     b.I16(153);
     b.Point(7, "P", 1, 1, {}, 0x3200 | inProgress);

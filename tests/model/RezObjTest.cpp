@@ -466,8 +466,8 @@ TEST_F(RezObjTest, ComponentStreamFlagsKeepOnlyStateBits) {
   o->CreateFromReader(reader, &c.list);
   EXPECT_EQ(o->Name, "A_b");
   EXPECT_EQ(o->Color, 0xFF0000u);
-  EXPECT_EQ(o->Flags, 0x3FFF & 0x7FFF2000);
-  o->Flags |= gfInWindow;
+  // Valid and in the window, as an object read from a saved file starts.
+  EXPECT_EQ(o->Flags, (0x3FFF & 0x7FFF2000) | gfInWindow);
   EXPECT_FALSE(o->IsShown());  // neither visible nor ghost
   EXPECT_EQ(o->Parents.ToIdText(), "3");
 }
