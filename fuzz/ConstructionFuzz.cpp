@@ -64,6 +64,22 @@ TGPoint* FirstFreePoint(TRezObjListe& construction) {
   return nullptr;
 }
 
+// The text with the samples of every function graph blanked. A graph computes its samples
+// again when it is read, at places the view's pixels set: where the view's scale reads back a
+// unit in its last place off, they move by the function's slope times that, which no count
+// of last digits bounds near a pole.
+std::string WithoutGraphSamples(std::string text) {
+  for (std::size_t at = text.find("<Graph "); at != std::string::npos; at = text.find("<Graph ", at + 1)) {
+    const std::size_t end = text.find("</Graph>", at);
+    const std::size_t from = text.find("<points>", at);
+    if (end == std::string::npos || from == std::string::npos || from > end) continue;
+    const std::size_t to = text.find("</points>", from);
+    if (to == std::string::npos || to > end) continue;
+    text.erase(from + 8, to - (from + 8));
+  }
+  return text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -88,7 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (second != first) {
     // Only the known drift of a view whose scale its area cannot write exactly is let
     // pass, and it must then hold still: the next round gives the same text.
-    if (!fuzz::OnlyLastDigitsDiffer(first, second))
+    if (!fuzz::OnlyLastDigitsDiffer(first, second) &&
+        !fuzz::OnlyLastDigitsDiffer(WithoutGraphSamples(first), WithoutGraphSamples(second)))
       fuzz::Fail("save, load and save again gives another text", first, second);
     fuzz::ExpectSaveHoldsStill(second, false);
   }
