@@ -218,26 +218,13 @@ TPlanoxaX::TPlanoxaX(ExecuterFactory makeExecuter)
   versionText_ = std::string(ControlFileVersion);
   titleText_ = TitleOfVersion(versionText_);
 
-  // The form: paint box and logo; the tool bar is made when the form is first laid out
-  // (it takes the most time of the form, and the load timer runs by then).
+  // The form: paint box and logo; the tool bar and the logo's picture are made when the
+  // form is first laid out (they take the most time of the form, and the load timer runs
+  // by then).
   paintBox_ = new TPlanoxaXPaintBox(this);
   logo_ = new QLabel(this);
   logo_->setFixedSize(kLogoWidth, kLogoHeight);
-  // The logo's yellow becomes the tool bar's colour and its white transparent; the picture
-  // then fits the logo's frame below the tool bar.
-  {
-    QImage image = dlg::LogoPicture().toImage().convertToFormat(QImage::Format_ARGB32);
-    const QRgb barColour = ToolBarColour().rgb();
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x) {
-        const QRgb px = image.pixel(x, y) & 0xFFFFFF;
-        if (px == 0xFFFF00) image.setPixel(x, y, barColour);  // $00FFFF (BGR): yellow
-        else if (px == 0xFFFFFF) image.setPixel(x, y, 0);
-      }
-    logo_->setPixmap(QPixmap::fromImage(
-        image.scaled(kLogoWidth, kLogoHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    logo_->setAlignment(Qt::AlignBottom | Qt::AlignHCenter);
-  }
+  logo_->setAlignment(Qt::AlignBottom | Qt::AlignHCenter);
   logo_->hide();
   logo_->installEventFilter(this);
 
@@ -274,6 +261,23 @@ TPlanoxaX::TPlanoxaX(ExecuterFactory makeExecuter)
 }
 
 QColor TPlanoxaX::ToolBarColour() { return QApplication::palette().color(QPalette::Button); }
+
+void TPlanoxaX::EnsureLogoPicture() {
+  if (logoPictureMade_) return;
+  logoPictureMade_ = true;
+  // The logo's yellow becomes the tool bar's colour and its white transparent; the picture
+  // then fits the logo's frame below the tool bar.
+  QImage image = dlg::LogoPicture().toImage().convertToFormat(QImage::Format_ARGB32);
+  const QRgb barColour = ToolBarColour().rgb();
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb px = image.pixel(x, y) & 0xFFFFFF;
+      if (px == 0xFFFF00) image.setPixel(x, y, barColour);  // $00FFFF (BGR): yellow
+      else if (px == 0xFFFFFF) image.setPixel(x, y, 0);
+    }
+  logo_->setPixmap(
+      QPixmap::fromImage(image.scaled(kLogoWidth, kLogoHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
 
 TToolBarWidget& TPlanoxaX::ToolBar() {
   if (toolBar_) return *toolBar_;
@@ -771,6 +775,7 @@ void TPlanoxaX::Layout() {
   } else {
     // The tool bar ends at the big logo's top, or takes the whole height without it.
     logo_->move(0, height() - kLogoHeight);
+    if (bigLogoOn_) EnsureLogoPicture();
     logo_->setVisible(bigLogoOn_);
     QToolBar* bar = ToolBar().Bar();
     bar->setGeometry(0, 0, barWidth, bigLogoOn_ ? std::max(0, logo_->y()) : height());
@@ -790,7 +795,11 @@ void TPlanoxaX::resizeEvent(QResizeEvent*) {
 
 void TPlanoxaX::PaintBoxResized() {
   const int w = std::max(1, paintBox_->width()), h = std::max(1, paintBox_->height());
-  if (screen_.Width() != w || screen_.Height() != h) screen_.Resize(w, h);
+  if (screen_.Width() != w || screen_.Height() != h) {
+    screen_.Resize(w, h);
+    // The picture is new, though its pixels may lie where the old ones did.
+    changedBits_ = nullptr;
+  }
   if (TRezObjListe* list = Construction()) list->SetScreenRect({0, 0, paintBox_->width(), paintBox_->height()});
   needsRedraw_ = true;
 }
@@ -807,12 +816,19 @@ void TPlanoxaX::PaintBoxPaint(QWidget* box, const QRect& area) {
     if (!shown && loadResult_ == 0) {
       StartLoadTimer();
       // While the load timer runs, do once what the first drawing of a construction would
-      // otherwise do first: register the font files, make the tool bar (it stays hidden
-      // until a construction is shown) and have the window system read the wait cursor
-      // of the load, on a window that is never shown.
+      // otherwise do first: register the font files, make the tool bar and the logo's
+      // picture (they stay hidden until a construction is shown), load the default text
+      // font and have the window system read the wait cursor of the load, on a window
+      // that is never shown.
       QTimer::singleShot(0, this, [this] {
         plat::LoadFontFiles();
         if (toolBarOn_) (void)ToolBar();
+        EnsureLogoPicture();
+        // With the glyphs of numbers and short names, which most drawings write first.
+        plat::Bitmap probe(96, 24);
+        plat::Canvas canvas(probe);
+        canvas.font = DefaultTextFont;
+        canvas.TextOut(0, 0, "0123456789-+.,:;()=ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
         QWindow cursorProbe;
         cursorProbe.create();
         cursorProbe.setCursor(Qt::WaitCursor);
