@@ -726,7 +726,11 @@ int TPlanoxaX::LoadDataFile() {
   int result = kFetchNotLoaded;
   if (loadResult_ == 0 && Construction()) {
     statusText_.clear();
-    executer_->FitDrawing({0, 0, paintBox_->width(), paintBox_->height()});
+    // Fitted to the paint box as it is once the tool bar that the construction asks for
+    // stands beside it: the objects are computed for that size only, and the back buffer
+    // is made for it.
+    const QRect box = PaintBoxGeometry(!Construction()->Commands.empty());
+    executer_->FitDrawing({0, 0, box.width(), box.height()});
     Construction()->SetBuffered(true);
     FillMacrosMenu(Construction()->MacroList.Names());
     painted_ = false;
@@ -765,9 +769,14 @@ void TPlanoxaX::FillMacrosMenu(const std::vector<std::string>& macroNames) {
 
 QWidget* TPlanoxaX::PaintBox() const { return paintBox_; }
 
+QRect TPlanoxaX::PaintBoxGeometry(bool withToolBar) const {
+  const int barWidth = withToolBar ? kToolBarWidth : 0;
+  return QRect(barWidth, 0, std::max(0, width() - barWidth), height());
+}
+
 void TPlanoxaX::Layout() {
   const int barWidth = toolBarOn_ && Construction() ? kToolBarWidth : 0;
-  paintBox_->setGeometry(barWidth, 0, std::max(0, width() - barWidth), height());
+  paintBox_->setGeometry(PaintBoxGeometry(barWidth > 0));
   if (barWidth == 0) {
     logo_->move(0, height());
     logo_->hide();

@@ -174,6 +174,8 @@ class TPlanoxaX : public QWidget,
   // The create event, once, when a sink is there to hear it.
   void FireCreate();
   void Layout();
+  // Where Layout puts the paint box, with or without the tool bar beside it.
+  QRect PaintBoxGeometry(bool withToolBar) const;
   // The tool bar, made on first use.
   TToolBarWidget& ToolBar();
   // Gives the big logo its picture, once: before it is first shown, or while the load
