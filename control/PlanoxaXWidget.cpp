@@ -833,11 +833,15 @@ void TPlanoxaX::PaintBoxPaint(QWidget* box, const QRect& area) {
         plat::LoadFontFiles();
         if (toolBarOn_) (void)ToolBar();
         EnsureLogoPicture();
-        // With the glyphs of numbers and short names, which most drawings write first.
+        // Plain and bold, with the glyphs of numbers and short names, which most drawings
+        // write first.
         plat::Bitmap probe(96, 24);
         plat::Canvas canvas(probe);
         canvas.font = DefaultTextFont;
-        canvas.TextOut(0, 0, "0123456789-+.,:;()=ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+        for (const unsigned style : {0u, unsigned{plat::kFontBold}}) {
+          canvas.font.style = style;
+          canvas.TextOut(0, 0, "0123456789-+.,:;()=ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+        }
         QWindow cursorProbe;
         cursorProbe.create();
         cursorProbe.setCursor(Qt::WaitCursor);
