@@ -102,7 +102,7 @@ TEST(Bitmap, ResizedPictureIsWhiteAndLeavesSharersAlone) {
     EXPECT_EQ(b.Stride(), to.w);
     for (int y = 0; y < to.h; ++y)
       for (int x = 0; x < to.w; ++x) ASSERT_EQ(b.Pixel(x, y), kWhite) << to.w << "x" << to.h << " at " << x << "," << y;
-    for (const Bitmap* other : {&copy, &shared, &before}) {
+    for (const Bitmap* other : {&copy, static_cast<const Bitmap*>(&shared), &before}) {
       EXPECT_EQ(other->Pixel(0, 0), kRed);
       EXPECT_EQ(other->Pixel(7, 4), kBlue);
     }
