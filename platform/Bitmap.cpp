@@ -113,8 +113,8 @@ bool Bitmap::Resize(int width, int height) {
 
 bool Bitmap::ShrinkInPlace(int width, int height) {
   QImage& image = impl_->image;
-  // Only a store that no other picture shares is written, and one at most twice the size
-  // needed, so that a small picture does not hold a large store.
+  // A store that another picture shares would be copied first, and one more than twice
+  // the size needed would keep memory the picture does not use: both take a new store.
   const qsizetype needed = qsizetype{width} * height * 4;
   if (image.isNull() || !image.isDetached() || image.format() != QImage::Format_RGB32 ||
       needed > image.sizeInBytes() || 2 * needed < image.sizeInBytes())
