@@ -954,7 +954,7 @@ QRect TPlanoxaX::ChangedRect() const {
   // Pictures that share their pixels are the same.
   if (before.constBits() == now.constBits()) return {};
   const int w = now.width(), h = now.height();
-  const auto row = [w](const QImage& image, int y) { return reinterpret_cast<const std::uint32_t*>(image.constScanLine(y)); };
+  const auto row = [](const QImage& image, int y) { return reinterpret_cast<const std::uint32_t*>(image.constScanLine(y)); };
   const std::size_t rowBytes = static_cast<std::size_t>(w) * sizeof(std::uint32_t);
   int top = 0;
   while (top < h && std::memcmp(row(before, top), row(now, top), rowBytes) == 0) ++top;
