@@ -218,26 +218,13 @@ TPlanoxaX::TPlanoxaX(ExecuterFactory makeExecuter)
   versionText_ = std::string(ControlFileVersion);
   titleText_ = TitleOfVersion(versionText_);
 
-  // The form: paint box and logo; the tool bar is made when the form is first laid out
-  // (it takes the most time of the form, and the load timer runs by then).
+  // The form: paint box and logo; the tool bar and the logo's picture are made when the
+  // form is first laid out (they take the most time of the form, and the load timer runs
+  // by then).
   paintBox_ = new TPlanoxaXPaintBox(this);
   logo_ = new QLabel(this);
   logo_->setFixedSize(kLogoWidth, kLogoHeight);
-  // The logo's yellow becomes the tool bar's colour and its white transparent; the picture
-  // then fits the logo's frame below the tool bar.
-  {
-    QImage image = dlg::LogoPicture().toImage().convertToFormat(QImage::Format_ARGB32);
-    const QRgb barColour = ToolBarColour().rgb();
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x) {
-        const QRgb px = image.pixel(x, y) & 0xFFFFFF;
-        if (px == 0xFFFF00) image.setPixel(x, y, barColour);  // $00FFFF (BGR): yellow
-        else if (px == 0xFFFFFF) image.setPixel(x, y, 0);
-      }
-    logo_->setPixmap(QPixmap::fromImage(
-        image.scaled(kLogoWidth, kLogoHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    logo_->setAlignment(Qt::AlignBottom | Qt::AlignHCenter);
-  }
+  logo_->setAlignment(Qt::AlignBottom | Qt::AlignHCenter);
   logo_->hide();
   logo_->installEventFilter(this);
 
@@ -274,6 +261,23 @@ TPlanoxaX::TPlanoxaX(ExecuterFactory makeExecuter)
 }
 
 QColor TPlanoxaX::ToolBarColour() { return QApplication::palette().color(QPalette::Button); }
+
+void TPlanoxaX::EnsureLogoPicture() {
+  if (logoPictureMade_) return;
+  logoPictureMade_ = true;
+  // The logo's yellow becomes the tool bar's colour and its white transparent; the picture
+  // then fits the logo's frame below the tool bar.
+  QImage image = dlg::LogoPicture().toImage().convertToFormat(QImage::Format_ARGB32);
+  const QRgb barColour = ToolBarColour().rgb();
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb px = image.pixel(x, y) & 0xFFFFFF;
+      if (px == 0xFFFF00) image.setPixel(x, y, barColour);  // $00FFFF (BGR): yellow
+      else if (px == 0xFFFFFF) image.setPixel(x, y, 0);
+    }
+  logo_->setPixmap(
+      QPixmap::fromImage(image.scaled(kLogoWidth, kLogoHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
 
 TToolBarWidget& TPlanoxaX::ToolBar() {
   if (toolBar_) return *toolBar_;
@@ -722,7 +726,11 @@ int TPlanoxaX::LoadDataFile() {
   int result = kFetchNotLoaded;
   if (loadResult_ == 0 && Construction()) {
     statusText_.clear();
-    executer_->FitDrawing({0, 0, paintBox_->width(), paintBox_->height()});
+    // Fitted to the paint box as it is once the tool bar that the construction asks for
+    // stands beside it: the objects are computed for that size only, and the back buffer
+    // is made for it.
+    const QRect box = PaintBoxGeometry(!Construction()->Commands.empty());
+    executer_->FitDrawing({0, 0, box.width(), box.height()});
     Construction()->SetBuffered(true);
     FillMacrosMenu(Construction()->MacroList.Names());
     painted_ = false;
@@ -761,9 +769,14 @@ void TPlanoxaX::FillMacrosMenu(const std::vector<std::string>& macroNames) {
 
 QWidget* TPlanoxaX::PaintBox() const { return paintBox_; }
 
+QRect TPlanoxaX::PaintBoxGeometry(bool withToolBar) const {
+  const int barWidth = withToolBar ? kToolBarWidth : 0;
+  return QRect(barWidth, 0, std::max(0, width() - barWidth), height());
+}
+
 void TPlanoxaX::Layout() {
   const int barWidth = toolBarOn_ && Construction() ? kToolBarWidth : 0;
-  paintBox_->setGeometry(barWidth, 0, std::max(0, width() - barWidth), height());
+  paintBox_->setGeometry(PaintBoxGeometry(barWidth > 0));
   if (barWidth == 0) {
     logo_->move(0, height());
     logo_->hide();
@@ -771,6 +784,7 @@ void TPlanoxaX::Layout() {
   } else {
     // The tool bar ends at the big logo's top, or takes the whole height without it.
     logo_->move(0, height() - kLogoHeight);
+    if (bigLogoOn_) EnsureLogoPicture();
     logo_->setVisible(bigLogoOn_);
     QToolBar* bar = ToolBar().Bar();
     bar->setGeometry(0, 0, barWidth, bigLogoOn_ ? std::max(0, logo_->y()) : height());
@@ -790,7 +804,11 @@ void TPlanoxaX::resizeEvent(QResizeEvent*) {
 
 void TPlanoxaX::PaintBoxResized() {
   const int w = std::max(1, paintBox_->width()), h = std::max(1, paintBox_->height());
-  if (screen_.Width() != w || screen_.Height() != h) screen_.Resize(w, h);
+  if (screen_.Width() != w || screen_.Height() != h) {
+    screen_.Resize(w, h);
+    // The picture is new, though its pixels may lie where the old ones did.
+    changedBits_ = nullptr;
+  }
   if (TRezObjListe* list = Construction()) list->SetScreenRect({0, 0, paintBox_->width(), paintBox_->height()});
   needsRedraw_ = true;
 }
@@ -807,12 +825,23 @@ void TPlanoxaX::PaintBoxPaint(QWidget* box, const QRect& area) {
     if (!shown && loadResult_ == 0) {
       StartLoadTimer();
       // While the load timer runs, do once what the first drawing of a construction would
-      // otherwise do first: register the font files, make the tool bar (it stays hidden
-      // until a construction is shown) and have the window system read the wait cursor
-      // of the load, on a window that is never shown.
+      // otherwise do first: register the font files, make the tool bar and the logo's
+      // picture (they stay hidden until a construction is shown), load the default text
+      // font and have the window system read the wait cursor of the load, on a window
+      // that is never shown.
       QTimer::singleShot(0, this, [this] {
         plat::LoadFontFiles();
         if (toolBarOn_) (void)ToolBar();
+        EnsureLogoPicture();
+        // Plain and bold, with the glyphs of numbers and short names, which most drawings
+        // write first.
+        plat::Bitmap probe(96, 24);
+        plat::Canvas canvas(probe);
+        canvas.font = DefaultTextFont;
+        for (const unsigned style : {0u, unsigned{plat::kFontBold}}) {
+          canvas.font.style = style;
+          canvas.TextOut(0, 0, "0123456789-+.,:;()=ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+        }
         QWindow cursorProbe;
         cursorProbe.create();
         cursorProbe.setCursor(Qt::WaitCursor);
@@ -925,7 +954,7 @@ QRect TPlanoxaX::ChangedRect() const {
   // Pictures that share their pixels are the same.
   if (before.constBits() == now.constBits()) return {};
   const int w = now.width(), h = now.height();
-  const auto row = [w](const QImage& image, int y) { return reinterpret_cast<const std::uint32_t*>(image.constScanLine(y)); };
+  const auto row = [](const QImage& image, int y) { return reinterpret_cast<const std::uint32_t*>(image.constScanLine(y)); };
   const std::size_t rowBytes = static_cast<std::size_t>(w) * sizeof(std::uint32_t);
   int top = 0;
   while (top < h && std::memcmp(row(before, top), row(now, top), rowBytes) == 0) ++top;

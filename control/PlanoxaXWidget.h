@@ -174,8 +174,13 @@ class TPlanoxaX : public QWidget,
   // The create event, once, when a sink is there to hear it.
   void FireCreate();
   void Layout();
+  // Where Layout puts the paint box, with or without the tool bar beside it.
+  QRect PaintBoxGeometry(bool withToolBar) const;
   // The tool bar, made on first use.
   TToolBarWidget& ToolBar();
+  // Gives the big logo its picture, once: before it is first shown, or while the load
+  // timer runs.
+  void EnsureLogoPicture();
   static QColor ToolBarColour();
   // Arms the load timer, unless an http(s) DataFile waits for its next attempt.
   void StartLoadTimer();
@@ -253,6 +258,7 @@ class TPlanoxaX : public QWidget,
   bool bagLoaded_ = false;
   bool laidOut_ = false;
   bool firstPaintDone_ = false;
+  bool logoPictureMade_ = false;
   bool toolBarOn_ = true;
   bool bigLogoOn_ = true;
   // The executer's screen cursors 1 to 5 as installed (none: a shape of the system).

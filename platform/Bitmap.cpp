@@ -101,10 +101,36 @@ bool Bitmap::Resize(int width, int height) {
   // Refuse sizes beyond any screen (and beyond what the allocation could hold).
   if (width <= 0 || height <= 0 || width > 32768 || height > 32768) return false;
   if (width == Width() && height == Height()) return true;
+  if (ShrinkInPlace(width, height)) return true;
   QImage next(width, height, QImage::Format_RGB32);
   if (next.isNull()) return false;
   next.fill(Qt::white);
   impl_->image = std::move(next);
+  impl_->spare = QImage();
+  Measure();
+  return true;
+}
+
+bool Bitmap::ShrinkInPlace(int width, int height) {
+  QImage& image = impl_->image;
+  // A store that another picture shares would be copied first, and one more than twice
+  // the size needed would keep memory the picture does not use: both take a new store.
+  const qsizetype needed = qsizetype{width} * height * 4;
+  if (image.isNull() || !image.isDetached() || image.format() != QImage::Format_RGB32 ||
+      needed > image.sizeInBytes() || 2 * needed < image.sizeInBytes())
+    return false;
+  // The new picture's rows lie in the old store, which it keeps alive: its pages are in
+  // memory already, while a new store would have each page found and cleared anew.
+  auto* store = new QImage(std::move(image));
+  QImage next(store->bits(), width, height, qsizetype{width} * 4, QImage::Format_RGB32,
+              [](void* held) { delete static_cast<QImage*>(held); }, store);
+  if (next.isNull()) {
+    image = std::move(*store);
+    delete store;
+    return false;
+  }
+  next.fill(Qt::white);
+  image = std::move(next);
   impl_->spare = QImage();
   Measure();
   return true;

@@ -72,6 +72,9 @@ class Bitmap {
  private:
   // The image's size and row length, kept beside it for the drawing loops.
   void Measure();
+  // Resize to a smaller picture in the store this bitmap holds alone; false when that
+  // cannot be (the store is shared, too small or much too large), nothing changed then.
+  bool ShrinkInPlace(int width, int height);
   std::unique_ptr<Impl> impl_;
   bool transparent_ = false;
   Color transparentColor_ = kWhite;

@@ -1,5 +1,6 @@
 #include "platform/Png.h"
 
+#include <QImage>
 #include <png.h>
 #include <zlib.h>
 
@@ -65,6 +66,20 @@ bool ReadHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32
   return png_get_rowbytes(png, info) == std::size_t{*width} * 4;
 }
 
+// The header of a picture that is read with its alpha channel: only 8-bit RGBA without
+// interlacing, row for row the 0xAARRGGBB words of a QImage (B, G, R, A as bytes).
+bool ReadRgbaHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32* height) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_user_limits(png, kPngMaxSide, kPngMaxSide);
+  png_read_info(png, info);
+  int depth = 0, colorType = 0, interlace = 0;
+  png_get_IHDR(png, info, width, height, &depth, &colorType, &interlace, nullptr, nullptr);
+  if (depth != 8 || colorType != PNG_COLOR_TYPE_RGB_ALPHA || interlace != PNG_INTERLACE_NONE) return false;
+  png_set_bgr(png);
+  png_read_update_info(png, info);
+  return png_get_rowbytes(png, info) == std::size_t{*width} * 4;
+}
+
 bool ReadRows(png_structp png, png_infop info, png_bytepp rows) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_read_image(png, rows);
@@ -85,6 +100,27 @@ bool WriteRows(png_structp png, png_infop info, png_uint_32 width, png_uint_32 h
   return true;
 }
 
+// A libpng reader of PNG data in memory, with its info struct; not Ready() for data that
+// is no PNG picture or when libpng could not make them.
+struct TMemoryReader {
+  TMemoryReader(const std::uint8_t* data, std::size_t size) : source{data, size, 0} {
+    if (!IsPngData(data, size)) return;
+    png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    if (png) info = png_create_info_struct(png);
+    if (info) png_set_read_fn(png, &source, ReadBytes);
+  }
+  ~TMemoryReader() {
+    if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+  }
+  TMemoryReader(const TMemoryReader&) = delete;
+  TMemoryReader& operator=(const TMemoryReader&) = delete;
+  bool Ready() const { return info != nullptr; }
+
+  TReadSource source;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+};
+
 }  // namespace
 
 bool IsPngData(const std::uint8_t* data, std::size_t size) {
@@ -92,18 +128,10 @@ bool IsPngData(const std::uint8_t* data, std::size_t size) {
 }
 
 bool DecodePng(const std::uint8_t* data, std::size_t size, Bitmap& bitmap) {
-  if (!IsPngData(data, size)) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  bool ok = info != nullptr;
-  TReadSource source{data, size, 0};
+  TMemoryReader reader(data, size);
   png_uint_32 width = 0, height = 0;
   std::uint64_t rawBytes = 0;
-  if (ok) {
-    png_set_read_fn(png, &source, ReadBytes);
-    ok = ReadHeader(png, info, &width, &height, &rawBytes);
-  }
+  bool ok = reader.Ready() && ReadHeader(reader.png, reader.info, &width, &height, &rawBytes);
   // The size is checked before the pixels are allocated: against the limits, and against
   // what the compressed data of this file could hold at the most.
   ok = ok && width > 0 && height > 0 && width <= kPngMaxSide && height <= kPngMaxSide &&
@@ -117,7 +145,7 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, Bitmap& bitmap) {
       rows.resize(height);
       for (png_uint_32 y = 0; y < height; ++y)
         rows[y] = reinterpret_cast<png_bytep>(bits + static_cast<std::ptrdiff_t>(y) * decoded.Stride());
-      ok = ReadRows(png, info, rows.data());
+      ok = ReadRows(reader.png, reader.info, rows.data());
     }
     if (ok) {
       const bool transparent = bitmap.HasTransparentColor();
@@ -129,7 +157,34 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, Bitmap& bitmap) {
         bitmap.ClearTransparentColor();
     }
   }
-  png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+  return ok;
+}
+
+bool DecodePngImage(const std::uint8_t* data, std::size_t size, QImage& image) {
+  TMemoryReader reader(data, size);
+  png_uint_32 width = 0, height = 0;
+  bool ok = reader.Ready() && ReadRgbaHeader(reader.png, reader.info, &width, &height);
+  ok = ok && width > 0 && height > 0 && std::uint64_t{width} * height <= kPngMaxPixels &&
+       std::uint64_t{height} * (1 + std::uint64_t{width} * 4) <= kMostInflation * size;
+  if (ok) {
+    QImage decoded(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32);
+    ok = !decoded.isNull();
+    if (ok) {
+      std::vector<png_bytep> rows(height);
+      for (png_uint_32 y = 0; y < height; ++y) rows[y] = decoded.scanLine(static_cast<int>(y));
+      ok = ReadRows(reader.png, reader.info, rows.data());
+    }
+    if (ok) {
+      // The resolution a picture states, as Qt's own reader takes it.
+      png_uint_32 resX = 0, resY = 0;
+      int unit = 0;
+      if (png_get_pHYs(reader.png, reader.info, &resX, &resY, &unit) && unit == PNG_RESOLUTION_METER) {
+        decoded.setDotsPerMeterX(static_cast<int>(resX));
+        decoded.setDotsPerMeterY(static_cast<int>(resY));
+      }
+      image = std::move(decoded);
+    }
+  }
   return ok;
 }
 

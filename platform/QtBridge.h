@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QString>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,6 +29,12 @@ std::string FromQString(const QString& text);
 // another size or format: the bitmap keeps its size and row length beside it.
 QImage& ImageOf(Bitmap& bitmap);
 const QImage& ImageOf(const Bitmap& bitmap);
+
+// Reads an 8-bit RGBA PNG picture, not interlaced, into a QImage of straight alpha, as Qt's
+// reader gives it but without asking every image format plugin first whether it reads the
+// data (which loads them all). False, with `image` unchanged, for any other kind of
+// picture, a damaged one, or one beyond the limits of platform/Png.h.
+bool DecodePngImage(const std::uint8_t* data, std::size_t size, QImage& image);
 
 // The Qt font that draws a font of the model (mapped face, pixel size, style bits,
 // no antialiasing, no substitution of other fonts).

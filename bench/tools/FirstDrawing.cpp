@@ -3,7 +3,11 @@
 // Starts planoxa-view --timing N times per file (default: the smallest and the largest of
 // the examples folder) with its launch moment in PLANOXA_LAUNCH_NS and prints the median
 // of each stage it reports. The window is real on the display of DISPLAY (for example
-// under xvfb-run), else on Qt's offscreen platform.
+// under xvfb-run), else on Qt's offscreen platform. While the runs go on the tool holds a
+// connection to that display, as a desktop session's window manager does: an X server
+// that loses its last client starts afresh (a plain Xvfb does), and the next launch
+// would wait for that instead of measuring its own start.
+#include <dlfcn.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -74,6 +78,21 @@ std::vector<std::pair<std::string, double>> RunOnce(const std::string& file) {
   return stages;
 }
 
+// A connection to the display of DISPLAY through libxcb, loaded at run time so that the
+// tool links no X library; closed with the process.
+bool HoldDisplay() {
+  if (!std::getenv("DISPLAY")) return false;
+  void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+  if (!xcb) return false;
+  using Connect = void* (*)(const char*, int*);
+  using HasError = int (*)(void*);
+  auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
+  auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
+  if (!connect || !hasError) return false;
+  void* connection = connect(nullptr, nullptr);
+  return connection && hasError(connection) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,6 +114,9 @@ int main(int argc, char** argv) {
     files.push_back(examples.front().second);
     files.push_back(examples.back().second);
   }
+  if (std::getenv("DISPLAY") && !HoldDisplay())
+    std::fprintf(stderr, "planoxa-first-drawing: keine Verbindung zur Anzeige %s; jeder Start wartet auf ihren Neubeginn\n",
+                 std::getenv("DISPLAY"));
   int failures = 0;
   for (const std::string& file : files) {
     std::vector<std::string> order;

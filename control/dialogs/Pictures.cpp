@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "control/ToolBar.h"
+#include "platform/QtBridge.h"
 
 extern const unsigned char planoxa_picture_toolbuttons[];
 extern const std::size_t planoxa_picture_toolbuttons_size;
@@ -25,6 +26,9 @@ PLANOXA_CURSOR(ZANGE)
 namespace dlg {
 namespace {
 QPixmap Decode(const unsigned char* data, std::size_t size) {
+  // Our pictures are read directly; Qt's reader would first load every image format
+  // plugin at the start of the control.
+  if (QImage image; plat::DecodePngImage(data, size, image)) return QPixmap::fromImage(std::move(image));
   QPixmap pixmap;
   pixmap.loadFromData(data, static_cast<uint>(size), "PNG");
   return pixmap;

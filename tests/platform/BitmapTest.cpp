@@ -82,6 +82,51 @@ TEST(Bitmap, ResizeRefusesAbsurdSizes) {
   EXPECT_EQ(b.Width(), 6);
 }
 
+// A resized picture is white all over at its new size whichever way it gets its store,
+// and the pictures that shared the old pixels keep them.
+TEST(Bitmap, ResizedPictureIsWhiteAndLeavesSharersAlone) {
+  constexpr Color kBlue = MakeColor(0, 0, 255), kGreen = MakeColor(0, 255, 0);
+  struct Case {
+    int w, h;
+  };
+  for (const Case to : {Case{7, 4}, Case{8, 3}, Case{5, 5}, Case{2, 2}, Case{12, 9}}) {
+    Bitmap b(8, 5, kRed);
+    b.SetPixel(7, 4, kBlue);
+    const Bitmap copy = b;
+    Bitmap shared(8, 5, kWhite);
+    ASSERT_TRUE(shared.ShareFrom(b));
+    const Bitmap before = b;
+    ASSERT_TRUE(b.Resize(to.w, to.h));
+    EXPECT_EQ(b.Width(), to.w);
+    EXPECT_EQ(b.Height(), to.h);
+    EXPECT_EQ(b.Stride(), to.w);
+    for (int y = 0; y < to.h; ++y)
+      for (int x = 0; x < to.w; ++x) ASSERT_EQ(b.Pixel(x, y), kWhite) << to.w << "x" << to.h << " at " << x << "," << y;
+    for (const Bitmap* other : {&copy, static_cast<const Bitmap*>(&shared), &before}) {
+      EXPECT_EQ(other->Pixel(0, 0), kRed);
+      EXPECT_EQ(other->Pixel(7, 4), kBlue);
+    }
+    // Written after the resize, the picture is still its own.
+    b.SetPixel(0, 0, kGreen);
+    EXPECT_EQ(copy.Pixel(0, 0), kRed);
+    // And it grows again as any picture does.
+    ASSERT_TRUE(b.Resize(9, 6));
+    EXPECT_EQ(b.Pixel(8, 5), kWhite);
+    EXPECT_EQ(b.Pixel(0, 0), kWhite);
+  }
+  // Alone with its store, a smaller picture takes it over.
+  for (const Case to : {Case{7, 5}, Case{8, 4}}) {
+    Bitmap b(8, 5, kRed);
+    ASSERT_TRUE(b.Resize(to.w, to.h));
+    for (int y = 0; y < to.h; ++y)
+      for (int x = 0; x < to.w; ++x) ASSERT_EQ(b.Pixel(x, y), kWhite) << to.w << "x" << to.h;
+    Bitmap kept = b;
+    b.Fill(kBlue);
+    EXPECT_EQ(kept.Pixel(0, 0), kWhite);
+    EXPECT_EQ(b.Pixel(to.w - 1, to.h - 1), kBlue);
+  }
+}
+
 // The size and row length the drawing loops read follow every way the picture is replaced.
 TEST(Bitmap, SizeAndRowLengthFollowEveryReplacedPicture) {
   auto expectSize = [](auto&& b, int w, int h, const char* what) {

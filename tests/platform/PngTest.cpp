@@ -7,7 +7,11 @@
 #include <QImageWriter>
 #include <atomic>
 #include <cstddef>
+#include <cstdlib>
+#include <filesystem>
 
+#include "platform/Files.h"
+#include "platform/QtBridge.h"
 #include "support/PngBytes.h"
 
 // The sanitizer runtime's hooks on every allocation (its allocator's public interface);
@@ -105,6 +109,69 @@ TEST(Png, AnAbsurdOrBrokenPictureIsRefusedAndKeepsTheOldContent) {
   Bytes none;
   EXPECT_FALSE(EncodePng(Bitmap(), none));
   EXPECT_TRUE(none.empty());
+}
+
+// An 8-bit RGBA picture reads as Qt's own reader reads it: the same pixels, straight
+// alpha, the stated resolution. Every other kind is left to Qt's reader, and a broken
+// or absurd picture is refused; the target keeps its content then.
+TEST(Png, RgbaPicturesReadAsQtReadsThemAndOtherKindsAreLeftAlone) {
+  QImage rgba(37, 23, QImage::Format_ARGB32);
+  for (int y = 0; y < 23; ++y)
+    for (int x = 0; x < 37; ++x) rgba.setPixel(x, y, qRgba((x * 7) & 255, (y * 11) & 255, (x * y) & 255, (x * 13 + y * 5) & 255));
+  rgba.setDotsPerMeterX(2835);
+  rgba.setDotsPerMeterY(3780);
+  const Bytes png = QtPng(rgba);
+  QImage expected;
+  ASSERT_TRUE(expected.loadFromData(png.data(), static_cast<int>(png.size()), "PNG"));
+  QImage read;
+  ASSERT_TRUE(DecodePngImage(png.data(), png.size(), read));
+  EXPECT_EQ(read.format(), expected.format());
+  EXPECT_EQ(read, expected);
+  EXPECT_EQ(read.pixel(36, 22), rgba.pixel(36, 22));
+  EXPECT_EQ(read.dotsPerMeterX(), expected.dotsPerMeterX());
+  EXPECT_EQ(read.dotsPerMeterY(), expected.dotsPerMeterY());
+
+  // So do the pictures of the control: tool buttons, logo, cursors.
+  const char* sourceDir = std::getenv("PLANOXA_SOURCE_DIR");
+  const std::filesystem::path source =
+      sourceDir ? std::filesystem::path(sourceDir) : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+  const std::filesystem::path resources = source / "resources";
+  int pictures = 0;
+  for (const char* folder : {"pictures", "cursors"})
+    for (const auto& entry : std::filesystem::directory_iterator(resources / folder)) {
+      if (entry.path().extension() != ".png") continue;
+      QImage qt;
+      ASSERT_TRUE(qt.load(QString::fromStdString(entry.path().string()), "PNG")) << entry.path();
+      const auto bytes = plat::ReadWholeFile(entry.path().string());
+      ASSERT_TRUE(bytes) << entry.path();
+      QImage ours;
+      ASSERT_TRUE(DecodePngImage(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size(), ours)) << entry.path();
+      EXPECT_EQ(ours, qt) << entry.path();
+      EXPECT_EQ(ours.dotsPerMeterX(), qt.dotsPerMeterX()) << entry.path();
+      ++pictures;
+    }
+  EXPECT_GE(pictures, 9);
+
+  QImage opaque(4, 3, QImage::Format_RGB32);
+  opaque.fill(QColor(250, 5, 7));
+  const Bytes others[] = {
+      QtPng(opaque),
+      QtPng(opaque.convertToFormat(QImage::Format_Indexed8)),
+      QtPng(opaque.convertToFormat(QImage::Format_Grayscale8)),
+      QtPng(rgba.convertToFormat(QImage::Format_RGBA64)),
+      {},
+      Bytes(png.begin(), png.begin() + static_cast<long>(png.size() - 20)),
+      WithStatedSize(png, 16384, 16384),
+      WithStatedSize(png, 200000, 2),
+      WithStatedSize(png, 37, 400),
+  };
+  for (const Bytes& other : others) {
+    QImage target(2, 2, QImage::Format_ARGB32);
+    target.fill(Qt::blue);
+    EXPECT_FALSE(DecodePngImage(other.data(), other.size(), target)) << other.size();
+    EXPECT_EQ(target.size(), QSize(2, 2));
+    EXPECT_EQ(target.pixel(1, 1), QColor(Qt::blue).rgba());
+  }
 }
 
 // The largest single allocation since it was last reset.

@@ -244,6 +244,12 @@ TEST_F(ShellTest, WithoutTheBigLogoTheToolBarTakesTheWholeHeight) {
   ASSERT_NE(icon, nullptr);
   ASSERT_TRUE(bar->isVisible());
   ASSERT_TRUE(control_->BigLogoShown());
+  // Under the bar, the big logo shows its picture.
+  QLabel* logo = nullptr;
+  for (QLabel* label : control_->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+    if (label->isVisible() && label->geometry() == QRect(0, control_->height() - 64, 50, 64)) logo = label;
+  ASSERT_NE(logo, nullptr);
+  EXPECT_FALSE(logo->pixmap().isNull());
   EXPECT_EQ(bar->y(), 0);
   EXPECT_EQ(bar->height(), control_->height() - 64);
   EXPECT_FALSE(icon->isVisible());
