@@ -144,6 +144,28 @@ void TGBaseLine::CreateFromReader(plat::ComponentReader& reader, TRezObjListe* o
   EquationFromDirection();
 }
 
+void TGBaseLine::AfterLoad(bool fromXml) {
+  TGLongLine::AfterLoad(fromXml);
+  if (fromXml || !IsClass(StaticClass())) return;
+  // A saved file gives a free base line its direction by its two points alone. An older
+  // file stores the direction apart: a line whose points do not lie along it takes its
+  // second point along the direction (one without a direction takes the points'), so that
+  // it is the line its save reads back as. Neither is no line, and unreadable as in a file.
+  const TFloatPoint p1{X1, Y1}, along{X2 - X1, Y2 - Y1}, dir{DirX, DirY};
+  const double len = Norm(along), n = Norm(dir);
+  if (!(n > RezEpsilon) || !std::isfinite(n)) {
+    if (!(len > RezEpsilon) || !std::isfinite(len)) throw EConvertError("Basisgerade ohne Richtung");
+    DirX = along.x;
+    DirY = along.y;
+  } else if (!(len > RezEpsilon) || !std::isfinite(len) ||
+             std::fabs(along.x * dir.y - along.y * dir.x) > 1e-9 * len * n) {
+    const double step = len > RezEpsilon && std::isfinite(len) ? len / n : 1 / n;
+    X2 = p1.x + dir.x * step;
+    Y2 = p1.y + dir.y * step;
+  }
+  EquationFromDirection();
+}
+
 void TGBaseLine::SetFromImages(TFloatPoint q1, TFloatPoint q2) {
   X1 = q1.x;
   Y1 = q1.y;

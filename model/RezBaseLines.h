@@ -33,6 +33,7 @@ class TGBaseLine : public TGLongLine {
   void CreateFromXml(TRezObjListe* owner, const plat::XmlNode& element) override;
   void CreateFromBinary(plat::ByteReader& stream, TRezObjListe* owner) override;
   void CreateFromReader(plat::ComponentReader& reader, TRezObjListe* owner) override;
+  void AfterLoad(bool fromXml) override;
 
  protected:
   // The foot of the world origin and the unit direction; false when undefined.

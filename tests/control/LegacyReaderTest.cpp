@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -20,6 +21,7 @@
 #include "control/FileIO.h"
 #include "control/LegacyFileIO.h"
 #include "control/Startup.h"
+#include "model/RezBaseLines.h"
 #include "model/RezCoord.h"
 #include "model/RezNumbers.h"
 #include "model/terms/TBaum.h"
@@ -745,7 +747,8 @@ TEST_F(LegacyReaderTest, TheEarlierOfTwoObjectsWithOneIdTakesAFreshId) {
 
 // What a damaged older file holds in ways no XML file can (an id below 1, a unit point
 // whose kind only its stream record gives, a term's stored status that its text denies, a
-// second point without its two-solution point, a slider value off its step) is made what the
+// second point without its two-solution point, a base line whose points and direction
+// disagree, a slider value off its step) is made what the
 // XML reader would make of its save when it is loaded: the save reads back as the same
 // construction and saves to the same text.
 TEST_F(LegacyReaderTest, ADamagedFileSavedReadsBackAsItWasLoaded) {
@@ -856,6 +859,21 @@ TEST_F(LegacyReaderTest, ADamagedFileSavedReadsBackAsItWasLoaded) {
          ASSERT_TRUE(c.FindById(8));
          EXPECT_EQ(c.FindById(8)->Parents.Get(0), a);
          EXPECT_TRUE(c.FindById(8)->IsValid());
+       }},
+      {"a base line whose two points do not lie along its stored direction",
+       [](TStreamWriter& w) {
+         CoordSystem(w);
+         w.Object("TGBaseLine");
+         w.Common(6, "b", 0x3200);
+         for (double v : {1.0, 2.0, 1.0, 2.0, 0.6, 0.8}) w.Ext(v);  // both points alike; the direction
+       },
+       [](TRezObjListe& c) {
+         TRezObj* b = c.FindById(6);
+         ASSERT_TRUE(b);
+         auto* line = dynamic_cast<TGBaseLine*>(b);
+         ASSERT_TRUE(line);
+         EXPECT_NEAR((line->X2 - line->X1) * 0.8 - (line->Y2 - line->Y1) * 0.6, 0, 1e-12);
+         EXPECT_GT(std::hypot(line->X2 - line->X1, line->Y2 - line->Y1), 0.5);
        }},
       {"a slider value between two steps", slider(0.0625, 0.5),
        [](TRezObjListe& c) {
