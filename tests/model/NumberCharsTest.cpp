@@ -81,6 +81,12 @@ TEST(NumberChars, IntegerTextsAreThoseOfToString) {
   std::vector<std::int64_t> values = {0, 1, -1, 9, 10, -10, 99, 100, 12345678, 123456789, -987654321012,
                                       std::numeric_limits<std::int64_t>::max(),
                                       std::numeric_limits<std::int64_t>::min()};
+  // Each number of digits, at its ends.
+  for (std::int64_t power = 1; power <= 1000000000000000000; power *= 10)
+    for (const std::int64_t v : {power - 1, power, power + 1}) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
   std::mt19937_64 rng(20261218);
   for (int i = 0; i < 20000; ++i) {
     values.push_back(static_cast<std::int64_t>(rng()));
