@@ -455,28 +455,17 @@ void TXMLPPOutputSource::LeaveOutBlankLines() {
   breakStart_ = breakEnd_ = std::string::npos;
 }
 
-std::string TXMLPPOutputSource::TakeOutputWithoutBlankLines() {
+std::string TXMLPPOutputSource::TakeOutputWithoutBlankLines() { return TakeLayoutWithoutBlankLines().Take(); }
+
+TLayoutText TXMLPPOutputSource::TakeLayoutWithoutBlankLines() {
   if (!leaveOutBlankLines_ || raw_) {
     // Line breaks of pieces laid out apart (or of texts written as they are) may leave
     // blank lines and line ends of one character.
     std::string text = out_.Take();
     RemoveBlankLinesInPlace(text);
-    return text;
-  }
-  if (out_.size() == breakEnd_) {
-    // A break ends the text: the line it starts is blank.
-    out_.resize(breakStart_ == 0 ? 0 : breakStart_ + 2);
-  } else if (!out_.empty()) {
-    out_.append("\r\n", 2);
-  }
-  return out_.Take();
-}
-
-TLayoutText TXMLPPOutputSource::TakeLayoutWithoutBlankLines() {
-  if (!leaveOutBlankLines_ || raw_) {
-    const std::string text = TakeOutputWithoutBlankLines();
     out_.append(text);
   } else if (out_.size() == breakEnd_) {
+    // A break ends the text: the line it starts is blank.
     out_.resize(breakStart_ == 0 ? 0 : breakStart_ + 2);
   } else if (!out_.empty()) {
     out_.append("\r\n", 2);

@@ -98,15 +98,23 @@ const std::array<TClassTag, kClassTagRows> ClassTagTable = {{
 
 namespace {
 
-// A key of a class name from its length and its last eight bytes (all of a shorter one):
-// the class names share their first letters and differ towards their ends.
+// A key of a class name from its length and its last eight bytes (of a shorter one, all
+// or its ends): the class names share their first letters and differ towards their ends.
 std::uint64_t ClassKey(std::string_view name) {
-  std::uint64_t w = 0;
+  const char* const p = name.data();
   const std::size_t n = name.size();
-  if (n >= 8)
-    std::memcpy(&w, name.data() + n - 8, 8);
-  else if (n > 0)
-    std::memcpy(&w, name.data(), n);
+  std::uint64_t w = 0;
+  if (n >= 8) {
+    std::memcpy(&w, p + n - 8, 8);
+  } else if (n >= 4) {
+    // Two words of four bytes that overlap in the middle: loads of a fixed size.
+    std::uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    w = a | std::uint64_t{b} << 32;
+  } else if (n > 0) {
+    w = static_cast<unsigned char>(p[0]) | std::uint64_t{static_cast<unsigned char>(p[n - 1])} << 8;
+  }
   return (w ^ n) * 0x9E3779B97F4A7C15ULL;
 }
 
