@@ -82,11 +82,14 @@ TEST(NumberChars, IntegerTextsAreThoseOfToString) {
                                       std::numeric_limits<std::int64_t>::max(),
                                       std::numeric_limits<std::int64_t>::min()};
   // Each number of digits, at its ends.
-  for (std::int64_t power = 1; power <= 1000000000000000000; power *= 10)
+  std::int64_t power = 1;  // up to 10^18
+  for (int zeros = 0; zeros <= 18; ++zeros) {
     for (const std::int64_t v : {power - 1, power, power + 1}) {
       values.push_back(v);
       values.push_back(-v);
     }
+    if (zeros < 18) power *= 10;
+  }
   std::mt19937_64 rng(20261218);
   for (int i = 0; i < 20000; ++i) {
     values.push_back(static_cast<std::int64_t>(rng()));
