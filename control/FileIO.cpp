@@ -326,7 +326,11 @@ int LoadConstruction(const std::string& fileName, std::unique_ptr<TRezObjListe>&
   return result;
 }
 
-std::string SavedFileContents(TRezObjListe& construction, const TValTabData* valueTable, std::uint8_t mode) {
+namespace {
+
+// The bytes of the saved file, in the room they were laid out in, so that the file is
+// written from there.
+TLayoutText SavedFileText(TRezObjListe& construction, const TValTabData* valueTable, std::uint8_t mode) {
   const TRezObjListe::TFileNumberScope fileNumbers(construction);
   construction.PurgeDeleted();
   plat::XmlDocument document;
@@ -338,13 +342,19 @@ std::string SavedFileContents(TRezObjListe& construction, const TValTabData* val
     out.WriteInt64(static_cast<std::int64_t>(xml.size()));
     const std::string packed = DeflateMax(xml);
     out.WriteBytes(packed.data(), packed.size());
-    return std::string(out.Data());
+    TLayoutText text;
+    text.append(out.Data());
+    return text;
   }
   // Room for the text with its line breaks (a break for about every 25 characters).
-  std::string room;
   const std::size_t estimate = document.WrittenSizeEstimate();
-  room.reserve(estimate + estimate / 8);
-  return TDomToPPXMLParser(mode).LaidOutWithoutBlankLines(document.DocumentNode(), std::move(room));
+  return TDomToPPXMLParser(mode).LaidOutTextWithoutBlankLines(document.DocumentNode(), estimate + estimate / 8);
+}
+
+}  // namespace
+
+std::string SavedFileContents(TRezObjListe& construction, const TValTabData* valueTable, std::uint8_t mode) {
+  return std::string(std::string_view(SavedFileText(construction, valueTable, mode)));
 }
 
 int SaveConstruction(const std::string& fileName, TRezObjListe& construction, const TValTabData* valueTable,
@@ -352,8 +362,7 @@ int SaveConstruction(const std::string& fileName, TRezObjListe& construction, co
   if (!plat::IsReplaceableFile(fileName)) return kSaveNotRegular;
   if (!IsFileWritable(fileName)) return kSaveNotWritable;
   try {
-    return plat::WriteFileAtomically(fileName, SavedFileContents(construction, valueTable, mode)) ? kSaveOk
-                                                                                                  : kSaveFailed;
+    return plat::WriteFileAtomically(fileName, SavedFileText(construction, valueTable, mode)) ? kSaveOk : kSaveFailed;
   } catch (const std::exception&) {
     return kSaveFailed;
   }

@@ -229,22 +229,16 @@ std::string WritePlainXml(const plat::XmlDocument& document) {
 // ---- Pretty printer ----------------------------------------------------------------------
 
 void TLayoutText::Grow(std::size_t n) {
-  // The room grows by what is asked and a step more (what the step fills is written soon
-  // after), within the string's capacity while it lasts, beyond it after a doubling of
-  // the capacity that copies the text alone.
-  constexpr std::size_t kStep = std::size_t{1} << 16;
-  const std::size_t wanted = n_ + n;
-  if (wanted > s_.capacity()) {
-    s_.resize(n_);
-    s_.reserve(std::max(wanted + kStep, 2 * s_.capacity()));
-  }
-  s_.resize(std::min(s_.capacity(), wanted + kStep));
+  // At least a doubling, so that the copies of a growing text add up to its size.
+  constexpr std::size_t kFirst = std::size_t{1} << 12;
+  Reallocate(std::max({n_ + n, 2 * capacity_, kFirst}));
 }
 
-void TLayoutText::AppendLarge(const char* text, std::size_t n) {
-  s_.resize(n_);
-  s_.append(text, n);
-  n_ = s_.size();
+void TLayoutText::Reallocate(std::size_t capacity) {
+  auto room = std::make_unique_for_overwrite<char[]>(capacity);
+  if (n_) std::memcpy(room.get(), room_.get(), n_);
+  room_ = std::move(room);
+  capacity_ = capacity;
 }
 
 TXMLPPOutputSource::TXMLPPOutputSource(std::uint8_t mode) : mode_(mode), indent_(mode == 3 ? 2 : 0) {}
@@ -461,21 +455,22 @@ void TXMLPPOutputSource::LeaveOutBlankLines() {
   breakStart_ = breakEnd_ = std::string::npos;
 }
 
-std::string TXMLPPOutputSource::TakeOutputWithoutBlankLines() {
+std::string TXMLPPOutputSource::TakeOutputWithoutBlankLines() { return TakeLayoutWithoutBlankLines().Take(); }
+
+TLayoutText TXMLPPOutputSource::TakeLayoutWithoutBlankLines() {
   if (!leaveOutBlankLines_ || raw_) {
     // Line breaks of pieces laid out apart (or of texts written as they are) may leave
     // blank lines and line ends of one character.
     std::string text = out_.Take();
     RemoveBlankLinesInPlace(text);
-    return text;
-  }
-  if (out_.size() == breakEnd_) {
+    out_.append(text);
+  } else if (out_.size() == breakEnd_) {
     // A break ends the text: the line it starts is blank.
     out_.resize(breakStart_ == 0 ? 0 : breakStart_ + 2);
   } else if (!out_.empty()) {
     out_.append("\r\n", 2);
   }
-  return out_.Take();
+  return std::move(out_);
 }
 
 inline void TXMLPPOutputSource::MoveColumn(std::size_t written) {
@@ -903,22 +898,28 @@ void TDomToPPXMLParser::WriteToStream(const plat::XmlNode& node, std::string_vie
   if (!destination) throw EXmlWriteError("Destination stream not specified.");
   const bool utf8 = plat::SameText1252(encoding, "UTF-8");
   TXMLPPOutputSource output(utf8 ? mode_ : 0);
-  const bool into = destination->empty();
-  if (into) output.UseBuffer(std::move(*destination));  // the room the caller made
+  output.Reserve(destination->capacity() - destination->size());  // the room the caller made
   output.WriteTree(node);
-  if (into)
-    *destination = output.TakeOutput();
-  else
-    *destination += std::string_view(output.TakeOutput());
+  *destination += std::string_view(output.TakeOutput());
 }
 
 std::string TDomToPPXMLParser::LaidOutWithoutBlankLines(const plat::XmlNode& node, std::string&& room) const {
   if (node.IsNull()) throw EXmlWriteError("Source node not specified.");
   TXMLPPOutputSource output(mode_);
-  output.UseBuffer(std::move(room));
+  output.Reserve(room.capacity());
+  std::string().swap(room);
   output.LeaveOutBlankLines();
   output.WriteTree(node);
   return output.TakeOutputWithoutBlankLines();
+}
+
+TLayoutText TDomToPPXMLParser::LaidOutTextWithoutBlankLines(const plat::XmlNode& node, std::size_t size) const {
+  if (node.IsNull()) throw EXmlWriteError("Source node not specified.");
+  TXMLPPOutputSource output(mode_);
+  output.Reserve(size);
+  output.LeaveOutBlankLines();
+  output.WriteTree(node);
+  return output.TakeLayoutWithoutBlankLines();
 }
 
 // ---- Blank lines ----------------------------------------------------------------------------

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/XmlDom.h"
 
@@ -41,20 +43,33 @@ void SerializeXmlPieces(const plat::XmlNode& node, const TXmlPieceSink& sink);
 // The pieces of the whole document joined without any layout.
 std::string WritePlainXml(const plat::XmlDocument& document);
 
-// The text a pretty printer lays out: a string kept at the size of its room, the text at
-// its front, so that appending is a copy and a count. A string's own append checks and
-// counts more, and its resize fills what it adds, which the printer writes at once.
+// The text a pretty printer lays out, in room of its own that nothing fills before the
+// printer writes it, so that appending is a copy and a count. (A string's own append
+// checks and counts more, and its resize fills what it adds, which the printer writes at
+// once.) A file is written from the text where it stands.
 class TLayoutText {
  public:
+  TLayoutText() = default;
+  // A text moved away leaves an empty layout without room.
+  TLayoutText(TLayoutText&& other) noexcept
+      : room_(std::move(other.room_)),
+        capacity_(std::exchange(other.capacity_, 0)),
+        n_(std::exchange(other.n_, 0)) {}
+  TLayoutText& operator=(TLayoutText&& other) noexcept {
+    room_ = std::move(other.room_);
+    capacity_ = std::exchange(other.capacity_, 0);
+    n_ = std::exchange(other.n_, 0);
+    return *this;
+  }
   std::size_t size() const { return n_; }
   bool empty() const { return n_ == 0; }
-  char* data() { return s_.data(); }
-  const char* data() const { return s_.data(); }
-  operator std::string_view() const { return {s_.data(), n_}; }  // NOLINT: read as a view
+  char* data() { return room_.get(); }
+  const char* data() const { return room_.get(); }
+  operator std::string_view() const { return {room_.get(), n_}; }  // NOLINT: read as a view
   // `n` more bytes at the end, for the caller to write.
   char* Extend(std::size_t n) {
-    if (s_.size() - n_ < n) Grow(n);
-    char* const p = s_.data() + n_;
+    if (capacity_ - n_ < n) Grow(n);
+    char* const p = room_.get() + n_;
     n_ += n;
     return p;
   }
@@ -67,10 +82,7 @@ class TLayoutText {
   }
   void clear() { n_ = 0; }
   void append(const char* text, std::size_t n) {
-    if (n >= kLarge)
-      AppendLarge(text, n);
-    else if (n)
-      std::memcpy(Extend(n), text, n);
+    if (n) std::memcpy(Extend(n), text, n);
   }
   void append(std::string_view text) { append(text.data(), text.size()); }
   void append(std::size_t n, char c) {
@@ -79,7 +91,7 @@ class TLayoutText {
   // A part of the text itself, appended.
   void AppendOwn(std::size_t at, std::size_t n) {
     char* const p = Extend(n);
-    std::memcpy(p, s_.data() + at, n);
+    std::memcpy(p, room_.get() + at, n);
   }
   void push_back(char c) { *Extend(1) = c; }
   TLayoutText& operator+=(char c) {
@@ -90,25 +102,22 @@ class TLayoutText {
     append(text);
     return *this;
   }
-  // Takes over the room of `room` (its text is dropped).
-  void Adopt(std::string&& room) {
-    s_ = std::move(room);
-    s_.clear();
-    n_ = 0;
+  // Room for `n` bytes in all (the text is kept).
+  void Reserve(std::size_t n) {
+    if (n > capacity_) Reallocate(n);
   }
+  // The text as a string; the layout is empty afterwards and keeps its room.
   std::string Take() {
-    s_.resize(n_);
+    std::string text(room_.get(), n_);
     n_ = 0;
-    return std::move(s_);
+    return text;
   }
 
  private:
-  // From this length on a text is appended by the string itself, which fills nothing
-  // before it copies.
-  static constexpr std::size_t kLarge = 4096;
   void Grow(std::size_t n);
-  void AppendLarge(const char* text, std::size_t n);
-  std::string s_;
+  void Reallocate(std::size_t capacity);
+  std::unique_ptr<char[]> room_;
+  std::size_t capacity_ = 0;
   std::size_t n_ = 0;
 };
 
@@ -127,8 +136,8 @@ class TXMLPPOutputSource {
   // SerializeXmlPieces makes of it. Start and end tags go out whole where the rules for
   // their pieces allow it, which spares cutting them into pieces and reading them again.
   void WriteTree(const plat::XmlNode& node);
-  // Lays out into `buffer` (emptied first; its room is kept).
-  void UseBuffer(std::string&& buffer) { out_.Adopt(std::move(buffer)); }
+  // Lays out into room for `size` bytes (more is taken as needed).
+  void Reserve(std::size_t size) { out_.Reserve(size); }
   std::string Output() const { return std::string(std::string_view(out_)); }
   std::string TakeOutput() { return out_.Take(); }
   // From the start on, lays out without the blank lines: a line break that follows
@@ -136,6 +145,8 @@ class TXMLPPOutputSource {
   // the text as RemoveBlankLinesText gives the layout (Output() is unfinished till then).
   void LeaveOutBlankLines();
   std::string TakeOutputWithoutBlankLines();
+  // The same text where the printer laid it out.
+  TLayoutText TakeLayoutWithoutBlankLines();
 
   std::uint8_t Mode() const { return mode_; }
   int Depth() const { return depth_; }
@@ -217,8 +228,10 @@ class TDomToPPXMLParser {
   explicit TDomToPPXMLParser(std::uint8_t mode) : mode_(mode) {}
   void WriteToStream(const plat::XmlNode& node, std::string_view encoding, std::string* destination) const;
   // The UTF-8 layout of WriteToStream without its blank lines, as RemoveBlankLinesText
-  // gives it, laid out into `room` (its capacity is kept).
+  // gives it, laid out into room for as much as `room` holds (its text is dropped).
   std::string LaidOutWithoutBlankLines(const plat::XmlNode& node, std::string&& room) const;
+  // The same where the printer laid it out, into room for `size` bytes to start with.
+  TLayoutText LaidOutTextWithoutBlankLines(const plat::XmlNode& node, std::size_t size) const;
 
  private:
   std::uint8_t mode_;

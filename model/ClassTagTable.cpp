@@ -1,6 +1,7 @@
 #include "model/ClassTagTable.h"
 
-#include <unordered_map>
+#include <cstdint>
+#include <cstring>
 
 const std::array<TClassTag, kClassTagRows> ClassTagTable = {{
     {"TGPoint", "Point"},  // 0
@@ -95,15 +96,57 @@ const std::array<TClassTag, kClassTagRows> ClassTagTable = {{
     {"TGStretchedCircle", "StretchedCircle"},  // 89
 }};
 
+namespace {
+
+// A key of a class name from its length and its last eight bytes (of a shorter one, all
+// or its ends): the class names share their first letters and differ towards their ends.
+std::uint64_t ClassKey(std::string_view name) {
+  const char* const p = name.data();
+  const std::size_t n = name.size();
+  std::uint64_t w = 0;
+  if (n >= 8) {
+    std::memcpy(&w, p + n - 8, 8);
+  } else if (n >= 4) {
+    // Two words of four bytes that overlap in the middle: loads of a fixed size.
+    std::uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    w = a | std::uint64_t{b} << 32;
+  } else if (n > 0) {
+    w = static_cast<unsigned char>(p[0]) | std::uint64_t{static_cast<unsigned char>(p[n - 1])} << 8;
+  }
+  return (w ^ n) * 0x9E3779B97F4A7C15ULL;
+}
+
+// The rows by class, each class at its first row, in an open table: the place of a key
+// and the ones after it until an empty place.
+struct TClassPlaces {
+  static constexpr int kBits = 8;
+  static constexpr std::uint8_t kEmpty = 0xFF;
+  std::array<std::uint8_t, std::size_t{1} << kBits> row;
+  static std::size_t Place(std::string_view name) { return static_cast<std::size_t>(ClassKey(name) >> (64 - kBits)); }
+  TClassPlaces() {
+    row.fill(kEmpty);
+    for (int i = 0; i < kClassTagRows; ++i) {
+      const std::string_view name = ClassTagTable[static_cast<std::size_t>(i)].ClassName;
+      std::size_t at = Place(name);
+      while (row[at] != kEmpty && ClassTagTable[row[at]].ClassName != name) at = (at + 1) % row.size();
+      if (row[at] == kEmpty) row[at] = static_cast<std::uint8_t>(i);
+    }
+  }
+};
+
+}  // namespace
+
 std::string_view ClassToTag(std::string_view className) {
-  // Every object of a save asks: a table by class, made once, with the first row of a class.
-  static const std::unordered_map<std::string_view, std::string_view> byClass = [] {
-    std::unordered_map<std::string_view, std::string_view> table;
-    for (const TClassTag& row : ClassTagTable) table.emplace(row.ClassName, row.ElementName);
-    return table;
-  }();
-  const auto it = byClass.find(className);
-  return it == byClass.end() ? std::string_view{} : it->second;
+  // Every object of a save asks: a table by class, made once.
+  static const TClassPlaces places;
+  for (std::size_t at = TClassPlaces::Place(className); places.row[at] != TClassPlaces::kEmpty;
+       at = (at + 1) % places.row.size()) {
+    const TClassTag& row = ClassTagTable[places.row[at]];
+    if (row.ClassName == className) return row.ElementName;
+  }
+  return {};
 }
 
 std::string_view TagToClass(std::string_view elementName, bool* legacy) {

@@ -146,39 +146,57 @@ bool ToBoolean(std::string_view text) {
 
 namespace {
 
-// Writes the decimal digits of m so that they end at `end`; returns where they start.
-// Two digits at a time, the last eight of a long number apart from the rest: two shorter
-// chains of divisions.
-char* PutDigits(std::uint64_t m, char* end) {
-  static constexpr std::array<char, 200> kPairs = [] {
-    std::array<char, 200> t{};
-    for (int i = 0; i < 100; ++i) {
-      t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-      t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
-    }
-    return t;
-  }();
-  char* lead = end;
-  std::uint64_t r = m;
-  if (r >= 100000000) {
-    auto low = static_cast<std::uint32_t>(r % 100000000);
-    r /= 100000000;
-    for (int i = 0; i < 4; ++i, low /= 100) {
-      lead -= 2;
-      std::memcpy(lead, &kPairs[2 * (low % 100)], 2);
-    }
+// The eight decimal digits of n < 10^8, leading zeros included, as the bytes of a word
+// (each 0 to 9), the first digit in the lowest byte: found for all of them at once, the
+// four-digit halves, their pairs and the pairs' digits each split by one multiplication
+// (x * 10486 >> 20 is x / 100 below 43699, x * 103 >> 10 is x / 10 below 179), so that no
+// loop runs over the digits.
+inline std::uint64_t EightDigits(std::uint32_t n) {
+  const std::uint64_t halves = (n / 10000) | (std::uint64_t{n % 10000} << 32);
+  const std::uint64_t high = ((halves * 10486) >> 20) & 0x0000007F0000007FULL;
+  const std::uint64_t pairs = high | ((halves - high * 100) << 16);
+  const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000FULL;
+  return tens | ((pairs - tens * 10) << 8);
+}
+
+constexpr std::uint64_t kZeroChars = 0x3030303030303030ULL;
+
+// Stores the bytes of a word in memory in their order, the lowest byte first.
+inline void StoreBytes(char* out, std::uint64_t w) {
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  std::memcpy(out, &w, 8);
+}
+
+// Writes the decimal digits of m at `out` without leading zeros ("0" for 0); returns
+// their number. Whole words are written: `out` has room for 24 bytes.
+std::size_t PutDigits(std::uint64_t m, char* out) {
+  if (m < 100000000) {
+    const std::uint64_t d = EightDigits(static_cast<std::uint32_t>(m));
+    // The leading zeros are the lowest bytes that are zero; 0 keeps one.
+    const int lead = d ? std::countr_zero(d) / 8 : 7;
+    StoreBytes(out, (d + kZeroChars) >> (8 * lead));
+    return static_cast<std::size_t>(8 - lead);
   }
-  for (; r >= 100; r /= 100) {
-    lead -= 2;
-    std::memcpy(lead, &kPairs[static_cast<std::size_t>(2 * (r % 100))], 2);
+  const std::size_t n = PutDigits(m / 100000000, out);
+  StoreBytes(out + n, EightDigits(static_cast<std::uint32_t>(m % 100000000)) + kZeroChars);
+  return n + 8;
+}
+
+// How many of the last digits of digits[0, n) are zeros, eight at a time. The first digit
+// is no zero, and the eight bytes before the digits are no digits.
+inline std::size_t TrailingZeroDigits(const char* digits, std::size_t n) {
+  std::size_t zeros = 0;
+  for (;;) {
+    std::uint64_t w;
+    std::memcpy(&w, digits + n - zeros - 8, 8);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    // The last digit is the highest byte: the zeros behind are the highest bytes that
+    // read '0'.
+    w ^= kZeroChars;
+    const std::size_t found = w ? static_cast<std::size_t>(std::countl_zero(w) / 8) : 8;
+    zeros += found;
+    if (found < 8) return zeros;
   }
-  if (r >= 10) {
-    lead -= 2;
-    std::memcpy(lead, &kPairs[static_cast<std::size_t>(2 * r)], 2);
-  } else {
-    *--lead = static_cast<char>('0' + r);
-  }
-  return lead;
 }
 
 // The shortest text of a value in fixed notation where that is the shortest text of all,
@@ -223,24 +241,19 @@ std::size_t ShortFixedChars(double value, char* out) {
       break;
     }
   }
-  // Zeros behind the point go, eight, four, two and one at a time.
-  // (Each divisor a constant, so that no division instruction is needed.)
-  auto strip = [&m, &k](auto ten, int step) {
-    while (k >= step && m % ten() == 0) {
-      m /= ten();
-      k -= step;
-    }
-  };
-  strip([] { return std::uint64_t{100000000}; }, 8);
-  strip([] { return std::uint64_t{10000}; }, 4);
-  strip([] { return std::uint64_t{100}; }, 2);
-  strip([] { return std::uint64_t{10}; }, 1);
-  // The digits end at kEnd, with room behind them, so that they are copied in pieces of
-  // kPiece bytes whatever their number (the piece's rest is overwritten or left behind).
-  constexpr int kEnd = 40, kPiece = 24;
-  char digits[kEnd + kPiece];
-  const char* const lead = PutDigits(m, digits + kEnd);
-  const int d = static_cast<int>(digits + kEnd - lead);
+  // The digits (m has up to seventeen and no leading zero), then the zeros behind the
+  // point go. They stand behind eight bytes of no digits, with room behind them, so that
+  // they are copied in pieces of kPiece bytes whatever their number (the piece's rest is
+  // overwritten or left behind).
+  constexpr int kPiece = 24;
+  char buffer[8 + kPiece + 24];
+  std::memset(buffer, 0, 8);
+  char* const digits = buffer + 8;
+  const int all = static_cast<int>(PutDigits(m, digits));
+  const int zeros = std::min(k, static_cast<int>(TrailingZeroDigits(digits, static_cast<std::size_t>(all))));
+  k -= zeros;
+  const int d = all - zeros;
+  const char* const lead = digits;
   // Laid out in a buffer of room for whole pieces, then copied to `out` whole.
   char text[64];
   char* p = text;
@@ -316,13 +329,11 @@ TShortText IntegerChars(std::int64_t value) {
   // 20 characters at most, a sign among them: the buffer always has room.
   const bool negative = value < 0;
   const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  // The digits end at the middle, so that twenty bytes from their start can be copied.
-  char digits[40];
-  const char* const lead = PutDigits(magnitude, digits + 20);
-  const auto d = static_cast<std::size_t>(digits + 20 - lead);
+  // The digits go straight into the text: the sign and the whole words of at most twenty
+  // digits take 21 bytes there.
   char* p = t.data_;
   if (negative) *p++ = '-';
-  std::memcpy(p, lead, 20);
+  const std::size_t d = PutDigits(magnitude, p);
   t.size_ = static_cast<std::uint8_t>(d + (negative ? 1 : 0));
   return t;
 }

@@ -201,7 +201,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return ReadRegularFile(path, kMaxWholeFileSize).data;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& data) {
+bool WriteFileAtomically(const std::string& path, std::string_view data) {
   if (path.empty()) return false;
   // Write through a symbolic link to the file it names, so the link stays.
   std::string target = path;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace plat {
 
@@ -57,7 +58,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // Writes through a temporary file in the same folder, renamed on success, so a failed
 // write never destroys the old file. Only a regular file (or nothing) is replaced: a
 // device, pipe or socket of that name is left alone and the write fails.
-bool WriteFileAtomically(const std::string& path, const std::string& data);
+bool WriteFileAtomically(const std::string& path, std::string_view data);
 
 // Path helpers on "/"-separated paths.
 std::string DirectoryOf(const std::string& path);      // "/a/b/c.txt" -> "/a/b"

@@ -1360,9 +1360,8 @@ void XmlNode::AppendAttribute(std::string_view name, const XmlPlainShortText& va
   if (n->kind != Kind::Element && n->kind != Kind::Declaration) return;
   auto& own = *doc_->impl_->own;
   bool exact = false;
-  tree::Attr* const a = own.arena.NewAttr();
+  tree::Attr* const a = own.arena.NewAttrWithPlainValue(value.Room(), text.size());
   a->name = own.names.Copy(own.arena, name, exact);
-  a->value = own.arena.CopyPlain(text.data(), text.size());
   tree::AppendAttr(n, a);
   doc_->impl_->built += name.size() + text.size() + 4;
 }

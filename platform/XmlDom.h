@@ -40,6 +40,8 @@ struct XmlUtf8Text {
 class XmlPlainShortText {
  public:
   std::string_view View() const { return {data_, size_}; }
+  // The 32 bytes of the text's buffer (its characters first), for copies of it whole.
+  const char* Room() const { return data_; }
 
  protected:
   // 32 bytes in all, copied as whole words.

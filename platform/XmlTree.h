@@ -62,6 +62,9 @@ class Arena {
   Text Copy1252(std::string_view text1252) { return Copy(text1252, true); }
   // A copy of a text known to be plain, without a NUL, taken as it is (shorter than 4 GiB).
   inline Text CopyPlain(const char* text, std::size_t n);
+  // A new attribute whose value is such a text of n < 32 bytes, at the start of a buffer
+  // of 32 bytes (`room`), with its copy in one allocation: the buffer is copied whole.
+  inline Attr* NewAttrWithPlainValue(const char* room, std::size_t n);
 
  private:
   // Copy where its first copy does not stand: a text with a NUL, one to convert, one too
@@ -123,6 +126,31 @@ inline Text Arena::CopyPlain(const char* text, std::size_t n) {
   t.data = to;
   t.size = static_cast<std::uint32_t>(n);
   return t;
+}
+
+inline Attr* Arena::NewAttrWithPlainValue(const char* room, std::size_t n) {
+  constexpr std::size_t kRoom = 32;
+  static_assert(sizeof(Attr) % alignof(Attr) == 0);
+  const auto at = (reinterpret_cast<std::uintptr_t>(p_) + (alignof(Attr) - 1)) & ~(std::uintptr_t{alignof(Attr)} - 1);
+  std::byte* const start = reinterpret_cast<std::byte*>(at);
+  Attr* a = nullptr;
+  char* to = nullptr;
+  if (p_ && end_ - start >= static_cast<std::ptrdiff_t>(sizeof(Attr) + kRoom)) {
+    // The value behind the attribute; what the whole copy writes beyond its end is
+    // free room of the block, taken by the next allocation.
+    a = new (start) Attr();
+    to = reinterpret_cast<char*>(start + sizeof(Attr));
+    std::memcpy(to, room, kRoom);
+    p_ = start + sizeof(Attr) + n + 1;
+  } else {
+    a = NewAttr();
+    to = static_cast<char*>(Allocate(n + 1, 1));
+    PutText(to, room, n);
+  }
+  to[n] = '\0';
+  a->value.data = n ? to : "";
+  a->value.size = static_cast<std::uint32_t>(n);
+  return a;
 }
 
 // Tests of the eight bytes of a word at once: non-zero when one of them is zero

@@ -81,6 +81,15 @@ TEST(NumberChars, IntegerTextsAreThoseOfToString) {
   std::vector<std::int64_t> values = {0, 1, -1, 9, 10, -10, 99, 100, 12345678, 123456789, -987654321012,
                                       std::numeric_limits<std::int64_t>::max(),
                                       std::numeric_limits<std::int64_t>::min()};
+  // Each number of digits, at its ends.
+  std::int64_t power = 1;  // up to 10^18
+  for (int zeros = 0; zeros <= 18; ++zeros) {
+    for (const std::int64_t v : {power - 1, power, power + 1}) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+    if (zeros < 18) power *= 10;
+  }
   std::mt19937_64 rng(20261218);
   for (int i = 0; i < 20000; ++i) {
     values.push_back(static_cast<std::int64_t>(rng()));

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <set>
+#include <string>
 #include <string_view>
 #include <tuple>
 
@@ -110,6 +111,24 @@ TEST_F(RegistryTest, TheReaderMakesTheKindOfEachElementAndPlaceholdersForTheRest
   }
   // The legacy kinds are kept for their conversion.
   EXPECT_EQ(list->LegacyObjects.size(), 5u);
+}
+
+TEST(ClassTagTableTest, EachClassIsWrittenAsTheElementOfItsFirstRow) {
+  for (const TClassTag& row : ClassTagTable) {
+    std::string_view first;
+    for (const TClassTag& other : ClassTagTable)
+      if (other.ClassName == row.ClassName) {
+        first = other.ElementName;
+        break;
+      }
+    EXPECT_EQ(ClassToTag(row.ClassName), first) << row.ClassName;
+    // The same name in a text of its own, and names that only resemble it.
+    EXPECT_EQ(ClassToTag(std::string(row.ClassName)), first) << row.ClassName;
+    EXPECT_EQ(ClassToTag(std::string(row.ClassName) + "x"), "") << row.ClassName;
+    EXPECT_EQ(ClassToTag(row.ClassName.substr(1)), "") << row.ClassName;
+  }
+  for (const std::string_view name : {"", "T", "TGPoin", "tgpoint", "TGUnknown", "TGPointTGPoint"})
+    EXPECT_EQ(ClassToTag(name), "") << name;
 }
 
 // A sampled curve with given samples.
