@@ -823,7 +823,7 @@ class OutlineWalk {
   std::int64_t ColumnAbove(std::int64_t ya) const {
     const std::int64_t above = ya - 2;
     if (above < y_) return x_;
-    const double h = std::sqrt(static_cast<double>(h2_)), w = std::sqrt(static_cast<double>(w2_));
+    const double h = static_cast<double>(box_.bottom - box_.top), w = static_cast<double>(box_.right - box_.left);
     const double t = static_cast<double>(above) / h;
     const double reach = w * std::sqrt(std::max(0.0, 1 - t * t));
     const std::int64_t inner = static_cast<std::int64_t>(reach) - 4;
