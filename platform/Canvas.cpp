@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <tuple>
@@ -173,6 +174,18 @@ namespace {
     p[std::min(1, last)] = color;
     p[std::min(2, last)] = color;
     p[last] = color;
+    return;
+  }
+  if (n <= 16) {
+    // Four pixels at a time, the first and last four taken again for runs between.
+    const std::uint32_t quad[4] = {color, color, color, color};
+    std::uint32_t* p = line + x0;
+    std::memcpy(p, quad, sizeof quad);
+    std::memcpy(p + n - 4, quad, sizeof quad);
+    if (n > 8) {
+      std::memcpy(p + 4, quad, sizeof quad);
+      std::memcpy(p + n - 8, quad, sizeof quad);
+    }
     return;
   }
   std::fill(line + x0, line + x1, color);
@@ -810,7 +823,7 @@ class OutlineWalk {
   std::int64_t ColumnAbove(std::int64_t ya) const {
     const std::int64_t above = ya - 2;
     if (above < y_) return x_;
-    const double h = std::sqrt(static_cast<double>(h2_)), w = std::sqrt(static_cast<double>(w2_));
+    const double h = static_cast<double>(box_.bottom - box_.top), w = static_cast<double>(box_.right - box_.left);
     const double t = static_cast<double>(above) / h;
     const double reach = w * std::sqrt(std::max(0.0, 1 - t * t));
     const std::int64_t inner = static_cast<std::int64_t>(reach) - 4;
@@ -1905,14 +1918,20 @@ void Canvas::PaintWide(std::uint32_t* bits, std::ptrdiff_t stride, std::uint32_t
     return;
   }
   constexpr std::size_t kSlots = 16384, kMostRuns = std::size_t{1} << 18;
-  if (wideRows_.empty()) wideRows_.resize(kSlots);
+  if (wideRows_.empty()) wideRows_.resize(2 * kSlots);
   // Differences that differ in their last two bits only (the dashes of one segment,
-  // whose ends are rounded each on its own) have their places side by side.
+  // whose ends are rounded each on its own) have their places side by side. Each place
+  // holds two, the one met last first: two segments whose differences share a place
+  // both keep their rows.
   const std::uint32_t ux = static_cast<std::uint32_t>(dx), uy = static_cast<std::uint32_t>(dy);
   const std::uint32_t group = (ux >> 2) * 73856093u ^ (uy >> 2) * 19349663u ^ static_cast<std::uint32_t>(width) * 83492791u;
   const std::size_t slot = ((static_cast<std::size_t>(group) << 4) | ((ux & 3u) << 2) | (uy & 3u)) % kSlots;
-  WideRows& rows = wideRows_[slot];
-  if (!(rows.width == width && rows.dx == dx && rows.dy == dy)) {
+  WideRows* const place = &wideRows_[2 * slot];
+  auto holds = [&](const WideRows& k) { return k.width == width && k.dx == dx && k.dy == dy; };
+  WideRows& rows = place[0];
+  if (!holds(rows) && holds(place[1])) std::swap(place[0], place[1]);
+  if (!holds(rows)) {
+    place[1] = place[0];
     if (wideRuns_.size() > kMostRuns) {
       // The runs of rows no longer kept are let go all at once.
       for (WideRows& k : wideRows_) k.width = 0;
@@ -1925,14 +1944,21 @@ void Canvas::PaintWide(std::uint32_t* bits, std::ptrdiff_t stride, std::uint32_t
     rows.firstRow = static_cast<std::int16_t>(firstRow);
     rows.first = static_cast<std::uint32_t>(wideRuns_.size());
     const double inf = std::numeric_limits<double>::infinity();
+    int left = 0, right = 0;
+    bool any = false;
     rows.usable = WideSegmentRows(-inf, inf, r, 0, 0, dx, dy, SegmentLength(dx, dy), kMargin,
                                   [&](double y, double a, double b) {
                                     // Rows come top to bottom; those that miss the stroke stay empty.
                                     const std::size_t at = rows.first + static_cast<std::size_t>(static_cast<int>(y) - firstRow);
+                                    left = any ? std::min(left, static_cast<int>(a)) : static_cast<int>(a);
+                                    right = any ? std::max(right, static_cast<int>(b + 1)) : static_cast<int>(b + 1);
+                                    any = true;
                                     wideRuns_.resize(at, {0, 0});
                                     wideRuns_.push_back({static_cast<std::int16_t>(a), static_cast<std::int16_t>(b + 1)});
                                   });
     rows.count = static_cast<std::uint32_t>(wideRuns_.size() - rows.first);
+    rows.left = static_cast<std::int16_t>(left);
+    rows.right = static_cast<std::int16_t>(right);
   }
   if (!rows.usable) {
     PaintWideSegment(bits, stride, color, box, r, from.x, from.y, to.x, to.y, SegmentLength(dx, dy));
@@ -1941,8 +1967,14 @@ void Canvas::PaintWide(std::uint32_t* bits, std::ptrdiff_t stride, std::uint32_t
   // Rows [box.top, box.bottom) and columns [box.left, box.right), as PaintWideSegment cuts them.
   const int y0 = from.y + rows.firstRow;
   const int n = static_cast<int>(rows.count);
-  const int k0 = std::max(0, box.top - y0), k1 = std::min(n, box.bottom - y0);
   const std::pair<std::int16_t, std::int16_t>* const runs = wideRuns_.data() + rows.first;
+  if (y0 >= box.top && y0 + n <= box.bottom && from.x + rows.left >= box.left && from.x + rows.right <= box.right) {
+    // Wholly inside the box (most dashes): every run as it is kept.
+    std::uint32_t* line = bits + static_cast<std::ptrdiff_t>(y0) * stride + from.x;
+    for (int k = 0; k < n; ++k, line += stride) FillRun(line, runs[k].first, runs[k].second, color);
+    return;
+  }
+  const int k0 = std::max(0, box.top - y0), k1 = std::min(n, box.bottom - y0);
   for (int k = k0; k < k1; ++k) {
     const int a = runs[k].first, b = runs[k].second;
     if (a >= b) continue;

@@ -216,7 +216,7 @@ class Canvas {
   // Runs of the rows of ellipses, for an outer and an inner outline.
   std::vector<std::pair<int, int>> outerRows_, innerRows_;
   // The rows of a short wide segment relative to its start, for differences of its ends
-  // and pen widths met lately (one place for each in a table made on first use): the
+  // and pen widths met lately (kept in a table made on first use): the
   // dashes of a segment repeat a few of them, a redraw repeats those of the last, and
   // their rows are the same wherever they stand (see PaintWide).
   struct WideRows {
@@ -224,6 +224,8 @@ class Canvas {
     std::uint8_t width = 0;  // 0: nothing kept here
     bool usable = false;     // no bound near a pixel's edge: the same rows at every place
     std::int16_t firstRow = 0;
+    // The columns its rows take, from the start's column: [left, right).
+    std::int16_t left = 0, right = 0;
     std::uint32_t first = 0, count = 0;  // its rows in wideRuns_
   };
   std::vector<WideRows> wideRows_;

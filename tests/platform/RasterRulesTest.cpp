@@ -425,6 +425,36 @@ TEST(CanvasLineRule, WideSegmentsAfterTheKeptRowsAreLetGoHaveTheirPixels) {
   EXPECT_TRUE(same(399, 1000));
 }
 
+// More differences than the table has places for each: every difference up to 40 pixels
+// each way, drawn twice over in turn on one canvas (the second round finds rows kept in
+// the first, or kept for another difference at the same place), has the pixels of the
+// general path both times.
+TEST(CanvasLineRule, ManyShortWideSegmentsDrawnInTurnKeepTheirOwnRows) {
+  constexpr int kSide = 100, kFrom = 50, kReach = 40;
+  Bitmap copied(kSide, kSide), combined(kSide, kSide);
+  Canvas copy(copied), combine(combined);
+  copy.pen = {kPenColor, 3, PenStyle::Solid, PenMode::Copy};
+  combine.pen = {kPenColor, 3, PenStyle::Solid, PenMode::Xor};
+  for (int round = 0; round < 2; ++round)
+    for (int dx = -kReach; dx <= kReach; ++dx)
+      for (int dy = -kReach; dy <= kReach; ++dy) {
+        copied.Fill(kWhite);
+        combined.Fill(kWhite);
+        const LineEnds line{{kFrom, kFrom}, {kFrom + dx, kFrom + dy}};
+        copy.Lines(std::span<const LineEnds>(&line, 1));
+        combine.MoveTo(line.from.x, line.from.y);
+        combine.LineTo(line.to.x, line.to.y);
+        const std::uint32_t background = copied.ConstBits()[0];
+        const int x0 = std::min(kFrom, kFrom + dx) - 3, x1 = std::max(kFrom, kFrom + dx) + 4;
+        const int y0 = std::min(kFrom, kFrom + dy) - 3, y1 = std::max(kFrom, kFrom + dy) + 4;
+        for (int y = y0; y < y1; ++y)
+          for (int x = x0; x < x1; ++x)
+            ASSERT_EQ(copied.ConstBits()[y * copied.Stride() + x] != background,
+                      combined.ConstBits()[y * combined.Stride() + x] != background)
+                << "round " << round << " by " << dx << "," << dy << " at " << x << "," << y;
+      }
+}
+
 // ---- Ellipses -------------------------------------------------------------------------------
 
 struct Box64 {
