@@ -661,17 +661,31 @@ void TRezObjListe::FreeObjectImpl(TRezObj* obj, bool purgeReferences) {
 }
 
 void TRezObjListe::PurgeDeleted() {
-  int last = transformations_ > 0 ? std::min(LastActive(), Count() - 1) : -1;
-  for (int i = last; i >= 0; --i) {
-    TRezObj* o = Get(i);
-    if (o && o->Children.IsEmpty() && o->InheritsFrom(TGTransformation::StaticClass())) DeleteObject(o);
-  }
-  for (int i = Count() - 1; i > LastActive(); --i) {
-    if (i >= Count()) continue;
-    TRezObj* o = Get(i);
-    o->Flags &= 0x3004;
-    FreeObject(o);
-  }
+  auto deleteUnusedTransformations = [this] {
+    const int last = transformations_ > 0 ? std::min(LastActive(), Count() - 1) : -1;
+    bool any = false;
+    for (int i = last; i >= 0; --i) {
+      TRezObj* o = Get(i);
+      if (o && o->Children.IsEmpty() && o->InheritsFrom(TGTransformation::StaticClass())) {
+        DeleteObject(o);
+        any = true;
+      }
+    }
+    return any;
+  };
+  auto freeUndoRange = [this] {
+    for (int i = Count() - 1; i > LastActive(); --i) {
+      if (i >= Count()) continue;
+      TRezObj* o = Get(i);
+      o->Flags &= 0x3004;
+      FreeObject(o);
+    }
+  };
+  deleteUnusedTransformations();
+  freeUndoRange();
+  // A transformation whose only children were deleted is unused once they are freed: it
+  // goes too, or the next purge would drop it and a saved file would not save again alike.
+  if (deleteUnusedTransformations()) freeUndoRange();
   undo_.lastActive_ = Count() - 1;
 }
 

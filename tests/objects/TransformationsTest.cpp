@@ -476,6 +476,25 @@ TEST_F(TransformTest, MappedPointsAndLinesFollowTheirMap) {
   EXPECT_FALSE(inverted->IsValid());
 }
 
+// A purge (before every save) drops the maps nothing uses, also one whose only images were
+// deleted: otherwise the saved file would keep it and the next save would drop it.
+TEST_F(TransformTest, APurgeDropsTheMapsThatNothingUsesAfterIt) {
+  // Three maps of three centres (maps of one definition would be one map).
+  TGSimiliarity* used = Similarity(2, Free(0, 0));
+  TGSimiliarity* orphaned = Similarity(2, Free(0, 1));
+  TGSimiliarity* unused = Similarity(2, Free(0, 2));
+  ASSERT_NE(used, orphaned);
+  ASSERT_NE(orphaned, unused);
+  Add(TGMappedPoint::Create(&list, Free(1, 1), used, true));
+  auto* image = Add(TGMappedPoint::Create(&list, Free(2, 1), orphaned, true));
+  list.DeleteObject(image);
+  list.PurgeDeleted();
+  EXPECT_TRUE(list.Contains(used));
+  EXPECT_FALSE(list.Contains(orphaned));
+  EXPECT_FALSE(list.Contains(unused));
+  EXPECT_EQ(list.LastActive(), list.Count() - 1);
+}
+
 std::string FileWith(const std::string& objects) {
   return "<d><header><created/></header><windowdata><log_window xmin=\"-5\" xmax=\"5\" ymin=\"-3.75\" "
          "ymax=\"3.75\"/><scr_window width=\"400\" height=\"300\"/></windowdata><objlist>" +
