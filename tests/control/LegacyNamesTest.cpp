@@ -234,7 +234,7 @@ TEST_F(LegacyNamesTest, ManyUnnamedObjectsAreNumberedInFileOrder) {
 
   ASSERT_EQ(ReadBinaryConstructionData(DrawingOf(objects), current), kLoadOk);
   std::map<int, std::string> labelsFound;
-  int unnamedSeen = 0;
+  int fileObjects = 0;
   for (int i = 0; i < current->Count(); ++i) {
     const TRezObj* o = current->Get(i);
     if (o->IsNameLabel()) {
@@ -246,9 +246,11 @@ TEST_F(LegacyNamesTest, ManyUnnamedObjectsAreNumberedInFileOrder) {
     }
     if (o->Id <= 5) continue;
     EXPECT_EQ(o->GetName(), names[o->Id]) << "object " << o->Id;
-    ++unnamedSeen;
+    // The lookups by name know the names given.
+    EXPECT_EQ(current->FindByName(names[o->Id]), o) << names[o->Id];
+    ++fileObjects;
   }
-  EXPECT_EQ(unnamedSeen, static_cast<int>(objects.size()));
+  EXPECT_EQ(fileObjects, static_cast<int>(objects.size()));
   EXPECT_EQ(labelsFound, labels);
   const auto* circle = dynamic_cast<const TGXCircle*>(current->FindById(xc.id));
   ASSERT_NE(circle, nullptr);
