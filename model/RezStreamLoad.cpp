@@ -208,11 +208,11 @@ bool TRezObjListe::ResolveIds(std::int32_t aniSourceId) {
 void TRezObjListe::CompleteLegacyObjects() {
   // An unnamed object takes its default name through SetName, and each rename tells every
   // active object that names changed: many unnamed objects would cost the square of their
-  // number. What an object makes of the notice depends only on the names as they stand, so
-  // only the last notice counts: up to the last unnamed object the names go into the
-  // indexes of names as they are given, and that object's rename tells every object, as it
-  // always did. When it is named otherwise on the way, the notice waiting is given at the
-  // end.
+  // number. An object makes its texts anew from the objects and names as they stand when
+  // told, so a later notice makes over what an earlier one made: up to the last unnamed
+  // object the names only go into the indexes of names as they are given, and that
+  // object's rename tells every object, as it always did. When it is named otherwise on
+  // the way, the notice waiting is given at the end.
   TRezObj* lastUnnamed = nullptr;
   for (const auto& o : objects_)
     if (o->Name.empty()) lastUnnamed = o.get();
