@@ -160,7 +160,7 @@ void FixupA(TRezObjListe& list, plat::ByteReader& stream, const TFileVersion& ve
     }
     list.CreateCoordSystem(origin.x, origin.y, true, 0, list.View().ScreenRect());
   }
-  for (int i = 0; i < list.Count(); ++i) list[i]->CompleteLegacyLoad();
+  list.CompleteLegacyObjects();
   list.BackColor = plat::kWhite;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
+#include <utility>
 
 #include "base/Errors.h"
 #include "base/FormatEdit.h"
@@ -670,10 +671,32 @@ double TRezObj::GetValue(int kind) const {
   return 0;
 }
 
+namespace {
+
+// The twin AddObject finds for `label`, a new name label of `obj`, looked for among the
+// children of `obj` only: the twin test of a label asks for the same parents, and links run
+// both ways. Of several, the first in the list.
+TRezObj* LabelTwin(const TRezObj& obj, const TRezObj& label) {
+  TRezObj* twin = nullptr;
+  int twinAt = -1;
+  for (const auto& e : obj.Children) {
+    TRezObj* child = e.Obj;
+    if (!child || child == &label || !label.IsSameAs(*child)) continue;
+    const int at = obj.Owner->IndexOf(child);
+    if (at >= 0 && (!twin || at < twinAt)) {
+      twin = child;
+      twinAt = at;
+    }
+  }
+  return twin;
+}
+
+}  // namespace
+
 void TRezObj::SetName(const std::string& text) {
   if (text != Name) {
-    Name = text;
-    if (Owner) Owner->NotifyNamesChanged();
+    const std::string before = std::exchange(Name, text);
+    if (Owner) Owner->NameChanged(*this, before);
   }
   if (TRezObj* label = GetNameLabel()) {
     label->NamesChanged();
@@ -687,7 +710,15 @@ void TRezObj::SetName(const std::string& text) {
     if (!label) return;
     label->InitCreate(Owner, true);
     if (label->AttachAsNameLabel(*this, row.dx, row.dy)) {
-      Owner->AddObject(std::move(label));
+      // While an older file completes its objects, the twin is looked for where it can be
+      // (a search of the whole list for each of many labels would cost their square).
+      if (Owner->HoldsNameNotices()) {
+        int result = 0;
+        TRezObj* twin = LabelTwin(*this, *label);
+        Owner->AddObjectWithTwin(std::move(label), twin, result);
+      } else {
+        Owner->AddObject(std::move(label));
+      }
       Flags |= gfHasLabel;
     }
     return;
@@ -706,13 +737,17 @@ void TRezObj::FillNamePlaceholder(const TRezObj& obj, std::string& text) const {
 }
 
 std::string TRezObj::MakeUniqueName(std::string_view prefix) const {
+  // The names of the whole list that begin with the prefix, once; then the first number
+  // none of them bears.
+  std::unordered_set<std::string> names;
+  if (Owner) {
+    names.reserve(static_cast<std::size_t>(Owner->Count()));
+    for (int i = 0; i < Owner->Count(); ++i)
+      if (std::string name = Owner->Get(i)->GetName(); name.starts_with(prefix)) names.insert(std::move(name));
+  }
   for (int n = 1;; ++n) {
     std::string candidate = std::string(prefix) + std::to_string(n);
-    bool taken = false;
-    if (Owner)
-      for (int i = 0; i < Owner->Count() && !taken; ++i)
-        taken = Owner->Get(i)->GetName() == candidate;
-    if (!taken) return candidate;
+    if (!names.count(candidate)) return candidate;
   }
 }
 

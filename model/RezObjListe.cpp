@@ -536,7 +536,20 @@ std::string TRezObjListe::UniqueName(std::string_view prefix) {
   return std::string(prefix) + std::to_string(n);
 }
 
+void TRezObjListe::NameChanged(const TRezObj& obj, const std::string& before) {
+  if (!holdNameNotices_) {
+    NotifyNamesChanged();
+    return;
+  }
+  // Only the object's own entries move. A kind that shows a name made of other objects'
+  // names ("d(", "w(", "area(") is kept apart, which the rename does not change: the names
+  // of an older file hold no bracket, so it never shows its own name.
+  if (Contains(&obj)) NameIndexRename(&obj, before);
+  nameNoticeWaits_ = true;
+}
+
 void TRezObjListe::NotifyNamesChanged() {
+  nameNoticeWaits_ = false;
   DropNameIndex();
   int last = std::min(LastActive(), Count() - 1);
   for (int i = 0; i <= last; ++i) objects_[static_cast<std::size_t>(i)]->NamesChanged();
@@ -546,10 +559,15 @@ void TRezObjListe::NotifyNamesChanged() {
 // ---- Adding, deleting, restoring, freeing -----------------------------------------------------
 
 TRezObj* TRezObjListe::AddObject(TRezObjPtr obj, int& result, int index) {
+  TRezObj* twin = obj ? FindTwin(*obj) : nullptr;
+  return AddObjectWithTwin(std::move(obj), twin, result, index);
+}
+
+TRezObj* TRezObjListe::AddObjectWithTwin(TRezObjPtr obj, TRezObj* twin, int& result, int index) {
   result = kAddNew;
   if (!obj) return nullptr;
   TRezObj* added = nullptr;
-  if (TRezObj* twin = FindTwin(*obj)) {
+  if (twin) {
     if (IndexOf(twin) > LastActive()) {
       UndeleteObject(twin);
       twin->SetVisible(obj->IsVisible());

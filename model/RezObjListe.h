@@ -123,6 +123,9 @@ class TRezObjListe {
   // The pixel coordinates of a drawing before the XML format become world coordinates;
   // without an origin the coordinate system is made.
   void ConvertLegacyDrawing();
+  // Every object of a file before 2.0 completes its reading (CompleteLegacyLoad), in list
+  // order, objects added on the way included: an unnamed one takes its default name.
+  void CompleteLegacyObjects();
 
   // ---- The list ----
   int Count() const { return static_cast<int>(objects_.size()); }
@@ -223,6 +226,11 @@ class TRezObjListe {
   // ---- Names ----
   std::string UniqueName(std::string_view prefix);
   void NotifyNamesChanged();
+  // SetName's report that `obj` now bears another name than `before`: every active object
+  // is told (NotifyNamesChanged); while the notices are held (CompleteLegacyObjects), the
+  // indexes of names take the new name and the notice waits.
+  void NameChanged(const TRezObj& obj, const std::string& before);
+  bool HoldsNameNotices() const { return holdNameNotices_; }
   // To be called after the name of an object in the list was changed in place, other than
   // by SetName and before the list changed again (the index of names is made anew then).
   void NamesEdited() const { DropNameIndex(); }
@@ -235,6 +243,8 @@ class TRezObjListe {
     int result = 0;
     return AddObject(std::move(obj), result, -1);
   }
+  // The same with the twin looked for by the caller (null: it has none).
+  TRezObj* AddObjectWithTwin(TRezObjPtr obj, TRezObj* twin, int& result, int index = -1);
   void DeleteObject(TRezObj* obj);
   void UndeleteObject(TRezObj* obj);
   void FreeObject(TRezObj* obj);
@@ -471,6 +481,9 @@ class TRezObjListe {
   bool loading_ = false;
   // Per-prefix name numbers, present only while loading.
   std::unique_ptr<TNameNumList> nameCounters_;
+  // Renames wait to be told while held; one waits.
+  bool holdNameNotices_ = false;
+  bool nameNoticeWaits_ = false;
   std::int32_t defLocLineStatus_ = 3;
   // A recomputation that lets no exception through: the object is then undefined.
   static void SafeRecompute(TRezObj* o);

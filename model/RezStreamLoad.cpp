@@ -205,6 +205,35 @@ bool TRezObjListe::ResolveIds(std::int32_t aniSourceId) {
   return sound;
 }
 
+void TRezObjListe::CompleteLegacyObjects() {
+  // An unnamed object takes its default name through SetName, and each rename tells every
+  // active object that names changed: many unnamed objects would cost the square of their
+  // number. An object makes its texts anew from the objects and names as they stand when
+  // told, so a later notice makes over what an earlier one made: up to the last unnamed
+  // object the names only go into the indexes of names as they are given, and that
+  // object's rename tells every object, as it always did. When it is named otherwise on
+  // the way, the notice waiting is given at the end.
+  TRezObj* lastUnnamed = nullptr;
+  for (const auto& o : objects_)
+    if (o->Name.empty()) lastUnnamed = o.get();
+  const auto release = [this] {
+    holdNameNotices_ = false;
+    if (nameNoticeWaits_) NotifyNamesChanged();
+  };
+  holdNameNotices_ = lastUnnamed != nullptr;
+  try {
+    for (int i = 0; i < Count(); ++i) {
+      TRezObj* o = Get(i);
+      if (o == lastUnnamed) holdNameNotices_ = false;
+      o->CompleteLegacyLoad();
+    }
+  } catch (...) {
+    release();
+    throw;
+  }
+  release();
+}
+
 void TRezObjListe::ConvertLegacyDrawing() {
   KeepSolutionOrder = DefaultKeepSolutionOrder;
   if (Count() == 0) return;

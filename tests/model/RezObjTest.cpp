@@ -330,6 +330,33 @@ TEST_F(RezObjTest, SoftDeleteAndUndeleteNames) {
   EXPECT_NE(p->Name, "P");
 }
 
+// The first number from 1 that no object of the list bears after the prefix, the number
+// written without leading zeros.
+TEST_F(RezObjTest, MakeUniqueNameTakesTheFirstFreeNumber) {
+  struct Case {
+    std::vector<std::string> names;
+    const char* prefix;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {{}, "P", "P1"},
+      {{"P1", "P2", "P4"}, "P", "P3"},
+      {{"P2", "XP1", "P", "p1"}, "P", "P1"},
+      {{"Name1", "Name2", "Name10"}, "Name", "Name3"},
+      {{"s01", "s2"}, "s", "s1"},
+  };
+  for (const Case& k : cases) {
+    TestConstruction fresh;
+    TTestObj* last = nullptr;
+    for (const std::string& name : k.names) {
+      last = fresh.Add();
+      last->Name = name;
+    }
+    if (!last) last = fresh.Add();
+    EXPECT_EQ(last->MakeUniqueName(k.prefix), k.expected) << k.prefix << " after " << k.names.size() << " names";
+  }
+}
+
 TEST_F(RezObjTest, ContextMenuPostsTheCommandToTheControl) {
   struct Window : plat::MessageTarget {
     std::vector<plat::WindowMessage> got;
