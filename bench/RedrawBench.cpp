@@ -257,6 +257,63 @@ void BM_FullRedraw_SegmentsOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRedraw_SegmentsOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The full scene's circles drawn straight onto a canvas of the view's size, without the
+// redraw around them (no clearing, no copy to the screen): those crossing the border
+// (range(1) = 1) or those wholly inside it (0), to tell the cost of a cut outline from
+// that of a whole one. Reports the pixels written and the circles drawn.
+void BM_Circles_ByBorder(benchmark::State& state) {
+  Scene scene(static_cast<int>(state.range(0)), Kinds::Circles);
+  const bool cut = state.range(1) != 0;
+  const double unit = scene.list.View().ViewScaleX;
+  const double ratio = scene.list.View().ScaleY() / scene.list.View().ScaleX();
+  struct Circle {
+    double x, y, rx, ry;
+    Box box;
+  };
+  std::vector<Circle> circles;
+  const int w = scene.screen.Width(), h = scene.screen.Height();
+  for (TBenchShape* s : scene.shapes) {
+    double px, py, r;
+    static_cast<TBenchCircle*>(s)->Screen(px, py, r);
+    // The circle's pixels, with a pixel to spare for rounding.
+    const double ry = std::fabs(r * ratio);
+    const Box b{px - r - 2, py - ry - 2, px + r + 2, py + ry + 2};
+    const bool misses = b.right < 0 || b.bottom < 0 || b.left >= w || b.top >= h;
+    const bool inside = b.left >= 0 && b.top >= 0 && b.right < w && b.bottom < h;
+    if (!misses && inside != cut) circles.push_back({px, py, r, r * ratio, b});
+  }
+  plat::Bitmap bitmap(w, h);
+  plat::Canvas canvas(bitmap);
+  canvas.brush.style = plat::BrushStyle::Clear;
+  auto draw = [&](const Circle& c) { DrawDashedCircle(canvas, 0, nullptr, unit, c.x, c.y, c.rx, c.ry); };
+  // The pixels written: each circle alone on a background it does not draw with.
+  bitmap.Fill(plat::MakeColor(1, 254, 3));
+  const std::uint32_t unused = bitmap.ConstBits()[0];
+  std::uint64_t pixels = 0;
+  for (const Circle& c : circles) {
+    draw(c);
+    auto clampTo = [](double v, int n) { return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(n))); };
+    const int x0 = clampTo(std::floor(c.box.left), w), x1 = clampTo(std::ceil(c.box.right) + 1, w);
+    const int y0 = clampTo(std::floor(c.box.top), h), y1 = clampTo(std::ceil(c.box.bottom) + 1, h);
+    std::uint32_t* const bits = bitmap.Bits();
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        std::uint32_t& p = bits[y * bitmap.Stride() + x];
+        pixels += p != unused;
+        p = unused;
+      }
+  }
+  bitmap.Fill(plat::kWhite);
+  for (auto _ : state) {
+    for (const Circle& c : circles) draw(c);
+    benchmark::DoNotOptimize(bitmap.ConstBits());
+    benchmark::ClobberMemory();
+  }
+  ReportPixels(state, pixels);
+  state.counters["circles"] = static_cast<double>(circles.size());
+}
+BENCHMARK(BM_Circles_ByBorder)->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond);
+
 // ---- The plain loop to compare with --------------------------------------------------------
 
 constexpr int kW = 800, kH = 600;
