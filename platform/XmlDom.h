@@ -161,6 +161,11 @@ class XmlNode {
   // Removes a child node and its subtree; handles to it become invalid.
   bool RemoveChild(XmlNode child);
 
+  // The node of a built document's own tree (null in a parsed document), for writers
+  // that walk that tree by its links; and the handle of another node of that tree.
+  inline const tree::Node* BuiltNode() const;
+  XmlNode OfSameDocument(const tree::Node* n) const { return XmlNode(const_cast<tree::Node*>(n), doc_); }
+
   // The node of the document's tree: pugixml's, or one of a built tree.
   void* Raw() const { return node_; }
   explicit XmlNode(void* n, const XmlDocument* doc) : node_(n), doc_(doc) {}
@@ -371,6 +376,10 @@ class XmlDocument {
 
 // A built tree's navigation is a field access, inline; a parsed one asks the library.
 inline bool XmlNode::Own() const { return doc_ && doc_->own_; }
+
+inline const tree::Node* XmlNode::BuiltNode() const {
+  return Own() ? static_cast<const tree::Node*>(node_) : nullptr;
+}
 
 inline XmlNodeType XmlNode::Type() const {
   if (!Own()) return ParsedType();
