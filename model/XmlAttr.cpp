@@ -286,41 +286,39 @@ std::size_t ShortFixedChars(double value, char* out) {
   return static_cast<std::size_t>(p - text);
 }
 
+// The innermost scope of the thread, or null.
+thread_local TRecentNumberTexts* g_recentNumberTexts = nullptr;
+
+// A NaN marks an empty place: no NaN is ever asked for.
+constexpr std::uint64_t kNoNumber = 0x7FF8000000000001ULL;
+
 }  // namespace
+
+TRecentNumberTexts::TRecentNumberTexts() : outer_(g_recentNumberTexts) {
+  for (TRecent& r : places_) r.bits = kNoNumber;
+  g_recentNumberTexts = this;
+}
+
+TRecentNumberTexts::~TRecentNumberTexts() { g_recentNumberTexts = outer_; }
 
 TShortText NumberChars(double value) {
   if (value == 0 || !std::isfinite(value)) value = 0;  // no "-0"; the reader takes no "inf"
-  // A line, a segment or a circle writes again the coordinates its points wrote just
-  // before: the last texts made are kept by the bits of their value (a NaN marks an
-  // empty place: no NaN is ever asked for).
-  struct TRecent {
-    std::uint64_t bits;
-    TShortText text;
-  };
-  static constexpr std::uint64_t kEmpty = 0x7FF8000000000001ULL;
-  static constexpr int kPlaceBits = 6;
-  thread_local std::array<TRecent, std::size_t{1} << kPlaceBits> recent = [] {
-    std::array<TRecent, std::size_t{1} << kPlaceBits> empty{};
-    for (TRecent& r : empty) r.bits = kEmpty;
-    return empty;
-  }();
   const auto bits = std::bit_cast<std::uint64_t>(value);
-  TRecent& place = recent[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kPlaceBits)];
-  if (place.bits == bits) return place.text;
+  TRecentNumberTexts::TRecent* place = nullptr;
+  if (TRecentNumberTexts* recent = g_recentNumberTexts) {
+    place = &recent->places_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - TRecentNumberTexts::kPlaceBits)];
+    if (place->bits == bits) return place->text;
+  }
   TShortText t;
   if (const std::size_t n = ShortFixedChars(value, t.data_)) {
     t.size_ = static_cast<std::uint8_t>(n);
-    place = {bits, t};
-    return t;
-  }
-  const auto [ptr, ec] = std::to_chars(t.data_, t.data_ + sizeof t.data_, value);
-  if (ec == std::errc()) {
+  } else if (const auto [ptr, ec] = std::to_chars(t.data_, t.data_ + sizeof t.data_, value); ec == std::errc()) {
     t.size_ = static_cast<std::uint8_t>(ptr - t.data_);
   } else {
     t.data_[0] = '0';
     t.size_ = 1;
   }
-  place = {bits, t};
+  if (place) *place = {bits, t};
   return t;
 }
 
