@@ -412,7 +412,7 @@ inline std::size_t TXMLPPOutputSource::AppendBreak() {
   return 2 + tabs;
 }
 
-void TXMLPPOutputSource::AppendBrokenEndTag(std::size_t nameAt, const char* name, std::size_t size) {
+inline void TXMLPPOutputSource::AppendBrokenEndTag(std::size_t nameAt, const char* name, std::size_t size) {
   // As AppendBreak, "</", the name, ">" and AppendBreak would write it, in one piece.
   const std::size_t tabs = mode_ == 3 ? static_cast<std::size_t>(depth_) : 0;
   std::size_t at = out_.size();
