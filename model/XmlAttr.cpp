@@ -203,7 +203,7 @@ inline std::size_t TrailingZeroDigits(const char* digits, std::size_t n) {
 // for the values from 2^-10 to 2^52 (what coordinates mostly are); 0 for any value left
 // to std::to_chars (beyond that range, a power of two, whose neighbours stand unevenly
 // around it, a value halfway between two candidates, or one shorter with an exponent).
-// `out` has room for 24 characters. The value is f * 2^e; at k decimals the candidate is
+// The text is laid out in `out`, which has room for 64 bytes. The value is f * 2^e; at k decimals the candidate is
 // the integer nearest to f * 10^k * 2^e, found exactly in 128 bits, and the text reads
 // back to the value when the candidate lies within half a unit of its last place. At the
 // first k tried the decimals are coarser than that unit (at most one candidate reads
@@ -254,8 +254,8 @@ std::size_t ShortFixedChars(double value, char* out) {
   k -= zeros;
   const int d = all - zeros;
   const char* const lead = digits;
-  // Laid out in a buffer of room for whole pieces, then copied to `out` whole.
-  char text[64];
+  // Laid out in room for whole pieces.
+  char* const text = out;
   char* p = text;
   if (bits >> 63) *p++ = '-';
   // With an exponent the text has the digits, a point behind the first of several and
@@ -282,7 +282,6 @@ std::size_t ShortFixedChars(double value, char* out) {
     std::memcpy(p, lead, kPiece);
     p += d;
   }
-  std::memcpy(out, text, 24);
   return static_cast<std::size_t>(p - text);
 }
 
@@ -310,8 +309,9 @@ TShortText NumberChars(double value) {
     if (place->bits == bits) return place->text;
   }
   TShortText t;
-  if (const std::size_t n = ShortFixedChars(value, t.data_)) {
-    t.size_ = static_cast<std::uint8_t>(n);
+  char chars[64];
+  if (const std::size_t n = ShortFixedChars(value, chars)) {
+    t.Assign(chars, n);
   } else if (const auto [ptr, ec] = std::to_chars(t.data_, t.data_ + sizeof t.data_, value); ec == std::errc()) {
     t.size_ = static_cast<std::uint8_t>(ptr - t.data_);
   } else {
@@ -327,6 +327,19 @@ TShortText IntegerChars(std::int64_t value) {
   // 20 characters at most, a sign among them: the buffer always has room.
   const bool negative = value < 0;
   const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  if (magnitude < 10000000) {
+    // Up to seven digits (ids, most integers), with a sign one word, made in a register.
+    const std::uint64_t d = EightDigits(static_cast<std::uint32_t>(magnitude));
+    const int lead = d ? std::countr_zero(d) / 8 : 7;
+    std::uint64_t word = (d + kZeroChars) >> (8 * lead);
+    std::size_t n = static_cast<std::size_t>(8 - lead);
+    if (negative) {
+      word = (word << 8) | static_cast<unsigned char>('-');
+      ++n;
+    }
+    t.AssignWord(word, n);
+    return t;
+  }
   // The digits go straight into the text: the sign and the whole words of at most twenty
   // digits take 21 bytes there.
   char* p = t.data_;
