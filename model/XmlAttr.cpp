@@ -159,6 +159,14 @@ inline std::uint64_t EightDigits(std::uint32_t n) {
   return tens | ((pairs - tens * 10) << 8);
 }
 
+// The same for the four digits of n < 10^4, in the four low bytes: the pairs split at once.
+inline std::uint32_t FourDigits(std::uint32_t n) {
+  const std::uint32_t high = (n * 5243) >> 19;  // n / 100 below 43699
+  const std::uint32_t pairs = high | ((n - high * 100) << 16);
+  const std::uint32_t tens = ((pairs * 103) >> 10) & 0x000F000FU;
+  return tens | ((pairs - tens * 10) << 8);
+}
+
 constexpr std::uint64_t kZeroChars = 0x3030303030303030ULL;
 
 // Stores the bytes of a word in memory in their order, the lowest byte first.
@@ -328,11 +336,15 @@ TShortText IntegerChars(std::int64_t value) {
   const bool negative = value < 0;
   const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   if (magnitude < 10000000) {
-    // Up to seven digits (ids, most integers), with a sign one word, made in a register.
-    const std::uint64_t d = EightDigits(static_cast<std::uint32_t>(magnitude));
-    const int lead = d ? std::countr_zero(d) / 8 : 7;
-    std::uint64_t word = (d + kZeroChars) >> (8 * lead);
-    std::size_t n = static_cast<std::size_t>(8 - lead);
+    // Up to seven digits (ids, most integers), with a sign one word, made in a register;
+    // up to four in fewer steps.
+    const bool four = magnitude < 10000;
+    const std::uint64_t d = four ? FourDigits(static_cast<std::uint32_t>(magnitude))
+                                 : EightDigits(static_cast<std::uint32_t>(magnitude));
+    const int places = four ? 4 : 8;
+    const int lead = d ? std::countr_zero(d) / 8 : places - 1;
+    std::uint64_t word = (d + (kZeroChars >> (64 - 8 * places))) >> (8 * lead);
+    std::size_t n = static_cast<std::size_t>(places - lead);
     if (negative) {
       word = (word << 8) | static_cast<unsigned char>('-');
       ++n;
