@@ -8,6 +8,7 @@
 
 #include "platform/Files.h"
 #include "platform/Text1252.h"
+#include "platform/XmlTree.h"
 
 // ---- Serialiser ------------------------------------------------------------------------
 
@@ -411,7 +412,7 @@ inline std::size_t TXMLPPOutputSource::AppendBreak() {
   return 2 + tabs;
 }
 
-void TXMLPPOutputSource::AppendBrokenEndTag(std::size_t nameAt, const char* name, std::size_t size) {
+inline void TXMLPPOutputSource::AppendBrokenEndTag(std::size_t nameAt, const char* name, std::size_t size) {
   // As AppendBreak, "</", the name, ">" and AppendBreak would write it, in one piece.
   const std::size_t tabs = mode_ == 3 ? static_cast<std::size_t>(depth_) : 0;
   std::size_t at = out_.size();
@@ -428,7 +429,7 @@ void TXMLPPOutputSource::AppendBrokenEndTag(std::size_t nameAt, const char* name
   p += tabs;
   *p++ = '<';
   *p++ = '/';
-  std::memcpy(p, nameAt == std::string::npos ? name : d + nameAt, size);
+  plat::tree::PutText(p, nameAt == std::string::npos ? name : d + nameAt, size);
   p += size;
   *p++ = '>';
   breakStart_ = static_cast<std::size_t>(p - d);
@@ -840,6 +841,7 @@ bool TXMLPPOutputSource::WriteText(const plat::XmlNode& text) {
 
 void TXMLPPOutputSource::WriteTree(const plat::XmlNode& node) {
   if (node.IsNull()) return;
+  if (leaveOutBlankLines_ && (mode_ == 2 || mode_ == 3) && node.BuiltNode()) return WriteBuiltTree(node);
   auto write = [this](std::string_view piece) { Write(piece); };
   TPieceWriter<decltype(write)> pieces(write);
   // The walk of SerializeXmlPieces; elements go out whole where they can. The elements
@@ -888,6 +890,97 @@ void TXMLPPOutputSource::WriteTree(const plat::XmlNode& node) {
       const TOpenName name = open.back();
       open.pop_back();
       if (!WriteEndTag(cur, name)) pieces.Close(cur);
+    }
+  }
+}
+
+void TXMLPPOutputSource::WriteBuiltTree(const plat::XmlNode& top) {
+  namespace tree = plat::tree;
+  auto write = [this](std::string_view piece) { Write(piece); };
+  TPieceWriter<decltype(write)> pieces(write);
+  // The walk of WriteTree over the links of the tree.
+  std::vector<TOpenName> open;
+  open.reserve(16);
+  constexpr TOpenName kNotWhole{0, std::string::npos};
+  const tree::Node* const stop = top.BuiltNode();
+  const tree::Node* cur = stop;
+  for (;;) {
+    bool enter = false;
+    switch (cur->kind) {
+      case tree::Kind::Element: {
+        // A plain start tag between nodes, as WriteStartTag writes it.
+        const std::size_t size = state_ == TState::Text ? tree::PlainStartTagSize(cur, kLineLimit) : std::string::npos;
+        if (size != std::string::npos) {
+          const std::size_t nameAt = out_.size() + 1;
+          char* const end = tree::PutPlainStartTag(out_.Extend(size + 1), cur);
+          *end = '>';
+          if (!cur->first) {
+            // The end tag takes the place of the break behind the start tag.
+            AppendBrokenEndTag(std::string::npos, cur->name.data, cur->name.size);
+            break;
+          }
+          ++depth_;
+          const std::size_t written = 1 + AppendBreak();
+          column_ = depth_ * indent_;
+          MoveColumn(written);
+          open.push_back({nameAt, cur->name.size});
+          cur = cur->first;
+          continue;
+        }
+        const plat::XmlNode element = top.OfSameDocument(cur);
+        switch (WriteStartTag(element)) {
+          case TWholeTag::No:
+            enter = pieces.Open(element);
+            if (enter) open.push_back(kNotWhole);
+            break;
+          case TWholeTag::Open:
+            open.push_back(openedName_);
+            cur = cur->first;
+            continue;
+          case TWholeTag::Closed: break;
+        }
+        break;
+      }
+      case tree::Kind::Text: {
+        // A plain text that fits in the line, as WriteText writes it.
+        const tree::Text& text = cur->value;
+        if (state_ == TState::Text && text.plain && column_ + static_cast<long>(text.size) <= kLineLimit) {
+          out_.append(text.data, text.size);
+          MoveColumn(text.size);
+          break;
+        }
+        const plat::XmlNode node = top.OfSameDocument(cur);
+        if (!WriteText(node)) enter = pieces.Open(node);
+        break;
+      }
+      case tree::Kind::Declaration:
+        if (!WriteDeclaration()) enter = pieces.Open(top.OfSameDocument(cur));
+        break;
+      default: enter = pieces.Open(top.OfSameDocument(cur)); break;
+    }
+    if (enter) {
+      cur = cur->first;
+      continue;
+    }
+    for (;;) {
+      if (cur == stop) return;
+      if (cur->next) {
+        cur = cur->next;
+        break;
+      }
+      cur = cur->parent;
+      if (!cur) return;
+      if (open.empty()) continue;
+      const TOpenName name = open.back();
+      open.pop_back();
+      if (state_ == TState::Text && name.size != std::string::npos) {
+        // The end tag of a start tag written whole, as WriteEndTag writes it.
+        depth_ = std::max(0, depth_ - 1);
+        AppendBrokenEndTag(name.at, nullptr, name.size);
+        continue;
+      }
+      const plat::XmlNode element = top.OfSameDocument(cur);
+      if (!WriteEndTag(element, name)) pieces.Close(element);
     }
   }
 }

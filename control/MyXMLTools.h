@@ -194,6 +194,10 @@ class TXMLPPOutputSource {
   // A text node that fits in the line, written as Write writes its piece; false, with
   // nothing written, for one that needs wrapping or where the printer is not between nodes.
   bool WriteText(const plat::XmlNode& text);
+  // WriteTree on a node of a built document while blank lines are left out (as a save
+  // lays out its document): the tree is walked by its links, and the common start tags,
+  // end tags and texts are written at once; any other node as WriteTree writes it.
+  void WriteBuiltTree(const plat::XmlNode& top);
   // The XML declaration, as Write lays out its pieces; false, with nothing written, where
   // they would be wrapped or the printer is not between nodes.
   bool WriteDeclaration();

@@ -627,6 +627,7 @@ plat::XmlNode TRezObjListe::WriteWindowData(plat::XmlDocument& document, const T
 plat::XmlNode TRezObjListe::WriteObjList(plat::XmlDocument& document) {
   // Numbers that objects write through their texts (terms) take "." as separator.
   const TFileNumberScope fileNumbers(*this);
+  const objxml::TRecentNumberTexts recentNumbers;
   SortParentsFirst();
   plat::XmlNode list = document.CreateElement("objlist");
   if (const TGParentObj* source = animation_.source_; source && Contains(source))

@@ -159,6 +159,14 @@ inline std::uint64_t EightDigits(std::uint32_t n) {
   return tens | ((pairs - tens * 10) << 8);
 }
 
+// The same for the four digits of n < 10^4, in the four low bytes: the pairs split at once.
+inline std::uint32_t FourDigits(std::uint32_t n) {
+  const std::uint32_t high = (n * 5243) >> 19;  // n / 100 below 43699
+  const std::uint32_t pairs = high | ((n - high * 100) << 16);
+  const std::uint32_t tens = ((pairs * 103) >> 10) & 0x000F000FU;
+  return tens | ((pairs - tens * 10) << 8);
+}
+
 constexpr std::uint64_t kZeroChars = 0x3030303030303030ULL;
 
 // Stores the bytes of a word in memory in their order, the lowest byte first.
@@ -203,7 +211,7 @@ inline std::size_t TrailingZeroDigits(const char* digits, std::size_t n) {
 // for the values from 2^-10 to 2^52 (what coordinates mostly are); 0 for any value left
 // to std::to_chars (beyond that range, a power of two, whose neighbours stand unevenly
 // around it, a value halfway between two candidates, or one shorter with an exponent).
-// `out` has room for 24 characters. The value is f * 2^e; at k decimals the candidate is
+// The text is laid out in `out`, which has room for 64 bytes. The value is f * 2^e; at k decimals the candidate is
 // the integer nearest to f * 10^k * 2^e, found exactly in 128 bits, and the text reads
 // back to the value when the candidate lies within half a unit of its last place. At the
 // first k tried the decimals are coarser than that unit (at most one candidate reads
@@ -254,8 +262,8 @@ std::size_t ShortFixedChars(double value, char* out) {
   k -= zeros;
   const int d = all - zeros;
   const char* const lead = digits;
-  // Laid out in a buffer of room for whole pieces, then copied to `out` whole.
-  char text[64];
+  // Laid out in room for whole pieces.
+  char* const text = out;
   char* p = text;
   if (bits >> 63) *p++ = '-';
   // With an exponent the text has the digits, a point behind the first of several and
@@ -282,45 +290,43 @@ std::size_t ShortFixedChars(double value, char* out) {
     std::memcpy(p, lead, kPiece);
     p += d;
   }
-  std::memcpy(out, text, 24);
   return static_cast<std::size_t>(p - text);
 }
 
+// The innermost scope of the thread, or null.
+thread_local TRecentNumberTexts* g_recentNumberTexts = nullptr;
+
+// A NaN marks an empty place: no NaN is ever asked for.
+constexpr std::uint64_t kNoNumber = 0x7FF8000000000001ULL;
+
 }  // namespace
+
+TRecentNumberTexts::TRecentNumberTexts() : outer_(g_recentNumberTexts) {
+  for (TRecent& r : places_) r.bits = kNoNumber;
+  g_recentNumberTexts = this;
+}
+
+TRecentNumberTexts::~TRecentNumberTexts() { g_recentNumberTexts = outer_; }
 
 TShortText NumberChars(double value) {
   if (value == 0 || !std::isfinite(value)) value = 0;  // no "-0"; the reader takes no "inf"
-  // A line, a segment or a circle writes again the coordinates its points wrote just
-  // before: the last texts made are kept by the bits of their value (a NaN marks an
-  // empty place: no NaN is ever asked for).
-  struct TRecent {
-    std::uint64_t bits;
-    TShortText text;
-  };
-  static constexpr std::uint64_t kEmpty = 0x7FF8000000000001ULL;
-  static constexpr int kPlaceBits = 6;
-  thread_local std::array<TRecent, std::size_t{1} << kPlaceBits> recent = [] {
-    std::array<TRecent, std::size_t{1} << kPlaceBits> empty{};
-    for (TRecent& r : empty) r.bits = kEmpty;
-    return empty;
-  }();
   const auto bits = std::bit_cast<std::uint64_t>(value);
-  TRecent& place = recent[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kPlaceBits)];
-  if (place.bits == bits) return place.text;
-  TShortText t;
-  if (const std::size_t n = ShortFixedChars(value, t.data_)) {
-    t.size_ = static_cast<std::uint8_t>(n);
-    place = {bits, t};
-    return t;
+  TRecentNumberTexts::TRecent* place = nullptr;
+  if (TRecentNumberTexts* recent = g_recentNumberTexts) {
+    place = &recent->places_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - TRecentNumberTexts::kPlaceBits)];
+    if (place->bits == bits) return place->text;
   }
-  const auto [ptr, ec] = std::to_chars(t.data_, t.data_ + sizeof t.data_, value);
-  if (ec == std::errc()) {
+  TShortText t;
+  char chars[64];
+  if (const std::size_t n = ShortFixedChars(value, chars)) {
+    t.Assign(chars, n);
+  } else if (const auto [ptr, ec] = std::to_chars(t.data_, t.data_ + sizeof t.data_, value); ec == std::errc()) {
     t.size_ = static_cast<std::uint8_t>(ptr - t.data_);
   } else {
     t.data_[0] = '0';
     t.size_ = 1;
   }
-  place = {bits, t};
+  if (place) *place = {bits, t};
   return t;
 }
 
@@ -329,6 +335,23 @@ TShortText IntegerChars(std::int64_t value) {
   // 20 characters at most, a sign among them: the buffer always has room.
   const bool negative = value < 0;
   const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  if (magnitude < 10000000) {
+    // Up to seven digits (ids, most integers), with a sign one word, made in a register;
+    // up to four in fewer steps.
+    const bool four = magnitude < 10000;
+    const std::uint64_t d = four ? FourDigits(static_cast<std::uint32_t>(magnitude))
+                                 : EightDigits(static_cast<std::uint32_t>(magnitude));
+    const int places = four ? 4 : 8;
+    const int lead = d ? std::countr_zero(d) / 8 : places - 1;
+    std::uint64_t word = (d + (kZeroChars >> (64 - 8 * places))) >> (8 * lead);
+    std::size_t n = static_cast<std::size_t>(places - lead);
+    if (negative) {
+      word = (word << 8) | static_cast<unsigned char>('-');
+      ++n;
+    }
+    t.AssignWord(word, n);
+    return t;
+  }
   // The digits go straight into the text: the sign and the whole words of at most twenty
   // digits take 21 bytes there.
   char* p = t.data_;

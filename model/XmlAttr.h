@@ -60,6 +60,27 @@ class TShortText : public plat::XmlPlainShortText {
 static_assert(sizeof(TShortText) == 32);
 // The text of NumberText, and that of std::to_string for an integer.
 TShortText NumberChars(double value);
+// While one lives (on the thread that made it), NumberChars keeps the texts it made last by
+// the bits of their value: a line, a segment or a circle writes again the coordinates its
+// points wrote just before. The texts go with the scope, so that nothing made for one
+// document is kept for the next; scopes nest, the innermost keeps.
+class TRecentNumberTexts {
+ public:
+  TRecentNumberTexts();
+  ~TRecentNumberTexts();
+  TRecentNumberTexts(const TRecentNumberTexts&) = delete;
+  TRecentNumberTexts& operator=(const TRecentNumberTexts&) = delete;
+
+ private:
+  friend TShortText NumberChars(double value);
+  struct TRecent {
+    std::uint64_t bits;
+    TShortText text;
+  };
+  static constexpr int kPlaceBits = 6;
+  TRecent places_[std::size_t{1} << kPlaceBits];
+  TRecentNumberTexts* outer_;
+};
 TShortText IntegerChars(std::int64_t value);
 const char* BoolText(bool b);
 // Appends to `element` a child of that name whose text is the list's ids (the text of

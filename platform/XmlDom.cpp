@@ -1276,40 +1276,14 @@ std::size_t XmlNode::AttributeTexts(XmlUtf8Text* texts, std::size_t room) const 
   return count;
 }
 
-namespace {
-
-inline char* PutTreeText(char* p, const tree::Text& t) {
-  tree::PutText(p, t.data, t.size);
-  return p + t.size;
-}
-
-}  // namespace
-
 std::size_t XmlNode::WritePlainStartTag(char* out, std::size_t room, std::size_t longest, std::size_t& nameSize) const {
   if (!node_ || !Own()) return std::string::npos;
   const tree::Node* const n = T(node_);
-  const tree::Text& name = n->name;
-  if (n->kind != Kind::Element || !name.plain || name.size > longest) return std::string::npos;
-  // "<", the name, and " ", name, "=\"", value, "\"" for each attribute.
-  std::size_t size = 1 + name.size;
-  for (const tree::Attr* a = n->firstAttr; a; a = a->next) {
-    if (!a->name.plain || !a->value.plain || a->name.size > longest || a->value.size > longest)
-      return std::string::npos;
-    size += a->name.size + a->value.size + 4;
-  }
-  nameSize = name.size;
+  const std::size_t size = tree::PlainStartTagSize(n, longest);
+  if (size == std::string::npos) return size;
+  nameSize = n->name.size;
   if (size > room) return size;
-  char* p = out;
-  *p++ = '<';
-  p = PutTreeText(p, name);
-  for (const tree::Attr* a = n->firstAttr; a; a = a->next) {
-    *p++ = ' ';
-    p = PutTreeText(p, a->name);
-    *p++ = '=';
-    *p++ = '"';
-    p = PutTreeText(p, a->value);
-    *p++ = '"';
-  }
+  tree::PutPlainStartTag(out, n);
   return size;
 }
 

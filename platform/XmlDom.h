@@ -7,6 +7,7 @@
 // with the document's names as they stand, so that a lookup builds no string (unless the
 // name has characters beyond ASCII).
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,10 @@
 #include <vector>
 
 #include "platform/XmlTree.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pugi {
 struct xml_node_struct;
@@ -44,10 +49,41 @@ class XmlPlainShortText {
   const char* Room() const { return data_; }
 
  protected:
+  // Sets the text to the n < 31 characters at `chars` (32 bytes readable), or to the n <= 8
+  // characters of a word (the first in its lowest byte), with its size, in two stores of
+  // sixteen bytes: a copy of the text, as two loads of sixteen bytes, then takes what they
+  // stored at once (a load of the bytes of several smaller stores waits until they are
+  // written to the cache).
+  inline void Assign(const char* chars, std::size_t n);
+  inline void AssignWord(std::uint64_t word, std::size_t n);
+
   // 32 bytes in all, copied as whole words.
   char data_[31];
   std::uint8_t size_ = 0;
 };
+
+#if defined(__SSE2__)
+inline void XmlPlainShortText::Assign(const char* chars, std::size_t n) {
+  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars));
+  const __m128i hi = _mm_insert_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + 16)),
+                                      static_cast<int>(n << 8), 7);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(data_), lo);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(data_ + 16), hi);
+}
+inline void XmlPlainShortText::AssignWord(std::uint64_t word, std::size_t n) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(data_), _mm_cvtsi64_si128(static_cast<long long>(word)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(data_ + 16), _mm_slli_si128(_mm_cvtsi32_si128(static_cast<int>(n)), 15));
+}
+#else
+inline void XmlPlainShortText::Assign(const char* chars, std::size_t n) {
+  std::memcpy(data_, chars, sizeof data_);
+  size_ = static_cast<std::uint8_t>(n);
+}
+inline void XmlPlainShortText::AssignWord(std::uint64_t word, std::size_t n) {
+  for (std::size_t i = 0; i < 8; ++i) data_[i] = static_cast<char>(word >> (8 * i));
+  size_ = static_cast<std::uint8_t>(n);
+}
+#endif
 
 // One attribute of an element, for walks over all of them in document order.
 class XmlAttribute {
@@ -160,6 +196,11 @@ class XmlNode {
   bool AppendChild(XmlNode child);
   // Removes a child node and its subtree; handles to it become invalid.
   bool RemoveChild(XmlNode child);
+
+  // The node of a built document's own tree (null in a parsed document), for writers
+  // that walk that tree by its links; and the handle of another node of that tree.
+  inline const tree::Node* BuiltNode() const;
+  XmlNode OfSameDocument(const tree::Node* n) const { return XmlNode(const_cast<tree::Node*>(n), doc_); }
 
   // The node of the document's tree: pugixml's, or one of a built tree.
   void* Raw() const { return node_; }
@@ -371,6 +412,10 @@ class XmlDocument {
 
 // A built tree's navigation is a field access, inline; a parsed one asks the library.
 inline bool XmlNode::Own() const { return doc_ && doc_->own_; }
+
+inline const tree::Node* XmlNode::BuiltNode() const {
+  return Own() ? static_cast<const tree::Node*>(node_) : nullptr;
+}
 
 inline XmlNodeType XmlNode::Type() const {
   if (!Own()) return ParsedType();

@@ -3,7 +3,8 @@
 // nodes, attributes and texts live in one arena of the document and are linked both ways.
 // Each text keeps its length and what a writer needs to know of it, so that reading a
 // built node is a field access and writing it mostly a copy. Nothing is freed one by one;
-// the arena goes with the document. Used by XmlDom only.
+// the arena goes with the document. Built by XmlDom only; the pretty printer reads it,
+// walking a built tree by its links.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -151,6 +152,39 @@ inline Attr* Arena::NewAttrWithPlainValue(const char* room, std::size_t n) {
   a->value.data = n ? to : "";
   a->value.size = static_cast<std::uint32_t>(n);
   return a;
+}
+
+// The length of the start tag of an element up to its ">" ("<", the name, then
+// ` name="value"` for each attribute) where its name and the names and values of its
+// attributes are plain and none is longer than `longest`; npos for any other.
+inline std::size_t PlainStartTagSize(const Node* n, std::size_t longest) {
+  const Text& name = n->name;
+  if (n->kind != Kind::Element || !name.plain || name.size > longest) return static_cast<std::size_t>(-1);
+  std::size_t size = 1 + name.size;
+  for (const Attr* a = n->firstAttr; a; a = a->next) {
+    if (!(a->name.plain & a->value.plain) || a->name.size > longest || a->value.size > longest)
+      return static_cast<std::size_t>(-1);
+    size += a->name.size + a->value.size + 4;
+  }
+  return size;
+}
+
+// Writes that start tag (of PlainStartTagSize bytes) at p; returns its end.
+inline char* PutPlainStartTag(char* p, const Node* n) {
+  *p++ = '<';
+  PutText(p, n->name.data, n->name.size);
+  p += n->name.size;
+  for (const Attr* a = n->firstAttr; a; a = a->next) {
+    *p++ = ' ';
+    PutText(p, a->name.data, a->name.size);
+    p += a->name.size;
+    *p++ = '=';
+    *p++ = '"';
+    PutText(p, a->value.data, a->value.size);
+    p += a->value.size;
+    *p++ = '"';
+  }
+  return p;
 }
 
 // Tests of the eight bytes of a word at once: non-zero when one of them is zero

@@ -474,6 +474,28 @@ TEST(PrettyPrinterRulesTest, LayoutWithoutBlankLinesIsThatOfTheLayoutAndThePass)
   EXPECT_THROW(TDomToPPXMLParser(2).LaidOutWithoutBlankLines(empty.DocumentElement(), {}), EXmlWriteError);
 }
 
+// Each element of random documents laid out alone without blank lines (the walk then ends
+// at that element, below the root), plain documents and others, beside the reference.
+TEST(PrettyPrinterRulesTest, SubtreesWithoutBlankLinesAreLaidOutAsByTheSimpleRules) {
+  std::mt19937 rng(41);
+  for (int round = 0; round < 120; ++round) {
+    SCOPED_TRACE(round);
+    plat::XmlDocument doc;
+    plat::XmlNode root = doc.CreateDocumentElement("pq:drawing", false);
+    AddRandomContent(doc, root, rng, 0, round % 2 == 0);
+    std::vector<plat::XmlNode> elements = {root};
+    for (std::size_t i = 0; i < elements.size(); ++i)
+      for (plat::XmlNode c = elements[i].FirstChildElement(); c; c = c.NextSiblingElement()) elements.push_back(c);
+    for (const plat::XmlNode& e : elements) {
+      for (std::uint8_t mode : {2, 3}) {
+        ASSERT_EQ(TDomToPPXMLParser(mode).LaidOutWithoutBlankLines(e, {}),
+                  layout_reference::RemoveBlankLines(layout_reference::Layout(e, mode)))
+            << static_cast<int>(mode);
+      }
+    }
+  }
+}
+
 TEST(RemoveBlankLinesTest, DropsLinesOfTabsAndEndsEveryLineWithCrLf) {
   const struct {
     std::string in, out;

@@ -1,5 +1,6 @@
 // Number texts of the writer: the shortest text that reads back to the same double, as
-// std::to_chars gives it, whether the text is made anew or taken from the recent ones.
+// std::to_chars gives it, whether the text is made anew or taken from the recent ones of
+// a scope.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -66,14 +67,24 @@ TEST(NumberChars, TableAndRandomDoublesGiveTheShortestTextEveryTime) {
     values.push_back(std::nextafter(power, 1e300));
   }
   // Each value twice in a row and again much later: texts taken from the recent ones
-  // must equal those made anew, also where two values share a place.
-  for (int pass = 0; pass < 2; ++pass) {
+  // must equal those made anew, also where two values share a place; without a scope
+  // (all made anew), in one, in one inside it and in the outer one after that.
+  auto pass = [&values] {
     for (double v : values) {
       const std::string expected = ToChars(v);
       ASSERT_EQ(std::string(objxml::NumberChars(v).View()), expected) << std::bit_cast<std::uint64_t>(v);
       ASSERT_EQ(std::string(objxml::NumberChars(v).View()), expected) << std::bit_cast<std::uint64_t>(v);
     }
+  };
+  pass();
+  const objxml::TRecentNumberTexts outer;
+  pass();
+  pass();
+  {
+    const objxml::TRecentNumberTexts inner;
+    pass();
   }
+  pass();
 }
 
 // Integer texts as std::to_string gives them, the ends of the range among them.
