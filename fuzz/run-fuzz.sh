@@ -24,7 +24,8 @@ done
 here=$(cd "$(dirname "$0")" && pwd)
 export TMPDIR=$work/tmp
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}
+# intercept_tls_get_addr=0: see tests/CMakeLists.txt.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}
 export LSAN_OPTIONS=suppressions=$here/../tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:abort_on_error=1
 exec "$program" "$work/corpus" -dict="$dict" -artifact_prefix="$work/crashes/" \
