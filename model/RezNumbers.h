@@ -103,6 +103,7 @@ class TGNumberObj : public TGNumber {
   void BuildContextMenu(TPopupMenu& menu) override;
   double DistanceTo(double x, double y) override;
   double GetValue(int kind) const override;
+  const double* ValueField(int kind) const override { return kind == 0 ? &Value : nullptr; }
   int GetCursor(plat::Point pixel) const override;
   double GetAniMin() const override { return MinValue; }
   double GetAniMax() const override { return MaxValue; }

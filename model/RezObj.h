@@ -223,6 +223,11 @@ class TRezObj {
   virtual void BuildContextMenu(TPopupMenu& menu) = 0;
   virtual double DistanceTo(double x, double y) = 0;
   virtual double GetValue(int kind) const;
+  // The field that GetValue(kind) returns as it stands, so that a reader may read it
+  // without the call while the object lives; null: GetValue computes it (base: always).
+  // A kind gives one only while IsValid() is its gfValid flag; a kind below one that gives
+  // fields and overrides GetValue or IsValid overrides this as well.
+  virtual const double* ValueField(int kind) const { return nullptr; }
   virtual int GetCursor(plat::Point pixel) const { return 0; }
   virtual bool IsAncestorOf(const TRezObj* obj) const;
   // Sets gfMarked on obj and its ancestors, stopping at objects already marked.

@@ -47,6 +47,8 @@ class TGPoint : public TGParentObj {
   // ---- Overrides ----
   void SetDirty(bool b) override;
   std::string_view NamePrefix() const override { return "P"; }
+  // The coordinates GetValue(1) and GetValue(2) return.
+  const double* ValueField(int kind) const override { return kind == 1 ? &X : kind == 2 ? &Y : nullptr; }
   bool IsSameAs(const TRezObj& other) const override;
   void UpdateScreen() override;
   void ConvertLegacyCoords() override;

@@ -20,6 +20,7 @@ class TTBaum;
 struct TTermProgram;
 namespace term_detail {
 struct TSlotCache;
+struct TSlotView;
 }
 namespace plat {
 class ByteReader;
@@ -260,13 +261,21 @@ class TTBaum {
    private:
     TTBaum& term_;
     const TTermProgram* program_ = nullptr;  // null: the term gives no value
+    // The slots' objects and kinds and the reads' fields and flags, here for up to 16 and
+    // in the vectors for more.
     std::array<TRezObj*, 16> local_;
     std::array<std::uint8_t, 16> localKinds_;
+    std::array<const double*, 16> localFields_;
+    std::array<const std::int32_t*, 16> localFlags_;
     std::vector<TRezObj*> more_;
     std::vector<std::uint8_t> moreKinds_;
+    std::vector<const double*> moreFields_;
+    std::vector<const std::int32_t*> moreFlags_;
     std::vector<double> deepStack_;
     TRezObj* const* objects_ = nullptr;
     const std::uint8_t* kinds_ = nullptr;
+    const double* const* fields_ = nullptr;
+    const std::int32_t* const* flags_ = nullptr;
   };
   // To be called after nodes of the tree were changed in place (a new Root needs no call):
   // evaluation compiles the tree again.
@@ -301,10 +310,8 @@ class TTBaum {
   // Run after looking the objects up again.
   [[gnu::noinline]] bool RunAfterLookup(const TTermProgram& program, double x, double& value);
   // One run; programs deeper than the run's own stack need a stack of theirs.
-  [[gnu::noinline]] bool Run(const TTermProgram& program, TRezObj* const* objects, const std::uint8_t* kinds,
-                             double x, double& value, double* deepStack = nullptr);
-  double Execute(const TTermProgram& program, TRezObj* const* objects, const std::uint8_t* kinds, double x,
-                 double* stack, int& error);
+  [[gnu::noinline]] bool Run(const TTermProgram& program, const term_detail::TSlotView& view, double x,
+                             double& value, double* deepStack = nullptr);
   // Evaluate of a term that is not compiled yet or did not parse.
   [[gnu::noinline]] bool EvaluateInPass(double x, double& value);
   double EvalIf(const TKnoten* node, double x, bool& failed);

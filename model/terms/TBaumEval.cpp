@@ -3,6 +3,7 @@
 // it reads. And the definite integral and the sample-count estimate of function graphs.
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -149,7 +150,9 @@ class TCompiler {
       case opArea:
       case opVal: {
         if (!n->Right) return Fail(TermMsg::NoMatchingObject);
-        return Push(static_cast<std::uint8_t>(cXCoord + (n->Op - opXCoord)), 0, Slot(n->Right->N[0]));
+        p_.readSlots.push_back(Slot(n->Right->N[0]));
+        return Push(static_cast<std::uint8_t>(cXCoord + (n->Op - opXCoord)), 0,
+                    static_cast<std::int32_t>(p_.readSlots.size() - 1));
       }
       case opRatio: {
         const TKnoten* h = n->Right.get();
@@ -401,6 +404,34 @@ std::uint8_t SlotKinds(const TRezObj& obj) {
   return k;
 }
 
+// What each read of an object's value, cXCoord to cVal, asks of it: the value GetValue
+// gives, and the kinds that have it (0: every kind).
+struct TObjectRead {
+  int value;
+  std::uint8_t kinds;
+};
+constexpr TObjectRead kObjectReads[] = {{1, 0}, {2, 0}, {3, 0}, {4, kindCircle}, {5, kindArea}, {0, kindValue}};
+static_assert(std::size(kObjectReads) == cVal - cXCoord + 1);
+
+// The fields of the reads whose objects have them, for a run to read without asking.
+void FillFields(const TTermProgram& p, TSlotCache& c) {
+  c.fields.assign(p.readSlots.size(), nullptr);
+  c.flags.assign(p.readSlots.size(), nullptr);
+  for (const TTermInstr& in : p.code) {
+    if (in.code < cXCoord || in.code > cVal) continue;
+    const auto r = static_cast<std::size_t>(in.a);
+    const auto slot = static_cast<std::size_t>(p.readSlots[r]);
+    const TObjectRead& read = kObjectReads[in.code - cXCoord];
+    const TRezObj* obj = c.objects[slot];
+    if (!obj || (read.kinds && !(c.kinds[slot] & read.kinds))) continue;
+    c.fields[r] = obj->ValueField(read.value);
+    c.flags[r] = &obj->Flags;
+    assert(!c.fields[r] || (std::bit_cast<std::uint64_t>(*c.fields[r]) ==
+                                std::bit_cast<std::uint64_t>(obj->GetValue(read.value)) &&
+                            ((obj->Flags & gfValid) != 0) == obj->IsValid()));
+  }
+}
+
 // The lookup of the objects of a program's slots into its cache.
 [[gnu::noinline]] void FillSlots(const TTermProgram& p, const TRezObjListe* list) {
   TSlotCache& c = p.slots;
@@ -417,6 +448,8 @@ std::uint8_t SlotKinds(const TRezObj& obj) {
     c.kinds[i] = obj ? SlotKinds(*obj) : 0;
     if (id < 1) keep = false;
   }
+  FillFields(p, c);
+  c.view = {c.objects.data(), c.kinds.data(), c.fields.data(), c.flags.data()};
   c.list = keep ? list : nullptr;
   if (list) {
     c.version = list->StructureVersion();
@@ -448,12 +481,60 @@ const TSlotCache& TTBaum::Slots(const TTermProgram& p) {
 
 bool TTBaum::RunAfterLookup(const TTermProgram& p, double x, double& value) {
   FillSlots(p, ObjList);
-  return Run(p, p.slots.objects.data(), p.slots.kinds.data(), x, value);
+  return Run(p, p.slots.view, x, value);
 }
 
-[[gnu::always_inline]] inline double TTBaum::Execute(const TTermProgram& p, TRezObj* const* objects,
-                                                     const std::uint8_t* kinds, double x, double* stack,
-                                                     int& error) {
+// The list of every code in the order of TTermCode, each with the label of its handler in
+// Run; a binary operation stands for its eight forms.
+#define PLANOXA_TERM_CODES(CODE, BINARY)                                                              \
+  CODE(cEnd) CODE(cPushX) CODE(cPushK) CODE(cPushFail) CODE(cSin) CODE(cCos) CODE(cTan) CODE(cSqrt) \
+  CODE(cLn) CODE(cExp) CODE(cLog) CODE(cArcTan) CODE(cNeg) CODE(cAbs) CODE(cSqr) CODE(cInt)         \
+  CODE(cFrac) CODE(cNormal) CODE(cArcSin) CODE(cArcCos) CODE(cFloor) CODE(cCeil) CODE(cSgn)         \
+  CODE(cGrad) CODE(cBogen) CODE(cRnd) CODE(cRandom) CODE(cUserFunc) CODE(cDist) CODE(cAngle)        \
+  CODE(cXCoord) CODE(cYCoord) CODE(cLen) CODE(cRadius) CODE(cArea) CODE(cVal) CODE(cRatio)          \
+  CODE(cIf) CODE(cShareBegin) CODE(cShareStore) CODE(cShareLoad)                                    \
+  BINARY(bAdd) BINARY(bSub) BINARY(bMul) BINARY(bDiv) BINARY(bPow)
+#define PLANOXA_FORMS(OP, EACH) \
+  EACH(OP, fSS) EACH(OP, fSK) EACH(OP, fKS) EACH(OP, fSX) EACH(OP, fXS) EACH(OP, fXK) EACH(OP, fKX) EACH(OP, fXX)
+
+namespace {
+// The list holds every code once, in order, so that the table of handlers matches.
+#define PLANOXA_CODE_VALUE(C) C,
+#define PLANOXA_BINARY_VALUE(OP, FORM) BinaryCode(OP, FORM),
+#define PLANOXA_BINARY_VALUES(OP) PLANOXA_FORMS(OP, PLANOXA_BINARY_VALUE)
+constexpr std::uint8_t kListedCodes[] = {PLANOXA_TERM_CODES(PLANOXA_CODE_VALUE, PLANOXA_BINARY_VALUES)};
+#undef PLANOXA_CODE_VALUE
+#undef PLANOXA_BINARY_VALUE
+#undef PLANOXA_BINARY_VALUES
+constexpr bool ListedInOrder() {
+  for (std::size_t i = 0; i < std::size(kListedCodes); ++i)
+    if (kListedCodes[i] != i) return false;
+  return std::size(kListedCodes) == std::size_t{cBinary} + kBinaryOpCount * kFormCount;
+}
+static_assert(ListedInOrder());
+}  // namespace
+
+// The interpreter of the program. Each handler ends with the jump to the next
+// instruction's handler (labels as values, which both compilers in use have), so that
+// every handler has a jump of its own to predict.
+bool TTBaum::Run(const TTermProgram& p, const TSlotView& view, double x, double& value, double* deepStack) {
+#define PLANOXA_CODE_LABEL(C) &&l_##C,
+#define PLANOXA_BINARY_LABEL(OP, FORM) &&l_##OP##_##FORM,
+#define PLANOXA_BINARY_LABELS(OP) PLANOXA_FORMS(OP, PLANOXA_BINARY_LABEL)
+  static const void* const kHandlers[] = {PLANOXA_TERM_CODES(PLANOXA_CODE_LABEL, PLANOXA_BINARY_LABELS)};
+#undef PLANOXA_CODE_LABEL
+#undef PLANOXA_BINARY_LABEL
+#undef PLANOXA_BINARY_LABELS
+#define PLANOXA_NEXT goto* kHandlers[(++at)->code]
+
+  Status = stValid;
+  if (!ErrorText.empty()) ErrorText.clear();
+  double fixed[kFixedStack];
+  double* const stack = deepStack ? deepStack : fixed;
+  TRezObj* const* const objects = view.objects;
+  const std::uint8_t* const kinds = view.kinds;
+  const double* const* const fields = view.fields;
+  const std::int32_t* const* const flags = view.flags;
   const bool degrees = AngleMode != 1;
   auto trig = [degrees](double a) { return degrees ? a * PiDiv180 : a; };
   auto angleOut = [degrees](double rad) { return degrees ? rad * kRadToDeg : rad; };
@@ -476,162 +557,225 @@ bool TTBaum::RunAfterLookup(const TTermProgram& p, double x, double& value) {
     *++below = top;
     top = v;
   };
-  for (const TTermInstr* at = p.code.data();; ++at) {
-    const TTermInstr& in = *at;
-    switch (in.code) {
-      case cEnd:
-        error = e.code;
-        return top;
-      case cPushX: push(x); break;
-      case cPushK: push(in.k); break;
-      case cPushFail: push(e.Fail(static_cast<TermMsg>(in.a))); break;
+  const TTermInstr* at = p.code.data();
+  goto* kHandlers[at->code];
 
-// The eight operand forms of one binary operation. Operands of a division on the stack
-// are the divisor below the dividend.
-#define PLANOXA_BINARY(OP, FN)                                            \
-  case BinaryCode(OP, fSS):                                               \
-    top = OP == bDiv ? FN(top, *below, e) : FN(*below, top, e);           \
-    --below;                                                              \
-    break;                                                                \
-  case BinaryCode(OP, fSK): top = FN(top, in.k, e); break;                \
-  case BinaryCode(OP, fKS): top = FN(in.k, top, e); break;                \
-  case BinaryCode(OP, fSX): top = FN(top, x, e); break;                   \
-  case BinaryCode(OP, fXS): top = FN(x, top, e); break;                   \
-  case BinaryCode(OP, fXK): push(FN(x, in.k, e)); break;                  \
-  case BinaryCode(OP, fKX): push(FN(in.k, x, e)); break;                  \
-  case BinaryCode(OP, fXX): push(FN(x, x, e)); break;
-      PLANOXA_BINARY(bAdd, Add)
-      PLANOXA_BINARY(bSub, Sub)
-      PLANOXA_BINARY(bMul, Mul)
-      PLANOXA_BINARY(bDiv, Div)
-      PLANOXA_BINARY(bPow, Pow)
-#undef PLANOXA_BINARY
-
-      case cSin: top = e.Finite(std::sin(trig(top))); break;
-      case cCos: top = e.Finite(std::cos(trig(top))); break;
-      case cTan: {
-        const double a = trig(top);
-        const double c = std::cos(a);
-        top = std::fabs(c) < Epsilon ? e.Fail(TermMsg::BadArgument) : e.Finite(std::sin(a) / c);
-        break;
-      }
-      case cSqrt: top = !(top >= 0) ? e.Fail(TermMsg::NegativeRadicand) : e.Finite(std::sqrt(top)); break;
-      case cLn: top = !(top > 0) ? e.Fail(TermMsg::LnArgument) : e.Finite(std::log(top)); break;
-      case cExp: top = e.Finite(std::exp(top)); break;
-      case cLog: top = !(top > 0) ? e.Fail(TermMsg::LogArgument) : e.Finite(std::log(top) / std::numbers::ln10); break;
-      case cArcTan: top = e.Finite(angleOut(std::atan(top))); break;
-      case cNeg: top = -top; break;
-      case cAbs: top = std::fabs(top); break;
-      case cSqr: top = e.Finite(top * top); break;
-      case cInt: top = std::trunc(top); break;
-      case cFrac: top = e.Finite(top - std::trunc(top)); break;
-      case cNormal: top = e.Finite(std::exp(-top * top) / std::sqrt(2 * std::numbers::pi)); break;
-      case cArcSin:
-      case cArcCos:
-        if (!(std::fabs(top) <= 1))
-          top = e.Fail(TermMsg::BadArgument);
-        else
-          top = e.Finite(angleOut(in.code == cArcSin ? std::asin(top) : std::acos(top)));
-        break;
-      case cFloor:
-      case cCeil:
-        if (!(std::fabs(top) < kIntLimit))
-          top = e.Fail(TermMsg::BadArgument);
-        else
-          top = in.code == cFloor ? std::floor(top) : std::ceil(top);
-        break;
-      case cSgn: top = top > Epsilon ? 1 : top < -Epsilon ? -1 : 0; break;
-      case cGrad: top = e.Finite(top * kRadToDeg); break;
-      case cBogen: top = e.Finite(top * PiDiv180); break;
-      // Halves away from zero, computed in double: RoundClamped would cap the result at
-      // RoundLimit, far inside this range. NaN and infinities fail the test.
-      case cRnd: top = !(std::fabs(top) < kIntLimit) ? e.Fail(TermMsg::BadArgument) : std::round(top); break;
-      case cRandom: {
-        const std::int32_t k = RoundClamped(top);
-        top = k < 2 ? RandomUniform() : RandomInt(k);
-        break;
-      }
-      case cUserFunc: {
-        TRezObj* obj = in.a >= 0 ? objects[in.a] : nullptr;
-        const TFunctionGraph* graph = obj ? obj->AsFunctionGraph() : nullptr;
-        const int order = static_cast<int>(in.k);
-        double y = 0;
-        if (!graph || (order != 0 && order != 1) || !graph->EvaluateFunction(order, top, y) || !std::isfinite(y))
-          top = e.Fail(TermMsg::UserFunctionFailed);
-        else
-          top = y;
-        break;
-      }
-      case cDist:
-      case cAngle: {
-        TRezObj* m = object(in.a);
-        const bool dist = in.code == cDist;
-        if (!m || !(kinds[in.a] & (dist ? kindDistLine : kindAngleWidth)))
-          push(e.Fail(dist ? TermMsg::DistanceNotFound : TermMsg::AngleWidthNotFound));
-        else
-          push(e.Finite(dist ? m->GetValue(0) : angleOut(m->GetValue(0))));
-        break;
-      }
-// A value of the object of the slot, when it is defined and of a kind that has it.
-#define PLANOXA_READ(CODE, VALUE, KINDS)                                                         \
-  case CODE: {                                                                                   \
-    TRezObj* obj = object(in.a);                                                                 \
-    push(obj && (KINDS) ? e.Finite(obj->GetValue(VALUE)) : e.Fail(TermMsg::NoMatchingObject)); \
-    break;                                                                                       \
-  }
-      PLANOXA_READ(cXCoord, 1, true)
-      PLANOXA_READ(cYCoord, 2, true)
-      PLANOXA_READ(cLen, 3, true)
-      PLANOXA_READ(cRadius, 4, kinds[in.a] & kindCircle)
-      PLANOXA_READ(cArea, 5, kinds[in.a] & kindArea)
-      PLANOXA_READ(cVal, 0, kinds[in.a] & kindValue)
-#undef PLANOXA_READ
-      case cRatio: {
-        const auto& slots = p.triples[static_cast<std::size_t>(in.a)];
-        TRezObj* const pts[3] = {objects[slots[0]], objects[slots[1]], objects[slots[2]]};
-        const std::uint8_t ptKinds[3] = {kinds[slots[0]], kinds[slots[1]], kinds[slots[2]]};
-        double t = 0;
-        push(EvalRatio(pts, ptKinds, t) ? e.Finite(t) : e.Fail(TermMsg::NoMatchingObject));
-        break;
-      }
-      case cIf: {
-        bool failed = false;
-        push(EvalIf(p.nodes[static_cast<std::size_t>(in.a)], x, failed));
-        if (failed) e.code = kCustom;
-        break;
-      }
-      case cShareBegin: shares[in.a].failsBefore = e.fails; break;
-      case cShareStore:
-        shares[in.a].value = top;
-        shares[in.a].error = e.fails != shares[in.a].failsBefore ? e.code : kNoError;
-        break;
-      case cShareLoad:
-        push(shares[in.a].value);
-        if (shares[in.a].error != kNoError) {
-          e.code = shares[in.a].error;
-          ++e.fails;
-        }
-        break;
-      default: __builtin_unreachable();  // the compiler emits no other code
-    }
-  }
-}
-
-// The program's interpreter is inlined here, so that the run of a short term is one call.
-bool TTBaum::Run(const TTermProgram& p, TRezObj* const* objects, const std::uint8_t* kinds, double x,
-                 double& value, double* deepStack) {
-  Status = stValid;
-  ErrorText.clear();
-  int error = kNoError;
-  double fixed[kFixedStack];
-  value = Execute(p, objects, kinds, x, deepStack ? deepStack : fixed, error);
-  if (error >= 0) ErrorText = TermMessage(static_cast<TermMsg>(error));
+l_cEnd:
+  value = top;
+  if (e.code >= 0) ErrorText = TermMessage(static_cast<TermMsg>(e.code));
   if (!ErrorText.empty()) {
     Status = stEvalError;
     value = 0;
   }
   return Status == stValid;
+l_cPushX:
+  push(x);
+  PLANOXA_NEXT;
+l_cPushK:
+  push(at->k);
+  PLANOXA_NEXT;
+l_cPushFail:
+  push(e.Fail(static_cast<TermMsg>(at->a)));
+  PLANOXA_NEXT;
+
+// The eight operand forms of one binary operation. Operands of a division on the stack
+// are the divisor below the dividend.
+#define PLANOXA_BINARY(OP, FN)                                  \
+  l_##OP##_fSS:                                                 \
+  top = OP == bDiv ? FN(top, *below, e) : FN(*below, top, e);   \
+  --below;                                                      \
+  PLANOXA_NEXT;                                                 \
+  l_##OP##_fSK:                                                 \
+  top = FN(top, at->k, e);                                      \
+  PLANOXA_NEXT;                                                 \
+  l_##OP##_fKS:                                                 \
+  top = FN(at->k, top, e);                                      \
+  PLANOXA_NEXT;                                                 \
+  l_##OP##_fSX:                                                 \
+  top = FN(top, x, e);                                          \
+  PLANOXA_NEXT;                                                 \
+  l_##OP##_fXS:                                                 \
+  top = FN(x, top, e);                                          \
+  PLANOXA_NEXT;                                                 \
+  l_##OP##_fXK:                                                 \
+  push(FN(x, at->k, e));                                        \
+  PLANOXA_NEXT;                                                 \
+  l_##OP##_fKX:                                                 \
+  push(FN(at->k, x, e));                                        \
+  PLANOXA_NEXT;                                                 \
+  l_##OP##_fXX:                                                 \
+  push(FN(x, x, e));                                            \
+  PLANOXA_NEXT;
+  PLANOXA_BINARY(bAdd, Add)
+  PLANOXA_BINARY(bSub, Sub)
+  PLANOXA_BINARY(bMul, Mul)
+  PLANOXA_BINARY(bDiv, Div)
+  PLANOXA_BINARY(bPow, Pow)
+#undef PLANOXA_BINARY
+
+l_cSin:
+  top = e.Finite(std::sin(trig(top)));
+  PLANOXA_NEXT;
+l_cCos:
+  top = e.Finite(std::cos(trig(top)));
+  PLANOXA_NEXT;
+l_cTan: {
+  const double a = trig(top);
+  const double c = std::cos(a);
+  top = std::fabs(c) < Epsilon ? e.Fail(TermMsg::BadArgument) : e.Finite(std::sin(a) / c);
+  PLANOXA_NEXT;
 }
+l_cSqrt:
+  top = !(top >= 0) ? e.Fail(TermMsg::NegativeRadicand) : e.Finite(std::sqrt(top));
+  PLANOXA_NEXT;
+l_cLn:
+  top = !(top > 0) ? e.Fail(TermMsg::LnArgument) : e.Finite(std::log(top));
+  PLANOXA_NEXT;
+l_cExp:
+  top = e.Finite(std::exp(top));
+  PLANOXA_NEXT;
+l_cLog:
+  top = !(top > 0) ? e.Fail(TermMsg::LogArgument) : e.Finite(std::log(top) / std::numbers::ln10);
+  PLANOXA_NEXT;
+l_cArcTan:
+  top = e.Finite(angleOut(std::atan(top)));
+  PLANOXA_NEXT;
+l_cNeg:
+  top = -top;
+  PLANOXA_NEXT;
+l_cAbs:
+  top = std::fabs(top);
+  PLANOXA_NEXT;
+l_cSqr:
+  top = e.Finite(top * top);
+  PLANOXA_NEXT;
+l_cInt:
+  top = std::trunc(top);
+  PLANOXA_NEXT;
+l_cFrac:
+  top = e.Finite(top - std::trunc(top));
+  PLANOXA_NEXT;
+l_cNormal:
+  top = e.Finite(std::exp(-top * top) / std::sqrt(2 * std::numbers::pi));
+  PLANOXA_NEXT;
+l_cArcSin:
+l_cArcCos:
+  if (!(std::fabs(top) <= 1))
+    top = e.Fail(TermMsg::BadArgument);
+  else
+    top = e.Finite(angleOut(at->code == cArcSin ? std::asin(top) : std::acos(top)));
+  PLANOXA_NEXT;
+l_cFloor:
+l_cCeil:
+  if (!(std::fabs(top) < kIntLimit))
+    top = e.Fail(TermMsg::BadArgument);
+  else
+    top = at->code == cFloor ? std::floor(top) : std::ceil(top);
+  PLANOXA_NEXT;
+l_cSgn:
+  top = top > Epsilon ? 1 : top < -Epsilon ? -1 : 0;
+  PLANOXA_NEXT;
+l_cGrad:
+  top = e.Finite(top * kRadToDeg);
+  PLANOXA_NEXT;
+l_cBogen:
+  top = e.Finite(top * PiDiv180);
+  PLANOXA_NEXT;
+// Halves away from zero, computed in double: RoundClamped would cap the result at
+// RoundLimit, far inside this range. NaN and infinities fail the test.
+l_cRnd:
+  top = !(std::fabs(top) < kIntLimit) ? e.Fail(TermMsg::BadArgument) : std::round(top);
+  PLANOXA_NEXT;
+l_cRandom: {
+  const std::int32_t k = RoundClamped(top);
+  top = k < 2 ? RandomUniform() : RandomInt(k);
+  PLANOXA_NEXT;
+}
+l_cUserFunc: {
+  TRezObj* obj = at->a >= 0 ? objects[at->a] : nullptr;
+  const TFunctionGraph* graph = obj ? obj->AsFunctionGraph() : nullptr;
+  const int order = static_cast<int>(at->k);
+  double y = 0;
+  if (!graph || (order != 0 && order != 1) || !graph->EvaluateFunction(order, top, y) || !std::isfinite(y))
+    top = e.Fail(TermMsg::UserFunctionFailed);
+  else
+    top = y;
+  PLANOXA_NEXT;
+}
+l_cDist:
+l_cAngle: {
+  TRezObj* m = object(at->a);
+  const bool dist = at->code == cDist;
+  if (!m || !(kinds[at->a] & (dist ? kindDistLine : kindAngleWidth)))
+    push(e.Fail(dist ? TermMsg::DistanceNotFound : TermMsg::AngleWidthNotFound));
+  else
+    push(e.Finite(dist ? m->GetValue(0) : angleOut(m->GetValue(0))));
+  PLANOXA_NEXT;
+}
+// A value of an object, when it is defined and of a kind that has it: read from its field
+// where the lookup found one, otherwise asked of the object.
+l_cXCoord:
+l_cYCoord:
+l_cLen:
+l_cRadius:
+l_cArea:
+l_cVal: {
+  if (const double* field = fields[at->a]) {
+    push(*flags[at->a] & gfValid ? e.Finite(*field) : e.Fail(TermMsg::NoMatchingObject));
+  } else {
+    const TObjectRead& read = kObjectReads[at->code - cXCoord];
+    const std::int32_t slot = p.readSlots[static_cast<std::size_t>(at->a)];
+    TRezObj* obj = object(slot);
+    push(obj && (!read.kinds || (kinds[slot] & read.kinds)) ? e.Finite(obj->GetValue(read.value))
+                                                            : e.Fail(TermMsg::NoMatchingObject));
+  }
+  PLANOXA_NEXT;
+}
+l_cRatio: {
+  const auto& slots = p.triples[static_cast<std::size_t>(at->a)];
+  TRezObj* const pts[3] = {objects[slots[0]], objects[slots[1]], objects[slots[2]]};
+  const std::uint8_t ptKinds[3] = {kinds[slots[0]], kinds[slots[1]], kinds[slots[2]]};
+  double t = 0;
+  push(EvalRatio(pts, ptKinds, t) ? e.Finite(t) : e.Fail(TermMsg::NoMatchingObject));
+  PLANOXA_NEXT;
+}
+l_cIf: {
+  bool failed = false;
+  push(EvalIf(p.nodes[static_cast<std::size_t>(at->a)], x, failed));
+  if (failed) e.code = kCustom;
+  PLANOXA_NEXT;
+}
+l_cShareBegin:
+  shares[at->a].failsBefore = e.fails;
+  PLANOXA_NEXT;
+l_cShareStore:
+  shares[at->a].value = top;
+  shares[at->a].error = e.fails != shares[at->a].failsBefore ? e.code : kNoError;
+  PLANOXA_NEXT;
+l_cShareLoad:
+  push(shares[at->a].value);
+  if (shares[at->a].error != kNoError) {
+    e.code = shares[at->a].error;
+    ++e.fails;
+  }
+  PLANOXA_NEXT;
+#undef PLANOXA_NEXT
+}
+#undef PLANOXA_TERM_CODES
+#undef PLANOXA_FORMS
+
+namespace {
+// A copy of the cache's entries, in the pass's own array when they fit.
+template <class T, std::size_t N>
+const T* Keep(const std::vector<T>& from, std::array<T, N>& local, std::vector<T>& more) {
+  if (from.size() > N) {
+    more = from;
+    return more.data();
+  }
+  std::copy(from.begin(), from.end(), local.begin());
+  return local.data();
+}
+}  // namespace
 
 TTBaum::TEvalPass::TEvalPass(TTBaum& term) : term_(term) {
   if (term.Status == stSyntaxError) return;  // a text that did not parse is never evaluated
@@ -646,26 +790,18 @@ TTBaum::TEvalPass::TEvalPass(TTBaum& term) : term_(term) {
   program_ = &term.Program();
   // The pass keeps the objects as they are now, whatever later lookups find.
   const TSlotCache& slots = term.Slots(*program_);
-  const std::size_t n = slots.objects.size();
-  TRezObj** objects = local_.data();
-  std::uint8_t* kinds = localKinds_.data();
-  if (n > local_.size()) {
-    more_.resize(n);
-    moreKinds_.resize(n);
-    objects = more_.data();
-    kinds = moreKinds_.data();
-  }
-  std::copy(slots.objects.begin(), slots.objects.end(), objects);
-  std::copy(slots.kinds.begin(), slots.kinds.end(), kinds);
-  objects_ = objects;
-  kinds_ = kinds;
+  objects_ = Keep(slots.objects, local_, more_);
+  kinds_ = Keep(slots.kinds, localKinds_, moreKinds_);
+  fields_ = Keep(slots.fields, localFields_, moreFields_);
+  flags_ = Keep(slots.flags, localFlags_, moreFlags_);
   if (program_->maxDepth >= kFixedStack) deepStack_.resize(static_cast<std::size_t>(program_->maxDepth) + 1);
 }
 
 bool TTBaum::TEvalPass::Evaluate(double x, double& value) {
   value = 0;
   if (!program_) return false;
-  return term_.Run(*program_, objects_, kinds_, x, value, deepStack_.empty() ? nullptr : deepStack_.data());
+  return term_.Run(*program_, {objects_, kinds_, fields_, flags_}, x, value,
+                   deepStack_.empty() ? nullptr : deepStack_.data());
 }
 
 bool TTBaum::Evaluate(double x, double& value) {
@@ -677,15 +813,16 @@ bool TTBaum::Evaluate(double x, double& value) {
       // A constant (the terms of comparisons and IF branches often are one) is its value.
       if (p.code.size() == 2 && p.code[0].code == cPushK) {
         Status = stValid;
-        ErrorText.clear();
+        if (!ErrorText.empty()) ErrorText.clear();
         value = p.code[0].k;
         return true;
       }
-      return Run(p, nullptr, nullptr, x, value);
+      static constexpr TSlotView kNoObjects;
+      return Run(p, kNoObjects, x, value);
     }
     if (!SlotsCurrent(p)) [[unlikely]]
       return RunAfterLookup(p, x, value);
-    return Run(p, p.slots.objects.data(), p.slots.kinds.data(), x, value);
+    return Run(p, p.slots.view, x, value);
   }
   return EvaluateInPass(x, value);
 }

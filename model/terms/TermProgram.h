@@ -55,12 +55,14 @@ enum TTermCode : std::uint8_t {
   // Pushes a value read from the object in slot `a`.
   cDist,
   cAngle,
+  // Pushes a value read from an object: `a` is the read, whose slot is readSlots[a].
   cXCoord,
   cYCoord,
   cLen,
   cRadius,
   cArea,
   cVal,
+  // Pushes a value read from the object in slot `a`.
   cRatio,  // the points in the slots of triple `a`
   cIf,     // node `a`
   // A subtree of x and constants that stands more than once: the first time its value
@@ -95,6 +97,14 @@ enum TSlotKind : std::uint8_t {
   kindAngleWidth = 32,  // exactly the measurement of W
 };
 
+// The objects a run reads: those of the slots with their kinds, the fields of the reads.
+struct TSlotView {
+  TRezObj* const* objects = nullptr;
+  const std::uint8_t* kinds = nullptr;
+  const double* const* fields = nullptr;
+  const std::int32_t* const* flags = nullptr;
+};
+
 // The objects of a program's slots as they were last looked up in a construction, with
 // their kinds; right while that construction keeps its structure version and active range
 // and each object its id.
@@ -105,7 +115,13 @@ struct TSlotCache {
   std::int32_t count = 0;
   std::vector<TRezObj*> objects;
   std::vector<std::uint8_t> kinds;
+  // Per read: the field its value is when the object's kind has one (TRezObj::ValueField),
+  // and the object's flags, whose gfValid bit then says whether it is defined.
+  std::vector<const double*> fields;
+  std::vector<const std::int32_t*> flags;
+  TSlotView view;  // of the vectors above
 };
+
 }  // namespace term_detail
 
 struct TTermProgram {
@@ -113,6 +129,7 @@ struct TTermProgram {
   std::vector<std::int32_t> ids;  // the object ids the program reads, each once (slots)
   std::vector<const TKnoten*> nodes;  // IF nodes
   std::vector<std::array<std::int32_t, 3>> triples;  // slots of the points of tv( )
+  std::vector<std::int32_t> readSlots;  // the slot of each read of an object's value (x( ), y( ) ...)
   int maxDepth = 0;  // deepest stack the program needs
   int shares = 0;    // shared subtrees, at most kMaxShares
   // Filled by the runs; changes no result.

@@ -2,9 +2,13 @@
 // numbers, deep trees, and a program that follows its tree and the construction.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 
+#include "model/RezNumbers.h"
 #include "model/RezObjListe.h"
 #include "model/RezPoint.h"
 #include "model/terms/TBaum.h"
@@ -249,6 +253,102 @@ TEST_F(TermEvaluationTest, APassGivesTheValuesOfSingleEvaluations) {
   double v = 1;
   EXPECT_FALSE(none.Evaluate(0, v));
   EXPECT_EQ(v, 0);
+}
+
+// A kind whose values are always asked of it: it gives none of its fields to read.
+template <class Kind>
+class TAskedKind : public Kind {
+ public:
+  using Kind::Kind;
+  const double* ValueField(int) const override { return nullptr; }
+};
+
+// The construction of such a test: point A and number a, of their kinds or asked ones,
+// and the terms that read them.
+struct TFieldReadScene {
+  TestConstruction tc;
+  TGPoint* A = nullptr;
+  TGNumberObj* a = nullptr;
+  std::vector<std::unique_ptr<TTBaum>> terms;
+  template <class Kind>
+  Kind* Add(bool asked, const char* name) {
+    TOwned<Kind> o(asked ? new TAskedKind<Kind>(&tc.list) : new Kind(&tc.list));
+    o->InitCreate(&tc.list, true);
+    o->Name = name;
+    return static_cast<Kind*>(tc.list.AddObject(std::move(o)));
+  }
+};
+
+// Runs read the values of points and numbers from their fields; they give what asking
+// the objects gives: values, messages and statuses, for objects defined or not, deleted
+// and back, with values that are not finite, and after two objects swap their ids.
+TEST_F(TermEvaluationTest, FieldReadsGiveWhatAskingTheObjectsGives) {
+  const char* texts[] = {"x(A) + 2*y(A)", "a*x^2 - val(a)", "sqrt((x(A) - a)^2 + y(A)^2)", "if(a < x; x(A); y(A))",
+                         "x(A)*y(A)*a"};
+  TFieldReadScene fields, asked;
+  for (TFieldReadScene* s : {&fields, &asked}) {
+    const bool ask = s == &asked;
+    s->A = s->Add<TGPoint>(ask, "A");
+    s->a = s->Add<TGNumberObj>(ask, "a");
+    s->a->MinValue = -1e300;
+    s->a->MaxValue = 1e300;
+    for (const char* text : texts) {
+      s->terms.push_back(std::make_unique<TTBaum>(&s->tc.list, 1));
+      ASSERT_TRUE(s->terms.back()->ParseTerm(text)) << text;
+    }
+  }
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::function<void(TFieldReadScene&)> states[] = {
+      [](TFieldReadScene& s) {
+        s.A->X = 1.5;
+        s.A->Y = -2;
+        s.a->Value = 0.75;
+      },
+      [](TFieldReadScene& s) { s.A->SetValid(false); },
+      [](TFieldReadScene& s) {
+        s.A->SetValid(true);
+        s.a->SetValid(false);
+      },
+      [&](TFieldReadScene& s) {
+        s.a->SetValid(true);
+        s.A->X = inf;
+        s.a->Value = std::nan("");
+      },
+      [](TFieldReadScene& s) {
+        s.A->X = 3;
+        s.a->Value = 1e300;
+        s.tc.list.DeleteObject(s.A);
+      },
+      [](TFieldReadScene& s) {
+        s.tc.list.UndeleteObject(s.A);
+        std::swap(s.A->Id, s.a->Id);
+        s.tc.list.IdsChanged();
+      },
+  };
+  int state = 0;
+  for (const auto& apply : states) {
+    apply(fields);
+    apply(asked);
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+      TTBaum& f = *fields.terms[i];
+      TTBaum& q = *asked.terms[i];
+      for (double x : {-1.0, 0.5, 2.0}) {
+        double fv = 1, qv = 2;
+        const bool fok = f.Evaluate(x, fv), qok = q.Evaluate(x, qv);
+        const std::string where = std::string(texts[i]) + " in state " + std::to_string(state) + " at " + std::to_string(x);
+        EXPECT_EQ(fok, qok) << where;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(fv), std::bit_cast<std::uint64_t>(qv)) << where << ": " << fv << " " << qv;
+        EXPECT_EQ(f.Status, q.Status) << where;
+        EXPECT_EQ(f.ErrorText, q.ErrorText) << where;
+        TTBaum::TEvalPass pass(f);
+        double pv = 3;
+        EXPECT_EQ(pass.Evaluate(x, pv), fok) << where;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(pv), std::bit_cast<std::uint64_t>(fv)) << where;
+        EXPECT_EQ(f.ErrorText, q.ErrorText) << where;
+      }
+    }
+    ++state;
+  }
 }
 
 }  // namespace

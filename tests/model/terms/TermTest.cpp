@@ -95,6 +95,8 @@ class TValueKind : public Base, public TValues {
     double v = 0;
     return Find(kind, v) ? v : Base::GetValue(kind);
   }
+  // The values the test sets are asked of the object, never read from its fields.
+  const double* ValueField(int) const override { return nullptr; }
   bool IsSameAs(const TRezObj&) const override { return false; }
   void UpdateScreen() override {}
   void Draw(const TDrawContext&) override {}
