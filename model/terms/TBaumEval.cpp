@@ -9,6 +9,7 @@
 #include <numbers>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "base/GlobVars.h"
 #include "model/KindInterfaces.h"
@@ -312,7 +313,9 @@ class TCompiler {
     }
     if (!lLeaf) {
       Node(l);
-      return IsX(r) ? Emit(BinaryCode(op, fSX), 0) : Emit(BinaryCode(op, fSK), 0, K(r));
+      if (IsX(r)) return Emit(BinaryCode(op, fSX), 0);
+      const auto [kop, k] = ByConstant(op, K(r));
+      return Emit(BinaryCode(kop, fSK), 0, k);
     }
     if (!rLeaf) {
       Node(r);
@@ -324,7 +327,25 @@ class TCompiler {
       return Emit(BinaryCode(op, fSK), 0, K(r));
     }
     if (IsX(l) && IsX(r)) return Push(BinaryCode(op, fXX));
-    return IsX(l) ? Push(BinaryCode(op, fXK), K(r)) : Push(BinaryCode(op, fKX), K(l));
+    if (IsX(l)) {
+      const auto [kop, k] = ByConstant(op, K(r));
+      return Push(BinaryCode(kop, fXK), k);
+    }
+    return Push(BinaryCode(op, fKX), K(l));
+  }
+
+  // The operation by a constant right operand: a division by a power of two whose
+  // reciprocal is a double is the product with that reciprocal, which rounds the same
+  // exact quotient and so gives the same value, sooner. Such a divisor is far from 0, so
+  // the division never fails on it.
+  static std::pair<TBinaryOp, double> ByConstant(TBinaryOp op, double k) {
+    if (op != bDiv || !(std::fabs(k) >= Epsilon) || !std::isfinite(k)) return {op, k};
+    int exponent = 0;
+    const double reciprocal = 1 / k;
+    if (std::fabs(std::frexp(k, &exponent)) != 0.5 || !std::isfinite(reciprocal) ||
+        std::fabs(std::frexp(reciprocal, &exponent)) != 0.5)
+      return {op, k};
+    return {bMul, reciprocal};
   }
 
   TTermProgram& p_;

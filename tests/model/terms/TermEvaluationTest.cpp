@@ -155,6 +155,39 @@ TEST_F(TermEvaluationTest, SquaresAreTheProductOfTheBase) {
   EXPECT_EQ(t->ErrorText, TermMessage(TermMsg::LogArgument));
 }
 
+// A quotient by a constant is the correctly rounded quotient, for divisors that are powers
+// of two and others, where it is tiny, huge or too large, and a divisor near 0 fails as a
+// division by zero.
+TEST_F(TermEvaluationTest, QuotientsByConstantsAreTheQuotients) {
+  struct Case {
+    const char* text;  // of x divided by the divisor, in two forms
+    double divisor;
+  } cases[] = {
+      {"x/2", 2},          {"(x+0)/0.25", 0.25},   {"x/(-4)", -4},   {"(x*1)/1024", 1024},
+      {"x/2^(-39)", 0x1p-39}, {"(x+0)/2^1023", 0x1p1023}, {"x/3", 3}, {"(x*1)/0.1", 0.1},
+      {"x/10", 10},
+  };
+  const double xs[] = {5, 3, -0.7, 0.1, 1e-310, 3e-320, 1.5e308, 1.7976931348623157e308};
+  for (const auto& c : cases) {
+    auto t = Parse(c.text);
+    for (double x : xs) {
+      const double q = x / c.divisor;
+      double v = 1;
+      EXPECT_EQ(t->Evaluate(x, v), std::isfinite(q)) << c.text << " at " << x;
+      if (std::isfinite(q))
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(v), std::bit_cast<std::uint64_t>(q)) << c.text << " at " << x;
+      else
+        EXPECT_EQ(t->ErrorText, TermMessage(TermMsg::RangeError)) << c.text << " at " << x;
+    }
+  }
+  for (const char* text : {"x/2^(-41)", "(x+1)/0"}) {
+    auto t = Parse(text);
+    double v = 1;
+    EXPECT_FALSE(t->Evaluate(3, v)) << text;
+    EXPECT_EQ(t->ErrorText, TermMessage(TermMsg::DivisionByZero)) << text;
+  }
+}
+
 // Operations of constants give the values and the messages of the operations done at
 // each evaluation: one that fails fails at every evaluation, with its own message.
 TEST_F(TermEvaluationTest, ConstantsComputeAsTheirOperations) {
