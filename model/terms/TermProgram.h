@@ -62,8 +62,7 @@ enum TTermCode : std::uint8_t {
   cRadius,
   cArea,
   cVal,
-  // Pushes a value read from the object in slot `a`.
-  cRatio,  // the points in the slots of triple `a`
+  cRatio,  // pushes the ratio of the points in the slots of triple `a`
   cIf,     // node `a`
   // A subtree of x and constants that stands more than once: the first time its value
   // (and whether it failed) goes to share `a`, later ones push it from there.
