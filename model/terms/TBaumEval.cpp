@@ -552,15 +552,17 @@ bool TTBaum::Run(const TTermProgram& p, const TSlotView& view, double x, double&
   if (!ErrorText.empty()) ErrorText.clear();
   double fixed[kFixedStack];
   double* const stack = deepStack ? deepStack : fixed;
-  TRezObj* const* const objects = view.objects;
-  const std::uint8_t* const kinds = view.kinds;
-  const double* const* const fields = view.fields;
-  const std::int32_t* const* const flags = view.flags;
+  // The view's arrays are read where they are used, which keeps them out of the work of
+  // every run's start.
+  TRezObj* const* const& objects = view.objects;
+  const std::uint8_t* const& kinds = view.kinds;
+  const double* const* const& fields = view.fields;
+  const std::int32_t* const* const& flags = view.flags;
   const bool degrees = AngleMode != 1;
   auto trig = [degrees](double a) { return degrees ? a * PiDiv180 : a; };
   auto angleOut = [degrees](double rad) { return degrees ? rad * kRadToDeg : rad; };
   // The object of a slot, when it is defined.
-  auto object = [objects](std::int32_t slot) -> TRezObj* {
+  auto object = [&objects](std::int32_t slot) -> TRezObj* {
     TRezObj* obj = objects[slot];
     return obj && obj->IsValid() ? obj : nullptr;
   };
