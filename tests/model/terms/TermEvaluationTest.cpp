@@ -316,8 +316,11 @@ struct TFieldReadScene {
 // the objects gives: values, messages and statuses, for objects defined or not, deleted
 // and back, with values that are not finite, and after two objects swap their ids.
 TEST_F(TermEvaluationTest, FieldReadsGiveWhatAskingTheObjectsGives) {
+  // The last reads more values than a pass keeps in its own arrays.
   const char* texts[] = {"x(A) + 2*y(A)", "a*x^2 - val(a)", "sqrt((x(A) - a)^2 + y(A)^2)", "if(a < x; x(A); y(A))",
-                         "x(A)*y(A)*a"};
+                         "x(A)*y(A)*a",
+                         "x(A) + y(A)*x + a + x(A)*y(A) - a*x + y(A) - x(A)/a + a^2 + x(A)*x(A) - y(A)*a + a/2 + "
+                         "x(A) + y(A) + a*y(A)"};
   TFieldReadScene fields, asked;
   for (TFieldReadScene* s : {&fields, &asked}) {
     const bool ask = s == &asked;
