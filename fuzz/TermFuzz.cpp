@@ -216,9 +216,11 @@ void CheckSlope(TTBaum& term, TTBaum& derivative, double x, double v, double d, 
   if (StepsBetween(term, points)) return;
   // The quotient is the mean of the derivative over the step: where the derivative varies
   // inside the step by as much as the quotient misses it (a part oscillating too fast for
-  // the step, a pole nearby), the mean says nothing about the value at x.
-  for (double p : at) {
-    const Result r = Eval(derivative, p);
+  // the step, a pole nearby), the mean says nothing about the value at x. The derivative is
+  // read at 17 points across the step, since a part that turns many times inside it can
+  // agree with d at the four points of the quotient by chance.
+  for (int k = -8; k <= 8; ++k) {
+    const Result r = Eval(derivative, x + h * k / 8);
     if (!r.ok || !(std::fabs(r.value - d) < miss / 2)) return;
   }
   // A few hundred units in the last place of the largest part, in each of the values.
