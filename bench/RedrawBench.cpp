@@ -107,8 +107,19 @@ class TBenchCircle : public TBenchShape {
   double r_;
 };
 
-// Which of the scene's objects it holds.
-enum class Kinds { All, Circles, Segments };
+// Which of the scene's objects it holds: all, one kind, or the segments of one pen (thin
+// solid, thin dashed by the pen, thick dashed by hand).
+enum class Kinds { All, Circles, Segments, ThinSolidSegments, ThinDashedSegments, ThickDashedSegments };
+
+// The segments' pens that a scene of these kinds leaves out.
+bool LeavesOutSegment(Kinds kinds, int style, int width) {
+  switch (kinds) {
+    case Kinds::ThinSolidSegments: return style != 0 || width > 1;
+    case Kinds::ThinDashedSegments: return style == 0 || width > 1;
+    case Kinds::ThickDashedSegments: return style == 0 || width == 1;
+    default: return false;
+  }
+}
 
 struct Scene {
   plat::Bitmap screen{800, 600};
@@ -120,8 +131,9 @@ struct Scene {
   void Add(int style, int width, Args... args) {
     if constexpr (std::is_same_v<T, TBenchSegment>) {
       if (kinds_ == Kinds::Circles) return;
+      if (LeavesOutSegment(kinds_, style, width)) return;
     } else if constexpr (std::is_same_v<T, TBenchCircle>) {
-      if (kinds_ == Kinds::Segments) return;
+      if (kinds_ != Kinds::All && kinds_ != Kinds::Circles) return;
     }
     TOwned<T> o(new T(&list, args...));
     o->Id = list.NewId();
@@ -256,6 +268,16 @@ void BM_FullRedraw_SegmentsOnly(benchmark::State& state) {
   RunRedraw(state, scene, "segments");
 }
 BENCHMARK(BM_FullRedraw_SegmentsOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The full scene's segments of one pen alone (range(1): 0 thin solid, 1 thin dashed by
+// the pen, 2 thick dashed by hand), to tell which of them the segments' time lies in.
+constexpr Kinds kSegmentPens[] = {Kinds::ThinSolidSegments, Kinds::ThinDashedSegments, Kinds::ThickDashedSegments};
+
+void BM_FullRedraw_SegmentsByPen(benchmark::State& state) {
+  Scene scene(static_cast<int>(state.range(0)), kSegmentPens[state.range(1)]);
+  RunRedraw(state, scene, "segments-by-pen");
+}
+BENCHMARK(BM_FullRedraw_SegmentsByPen)->Args({10000, 0})->Args({10000, 1})->Args({10000, 2})->Unit(benchmark::kMillisecond);
 
 // The full scene's circles drawn straight onto a canvas of the view's size, without the
 // redraw around them (no clearing, no copy to the screen): those crossing the border
@@ -477,6 +499,10 @@ BENCHMARK(BM_PlainLoop_CirclesOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMil
 
 void BM_PlainLoop_SegmentsOnly(benchmark::State& state) { RunPlainLoop(state, Kinds::Segments, true); }
 BENCHMARK(BM_PlainLoop_SegmentsOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// As many pixels as BM_FullRedraw_SegmentsByPen writes, drawn thin.
+void BM_PlainLoop_SegmentsByPen(benchmark::State& state) { RunPlainLoop(state, kSegmentPens[state.range(1)], true); }
+BENCHMARK(BM_PlainLoop_SegmentsByPen)->Args({10000, 0})->Args({10000, 1})->Args({10000, 2})->Unit(benchmark::kMillisecond);
 
 // The same shapes as the redraw, those crossing the border cut to it, the buffer cleared
 // each round.
