@@ -1054,27 +1054,55 @@ bool WalkedOutline(const Box64& box, const Rect& limit, const SolidRuns& out) {
       for (const std::int64_t c : {ranges[k].a, ranges[k].b + 1})
         if (c > y) yNext = std::min(yNext, c);
   };
-  // Only the stretch of the chain whose images can reach the limit: X and Y within the
-  // doubled coordinates that the limit's columns and rows take in some image (for a
-  // circle the images about the diagonals put X on rows and Y on columns too). The chain
-  // runs monotonically, so these pixels follow one another: from the first column and
-  // row it needs on to the last.
-  std::int64_t xLo = std::min(cl, -cr), xHi = std::max(cr, -cl);
-  std::int64_t yLo = std::min(rt, -rb), yHi = std::max(rb, -rt);
-  if (circle) {
-    xLo = yLo = std::min(xLo, yLo);
-    xHi = yHi = std::max(xHi, yHi);
-  }
-  if (!walk.StartAtColumn(std::min(xHi, walk.ColumnAbove(yLo)))) return true;
-  // The chain from here is cut into stretches at the pixels where the set changes, each
-  // written by the loop for its set, up to the first pixel left of xLo or below yHi.
+  // Where no image is inside, the walk leaps on to where the first can come in. Image k
+  // takes X within range kXr[k] and Y within range kYr[k]; as X only falls and Y only
+  // rises, an image whose X has come below its range or Y beyond it is done with, and any
+  // other comes in no earlier than the first pixel with X on or below its range's top and Y
+  // on or beyond its range's start. Those pixels lie on or left of the column of that top
+  // and of the column ColumnAbove gives for that start: the latest such column of the
+  // images still to come is one the walk may leap to. None to come ends the walk.
+  static constexpr int kXr[8] = {0, 1, 0, 1, 2, 2, 3, 3}, kYr[8] = {2, 2, 3, 3, 0, 1, 0, 1};
+  const int images = circle ? 8 : 4;
+  auto leapTo = [&](std::int64_t x, std::int64_t y, std::int64_t& column) {
+    std::int64_t above[4] = {0, 0, 0, 0};
+    unsigned found = 0;  // bit r: above[r] worked out
+    bool any = false;
+    column = std::numeric_limits<std::int64_t>::min();
+    for (int k = 0; k < images; ++k) {
+      const Range& rx = ranges[kXr[k]];
+      const Range& ry = ranges[kYr[k]];
+      if (x < rx.a || y > ry.b) continue;
+      std::int64_t c = std::min(x, rx.b);
+      if (y < ry.a) {
+        const int r = kYr[k];
+        if (!((found >> r) & 1u)) {
+          above[r] = walk.ColumnAbove(ry.a);
+          found |= 1u << r;
+        }
+        c = std::min(c, above[r]);
+      }
+      column = std::max(column, c);
+      any = true;
+    }
+    return any;
+  };
+  // A leap costs about as much as walking this many columns.
+  constexpr std::int64_t kLeapColumns = 16;
+  // The chain is cut into stretches at the pixels where the set changes, each written by
+  // the loop for its set.
   for (;;) {
     const std::int64_t x = walk.X(), y = walk.Y();
-    if (x < xLo || y > yHi) break;
     imagesAt(x, y);
-    const std::int64_t xStop = std::max(xNext, xLo - 1), yStop = std::min(yNext, yHi + 1);
-    const bool more = circle ? kCircleStretches[mask](walk, target, xStop, yStop)
-                             : kEllipseStretches[mask & 15u](walk, target, xStop, yStop);
+    if (mask == 0) {
+      std::int64_t column;
+      if (!leapTo(x, y, column)) break;
+      if (column < x - kLeapColumns) {
+        if (!walk.StartAtColumn(column)) break;
+        continue;
+      }
+    }
+    const bool more = circle ? kCircleStretches[mask](walk, target, xNext, yNext)
+                             : kEllipseStretches[mask & 15u](walk, target, xNext, yNext);
     if (!more) break;
   }
   return true;
