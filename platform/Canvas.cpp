@@ -1018,51 +1018,80 @@ bool WalkedOutline(const Box64& box, const Rect& limit, const SolidRuns& out) {
   // Cut by the limit: each pixel of the chain in the upper left quarter goes to each of its
   // images that lies inside the limit. Image k of (X, Y) lies inside for X and Y within a
   // range of their own, and along the walk X only falls and Y only rises, so which images
-  // are inside changes only where X or Y crosses an end of such a range: the set is worked
-  // out there and kept between.
+  // are inside changes only where X or Y crosses an end of such a range.
   const std::int64_t cl = 2 * std::int64_t{limit.left} - sx, cr = 2 * (std::int64_t{limit.right} - 1) - sx;
   const std::int64_t rt = 2 * std::int64_t{limit.top} - sy, rb = 2 * (std::int64_t{limit.bottom} - 1) - sy;
   // The images (X, Y), (-X, Y), (X, -Y), (-X, -Y) and for a circle (Y, X), (-Y, X),
   // (Y, -X), (-Y, -X) lie inside for X and Y within these ranges: columns [cl, cr] and,
   // mirrored, [-cr, -cl]; rows [rt, rb] and [-rb, -rt]. X takes a column range (a row
-  // range in the images about the diagonals), Y the other kind.
+  // range in the images about the diagonals), Y the other kind: image k takes X within
+  // range kXr[k] and Y within range kYr[k], and range r holds the X of the images
+  // kXSet[r] and the Y of kYSet[r].
   struct Range {
     std::int64_t a, b;
   };
   const Range ranges[4] = {{cl, cr}, {-cr, -cl}, {rt, rb}, {-rb, -rt}};
+  static constexpr int kXr[8] = {0, 1, 0, 1, 2, 2, 3, 3}, kYr[8] = {2, 2, 3, 3, 0, 1, 0, 1};
+  static constexpr unsigned kXSet[4] = {0x05u, 0x0Au, 0x30u, 0xC0u}, kYSet[4] = {0x50u, 0xA0u, 0x03u, 0x0Cu};
+  const int images = circle ? 8 : 4;
+  const unsigned all = circle ? 0xFFu : 0x0Fu;
   // The ranges that X and Y take in some image.
   const int xFrom = 0, xTo = circle ? 4 : 2, yFrom = circle ? 0 : 2, yTo = 4;
-  unsigned mask = 0;
-  // The set changes when X comes down to xNext or Y up to yNext.
-  std::int64_t xNext = 0, yNext = 0;
-  auto imagesAt = [&](std::int64_t x, std::int64_t y) {
-    unsigned xIn = 0, yIn = 0;  // bit k: within range k
-    for (int k = 0; k < 4; ++k) {
-      xIn |= static_cast<unsigned>(x >= ranges[k].a && x <= ranges[k].b) << k;
-      yIn |= static_cast<unsigned>(y >= ranges[k].a && y <= ranges[k].b) << k;
-    }
-    auto both = [&](int xr, int yr) { return (xIn >> xr) & (yIn >> yr) & 1u; };
-    mask = both(0, 2) | both(1, 2) << 1 | both(0, 3) << 2 | both(1, 3) << 3;
-    if (circle) mask |= both(2, 0) << 4 | both(2, 1) << 5 | both(3, 0) << 6 | both(3, 1) << 7;
-    // X <= b starts, X < a ends a range of X; Y >= a starts, Y > b ends a range of Y.
-    xNext = std::numeric_limits<std::int64_t>::min();
-    yNext = std::numeric_limits<std::int64_t>::max();
-    for (int k = xFrom; k < xTo; ++k)
-      for (const std::int64_t c : {ranges[k].b, ranges[k].a - 1})
-        if (c < x) xNext = std::max(xNext, c);
-    for (int k = yFrom; k < yTo; ++k)
-      for (const std::int64_t c : {ranges[k].a, ranges[k].b + 1})
-        if (c > y) yNext = std::min(yNext, c);
+  // Where the chain can reach: X no further left than the end of its quarter (for a circle,
+  // of its octant: -X <= -Y there, so X^2 <= W^2 / 2) and Y no further down than the middle
+  // row (for a circle, than the end of the octant: a pixel whose left or upper neighbour
+  // lies outside has -Y > W / sqrt(2) - 2). Generous ends: they only leave out crossings
+  // the walk never comes to.
+  const std::int64_t w = box.right - box.left;
+  const std::int64_t reach = circle ? static_cast<std::int64_t>(static_cast<double>(w) * 0.70711) : w;
+  const std::int64_t xFloor = -reach - 4, yCeil = circle ? 4 - reach : 0;
+  // At the walk's first pixel: the images whose X and whose Y lie within their ranges, and
+  // the pixels ahead where one of them turns, in the order the walk meets them: X coming
+  // down to b comes into a range and to a - 1 leaves it; Y coming up to a comes in and to
+  // b + 1 leaves.
+  struct Turn {
+    std::int64_t at;
+    unsigned images;
   };
-  // Where no image is inside, the walk leaps on to where the first can come in. Image k
-  // takes X within range kXr[k] and Y within range kYr[k]; as X only falls and Y only
-  // rises, an image whose X has come below its range or Y beyond it is done with, and any
-  // other comes in no earlier than the first pixel with X on or below its range's top and Y
-  // on or beyond its range's start. Those pixels lie on or left of the column of that top
-  // and of the column ColumnAbove gives for that start: the latest such column of the
-  // images still to come is one the walk may leap to. None to come ends the walk.
-  static constexpr int kXr[8] = {0, 1, 0, 1, 2, 2, 3, 3}, kYr[8] = {2, 2, 3, 3, 0, 1, 0, 1};
-  const int images = circle ? 8 : 4;
+  Turn xTurns[8], yTurns[8];
+  int xCount = 0, yCount = 0;
+  unsigned xIn = 0, yIn = 0;
+  {
+    const std::int64_t x = walk.X(), y = walk.Y();
+    for (int r = xFrom; r < xTo; ++r) {
+      const Range& g = ranges[r];
+      if (x >= g.a && x <= g.b) xIn |= kXSet[r];
+      for (const std::int64_t c : {g.b, g.a - 1}) {
+        if (c >= x || c < xFloor) continue;
+        int i = xCount++;
+        for (; i > 0 && xTurns[i - 1].at < c; --i) xTurns[i] = xTurns[i - 1];
+        xTurns[i] = {c, kXSet[r]};
+      }
+    }
+    for (int r = yFrom; r < yTo; ++r) {
+      const Range& g = ranges[r];
+      if (y >= g.a && y <= g.b) yIn |= kYSet[r];
+      for (const std::int64_t c : {g.a, g.b + 1}) {
+        if (c <= y || c > yCeil) continue;
+        int i = yCount++;
+        for (; i > 0 && yTurns[i - 1].at > c; --i) yTurns[i] = yTurns[i - 1];
+        yTurns[i] = {c, kYSet[r]};
+      }
+    }
+  }
+  int xDone = 0, yDone = 0;
+  // The turns the walk has come to, up to the pixel where it stands.
+  auto turnTo = [&](std::int64_t x, std::int64_t y) {
+    for (; xDone < xCount && xTurns[xDone].at >= x; ++xDone) xIn ^= xTurns[xDone].images;
+    for (; yDone < yCount && yTurns[yDone].at <= y; ++yDone) yIn ^= yTurns[yDone].images;
+  };
+  // Where no image is inside, the walk leaps on to where the first can come in. As X only
+  // falls and Y only rises, an image whose X has come below its range or Y beyond it is
+  // done with, and any other comes in no earlier than the first pixel with X on or below
+  // its range's top and Y on or beyond its range's start. Those pixels lie on or left of
+  // the column of that top and of the column ColumnAbove gives for that start: the latest
+  // such column of the images still to come is one the walk may leap to. None to come
+  // ends the walk.
   auto leapTo = [&](std::int64_t x, std::int64_t y, std::int64_t& column) {
     std::int64_t above[4] = {0, 0, 0, 0};
     unsigned found = 0;  // bit r: above[r] worked out
@@ -1088,22 +1117,25 @@ bool WalkedOutline(const Box64& box, const Rect& limit, const SolidRuns& out) {
   };
   // A leap costs about as much as walking this many columns.
   constexpr std::int64_t kLeapColumns = 16;
-  // The chain is cut into stretches at the pixels where the set changes, each written by
-  // the loop for its set.
+  // The chain is cut into stretches at the turns, each written by the loop for its set.
   for (;;) {
-    const std::int64_t x = walk.X(), y = walk.Y();
-    imagesAt(x, y);
+    const unsigned mask = xIn & yIn & all;
     if (mask == 0) {
+      const std::int64_t x = walk.X(), y = walk.Y();
       std::int64_t column;
       if (!leapTo(x, y, column)) break;
       if (column < x - kLeapColumns) {
         if (!walk.StartAtColumn(column)) break;
+        turnTo(walk.X(), walk.Y());
         continue;
       }
     }
-    const bool more = circle ? kCircleStretches[mask](walk, target, xNext, yNext)
-                             : kEllipseStretches[mask & 15u](walk, target, xNext, yNext);
+    const std::int64_t xStop = xDone < xCount ? xTurns[xDone].at : std::numeric_limits<std::int64_t>::min();
+    const std::int64_t yStop = yDone < yCount ? yTurns[yDone].at : std::numeric_limits<std::int64_t>::max();
+    const bool more = circle ? kCircleStretches[mask](walk, target, xStop, yStop)
+                             : kEllipseStretches[mask](walk, target, xStop, yStop);
     if (!more) break;
+    turnTo(walk.X(), walk.Y());
   }
   return true;
 }
