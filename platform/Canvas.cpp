@@ -846,14 +846,44 @@ class OutlineWalk {
     // F(X - 2, Y) - F(X, Y) and F(X, Y + 2) - F(X, Y).
     std::int64_t left = h2_ * (4 - 4 * x), down = w2_ * (4 * y + 4);
     const std::int64_t h8 = 8 * h2_, w8 = 8 * w2_;
+    auto stop = [&] {
+      x_ = x;
+      y_ = y;
+      f_ = f;
+    };
+    // Where the curve is flat, left + down <= 0, the pixel below left lies no further out
+    // than this one: every step goes left, and down when the left one is outside. Along
+    // the walk left + down only grows, so the flat stretch comes first. Above the diagonal
+    // of a circle the curve is flat but on the diagonal (the middle row's pixel in it is
+    // one), and from there the next pixel lies below the diagonal whichever way the chain
+    // goes: the octant needs no other step.
     for (;;) {
       if constexpr (kOctant) {
         if (x < y) return false;
+      } else {
+        if (left + down > 0) break;
       }
       if (kStops && (x <= xStop || y >= yStop)) {
-        x_ = x;
-        y_ = y;
-        f_ = f;
+        stop();
+        return true;
+      }
+      out.Put(x, y);
+      const std::int64_t fl = f + left;
+      x -= 2;
+      left += h8;
+      out.Left();
+      if (fl > 0) {
+        f = fl + down;
+        y += 2;
+        down += w8;
+        out.Down();
+      } else {
+        f = fl;
+      }
+    }
+    for (;;) {
+      if (kStops && (x <= xStop || y >= yStop)) {
+        stop();
         return true;
       }
       out.Put(x, y);
