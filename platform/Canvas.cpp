@@ -882,6 +882,7 @@ class OutlineWalk {
       }
     }
     for (;;) {
+      if (left + down >= w8) break;
       if (kStops && (x <= xStop || y >= yStop)) {
         stop();
         return true;
@@ -912,6 +913,31 @@ class OutlineWalk {
         y += 2;
         down += w8;
         out.Down();
+      }
+    }
+    // Where the curve is steep, left >= F(X, Y - 2) - F(X, Y) (left + down >= 8 W^2), the
+    // left neighbour of a pixel of the chain lies outside: the pixel is the first of its
+    // row, or the top of its column with the pixel above outside and the left one further
+    // out. Every step goes down, and left when the pixel below left is inside; on the
+    // middle row the chain ends.
+    for (;;) {
+      if (kStops && (x <= xStop || y >= yStop)) {
+        stop();
+        return true;
+      }
+      out.Put(x, y);
+      if (y >= lastY_) return false;
+      const std::int64_t fd = f + down, fdl = fd + left;
+      y += 2;
+      down += w8;
+      out.Down();
+      if (fdl <= 0) {
+        f = fdl;
+        x -= 2;
+        left += h8;
+        out.Left();
+      } else {
+        f = fd;
       }
     }
   }
