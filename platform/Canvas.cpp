@@ -830,6 +830,35 @@ class OutlineWalk {
     return inner > 0 ? -inner : x_;
   }
 
+  // Moves the walk on to the first pixel of the last row of the rows' parity above row
+  // `ys` (at most the middle row), when that lies below the walk's row: the last pixel of
+  // the chain before its first pixel on or below row ys. False when it stays.
+  bool StartAboveRow(std::int64_t ys) {
+    std::int64_t r = std::min(ys - 1, lastY_);
+    if (((r - y_) & 1) != 0) --r;
+    if (r <= y_) return false;
+    const std::int64_t rhs = w2_ * h2_ - r * r * w2_;  // X^2 H^2 <= rhs
+    const std::int64_t parity = (x_ & 1) != 0 ? 1 : 0;
+    std::int64_t m = static_cast<std::int64_t>(std::sqrt(static_cast<double>(rhs) / static_cast<double>(h2_)));
+    if (((m - parity) & 1) != 0) --m;
+    while (m > parity && m * m * h2_ > rhs) m -= 2;
+    while ((m + 2) * (m + 2) * h2_ <= rhs) m += 2;
+    x_ = -m;
+    y_ = r;
+    f_ = x_ * x_ * h2_ + y_ * y_ * w2_ - w2_ * h2_;
+    return true;
+  }
+
+  // A row above (or on) every pixel of the chain from the column `xa` leftwards: the top
+  // pixel of the column bounds them, and this lies above it (a margin for rounding).
+  std::int64_t RowRightOf(std::int64_t xa) const {
+    if (xa >= x_) return y_;
+    const double h = static_cast<double>(box_.bottom - box_.top), w = static_cast<double>(box_.right - box_.left);
+    const double t = static_cast<double>(xa) / w;
+    const double reach = h * std::sqrt(std::max(0.0, 1 - t * t));
+    return std::max(y_, -static_cast<std::int64_t>(reach) - 4);
+  }
+
   // The pixel the walk stands on (the next one WalkTo hands on).
   std::int64_t X() const { return x_; }
   std::int64_t Y() const { return y_; }
@@ -1145,19 +1174,23 @@ bool WalkedOutline(const Box64& box, const Rect& limit, const SolidRuns& out) {
   // falls and Y only rises, an image whose X has come below its range or Y beyond it is
   // done with, and any other comes in no earlier than the first pixel with X on or below
   // its range's top and Y on or beyond its range's start. Those pixels lie on or left of
-  // the column of that top and of the column ColumnAbove gives for that start: the latest
-  // such column of the images still to come is one the walk may leap to. None to come
-  // ends the walk.
-  auto leapTo = [&](std::int64_t x, std::int64_t y, std::int64_t& column) {
-    std::int64_t above[4] = {0, 0, 0, 0};
-    unsigned found = 0;  // bit r: above[r] worked out
+  // the column of that top and of the column ColumnAbove gives for that start, and on or
+  // below that start and the row RowRightOf gives for that top: the latest such column and
+  // the first such row of the images still to come are where the walk may leap to, along
+  // the columns where the curve is flat and along the rows where it is steep. None to
+  // come ends the walk.
+  // The rows only where asked (where no leap along the columns serves).
+  auto leapTo = [&](std::int64_t x, std::int64_t y, bool rows, std::int64_t& column, std::int64_t& row) {
+    std::int64_t above[4] = {0, 0, 0, 0}, right[4] = {0, 0, 0, 0};
+    unsigned found = 0;  // bit r: above[r] worked out, bit 4 + r: right[r]
     bool any = false;
     column = std::numeric_limits<std::int64_t>::min();
+    row = std::numeric_limits<std::int64_t>::max();
     for (int k = 0; k < images; ++k) {
       const Range& rx = ranges[kXr[k]];
       const Range& ry = ranges[kYr[k]];
       if (x < rx.a || y > ry.b) continue;
-      std::int64_t c = std::min(x, rx.b);
+      std::int64_t c = std::min(x, rx.b), l = std::max(y, ry.a);
       if (y < ry.a) {
         const int r = kYr[k];
         if (!((found >> r) & 1u)) {
@@ -1166,22 +1199,36 @@ bool WalkedOutline(const Box64& box, const Rect& limit, const SolidRuns& out) {
         }
         c = std::min(c, above[r]);
       }
+      if (rows && x > rx.b) {
+        const int r = kXr[k];
+        if (!((found >> (4 + r)) & 1u)) {
+          right[r] = walk.RowRightOf(rx.b);
+          found |= 1u << (4 + r);
+        }
+        l = std::max(l, right[r]);
+      }
       column = std::max(column, c);
+      row = std::min(row, l);
       any = true;
     }
     return any;
   };
-  // A leap costs about as much as walking this many columns.
-  constexpr std::int64_t kLeapColumns = 16;
+  // A leap costs about as much as walking this many columns or rows.
+  constexpr std::int64_t kLeapColumns = 16, kLeapRows = 16;
   // The chain is cut into stretches at the turns, each written by the loop for its set.
   for (;;) {
     const unsigned mask = xIn & yIn & all;
     if (mask == 0) {
       const std::int64_t x = walk.X(), y = walk.Y();
-      std::int64_t column;
-      if (!leapTo(x, y, column)) break;
+      std::int64_t column, row;
+      if (!leapTo(x, y, false, column, row)) break;
       if (column < x - kLeapColumns) {
         if (!walk.StartAtColumn(column)) break;
+        turnTo(walk.X(), walk.Y());
+        continue;
+      }
+      leapTo(x, y, true, column, row);
+      if (row > y + kLeapRows && walk.StartAboveRow(row)) {
         turnTo(walk.X(), walk.Y());
         continue;
       }
