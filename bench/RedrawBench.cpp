@@ -336,6 +336,61 @@ void BM_Circles_ByBorder(benchmark::State& state) {
 }
 BENCHMARK(BM_Circles_ByBorder)->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond);
 
+// Circles and boxes one pixel off a circle, 60 to 400 pixels across, whose centre lies
+// outside the view and whose edge comes into it by up to ten pixels, at any angle: most
+// of each outline lies outside, a short arc of it inside. Drawn straight onto a canvas of
+// the view's size; reports the pixels written and the circles drawn.
+void BM_Circles_ArcsComingIn(benchmark::State& state) {
+  constexpr int w = 800, h = 600;
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> size(60, 400), unit(0, 1), depth(0, 10);
+  struct Shape {
+    int l, t, r, b;
+  };
+  std::vector<Shape> shapes;
+  while (shapes.size() < static_cast<std::size_t>(state.range(0))) {
+    const int d = static_cast<int>(size(rng));
+    const int e = d + static_cast<int>(rng() % 3) - 1;
+    // A point on the border of the view and the direction from the centre to it.
+    const double along = unit(rng) * 2 * (w + h);
+    const double px = along < w ? along : along < w + h ? w : along < 2 * w + h ? 2 * w + h - along : 0;
+    const double py = along < w ? 0 : along < w + h ? along - w : along < 2 * w + h ? h : 2 * (w + h) - along;
+    const double angle = unit(rng) * 6.283185307179586;
+    const double in = depth(rng);
+    const double cx = px - (d / 2.0 + in) * std::cos(angle), cy = py - (e / 2.0 + in) * std::sin(angle);
+    const int l = static_cast<int>(std::floor(cx - d / 2.0)), t = static_cast<int>(std::floor(cy - e / 2.0));
+    // Only those whose centre lies outside the view.
+    if (cx >= 0 && cx < w && cy >= 0 && cy < h) continue;
+    shapes.push_back({l, t, l + d, t + e});
+  }
+  plat::Bitmap bitmap(w, h);
+  plat::Canvas canvas(bitmap);
+  canvas.brush.style = plat::BrushStyle::Clear;
+  canvas.pen = {plat::kBlack, 1, plat::PenStyle::Solid, plat::PenMode::Copy};
+  // The pixels written: each circle alone, counted within its box and put back.
+  bitmap.Fill(plat::kWhite);
+  const std::uint32_t white = bitmap.ConstBits()[0];
+  std::uint64_t pixels = 0;
+  for (const Shape& s : shapes) {
+    canvas.Ellipse(s.l, s.t, s.r, s.b);
+    std::uint32_t* const bits = bitmap.Bits();
+    for (int y = std::max(s.t, 0); y < std::min(s.b, h); ++y)
+      for (int x = std::max(s.l, 0); x < std::min(s.r, w); ++x) {
+        std::uint32_t& p = bits[y * bitmap.Stride() + x];
+        pixels += p != white;
+        p = white;
+      }
+  }
+  for (auto _ : state) {
+    for (const Shape& s : shapes) canvas.Ellipse(s.l, s.t, s.r, s.b);
+    benchmark::DoNotOptimize(bitmap.ConstBits());
+    benchmark::ClobberMemory();
+  }
+  ReportPixels(state, pixels);
+  state.counters["circles"] = static_cast<double>(shapes.size());
+}
+BENCHMARK(BM_Circles_ArcsComingIn)->Arg(2000)->Unit(benchmark::kMillisecond);
+
 // ---- The plain loop to compare with --------------------------------------------------------
 
 constexpr int kW = 800, kH = 600;

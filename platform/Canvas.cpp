@@ -830,6 +830,35 @@ class OutlineWalk {
     return inner > 0 ? -inner : x_;
   }
 
+  // Moves the walk on to the first pixel of the last row of the rows' parity above row
+  // `ys` (at most the middle row), when that lies below the walk's row: the last pixel of
+  // the chain before its first pixel on or below row ys. False when it stays.
+  bool StartAboveRow(std::int64_t ys) {
+    std::int64_t r = std::min(ys - 1, lastY_);
+    if (((r - y_) & 1) != 0) --r;
+    if (r <= y_) return false;
+    const std::int64_t rhs = w2_ * h2_ - r * r * w2_;  // X^2 H^2 <= rhs
+    const std::int64_t parity = (x_ & 1) != 0 ? 1 : 0;
+    std::int64_t m = static_cast<std::int64_t>(std::sqrt(static_cast<double>(rhs) / static_cast<double>(h2_)));
+    if (((m - parity) & 1) != 0) --m;
+    while (m > parity && m * m * h2_ > rhs) m -= 2;
+    while ((m + 2) * (m + 2) * h2_ <= rhs) m += 2;
+    x_ = -m;
+    y_ = r;
+    f_ = x_ * x_ * h2_ + y_ * y_ * w2_ - w2_ * h2_;
+    return true;
+  }
+
+  // A row above (or on) every pixel of the chain from the column `xa` leftwards: the top
+  // pixel of the column bounds them, and this lies above it (a margin for rounding).
+  std::int64_t RowRightOf(std::int64_t xa) const {
+    if (xa >= x_) return y_;
+    const double h = static_cast<double>(box_.bottom - box_.top), w = static_cast<double>(box_.right - box_.left);
+    const double t = static_cast<double>(xa) / w;
+    const double reach = h * std::sqrt(std::max(0.0, 1 - t * t));
+    return std::max(y_, -static_cast<std::int64_t>(reach) - 4);
+  }
+
   // The pixel the walk stands on (the next one WalkTo hands on).
   std::int64_t X() const { return x_; }
   std::int64_t Y() const { return y_; }
@@ -846,14 +875,45 @@ class OutlineWalk {
     // F(X - 2, Y) - F(X, Y) and F(X, Y + 2) - F(X, Y).
     std::int64_t left = h2_ * (4 - 4 * x), down = w2_ * (4 * y + 4);
     const std::int64_t h8 = 8 * h2_, w8 = 8 * w2_;
+    auto stop = [&] {
+      x_ = x;
+      y_ = y;
+      f_ = f;
+    };
+    // Where the curve is flat, left + down <= 0, the pixel below left lies no further out
+    // than this one: every step goes left, and down when the left one is outside. Along
+    // the walk left + down only grows, so the flat stretch comes first. Above the diagonal
+    // of a circle the curve is flat but on the diagonal (the middle row's pixel in it is
+    // one), and from there the next pixel lies below the diagonal whichever way the chain
+    // goes: the octant needs no other step.
     for (;;) {
       if constexpr (kOctant) {
         if (x < y) return false;
+      } else {
+        if (left + down > 0) break;
       }
       if (kStops && (x <= xStop || y >= yStop)) {
-        x_ = x;
-        y_ = y;
-        f_ = f;
+        stop();
+        return true;
+      }
+      out.Put(x, y);
+      const std::int64_t fl = f + left;
+      x -= 2;
+      left += h8;
+      out.Left();
+      if (fl > 0) {
+        f = fl + down;
+        y += 2;
+        down += w8;
+        out.Down();
+      } else {
+        f = fl;
+      }
+    }
+    for (;;) {
+      if (left + down >= w8) break;
+      if (kStops && (x <= xStop || y >= yStop)) {
+        stop();
         return true;
       }
       out.Put(x, y);
@@ -882,6 +942,31 @@ class OutlineWalk {
         y += 2;
         down += w8;
         out.Down();
+      }
+    }
+    // Where the curve is steep, left >= F(X, Y - 2) - F(X, Y) (left + down >= 8 W^2), the
+    // left neighbour of a pixel of the chain lies outside: the pixel is the first of its
+    // row, or the top of its column with the pixel above outside and the left one further
+    // out. Every step goes down, and left when the pixel below left is inside; on the
+    // middle row the chain ends.
+    for (;;) {
+      if (kStops && (x <= xStop || y >= yStop)) {
+        stop();
+        return true;
+      }
+      out.Put(x, y);
+      if (y >= lastY_) return false;
+      const std::int64_t fd = f + down, fdl = fd + left;
+      y += 2;
+      down += w8;
+      out.Down();
+      if (fdl <= 0) {
+        f = fdl;
+        x -= 2;
+        left += h8;
+        out.Left();
+      } else {
+        f = fd;
       }
     }
   }
@@ -1018,64 +1103,142 @@ bool WalkedOutline(const Box64& box, const Rect& limit, const SolidRuns& out) {
   // Cut by the limit: each pixel of the chain in the upper left quarter goes to each of its
   // images that lies inside the limit. Image k of (X, Y) lies inside for X and Y within a
   // range of their own, and along the walk X only falls and Y only rises, so which images
-  // are inside changes only where X or Y crosses an end of such a range: the set is worked
-  // out there and kept between.
+  // are inside changes only where X or Y crosses an end of such a range.
   const std::int64_t cl = 2 * std::int64_t{limit.left} - sx, cr = 2 * (std::int64_t{limit.right} - 1) - sx;
   const std::int64_t rt = 2 * std::int64_t{limit.top} - sy, rb = 2 * (std::int64_t{limit.bottom} - 1) - sy;
   // The images (X, Y), (-X, Y), (X, -Y), (-X, -Y) and for a circle (Y, X), (-Y, X),
   // (Y, -X), (-Y, -X) lie inside for X and Y within these ranges: columns [cl, cr] and,
   // mirrored, [-cr, -cl]; rows [rt, rb] and [-rb, -rt]. X takes a column range (a row
-  // range in the images about the diagonals), Y the other kind.
+  // range in the images about the diagonals), Y the other kind: image k takes X within
+  // range kXr[k] and Y within range kYr[k], and range r holds the X of the images
+  // kXSet[r] and the Y of kYSet[r].
   struct Range {
     std::int64_t a, b;
   };
   const Range ranges[4] = {{cl, cr}, {-cr, -cl}, {rt, rb}, {-rb, -rt}};
+  static constexpr int kXr[8] = {0, 1, 0, 1, 2, 2, 3, 3}, kYr[8] = {2, 2, 3, 3, 0, 1, 0, 1};
+  static constexpr unsigned kXSet[4] = {0x05u, 0x0Au, 0x30u, 0xC0u}, kYSet[4] = {0x50u, 0xA0u, 0x03u, 0x0Cu};
+  const int images = circle ? 8 : 4;
+  const unsigned all = circle ? 0xFFu : 0x0Fu;
   // The ranges that X and Y take in some image.
   const int xFrom = 0, xTo = circle ? 4 : 2, yFrom = circle ? 0 : 2, yTo = 4;
-  unsigned mask = 0;
-  // The set changes when X comes down to xNext or Y up to yNext.
-  std::int64_t xNext = 0, yNext = 0;
-  auto imagesAt = [&](std::int64_t x, std::int64_t y) {
-    unsigned xIn = 0, yIn = 0;  // bit k: within range k
-    for (int k = 0; k < 4; ++k) {
-      xIn |= static_cast<unsigned>(x >= ranges[k].a && x <= ranges[k].b) << k;
-      yIn |= static_cast<unsigned>(y >= ranges[k].a && y <= ranges[k].b) << k;
-    }
-    auto both = [&](int xr, int yr) { return (xIn >> xr) & (yIn >> yr) & 1u; };
-    mask = both(0, 2) | both(1, 2) << 1 | both(0, 3) << 2 | both(1, 3) << 3;
-    if (circle) mask |= both(2, 0) << 4 | both(2, 1) << 5 | both(3, 0) << 6 | both(3, 1) << 7;
-    // X <= b starts, X < a ends a range of X; Y >= a starts, Y > b ends a range of Y.
-    xNext = std::numeric_limits<std::int64_t>::min();
-    yNext = std::numeric_limits<std::int64_t>::max();
-    for (int k = xFrom; k < xTo; ++k)
-      for (const std::int64_t c : {ranges[k].b, ranges[k].a - 1})
-        if (c < x) xNext = std::max(xNext, c);
-    for (int k = yFrom; k < yTo; ++k)
-      for (const std::int64_t c : {ranges[k].a, ranges[k].b + 1})
-        if (c > y) yNext = std::min(yNext, c);
+  // Where the chain can reach: X no further left than the end of its quarter (for a circle,
+  // of its octant: -X <= -Y there, so X^2 <= W^2 / 2) and Y no further down than the middle
+  // row (for a circle, than the end of the octant: a pixel whose left or upper neighbour
+  // lies outside has -Y > W / sqrt(2) - 2). Generous ends: they only leave out crossings
+  // the walk never comes to.
+  const std::int64_t w = box.right - box.left;
+  const std::int64_t reach = circle ? static_cast<std::int64_t>(static_cast<double>(w) * 0.70711) : w;
+  const std::int64_t xFloor = -reach - 4, yCeil = circle ? 4 - reach : 0;
+  // At the walk's first pixel: the images whose X and whose Y lie within their ranges, and
+  // the pixels ahead where one of them turns, in the order the walk meets them: X coming
+  // down to b comes into a range and to a - 1 leaves it; Y coming up to a comes in and to
+  // b + 1 leaves.
+  struct Turn {
+    std::int64_t at;
+    unsigned images;
   };
-  // Only the stretch of the chain whose images can reach the limit: X and Y within the
-  // doubled coordinates that the limit's columns and rows take in some image (for a
-  // circle the images about the diagonals put X on rows and Y on columns too). The chain
-  // runs monotonically, so these pixels follow one another: from the first column and
-  // row it needs on to the last.
-  std::int64_t xLo = std::min(cl, -cr), xHi = std::max(cr, -cl);
-  std::int64_t yLo = std::min(rt, -rb), yHi = std::max(rb, -rt);
-  if (circle) {
-    xLo = yLo = std::min(xLo, yLo);
-    xHi = yHi = std::max(xHi, yHi);
-  }
-  if (!walk.StartAtColumn(std::min(xHi, walk.ColumnAbove(yLo)))) return true;
-  // The chain from here is cut into stretches at the pixels where the set changes, each
-  // written by the loop for its set, up to the first pixel left of xLo or below yHi.
-  for (;;) {
+  Turn xTurns[8], yTurns[8];
+  int xCount = 0, yCount = 0;
+  unsigned xIn = 0, yIn = 0;
+  {
     const std::int64_t x = walk.X(), y = walk.Y();
-    if (x < xLo || y > yHi) break;
-    imagesAt(x, y);
-    const std::int64_t xStop = std::max(xNext, xLo - 1), yStop = std::min(yNext, yHi + 1);
+    for (int r = xFrom; r < xTo; ++r) {
+      const Range& g = ranges[r];
+      if (x >= g.a && x <= g.b) xIn |= kXSet[r];
+      for (const std::int64_t c : {g.b, g.a - 1}) {
+        if (c >= x || c < xFloor) continue;
+        int i = xCount++;
+        for (; i > 0 && xTurns[i - 1].at < c; --i) xTurns[i] = xTurns[i - 1];
+        xTurns[i] = {c, kXSet[r]};
+      }
+    }
+    for (int r = yFrom; r < yTo; ++r) {
+      const Range& g = ranges[r];
+      if (y >= g.a && y <= g.b) yIn |= kYSet[r];
+      for (const std::int64_t c : {g.a, g.b + 1}) {
+        if (c <= y || c > yCeil) continue;
+        int i = yCount++;
+        for (; i > 0 && yTurns[i - 1].at > c; --i) yTurns[i] = yTurns[i - 1];
+        yTurns[i] = {c, kYSet[r]};
+      }
+    }
+  }
+  int xDone = 0, yDone = 0;
+  // The turns the walk has come to, up to the pixel where it stands.
+  auto turnTo = [&](std::int64_t x, std::int64_t y) {
+    for (; xDone < xCount && xTurns[xDone].at >= x; ++xDone) xIn ^= xTurns[xDone].images;
+    for (; yDone < yCount && yTurns[yDone].at <= y; ++yDone) yIn ^= yTurns[yDone].images;
+  };
+  // Where no image is inside, the walk leaps on to where the first can come in. As X only
+  // falls and Y only rises, an image whose X has come below its range or Y beyond it is
+  // done with, and any other comes in no earlier than the first pixel with X on or below
+  // its range's top and Y on or beyond its range's start. Those pixels lie on or left of
+  // the column of that top and of the column ColumnAbove gives for that start, and on or
+  // below that start and the row RowRightOf gives for that top: the latest such column and
+  // the first such row of the images still to come are where the walk may leap to, along
+  // the columns where the curve is flat and along the rows where it is steep. None to
+  // come ends the walk.
+  // The rows only where asked (where no leap along the columns serves).
+  auto leapTo = [&](std::int64_t x, std::int64_t y, bool rows, std::int64_t& column, std::int64_t& row) {
+    std::int64_t above[4] = {0, 0, 0, 0}, right[4] = {0, 0, 0, 0};
+    unsigned found = 0;  // bit r: above[r] worked out, bit 4 + r: right[r]
+    bool any = false;
+    column = std::numeric_limits<std::int64_t>::min();
+    row = std::numeric_limits<std::int64_t>::max();
+    for (int k = 0; k < images; ++k) {
+      const Range& rx = ranges[kXr[k]];
+      const Range& ry = ranges[kYr[k]];
+      if (x < rx.a || y > ry.b) continue;
+      std::int64_t c = std::min(x, rx.b), l = std::max(y, ry.a);
+      if (y < ry.a) {
+        const int r = kYr[k];
+        if (!((found >> r) & 1u)) {
+          above[r] = walk.ColumnAbove(ry.a);
+          found |= 1u << r;
+        }
+        c = std::min(c, above[r]);
+      }
+      if (rows && x > rx.b) {
+        const int r = kXr[k];
+        if (!((found >> (4 + r)) & 1u)) {
+          right[r] = walk.RowRightOf(rx.b);
+          found |= 1u << (4 + r);
+        }
+        l = std::max(l, right[r]);
+      }
+      column = std::max(column, c);
+      row = std::min(row, l);
+      any = true;
+    }
+    return any;
+  };
+  // A leap costs about as much as walking this many columns or rows.
+  constexpr std::int64_t kLeapColumns = 16, kLeapRows = 16;
+  // The chain is cut into stretches at the turns, each written by the loop for its set.
+  for (;;) {
+    const unsigned mask = xIn & yIn & all;
+    if (mask == 0) {
+      const std::int64_t x = walk.X(), y = walk.Y();
+      std::int64_t column, row;
+      if (!leapTo(x, y, false, column, row)) break;
+      if (column < x - kLeapColumns) {
+        if (!walk.StartAtColumn(column)) break;
+        turnTo(walk.X(), walk.Y());
+        continue;
+      }
+      leapTo(x, y, true, column, row);
+      if (row > y + kLeapRows && walk.StartAboveRow(row)) {
+        turnTo(walk.X(), walk.Y());
+        continue;
+      }
+    }
+    const std::int64_t xStop = xDone < xCount ? xTurns[xDone].at : std::numeric_limits<std::int64_t>::min();
+    const std::int64_t yStop = yDone < yCount ? yTurns[yDone].at : std::numeric_limits<std::int64_t>::max();
     const bool more = circle ? kCircleStretches[mask](walk, target, xStop, yStop)
-                             : kEllipseStretches[mask & 15u](walk, target, xStop, yStop);
+                             : kEllipseStretches[mask](walk, target, xStop, yStop);
     if (!more) break;
+    turnTo(walk.X(), walk.Y());
   }
   return true;
 }

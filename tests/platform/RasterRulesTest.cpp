@@ -746,6 +746,47 @@ TEST(CanvasEllipseRule, OutlinesUnderRandomClipsHaveThePixelsOfTheRule) {
   }
 }
 
+// Circles and boxes one pixel off a circle, small to far larger than the canvas, whose
+// edge passes a few pixels inside or outside a random point of the clip at a random
+// angle: the centre mostly lies far outside, a short arc of one image or of several, or
+// of none, comes into the clip, and the walk runs in and out of it anywhere along the
+// curve. Clips are the canvas, boxes and strips one to three pixels wide.
+TEST(CanvasEllipseRule, ArcsThatBarelyComeIntoTheClipHaveThePixelsOfTheRule) {
+  std::mt19937 rng(41);
+  for (int i = 0; i < 900; ++i) {
+    const std::int64_t w = Pick(rng, 2, i % 3 == 0 ? 60 : 2000);
+    const std::int64_t h = std::max<std::int64_t>(1, w + (i % 4 == 0 ? 0 : Pick(rng, -1, 1)));
+    Rect clip{0, 0, kW, kH};
+    switch (i % 4) {
+      case 1: {
+        const int x = static_cast<int>(Pick(rng, 0, kW - 1)), y = static_cast<int>(Pick(rng, 0, kH - 1));
+        clip = {x, y, static_cast<int>(Pick(rng, x + 1, kW)), static_cast<int>(Pick(rng, y + 1, kH))};
+        break;
+      }
+      case 2: {
+        const int x = static_cast<int>(Pick(rng, 0, kW - 3));
+        clip = {x, 0, x + static_cast<int>(Pick(rng, 1, 3)), kH};
+        break;
+      }
+      case 3: {
+        const int y = static_cast<int>(Pick(rng, 0, kH - 3));
+        clip = {0, y, kW, y + static_cast<int>(Pick(rng, 1, 3))};
+        break;
+      }
+      default: break;
+    }
+    const double angle = std::uniform_real_distribution<double>(0, 6.283185307179586)(rng);
+    const double px = static_cast<double>(Pick(rng, clip.left, clip.right - 1));
+    const double py = static_cast<double>(Pick(rng, clip.top, clip.bottom - 1));
+    const double off = static_cast<double>(Pick(rng, -4, 4));
+    const double cx = px - (static_cast<double>(w) / 2 + off) * std::cos(angle);
+    const double cy = py - (static_cast<double>(h) / 2 + off) * std::sin(angle);
+    const std::int64_t l = static_cast<std::int64_t>(std::floor(cx - static_cast<double>(w) / 2));
+    const std::int64_t t = static_cast<std::int64_t>(std::floor(cy - static_cast<double>(h) / 2));
+    ExpectThinOutlinesOfTheRule({{{l, t, l + w, t + h}, true}}, clip);
+  }
+}
+
 TEST(CanvasEllipseRule, EllipseRegionsHoldThePixelsOfTheRule) {
   std::mt19937 rng(5);
   for (int i = 0; i < 400; ++i) {
