@@ -1610,8 +1610,11 @@ std::int64_t CeilDiv64(std::int64_t a, std::int64_t b) {
 class DashWalker {
  public:
   DashWalker(const DashPattern& d, std::int64_t pos) : d_(&d) {
-    std::int64_t p = pos % d.period;
-    if (p < 0) p += d.period;
+    std::int64_t p = pos;
+    if (p < 0 || p >= d.period) {  // most lines start at the pattern's start
+      p %= d.period;
+      if (p < 0) p += d.period;
+    }
     while (p >= d.lengths[part_]) p -= d.lengths[part_++];
     left_ = d.lengths[part_] - static_cast<int>(p);
   }
@@ -1701,8 +1704,11 @@ void Canvas::Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_
     // below 2^62; longer ones are worked out in 128 bits.
     constexpr std::int64_t kShort = std::int64_t{1} << 30;
     const bool small = aMajor < kShort && mLo > -kShort && mHi < kShort && lo < kShort;
-    if (aMinor == 0) {
-      if (mLo > 0 || mHi < 0) return;  // m(i) = 0 throughout
+    if (mLo <= 0 && mHi >= aMinor) {
+      // m(i) runs from 0 to aMinor: no step is cut by the minor axis (the common case of
+      // a segment cut to the box before it came here, with an end on the box's edge).
+    } else if (aMinor == 0) {
+      return;  // m(i) = 0 throughout, outside
     } else if (small) {
       const std::int64_t twoMajor = 2 * aMajor, twoMinor = 2 * aMinor;
       // m(i) >= mLo  <=>  2 i aMinor >= 2 aMajor mLo - aMajor
@@ -1721,7 +1727,10 @@ void Canvas::Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_
       hi = std::min(hi, static_cast<std::int64_t>(last));
       if (lo > hi) return;
     }
-    if (small) {
+    if (lo == 0) {
+      quot = 0;
+      rem = aMajor;
+    } else if (small) {
       const std::int64_t num = 2 * lo * aMinor + aMajor;
       quot = num / den;
       rem = num % den;
@@ -1760,7 +1769,8 @@ void Canvas::Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_
     return;
   }
   if (dash && !region && mode == PenMode::Copy) {
-    // A dash or gap of the pattern at a time: its pixels in one colour, or stepped over.
+    // A dash or gap of the pattern at a time: a dash's pixels in one colour, a gap's
+    // passed over in one move.
     DashWalker walker(*dash, styleStart + lo);
     auto step = [&] {
       p += majorStep;
@@ -1770,20 +1780,39 @@ void Canvas::Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_
         p += minorStep;
       }
     };
+    // The move over a whole gap (all gaps of a pattern are as long as its first): its
+    // major steps and the minor steps their error carries, worked out once.
+    const std::int64_t gap = dash->lengths[1];
+    const std::int64_t gapCarry = gap * inc / den, gapRem = gap * inc - gapCarry * den;
+    const std::ptrdiff_t gapStep = gap * majorStep + gapCarry * minorStep;
     for (std::int64_t k = 0;;) {
       const std::int64_t m = std::min<std::int64_t>(walker.Left(), n - k);
       const bool on = walker.On();
       if (on || opaqueGaps) {
         const std::uint32_t c = on ? fore : back;
-        for (std::int64_t j = 0; j < m; ++j) {
+        for (std::int64_t j = 0;;) {
           *p = c;
-          if (++k == n) return;
+          if (++j == m) break;
           step();
         }
+        if ((k += m) == n) return;
+        step();
+      } else if ((k += m) == n) {
+        return;
+      } else if (m == gap) {
+        p += gapStep;
+        rem += gapRem;
+        if (rem >= den) {
+          rem -= den;
+          p += minorStep;
+        }
       } else {
-        for (std::int64_t j = 0; j < m; ++j) {
-          if (++k == n) return;
-          step();
+        // The rest of a gap the line starts in.
+        p += m * majorStep;
+        rem += m * inc;
+        while (rem >= den) {  // at most m times: inc <= den
+          rem -= den;
+          p += minorStep;
         }
       }
       walker.NextDashOrGap();  // the whole dash or gap was passed: the line goes on

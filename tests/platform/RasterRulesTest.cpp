@@ -283,6 +283,51 @@ TEST(CanvasLineRule, RandomPolylinesDrawTheExactPixelsOfTheRule) {
   }
 }
 
+// Lines of every pen style copied under no clip or one clip rectangle (the path that
+// passes over a gap in one move), from any point of the pattern on: ends inside, on the
+// box's edges and beyond them, of every direction; transparent and opaque gaps.
+TEST(CanvasLineRule, StyledLinesCopiedUnderOneRectangleDrawTheExactPixelsOfTheRule) {
+  std::mt19937 rng(77);
+  const PenStyle styles[] = {PenStyle::Solid, PenStyle::Dash, PenStyle::Dot, PenStyle::DashDot, PenStyle::DashDotDot};
+  for (int i = 0; i < 2000; ++i) {
+    Bitmap b(kW, kH);
+    Canvas c(b);
+    Clip clip;
+    if (i % 2 == 1) {
+      c.SetClipRect({static_cast<int>(Pick(rng, -3, 30)), static_cast<int>(Pick(rng, -3, 20)),
+                     static_cast<int>(Pick(rng, 50, kW + 3)), static_cast<int>(Pick(rng, 35, kH + 3))});
+      clip.box = c.ClipRect();
+    }
+    const PenStyle style = styles[i % 5];
+    const bool opaque = (i / 5) % 2 == 1;
+    c.pen = {kPenColor, 1, style, PenMode::Copy};
+    c.backgroundMode = opaque ? BackgroundMode::Opaque : BackgroundMode::Transparent;
+    c.backgroundColor = kBackColor;
+    // An end is anywhere near the canvas, or on an edge of the box.
+    auto end = [&] {
+      std::int64_t x = Pick(rng, -30, kW + 30), y = Pick(rng, -30, kH + 30);
+      switch (Pick(rng, 0, 5)) {
+        case 0: x = clip.box.left; break;
+        case 1: x = clip.box.right; break;
+        case 2: y = clip.box.top; break;
+        case 3: y = clip.box.bottom; break;
+        default: break;
+      }
+      return Point{static_cast<int>(x), static_cast<int>(y)};
+    };
+    // A first line of up to a period's length puts the second one anywhere in the pattern.
+    const Point a = end();
+    const Point m{a.x + static_cast<int>(Pick(rng, 0, 23)), a.y};
+    const Point z = end();
+    const Point pts[] = {a, m, z};
+    Expected e;
+    const std::int64_t pos = RuleLine(e, clip, a.x, a.y, m.x, m.y, false, DashLengths(style), 0, opaque, PenMode::Copy);
+    RuleLine(e, clip, m.x, m.y, z.x, z.y, false, DashLengths(style), pos, opaque, PenMode::Copy);
+    c.Polyline(pts);
+    ASSERT_EQ(FirstDifference(b, e), "") << "case " << i << " to " << m.x << "," << m.y << " to " << z.x << "," << z.y;
+  }
+}
+
 TEST(CanvasLineRule, OnePixelWideOrHighDashedRectangleDrawsItsLastPixel) {
   // The last side of a styled rectangle of width or height one includes its end pixel.
   struct Case {
