@@ -1636,6 +1636,23 @@ class DashWalker {
   int left_ = 0;
 };
 
+// The n pixels of a one-pixel line copied in one colour from p on: a major step each, and
+// a minor one where the error term carries. Kept out of Canvas::Line, whose setup leaves
+// too few registers for the loop's values.
+[[gnu::noinline]] void CopyLineRun(std::uint32_t* p, std::int64_t n, std::ptrdiff_t majorStep, std::ptrdiff_t minorStep,
+                                   std::int64_t rem, std::int64_t inc, std::int64_t den, std::uint32_t color) {
+  for (std::int64_t k = 0;;) {
+    *p = color;
+    if (++k == n) return;
+    p += majorStep;
+    rem += inc;
+    if (rem >= den) {
+      rem -= den;
+      p += minorStep;
+    }
+  }
+}
+
 bool InClipRects(const std::vector<Rect>& clip, int x, int y) {
   auto it = std::lower_bound(clip.begin(), clip.end(), y, [](const Rect& r, int yy) { return r.bottom <= yy; });
   for (; it != clip.end() && it->top <= y; ++it)
@@ -1756,16 +1773,7 @@ void Canvas::Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_
   std::uint32_t* p = bits + y * stride + x;
   const std::int64_t n = hi - lo + 1;
   if (!dash && !region && mode == PenMode::Copy) {
-    for (std::int64_t k = 0;;) {
-      *p = fore;
-      if (++k == n) break;
-      p += majorStep;
-      rem += inc;
-      if (rem >= den) {
-        rem -= den;
-        p += minorStep;
-      }
-    }
+    CopyLineRun(p, n, majorStep, minorStep, rem, inc, den, fore);
     return;
   }
   if (dash && !region && mode == PenMode::Copy) {
