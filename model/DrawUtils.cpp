@@ -71,11 +71,15 @@ bool ClipParams(double x1, double y1, double x2, double y2, const plat::Rect& bo
                 double& u1) {
   u0 = 0;
   u1 = 1;
+  const double left = box.left - margin, right = box.right + margin, top = box.top - margin,
+               bottom = box.bottom + margin;
+  // Both ends inside: each quotient below would leave u0 at 0 and u1 at 1 (the differences
+  // to an end inside are rounded no further from 0 than those to the side).
+  if (x1 >= left && x1 <= right && x2 >= left && x2 <= right && y1 >= top && y1 <= bottom && y2 >= top &&
+      y2 <= bottom)
+    return true;
   const double dx = x2 - x1, dy = y2 - y1;
-  const double edges[4][2] = {{-dx, x1 - (box.left - margin)},
-                              {dx, (box.right + margin) - x1},
-                              {-dy, y1 - (box.top - margin)},
-                              {dy, (box.bottom + margin) - y1}};
+  const double edges[4][2] = {{-dx, x1 - left}, {dx, right - x1}, {-dy, y1 - top}, {dy, bottom - y1}};
   for (const auto& e : edges) {
     const double p = e[0], q = e[1];
     if (p == 0) {
@@ -111,8 +115,6 @@ void DrawDashedLine(plat::Canvas& canvas, int style, double unit, double x1, dou
     return;
   }
   canvas.pen.style = plat::PenStyle::Solid;
-  const double len = std::hypot(x2 - x1, y2 - y1);
-  if (!(len >= RezEpsilon)) return;
   if (!(unit > 0) || !std::isfinite(unit)) return;
   const double step = DashStepFactor(style) * unit;  // pixels
   // Only the part near the clip rectangle is dashed; the pattern keeps its phase, so the
@@ -120,6 +122,10 @@ void DrawDashedLine(plat::Canvas& canvas, int style, double unit, double x1, dou
   const plat::Rect box = canvas.ClipRect();
   double u0, u1;
   if (!ClipParams(x1, y1, x2, y2, box, canvas.pen.width + 2.0, u0, u1)) return;
+  // The length is taken only for a segment that meets the box (it costs more than the
+  // tests before).
+  const double len = std::hypot(x2 - x1, y2 - y1);
+  if (!(len >= RezEpsilon)) return;
   if (step < kMinDashStep) {
     DrawClippedLine(canvas, x1 + u0 * (x2 - x1), y1 + u0 * (y2 - y1), x1 + u1 * (x2 - x1), y1 + u1 * (y2 - y1));
     return;
@@ -129,7 +135,9 @@ void DrawDashedLine(plat::Canvas& canvas, int style, double unit, double x1, dou
   const double lo = u0 * n, hi = u1 * n;
   // The dashes go to the canvas a batch at a time.
   constexpr std::size_t kBatch = 32;
-  plat::LineEnds batch[kBatch];
+  // Left unset: each dash is written before the canvas reads it.
+  alignas(plat::LineEnds) unsigned char storage[kBatch * sizeof(plat::LineEnds)];
+  plat::LineEnds* const batch = reinterpret_cast<plat::LineEnds*>(storage);
   std::size_t inBatch = 0;
   auto flush = [&] {
     canvas.Lines(std::span<const plat::LineEnds>(batch, inBatch));

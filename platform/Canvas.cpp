@@ -2092,8 +2092,39 @@ void PaintWideSegment(std::uint32_t* bits, std::ptrdiff_t stride, std::uint32_t 
                   });
 }
 
+// The place in the table of kept rows for a segment of these differences and pen width.
+// Differences that differ in their last two bits only (the dashes of one segment, whose
+// ends are rounded each on its own) have their places side by side. Each place holds two,
+// the one met last first: two segments whose differences share a place both keep their
+// rows.
+constexpr std::size_t kWideSlots = 16384;
+std::size_t WideSlot(int dx, int dy, int width) {
+  const std::uint32_t ux = static_cast<std::uint32_t>(dx), uy = static_cast<std::uint32_t>(dy);
+  const std::uint32_t group = (ux >> 2) * 73856093u ^ (uy >> 2) * 19349663u ^ static_cast<std::uint32_t>(width) * 83492791u;
+  return ((static_cast<std::size_t>(group) << 4) | ((ux & 3u) << 2) | (uy & 3u)) % kWideSlots;
+}
+
 // The length of a segment of these differences, as the general path takes it.
 double SegmentLength(int dx, int dy) { return std::hypot(static_cast<double>(dx), static_cast<double>(dy)); }
+
+// Sets pixels [x0, x1) of a row of a wide segment. Its rows are mostly a few pixels: up
+// to four take two stores of two pixels (the same twice for two), half as many as
+// FillRun's, so that more rows' stores wait for their memory at once.
+[[gnu::always_inline]] inline void FillWideRun(std::uint32_t* line, int x0, int x1, std::uint32_t color) {
+  const int n = x1 - x0;
+  if (n <= 4) {
+    std::uint32_t* p = line + x0;
+    if (n >= 2) {
+      const std::uint32_t pair[2] = {color, color};
+      std::memcpy(p, pair, sizeof pair);
+      std::memcpy(p + n - 2, pair, sizeof pair);
+    } else if (n == 1) {
+      *p = color;
+    }
+    return;
+  }
+  FillRun(line, x0, x1, color);
+}
 
 }  // namespace
 
@@ -2117,16 +2148,9 @@ void Canvas::PaintWide(std::uint32_t* bits, std::ptrdiff_t stride, std::uint32_t
     PaintWideSegment(bits, stride, color, box, r, from.x, from.y, to.x, to.y, SegmentLength(dx, dy));
     return;
   }
-  constexpr std::size_t kSlots = 16384, kMostRuns = std::size_t{1} << 18;
-  if (wideRows_.empty()) wideRows_.resize(2 * kSlots);
-  // Differences that differ in their last two bits only (the dashes of one segment,
-  // whose ends are rounded each on its own) have their places side by side. Each place
-  // holds two, the one met last first: two segments whose differences share a place
-  // both keep their rows.
-  const std::uint32_t ux = static_cast<std::uint32_t>(dx), uy = static_cast<std::uint32_t>(dy);
-  const std::uint32_t group = (ux >> 2) * 73856093u ^ (uy >> 2) * 19349663u ^ static_cast<std::uint32_t>(width) * 83492791u;
-  const std::size_t slot = ((static_cast<std::size_t>(group) << 4) | ((ux & 3u) << 2) | (uy & 3u)) % kSlots;
-  WideRows* const place = &wideRows_[2 * slot];
+  constexpr std::size_t kMostRuns = std::size_t{1} << 18;
+  if (wideRows_.empty()) wideRows_.resize(2 * kWideSlots);
+  WideRows* const place = &wideRows_[2 * WideSlot(dx, dy, width)];
   auto holds = [&](const WideRows& k) { return k.width == width && k.dx == dx && k.dy == dy; };
   WideRows& rows = place[0];
   if (!holds(rows) && holds(place[1])) std::swap(place[0], place[1]);
@@ -2171,7 +2195,7 @@ void Canvas::PaintWide(std::uint32_t* bits, std::ptrdiff_t stride, std::uint32_t
   if (y0 >= box.top && y0 + n <= box.bottom && from.x + rows.left >= box.left && from.x + rows.right <= box.right) {
     // Wholly inside the box (most dashes): every run as it is kept.
     std::uint32_t* line = bits + static_cast<std::ptrdiff_t>(y0) * stride + from.x;
-    for (int k = 0; k < n; ++k, line += stride) FillRun(line, runs[k].first, runs[k].second, color);
+    for (int k = 0; k < n; ++k, line += stride) FillWideRun(line, runs[k].first, runs[k].second, color);
     return;
   }
   const int k0 = std::max(0, box.top - y0), k1 = std::min(n, box.bottom - y0);
@@ -2179,7 +2203,7 @@ void Canvas::PaintWide(std::uint32_t* bits, std::ptrdiff_t stride, std::uint32_t
     const int a = runs[k].first, b = runs[k].second;
     if (a >= b) continue;
     const int x0 = std::max(from.x + a, box.left), x1 = std::min(from.x + b, box.right);
-    if (x0 < x1) FillRun(bits + static_cast<std::ptrdiff_t>(y0 + k) * stride, x0, x1, color);
+    if (x0 < x1) FillWideRun(bits + static_cast<std::ptrdiff_t>(y0 + k) * stride, x0, x1, color);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "base/GlobVars.h"
@@ -168,6 +169,40 @@ TEST_F(DrawUtils, ThickDashesHaveTheSamePixelsDeepInsideAndNearTheClipsBorder) {
         inked += Ink(x, y);
       }
     EXPECT_GT(inked, 0) << c.style;
+  }
+  canvas.ClearClip();
+}
+
+// Thick dashes go to the canvas in batches and are painted straight into its rows with a
+// plain copy; merged with the target they take the general way of wide strokes. On a black
+// target, where merging a colour gives that colour, both show the same pixels: random
+// segments of every style, inside, across the border and under a clip rectangle.
+TEST_F(DrawUtils, ThickDashesCopiedHaveThePixelsOfMergedOnes) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> px(-40, 440), py(-40, 340), units(8, 60);
+  Bitmap merged(bitmap.Width(), bitmap.Height());
+  Canvas merge(merged);
+  for (int i = 0; i < 300; ++i) {
+    const int style = 1 + i % 4, width = 2 + i % 4;
+    const double unit = units(rng), x1 = px(rng), y1 = py(rng);
+    // Mostly short segments, as in a drawing, and some long ones.
+    const double x2 = i % 3 == 0 ? px(rng) : x1 + (px(rng) - 200) / 4, y2 = i % 3 == 0 ? py(rng) : y1 + (py(rng) - 150) / 4;
+    for (Canvas* c : {&canvas, &merge}) {
+      c->pen = {kRed, width, PenStyle::Solid, c == &canvas ? PenMode::Copy : PenMode::Merge};
+      if (i % 5 == 2)
+        c->SetClipRect({30, 20, 370, 280});
+      else
+        c->ClearClip();
+    }
+    bitmap.Fill(kBlack);
+    merged.Fill(kBlack);
+    DrawDashedLine(canvas, style, unit, x1, y1, x2, y2);
+    DrawDashedLine(merge, style, unit, x1, y1, x2, y2);
+    for (int y = 0; y < bitmap.Height(); ++y)
+      for (int x = 0; x < bitmap.Width(); ++x)
+        ASSERT_EQ(bitmap.Pixel(x, y), merged.Pixel(x, y))
+            << "style " << style << " pen " << width << " unit " << unit << " from " << x1 << "," << y1 << " to " << x2
+            << "," << y2 << " at " << x << "," << y;
   }
   canvas.ClearClip();
 }
