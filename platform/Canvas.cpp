@@ -775,13 +775,18 @@ bool SolidCircleOutline(const Box64& box, const SolidRuns& out) {
 // for one whose top row is empty.
 class OutlineWalk {
  public:
-  explicit OutlineWalk(const Box64& box) : box_(box) {
+  // Whether the exact test serves `box`: its pixels in the ellipse are those with F <= 0.
+  static bool Exact(const Box64& box) {
     const std::int64_t w = box.right - box.left, h = box.bottom - box.top;
     constexpr std::int64_t kCoord = std::int64_t{1} << 29;
     auto small = [](std::int64_t v) { return v >= -kCoord && v <= kCoord; };
-    if (!(w >= 1 && h >= 1 && w <= 4096 && h <= 4096 && 4 * h * h * (w + 1) <= (std::int64_t{1} << 28) &&
-          small(box.left) && small(box.top) && small(box.right) && small(box.bottom)))
-      return;
+    return w >= 1 && h >= 1 && w <= 4096 && h <= 4096 && 4 * h * h * (w + 1) <= (std::int64_t{1} << 28) &&
+           small(box.left) && small(box.top) && small(box.right) && small(box.bottom);
+  }
+
+  explicit OutlineWalk(const Box64& box) : box_(box) {
+    if (!Exact(box)) return;
+    const std::int64_t w = box.right - box.left, h = box.bottom - box.top;
     w2_ = w * w;
     h2_ = h * h;
     sx_ = box.left + box.right - 1;
@@ -793,6 +798,11 @@ class OutlineWalk {
     ok_ = f_ <= 0;
   }
   bool Ok() const { return ok_; }
+  // F of the pixel at doubled coordinates (X, Y) about the centre of an Exact box.
+  static std::int64_t F(const Box64& box, std::int64_t x, std::int64_t y) {
+    const std::int64_t w = box.right - box.left, h = box.bottom - box.top;
+    return x * x * h * h + y * y * w * w - w * w * h * h;
+  }
   bool IsCircle() const { return box_.right - box_.left == box_.bottom - box_.top; }
   std::int64_t SumX() const { return sx_; }
   std::int64_t SumY() const { return sy_; }
@@ -1296,11 +1306,19 @@ void AddRingRuns(const Box64& outer, const Box64& inner, const Rect& limit, RowR
 
 // Whether the ellipse in `box` has no pixel in `r`. The runs of the rows are nested, the
 // widest in the middle (every step of the rule grows or shrinks with the distance from
-// the centre), so the row of `r` nearest the middle tells.
+// the centre), so the row of `r` nearest the middle tells. Where the exact test serves,
+// F grows with |X| and with |Y|: the pixel of `r` nearest the centre on both axes tells,
+// without a square root.
 bool MissesRect(const Box64& box, const Rect& r) {
   if (box.IsEmpty() || r.IsEmpty()) return true;
   const std::int64_t y0 = std::max<std::int64_t>(box.top, r.top), y1 = std::min<std::int64_t>(box.bottom, r.bottom);
   if (y0 >= y1 || box.right <= r.left || box.left >= r.right) return true;
+  if (OutlineWalk::Exact(box)) {
+    const std::int64_t sx = box.left + box.right - 1, sy = box.top + box.bottom - 1;
+    const std::int64_t x = std::clamp<std::int64_t>(sx >> 1, r.left, std::int64_t{r.right} - 1);
+    const std::int64_t y = std::clamp<std::int64_t>(sy >> 1, y0, y1 - 1);
+    return OutlineWalk::F(box, 2 * x - sx, 2 * y - sy) > 0;
+  }
   const std::int64_t mirror = box.top + box.bottom - 1, mid = mirror >> 1;
   // The centre pixel lies in every ellipse (at most half a pixel off the centre along
   // each axis, whose half axes are half a pixel or more): inside `r`, no row need be found.
@@ -1319,6 +1337,15 @@ bool CoversRect(const Box64& box, const Rect& r) {
   if (box.IsEmpty() || r.IsEmpty()) return false;
   const std::int64_t y0 = std::int64_t{r.top} - 1, y1 = std::int64_t{r.bottom} + 1;
   if (y0 < box.top || y1 > box.bottom) return false;
+  if (std::int64_t{r.left} - 1 < box.left || std::int64_t{r.right} + 1 > box.right) return false;
+  if (OutlineWalk::Exact(box)) {
+    // The frame's pixel furthest from the centre on both axes tells (F grows with |X|
+    // and with |Y|).
+    const std::int64_t sx = box.left + box.right - 1, sy = box.top + box.bottom - 1;
+    const std::int64_t xa = 2 * (std::int64_t{r.left} - 1) - sx, xb = 2 * std::int64_t{r.right} - sx;
+    const std::int64_t ya = 2 * y0 - sy, yb = 2 * (y1 - 1) - sy;
+    return OutlineWalk::F(box, std::max(-xa, xb), std::max(-ya, yb)) <= 0;
+  }
   const std::int64_t mirror = box.top + box.bottom - 1;
   const std::int64_t c = std::min({y0, mirror - y0, y1 - 1, mirror - (y1 - 1)});
   std::int64_t a, b;
