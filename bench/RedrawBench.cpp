@@ -215,6 +215,24 @@ struct Scene {
   Kinds kinds_;
 };
 
+// The pixels of [floor(left), ceil(right)) x [floor(top), ceil(bottom)) within the bitmap
+// that are not `background`, each set back to it: what one shape drawn alone wrote.
+std::uint64_t TakeBackPixels(plat::Bitmap& bitmap, std::uint32_t background, double left, double top, double right,
+                             double bottom) {
+  auto clampTo = [](double v, int n) { return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(n))); };
+  const int x0 = clampTo(std::floor(left), bitmap.Width()), x1 = clampTo(std::ceil(right), bitmap.Width());
+  const int y0 = clampTo(std::floor(top), bitmap.Height()), y1 = clampTo(std::ceil(bottom), bitmap.Height());
+  std::uint32_t* const bits = bitmap.Bits();
+  std::uint64_t pixels = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      std::uint32_t& p = bits[y * bitmap.Stride() + x];
+      pixels += p != background;
+      p = background;
+    }
+  return pixels;
+}
+
 void ReportPixels(benchmark::State& state, std::uint64_t pixels) {
   state.counters["pixels"] = static_cast<double>(pixels);
   // Seconds per pixel, printed in ns.
@@ -314,16 +332,7 @@ void BM_Circles_ByBorder(benchmark::State& state) {
   std::uint64_t pixels = 0;
   for (const Circle& c : circles) {
     draw(c);
-    auto clampTo = [](double v, int n) { return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(n))); };
-    const int x0 = clampTo(std::floor(c.box.left), w), x1 = clampTo(std::ceil(c.box.right) + 1, w);
-    const int y0 = clampTo(std::floor(c.box.top), h), y1 = clampTo(std::ceil(c.box.bottom) + 1, h);
-    std::uint32_t* const bits = bitmap.Bits();
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) {
-        std::uint32_t& p = bits[y * bitmap.Stride() + x];
-        pixels += p != unused;
-        p = unused;
-      }
+    pixels += TakeBackPixels(bitmap, unused, c.box.left, c.box.top, c.box.right + 1, c.box.bottom + 1);
   }
   bitmap.Fill(plat::kWhite);
   for (auto _ : state) {
@@ -373,13 +382,7 @@ void BM_Circles_ArcsComingIn(benchmark::State& state) {
   std::uint64_t pixels = 0;
   for (const Shape& s : shapes) {
     canvas.Ellipse(s.l, s.t, s.r, s.b);
-    std::uint32_t* const bits = bitmap.Bits();
-    for (int y = std::max(s.t, 0); y < std::min(s.b, h); ++y)
-      for (int x = std::max(s.l, 0); x < std::min(s.r, w); ++x) {
-        std::uint32_t& p = bits[y * bitmap.Stride() + x];
-        pixels += p != white;
-        p = white;
-      }
+    pixels += TakeBackPixels(bitmap, white, s.l, s.t, s.r, s.b);
   }
   for (auto _ : state) {
     for (const Shape& s : shapes) canvas.Ellipse(s.l, s.t, s.r, s.b);

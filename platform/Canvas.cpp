@@ -817,10 +817,7 @@ class OutlineWalk {
     const std::int64_t rhs = w2_ * h2_ - xs * xs * h2_;  // Y^2 W^2 <= rhs
     if (rhs < 0) return false;
     const std::int64_t parity = (y_ & 1) != 0 ? 1 : 0;
-    std::int64_t m = static_cast<std::int64_t>(std::sqrt(static_cast<double>(rhs) / static_cast<double>(w2_)));
-    if (((m - parity) & 1) != 0) --m;
-    while (m >= parity && m * m * w2_ > rhs) m -= 2;
-    while ((m + 2) * (m + 2) * w2_ <= rhs) m += 2;
+    const std::int64_t m = RootOfParity(rhs, w2_, parity, parity - 2);
     if (m < parity) return false;
     x_ = xs;
     y_ = -m;
@@ -849,10 +846,7 @@ class OutlineWalk {
     if (r <= y_) return false;
     const std::int64_t rhs = w2_ * h2_ - r * r * w2_;  // X^2 H^2 <= rhs
     const std::int64_t parity = (x_ & 1) != 0 ? 1 : 0;
-    std::int64_t m = static_cast<std::int64_t>(std::sqrt(static_cast<double>(rhs) / static_cast<double>(h2_)));
-    if (((m - parity) & 1) != 0) --m;
-    while (m > parity && m * m * h2_ > rhs) m -= 2;
-    while ((m + 2) * (m + 2) * h2_ <= rhs) m += 2;
+    const std::int64_t m = RootOfParity(rhs, h2_, parity, parity);
     x_ = -m;
     y_ = r;
     f_ = x_ * x_ * h2_ + y_ * y_ * w2_ - w2_ * h2_;
@@ -982,6 +976,16 @@ class OutlineWalk {
   }
 
  private:
+  // The largest m of the parity of `parity` (0 or 1) with m^2 a <= rhs (rhs >= 0), found
+  // from the floating root; it goes no lower than `lowest` looking for one.
+  static std::int64_t RootOfParity(std::int64_t rhs, std::int64_t a, std::int64_t parity, std::int64_t lowest) {
+    std::int64_t m = static_cast<std::int64_t>(std::sqrt(static_cast<double>(rhs) / static_cast<double>(a)));
+    if (((m - parity) & 1) != 0) --m;
+    while (m > lowest && m * m * a > rhs) m -= 2;
+    while ((m + 2) * (m + 2) * a <= rhs) m += 2;
+    return m;
+  }
+
   Box64 box_;
   bool ok_ = false;
   std::int64_t w2_ = 0, h2_ = 0, sx_ = 0, sy_ = 0, x_ = 0, y_ = 0, lastY_ = 0, f_ = 0;

@@ -108,6 +108,14 @@ struct TSlotView {
 // their kinds; right while that construction keeps its structure version and active range
 // and each object its id.
 struct TSlotCache {
+  // Its view points into its own vectors: a copy would point into the original's. A move
+  // takes the vectors' stores along, so the view stays right.
+  TSlotCache() = default;
+  TSlotCache(const TSlotCache&) = delete;
+  TSlotCache& operator=(const TSlotCache&) = delete;
+  TSlotCache(TSlotCache&&) = default;
+  TSlotCache& operator=(TSlotCache&&) = default;
+
   const TRezObjListe* list = nullptr;  // none: nothing looked up yet
   std::uint64_t version = 0;
   std::int32_t lastActive = 0;
